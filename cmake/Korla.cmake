@@ -1,0 +1,47 @@
+# Build helpers shared by every folder of the project.
+
+add_library(korla_warnings INTERFACE)
+target_compile_options(korla_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(KORLA_WERROR)
+  target_compile_options(korla_warnings INTERFACE -Werror)
+endif()
+
+if(KORLA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A library of the platform layer: shared, with only its Windows surface exported.
+function(korla_platform_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_libraries(${name} PRIVATE korla_warnings)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A deliverable DLL under its Windows file name, e.g. korla_dll(mq4870ui mq4870ui.dll ...).
+function(korla_dll target windows_name)
+  add_library(${target} MODULE ${ARGN})
+  get_filename_component(stem ${windows_name} NAME_WE)
+  get_filename_component(ext ${windows_name} LAST_EXT)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${ext})
+  target_link_libraries(${target} PRIVATE korla_warnings)
+endfunction()
+
+# A deliverable program under its Windows file name, e.g. korla_exe(flipwise Flipwise.exe ...).
+function(korla_exe target windows_name)
+  add_executable(${target} ${ARGN})
+  get_filename_component(stem ${windows_name} NAME_WE)
+  get_filename_component(ext ${windows_name} LAST_EXT)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${stem} SUFFIX ${ext})
+  target_link_libraries(${target} PRIVATE korla_warnings)
+endfunction()
+
+# A GoogleTest executable whose tests are each registered with CTest.
+# korla_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+function(korla_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE korla_warnings korla_testing GTest::gtest_main ${T_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,5 @@
+// The Windows interfaces of the platform layer, one header for the deliverables.
+#pragma once
+
+#include "platform/kernel/types.h"
+#include "platform/kernel/errors.h"

@@ -1,0 +1,60 @@
+// korla-machine: makes a machine and shows what it holds.
+//   korla-machine create [--user NAME] [--time-scale X]
+//   korla-machine info
+// The machine is the one KORLA_MACHINE names (else the default machine).
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+
+namespace machine = korla::machine;
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: korla-machine create [--user NAME] [--time-scale X]\n"
+               "       korla-machine info\n";
+  return 2;
+}
+
+int Create(int argc, char** argv) {
+  machine::Facts facts;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--user") && i + 1 < argc) facts.userName = korla::text::Utf8ToUtf16(argv[++i]);
+    else if (!std::strcmp(argv[i], "--time-scale") && i + 1 < argc) facts.timeScale = std::stod(argv[++i]);
+    else return Usage();
+  }
+  machine::Create(machine::Root(), facts);
+  machine::Reload();
+  std::cout << "machine created in " << machine::Root().string() << "\n";
+  return 0;
+}
+
+int Info() {
+  const auto f = machine::GetFacts();
+  std::cout << "machine:   " << machine::Root().string() << "\n"
+            << "windows:   " << f.majorVersion << "." << f.minorVersion << " build " << f.buildNumber
+            << (f.is64Bit ? " (64-bit)" : " (32-bit)") << "\n"
+            << "user:      " << korla::text::Utf16ToUtf8(f.userName) << (f.administrator ? " (administrator)" : "") << "\n"
+            << "languages: system 0x" << std::hex << f.systemLanguage << ", user 0x" << f.userLanguage << ", ui 0x"
+            << f.uiLanguage << std::dec << "\n"
+            << "code pages: ANSI " << f.ansiCodePage << ", OEM " << f.oemCodePage << "\n"
+            << "time scale: " << f.timeScale << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  try {
+    if (!std::strcmp(argv[1], "create")) return Create(argc, argv);
+    if (!std::strcmp(argv[1], "info")) return Info();
+  } catch (const std::exception& e) {
+    std::cerr << "korla-machine: " << e.what() << "\n";
+    return 1;
+  }
+  return Usage();
+}
