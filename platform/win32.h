@@ -3,3 +3,5 @@
 
 #include "platform/kernel/types.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/handles.h"
