@@ -8,3 +8,5 @@ build="$top/build/test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_SANITIZE=ON -DKORLA_WERROR=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Each fuzz target runs for a bounded time.
+"$top/scripts/fuzz.sh" "${KORLA_FUZZ_SECONDS:-30}"
