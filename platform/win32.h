@@ -6,3 +6,4 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/strings.h"
+#include "platform/kernel/memory.h"
