@@ -5,3 +5,5 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/strings.h"
+#include "platform/kernel/memory.h"
