@@ -6,3 +6,4 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/codepage.h"
+#include "platform/registry/registry.h"
