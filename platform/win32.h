@@ -7,3 +7,5 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/strings.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/codepage.h"
+#include "platform/registry/registry.h"
