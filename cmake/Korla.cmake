@@ -68,3 +68,39 @@ function(korla_fuzz_target name)
   file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${name} ${F_CORPUS}\n")
   add_dependencies(korla_fuzz_targets ${name})
 endfunction()
+
+# A resource-only module compiled from a resource script, written under its
+# Windows file name next to the other modules, e.g.
+# korla_resource_module(kvt30enus KVT30enus.dll KVT30enus.rc).
+function(korla_resource_module target windows_name script)
+  get_filename_component(script ${script} ABSOLUTE)
+  set(output ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${windows_name})
+  set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.d)
+  add_custom_command(OUTPUT ${output}
+    COMMAND rescomp ${script} ${output} --depfile ${depfile}
+    DEPENDS rescomp ${script}
+    DEPFILE ${depfile}
+    COMMENT "Compiling resource module ${windows_name}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
+# Compiles a resource script into a program or code DLL, as the exported
+# symbols korla_resource_image and korla_resource_image_size.
+function(korla_embed_resources target script)
+  get_filename_component(script ${script} ABSOLUTE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.d)
+  add_custom_command(OUTPUT ${output}
+    COMMAND rescomp ${script} ${output} --embed --depfile ${depfile}
+    DEPENDS rescomp ${script}
+    DEPFILE ${depfile}
+    COMMENT "Compiling resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    # A program's symbols are visible to dlsym only when exported.
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()

@@ -9,3 +9,4 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/codepage.h"
 #include "platform/registry/registry.h"
+#include "platform/resources/resources.h"

@@ -1,0 +1,52 @@
+// Resource loaders: strings, raw resources and the templates the window
+// system and GDI build their objects from.
+#pragma once
+
+#include <span>
+
+#include "platform/kernel/types.h"
+
+#define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
+#define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
+
+#define RT_BITMAP MAKEINTRESOURCEW(2)
+#define RT_MENU MAKEINTRESOURCEW(4)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_STRING MAKEINTRESOURCEW(6)
+#define RT_RCDATA MAKEINTRESOURCEW(10)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+
+#define LANG_NEUTRAL 0x00
+#define SUBLANG_NEUTRAL 0x00
+
+WINAPI_EXPORT HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+WINAPI_EXPORT HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
+WINAPI_EXPORT HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
+WINAPI_EXPORT DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
+WINAPI_EXPORT LPVOID WINAPI LockResource(HGLOBAL data);
+WINAPI_EXPORT BOOL WINAPI FreeResource(HGLOBAL data);
+
+WINAPI_EXPORT int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
+WINAPI_EXPORT int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+
+namespace korla::resources {
+
+// The bytes of a resource of `module` (nullptr: the main program), found as
+// FindResourceW finds it; empty, with the last error set, when it is missing.
+KORLA_EXPORT std::span<const std::byte> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type);
+// A dialog template: DLGTEMPLATE or DLGTEMPLATEEX bytes.
+KORLA_EXPORT std::span<const std::byte> DialogTemplate(HMODULE module, LPCWSTR name);
+// A menu template: MENUEX_TEMPLATE_HEADER and its items.
+KORLA_EXPORT std::span<const std::byte> MenuTemplate(HMODULE module, LPCWSTR name);
+// A bitmap as a packed DIB: BITMAPINFOHEADER, colour table and pixels.
+KORLA_EXPORT std::span<const std::byte> FindBitmapBits(HMODULE module, LPCWSTR name);
+// An icon: the .ico file, kept whole as RT_GROUP_ICON.
+KORLA_EXPORT std::span<const std::byte> IconFile(HMODULE module, LPCWSTR name);
+
+// Test seam: while set, module resource images come from this function
+// instead of the module loader. Pass nullptr to restore the loader.
+using ImageLookup = std::span<const std::byte> (*)(HMODULE module);
+KORLA_EXPORT void SetImageLookupForTest(ImageLookup lookup);
+
+}  // namespace korla::resources
