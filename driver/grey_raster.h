@@ -1,0 +1,28 @@
+// Whole-raster operations on an 8-bit grey page: width x height bytes, rows
+// back to back, 0 black to 255 white, top row first. Each works in place and
+// returns false, changing nothing, for a missing or empty raster or when its
+// work copy cannot be allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korla::render {
+
+struct GreyRaster {
+  std::uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+
+  std::size_t size() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+  bool valid() const { return pixels && width > 0 && height > 0; }
+};
+
+// A quarter turn through a work copy; width and height swap.
+bool TurnQuarter(GreyRaster& raster, bool clockwise);
+bool TurnHalf(const GreyRaster& raster);
+// Each row left to right.
+bool MirrorRows(const GreyRaster& raster);
+bool InvertPixels(const GreyRaster& raster);
+
+}  // namespace korla::render

@@ -1,0 +1,63 @@
+#include "driver/grey_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace korla::render {
+namespace {
+
+using Pixels = std::vector<std::uint8_t>;
+
+struct Turned {
+  Pixels pixels;
+  int width, height;
+};
+
+Turned Turn(Pixels pixels, int width, int height, bool clockwise) {
+  GreyRaster raster{pixels.data(), width, height};
+  EXPECT_TRUE(TurnQuarter(raster, clockwise));
+  return {pixels, raster.width, raster.height};
+}
+
+TEST(GreyRasterTest, QuarterTurns) {
+  // a b / c d
+  const Turned cw = Turn({'a', 'b', 'c', 'd'}, 2, 2, true);
+  EXPECT_EQ(cw.pixels, (Pixels{'c', 'a', 'd', 'b'}));
+  const Turned ccw = Turn({'a', 'b', 'c', 'd'}, 2, 2, false);
+  EXPECT_EQ(ccw.pixels, (Pixels{'b', 'd', 'a', 'c'}));
+
+  // a b c / d e f turned clockwise is d a / e b / f c.
+  const Turned wide = Turn({'a', 'b', 'c', 'd', 'e', 'f'}, 3, 2, true);
+  EXPECT_EQ(wide.pixels, (Pixels{'d', 'a', 'e', 'b', 'f', 'c'}));
+  EXPECT_EQ(wide.width, 2);
+  EXPECT_EQ(wide.height, 3);
+  const Turned back = Turn(wide.pixels, 2, 3, false);
+  EXPECT_EQ(back.pixels, (Pixels{'a', 'b', 'c', 'd', 'e', 'f'}));
+}
+
+TEST(GreyRasterTest, HalfTurnMirrorAndInvert) {
+  Pixels pixels = {0, 1, 2, 3, 4, 5};
+  GreyRaster raster{pixels.data(), 3, 2};
+  ASSERT_TRUE(TurnHalf(raster));
+  EXPECT_EQ(pixels, (Pixels{5, 4, 3, 2, 1, 0}));
+  ASSERT_TRUE(MirrorRows(raster));
+  EXPECT_EQ(pixels, (Pixels{3, 4, 5, 0, 1, 2}));
+  ASSERT_TRUE(InvertPixels(raster));
+  EXPECT_EQ(pixels, (Pixels{252, 251, 250, 255, 254, 253}));
+}
+
+TEST(GreyRasterTest, MissingOrEmptyRastersChangeNothing) {
+  Pixels pixels = {1, 2};
+  const GreyRaster rasters[] = {{nullptr, 2, 1}, {pixels.data(), 0, 1}, {pixels.data(), 2, -1}};
+  for (GreyRaster raster : rasters) {
+    EXPECT_FALSE(TurnQuarter(raster, true));
+    EXPECT_FALSE(TurnHalf(raster));
+    EXPECT_FALSE(MirrorRows(raster));
+    EXPECT_FALSE(InvertPixels(raster));
+  }
+  EXPECT_EQ(pixels, (Pixels{1, 2}));
+}
+
+}  // namespace
+}  // namespace korla::render

@@ -1,0 +1,41 @@
+#include "driver/page_effects.h"
+
+#include <utility>
+
+namespace korla::render {
+
+bool ApplyEffects(GreyRaster& sheet, const SheetSettings& settings) {
+  if ((settings.effects & kEffectNegative) && !InvertPixels(sheet)) return false;
+  if ((settings.effects & kEffectRotate180) && !TurnHalf(sheet)) return false;
+  if (settings.effects & kEffectMirror) {
+    if (!MirrorRows(sheet)) return false;
+    const bool twoUp = settings.pagesPerSheet == 2;
+    if (settings.landscape != twoUp && !TurnHalf(sheet)) return false;
+  }
+  return true;
+}
+
+bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& settings) {
+  const bool duplex = settings.manualDuplexMode == 1 || settings.manualDuplexMode == 2;
+  const bool back = settings.pagesSent % 2 == 1;
+  if (settings.printerPaperCode == kPrinterPaperA5Turned) {
+    const bool portrait = !settings.landscape;
+    const bool twoUp = settings.pagesPerSheet == 2;
+    const bool clockwise = duplex && back
+                               ? (settings.manualDuplexMode == 1 && portrait) ||
+                                     (settings.manualDuplexMode == 2 && !portrait)
+                               : twoUp == portrait;
+    if (!TurnQuarter(sheet, clockwise)) return false;
+    std::swap(paper.width, paper.length);
+    return true;
+  }
+  if (back && settings.manualDuplexMode == 2) return TurnHalf(sheet);
+  return true;
+}
+
+std::uint8_t DensityCode(int thickness, int tonerSavingMode) {
+  if (thickness < 0 || thickness > 2) return 1;
+  return tonerSavingMode == 1 ? 0 : static_cast<std::uint8_t>(2 * thickness);
+}
+
+}  // namespace korla::render

@@ -1,0 +1,13 @@
+// Writes a decoded page as a black-and-white PNG a person can look at.
+#pragma once
+
+#include <filesystem>
+
+#include "tools/stream-reader/stream_reader.h"
+
+namespace korla::stream_reader {
+
+// False when the file cannot be written.
+bool WritePagePng(const std::filesystem::path& path, const StreamPage& page);
+
+}  // namespace korla::stream_reader
