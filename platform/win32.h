@@ -10,3 +10,4 @@
 #include "platform/kernel/codepage.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/resources.h"
+#include "platform/kernel/files.h"

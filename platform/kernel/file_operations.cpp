@@ -1,0 +1,247 @@
+// Attributes, folders, and deleting, copying and moving files by name.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+
+#include "platform/kernel/file_host.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/host_errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/narrow.h"
+#include "platform/kernel/text.h"
+
+namespace fs = std::filesystem;
+using namespace korla::kernel;
+using namespace korla::kernel::files;
+
+namespace {
+
+// stat of an existing file or folder; otherwise false with the missing-file error.
+bool StatExisting(const fs::path& host, struct stat* st) {
+  if (::stat(host.c_str(), st) == 0) return true;
+  return FailFromErrno(host);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+WINAPI_EXPORT DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
+  auto host = Map(name);
+  struct stat st;
+  if (!host || !StatExisting(*host, &st)) return INVALID_FILE_ATTRIBUTES;
+  return AttributesOf(st);
+}
+
+WINAPI_EXPORT BOOL WINAPI GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+  if (level != GetFileExInfoStandard || !info) return Fail(ERROR_INVALID_PARAMETER);
+  auto host = Map(name);
+  struct stat st;
+  if (!host || !StatExisting(*host, &st)) return FALSE;
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
+  data->dwFileAttributes = AttributesOf(st);
+  data->ftCreationTime = ToFileTime(st.st_ctim);
+  data->ftLastAccessTime = ToFileTime(st.st_atim);
+  data->ftLastWriteTime = ToFileTime(st.st_mtim);
+  const auto size = S_ISDIR(st.st_mode) ? 0ull : static_cast<unsigned long long>(st.st_size);
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(size);
+  return TRUE;
+}
+
+WINAPI_EXPORT BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
+  auto host = Map(name);
+  struct stat st;
+  if (!host || !StatExisting(*host, &st)) return FALSE;
+  if (!S_ISREG(st.st_mode)) return TRUE;  // folders keep no attributes
+  const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
+  if (::chmod(host->c_str(), mode & 07777) != 0) return Fail(ErrorFromErrno(errno));
+  return TRUE;
+}
+
+WINAPI_EXPORT BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+  auto host = Map(path);
+  if (!host) return FALSE;
+  if (::mkdir(host->c_str(), 0777) == 0) return TRUE;
+  if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
+  return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+}
+
+WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
+  return path ? CreateDirectoryW(Widen(path).c_str(), security) : Fail(ERROR_PATH_NOT_FOUND);
+}
+
+WINAPI_EXPORT BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
+  auto host = Map(path);
+  struct stat st;
+  if (!host || !StatExisting(*host, &st)) return FALSE;
+  if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  if (::rmdir(host->c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+  return TRUE;
+}
+
+WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) {
+  auto host = Map(name);
+  struct stat st;
+  if (!host || !StatExisting(*host, &st)) return FALSE;
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (::unlink(host->c_str()) != 0) return FailFromErrno(*host);
+  return TRUE;
+}
+
+WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR name) { return name ? DeleteFileW(Widen(name).c_str()) : Fail(ERROR_PATH_NOT_FOUND); }
+
+namespace {
+
+// Copies the bytes, the permission bits (and with them the read-only
+// attribute) and the last write time. A failed copy leaves no partial target.
+bool CopyContents(const fs::path& source, const struct stat& sourceStat, const fs::path& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FailFromErrno(source);
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    return FailFromErrno(target);
+  }
+  char buffer[64 * 1024];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t off = 0; ok && off < n;) {
+      const ssize_t w = ::write(out, buffer + off, n - off);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) ok = false;
+      else off += w;
+    }
+    if (!ok) break;
+  }
+  const int error = errno;
+  if (ok) {
+    const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    ::futimens(out, times);
+    ::fchmod(out, sourceStat.st_mode & 07777);
+  }
+  ::close(in);
+  ::close(out);
+  if (!ok) {
+    ::unlink(target.c_str());
+    return Fail(ErrorFromErrno(error));
+  }
+  return true;
+}
+
+// Checks that may refuse to put something at `target` (which exists).
+bool MayReplace(const struct stat& target) {
+  if (S_ISDIR(target.st_mode) || IsReadOnly(target)) return Fail(ERROR_ACCESS_DENIED);
+  return true;
+}
+
+}  // namespace
+
+WINAPI_EXPORT BOOL WINAPI CopyFileExW(LPCWSTR source, LPCWSTR target, LPPROGRESS_ROUTINE, LPVOID, LPBOOL cancel, DWORD flags) {
+  if (cancel && *cancel) return Fail(ERROR_CANCELLED);
+  auto from = Map(source);
+  if (!from) return FALSE;
+  auto to = Map(target);
+  if (!to) return FALSE;
+  struct stat src, dst;
+  if (!StatExisting(*from, &src)) return FALSE;
+  if (S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (::stat(to->c_str(), &dst) == 0) {
+    if (flags & COPY_FILE_FAIL_IF_EXISTS) return Fail(ERROR_FILE_EXISTS);
+    if (SameFile(src, dst)) return Fail(ERROR_SHARING_VIOLATION);
+    if (!MayReplace(dst)) return FALSE;
+  }
+  return CopyContents(*from, src, *to);
+}
+
+WINAPI_EXPORT BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists) {
+  return CopyFileExW(source, target, nullptr, nullptr, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+namespace {
+
+fs::path PendingRenamesFile() { return korla::machine::Root() / "pending_file_renames"; }
+std::mutex g_pendingMutex;
+
+// Windows keeps these for the next start; the machine only records them, one
+// "source<TAB>target" line each (UTF-8, full Windows paths).
+bool RecordPendingRename(LPCWSTR source, LPCWSTR target) {
+  const auto facts = korla::machine::GetFacts();
+  if (!facts.administrator || !facts.elevated) return Fail(ERROR_ACCESS_DENIED);
+  DWORD error = 0;
+  auto from = korla::machine::FullWindowsPath(korla::text::View(source), &error);
+  if (!from) return Fail(error);
+  std::u16string to;
+  if (target && *target) {
+    auto full = korla::machine::FullWindowsPath(korla::text::View(target), &error);
+    if (!full) return Fail(error);
+    to = *full;
+  }
+  std::lock_guard lock(g_pendingMutex);
+  std::ofstream out(PendingRenamesFile(), std::ios::app);
+  out << korla::text::Utf16ToUtf8(*from) << '\t' << korla::text::Utf16ToUtf8(to) << '\n';
+  return out ? TRUE : Fail(ERROR_WRITE_FAULT);
+}
+
+}  // namespace
+
+WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR source, LPCWSTR target, DWORD flags) {
+  if (!source) return Fail(ERROR_INVALID_PARAMETER);
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return RecordPendingRename(source, target);
+  if (!target) return Fail(ERROR_INVALID_PARAMETER);
+  auto from = Map(source);
+  if (!from) return FALSE;
+  auto to = Map(target);
+  if (!to) return FALSE;
+  struct stat src, dst;
+  if (!StatExisting(*from, &src)) return FALSE;
+  const bool targetExists = ::stat(to->c_str(), &dst) == 0;
+  if (targetExists && SameFile(src, dst)) {
+    // The same file under another spelling: a change of case renames it.
+    const auto name = korla::text::View(target);
+    const auto cut = name.find_last_of(u"\\/");
+    *to = to->parent_path() / korla::text::Utf16ToUtf8(cut == std::u16string_view::npos ? name : name.substr(cut + 1));
+  } else if (targetExists) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(src.st_mode) || !MayReplace(dst)) return Fail(ERROR_ACCESS_DENIED);
+  }
+  const bool replace = targetExists;  // refusals above decided whether it may
+  const int rc = replace ? ::rename(from->c_str(), to->c_str()) : ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE);
+  if (rc == 0) return TRUE;
+  if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
+  if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(src.st_mode)) {
+    if (!CopyContents(*from, src, *to)) return FALSE;
+    ::unlink(from->c_str());
+    return TRUE;
+  }
+  return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+}
+
+WINAPI_EXPORT BOOL WINAPI MoveFileW(LPCWSTR source, LPCWSTR target) { return MoveFileExW(source, target, MOVEFILE_COPY_ALLOWED); }
+
+namespace korla::kernel {
+
+std::vector<std::pair<std::u16string, std::u16string>> PendingFileRenames() {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  std::lock_guard lock(g_pendingMutex);
+  std::ifstream in(PendingRenamesFile());
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto tab = line.find('\t');
+    if (tab != std::string::npos) out.emplace_back(text::Utf8ToUtf16(line.substr(0, tab)), text::Utf8ToUtf16(line.substr(tab + 1)));
+  }
+  return out;
+}
+
+}  // namespace korla::kernel
