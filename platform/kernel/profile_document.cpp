@@ -88,29 +88,30 @@ std::vector<std::u16string> Document::SectionNames() const {
   return names;
 }
 
+std::vector<const Document::Line*> Document::Entries(std::u16string_view section) const {
+  std::vector<const Line*> entries;
+  const std::size_t header = FindSection(section);
+  if (header == npos) return entries;
+  for (std::size_t i = header + 1; i < SectionEnd(header); ++i)
+    if (lines_[i].kind == Kind::kEntry) entries.push_back(&lines_[i]);
+  return entries;
+}
+
 std::vector<std::u16string> Document::KeyNames(std::u16string_view section) const {
   std::vector<std::u16string> names;
-  const std::size_t header = FindSection(section);
-  if (header == npos) return names;
-  for (std::size_t i = header + 1; i < SectionEnd(header); ++i)
-    if (lines_[i].kind == Kind::kEntry) names.push_back(lines_[i].name);
+  for (const Line* entry : Entries(section)) names.push_back(entry->name);
   return names;
 }
 
 std::vector<std::u16string> Document::SectionLines(std::u16string_view section) const {
   std::vector<std::u16string> out;
-  const std::size_t header = FindSection(section);
-  if (header == npos) return out;
-  for (std::size_t i = header + 1; i < SectionEnd(header); ++i)
-    if (lines_[i].kind == Kind::kEntry) out.push_back(Trim(lines_[i].text));
+  for (const Line* entry : Entries(section)) out.push_back(Trim(entry->text));
   return out;
 }
 
 std::optional<std::u16string> Document::Value(std::u16string_view section, std::u16string_view key) const {
-  const std::size_t header = FindSection(section);
-  if (header == npos) return std::nullopt;
-  for (std::size_t i = header + 1; i < SectionEnd(header); ++i)
-    if (lines_[i].kind == Kind::kEntry && Same(lines_[i].name, key)) return Unquote(lines_[i].value);
+  for (const Line* entry : Entries(section))
+    if (Same(entry->name, key)) return Unquote(entry->value);
   return std::nullopt;
 }
 

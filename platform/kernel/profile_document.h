@@ -43,6 +43,8 @@ class Document {
   static Line Classify(std::u16string text);
   // The index of the first header named `section`, or npos.
   std::size_t FindSection(std::u16string_view section) const;
+  // The entries of the first section named `section`, in file order.
+  std::vector<const Line*> Entries(std::u16string_view section) const;
   // One past the last line of the section whose header is at `header`.
   std::size_t SectionEnd(std::size_t header) const;
   // Inserts a header for `section` at the end and returns its index.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/errors.h"
@@ -219,11 +220,20 @@ TEST_F(Profile, BadFilesAndPaths) {
   EXPECT_EQ(Get(u"S", u"k", u"locked.ini"), u"v");
 }
 
-TEST_F(Profile, SeveralProcessesWritingAtOnceLoseNoKey) {
-  constexpr int kWriters = 5, kKeys = 40;
+TEST_F(Profile, SeveralProcessesAndThreadsWritingAtOnceLoseNoKey) {
+  constexpr int kWriters = 5, kKeys = 40, kThreads = 3;
   std::vector<int> pids;
   for (int w = 0; w < kWriters; ++w)
     pids.push_back(korla::testing::Spawn({PROFILE_WRITER, "shared.ini", std::to_string(w), std::to_string(kKeys)}));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int k = 0; k < kKeys; ++k) {
+        const std::u16string key = korla::text::Utf8ToUtf16("t" + std::to_string(t) + "_" + std::to_string(k));
+        EXPECT_TRUE(WritePrivateProfileStringW(u"Threads", key.c_str(), u"1", u"shared.ini"));
+      }
+    });
+  for (auto& thread : threads) thread.join();
   for (int pid : pids) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(korla::testing::Wait(pid), 0);
@@ -231,6 +241,8 @@ TEST_F(Profile, SeveralProcessesWritingAtOnceLoseNoKey) {
   std::vector<WCHAR> buffer(65536);
   const DWORD n = GetPrivateProfileStringW(u"Shared", nullptr, nullptr, buffer.data(), 65536, u"shared.ini");
   EXPECT_EQ(List(buffer.data(), n).size(), static_cast<std::size_t>(kWriters * kKeys));
+  const DWORD m = GetPrivateProfileStringW(u"Threads", nullptr, nullptr, buffer.data(), 65536, u"shared.ini");
+  EXPECT_EQ(List(buffer.data(), m).size(), static_cast<std::size_t>(kThreads * kKeys));
   for (int w = 0; w < kWriters; ++w) {
     const std::u16string own = korla::text::Utf8ToUtf16("Writer" + std::to_string(w));
     for (int k = 0; k < kKeys; ++k) {
