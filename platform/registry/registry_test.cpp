@@ -276,8 +276,10 @@ TEST_F(Registry, LocalMachineIsRefusedToUsersWhoAreNotElevatedAdministrators) {
     EXPECT_EQ(SetDword(key, u"x", 1), ERROR_ACCESS_DENIED);
     RegCloseKey(key);
     EXPECT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\Missing", &key), ERROR_ACCESS_DENIED);
-    // The user's own hive stays writable.
+    // The user's own hive stays writable, also through HKEY_USERS.
     EXPECT_EQ(SetDword(Create(HKEY_CURRENT_USER, u"Software\\Mine"), u"x", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(Create(HKEY_USERS, u"user\\Software\\Mine"), u"y", 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, u"Other\\Software", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr), ERROR_ACCESS_DENIED);
   }
 }
 
