@@ -196,7 +196,9 @@ std::int64_t ParentOf(sqlite3* db, std::int64_t id) {
 
 }  // namespace
 
-WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR keyClass, DWORD options,
+// Volatile keys (REG_OPTION_VOLATILE) are kept like the others: the machine's
+// hives are never reloaded from scratch.
+WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR keyClass, DWORD /*options*/,
                                              REGSAM desired, const LPSECURITY_ATTRIBUTES, PHKEY result,
                                              LPDWORD disposition) {
   if (!result || !subKey) return ERROR_INVALID_PARAMETER;
@@ -204,7 +206,6 @@ WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LP
   if (subKey[0] == u'\\') return ERROR_BAD_PATHNAME;
   std::vector<std::u16string_view> parts;
   if (const LONG error = SplitPath(subKey, &parts)) return error;
-  (void)options;  // volatile keys are kept like the others: the machine never restarts its hives
   return Run(true, [&](sqlite3* db) -> LONG {
     KeyRef base;
     if (const LONG error = Resolve(db, key, 0, &base)) return error;
