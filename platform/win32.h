@@ -8,6 +8,7 @@
 #include "platform/kernel/strings.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/resources.h"
 #include "platform/kernel/files.h"

@@ -43,4 +43,15 @@ namespace korla::text {
 KORLA_EXPORT std::string ToAnsi(std::u16string_view s);
 KORLA_EXPORT std::u16string FromAnsi(std::string_view s);
 
+// A string argument of an *A function in UTF-16; nullptr stays nullptr.
+class AnsiArgument {
+ public:
+  explicit AnsiArgument(const char* s) : present_(s != nullptr), value_(s ? FromAnsi(s) : std::u16string()) {}
+  const char16_t* get() const { return present_ ? value_.c_str() : nullptr; }
+
+ private:
+  bool present_;
+  std::u16string value_;
+};
+
 }  // namespace korla::text

@@ -115,6 +115,13 @@ LONG Resolve(sqlite3* db, HKEY key, REGSAM needed, KeyRef* out) {
   return ERROR_SUCCESS;
 }
 
+// Whether `parts` below `base` lie where only an elevated administrator may
+// write: all of HKEY_LOCAL_MACHINE and HKEY_USERS but the machine user's own hive.
+bool Guarded(HKEY key, const KeyRef& base, const std::vector<std::u16string_view>& parts) {
+  if (key == HKEY_USERS && !parts.empty()) return !text::EqualsNoCase(parts[0], korla::machine::GetFacts().userName);
+  return base.guarded;
+}
+
 // Splits a subkey path at its backslashes; empty parts are skipped.
 LONG SplitPath(LPCWSTR subKey, std::vector<std::u16string_view>* parts) {
   std::u16string_view rest = text::View(subKey);
@@ -189,7 +196,9 @@ std::int64_t ParentOf(sqlite3* db, std::int64_t id) {
 
 }  // namespace
 
-WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR keyClass, DWORD options,
+// Volatile keys (REG_OPTION_VOLATILE) are kept like the others: the machine's
+// hives are never reloaded from scratch.
+WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR keyClass, DWORD /*options*/,
                                              REGSAM desired, const LPSECURITY_ATTRIBUTES, PHKEY result,
                                              LPDWORD disposition) {
   if (!result || !subKey) return ERROR_INVALID_PARAMETER;
@@ -197,10 +206,10 @@ WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LP
   if (subKey[0] == u'\\') return ERROR_BAD_PATHNAME;
   std::vector<std::u16string_view> parts;
   if (const LONG error = SplitPath(subKey, &parts)) return error;
-  (void)options;  // volatile keys are kept like the others: the machine never restarts its hives
   return Run(true, [&](sqlite3* db) -> LONG {
     KeyRef base;
     if (const LONG error = Resolve(db, key, 0, &base)) return error;
+    base.guarded = Guarded(key, base, parts);
     std::int64_t id = base.id;
     bool created = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -247,6 +256,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGS
   return Run(false, [&](sqlite3* db) -> LONG {
     KeyRef base;
     if (const LONG error = Resolve(db, key, 0, &base)) return error;
+    base.guarded = Guarded(key, base, parts);
     std::int64_t id = 0;
     if (const LONG error = Walk(db, base.id, parts, &id)) return error;
     LONG error = ERROR_SUCCESS;
@@ -336,6 +346,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   return Run(true, [&](sqlite3* db) -> LONG {
     KeyRef base;
     if (const LONG error = Resolve(db, key, 0, &base)) return error;
+    base.guarded = Guarded(key, base, parts);
     std::int64_t id = 0;
     if (const LONG error = Walk(db, base.id, parts, &id)) return error;
     if ((parts.empty() && IsPredefined(key)) || (base.guarded && !MayChangeGuarded()) || HasSubkeys(db, id))
@@ -353,6 +364,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   return Run(true, [&](sqlite3* db) -> LONG {
     KeyRef base;
     if (const LONG error = Resolve(db, key, 0, &base)) return error;
+    base.guarded = Guarded(key, base, parts);
     std::int64_t top = 0;
     if (const LONG error = Walk(db, base.id, parts, &top)) return error;
     if ((subKey && parts.empty() && IsPredefined(key)) || (base.guarded && !MayChangeGuarded())) return ERROR_ACCESS_DENIED;

@@ -8,15 +8,9 @@
 
 namespace {
 
-bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+using WideName = korla::text::AnsiArgument;
 
-// A name argument: nullptr stays nullptr.
-struct WideName {
-  explicit WideName(LPCSTR name) : present(name != nullptr), text(name ? korla::text::FromAnsi(name) : u"") {}
-  LPCWSTR get() const { return present ? text.c_str() : nullptr; }
-  bool present;
-  std::u16string text;
-};
+bool IsString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 }  // namespace
 

@@ -1,8 +1,6 @@
 #include "platform/registry/registry.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <functional>
@@ -11,13 +9,14 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
+#include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
-
-extern char** environ;
 
 namespace {
 
 using korla::testing::MachineTest;
+using korla::testing::Spawn;
+using korla::testing::Wait;
 
 class Registry : public MachineTest {
  protected:
@@ -277,8 +276,10 @@ TEST_F(Registry, LocalMachineIsRefusedToUsersWhoAreNotElevatedAdministrators) {
     EXPECT_EQ(SetDword(key, u"x", 1), ERROR_ACCESS_DENIED);
     RegCloseKey(key);
     EXPECT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\Missing", &key), ERROR_ACCESS_DENIED);
-    // The user's own hive stays writable.
+    // The user's own hive stays writable, also through HKEY_USERS.
     EXPECT_EQ(SetDword(Create(HKEY_CURRENT_USER, u"Software\\Mine"), u"x", 1), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(Create(HKEY_USERS, u"user\\Software\\Mine"), u"y", 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_USERS, u"Other\\Software", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr), ERROR_ACCESS_DENIED);
   }
 }
 
@@ -363,21 +364,6 @@ TEST_F(Registry, TransactionCommitsAllOrNothing) {
     EXPECT_EQ(transaction.Commit(), ERROR_SUCCESS);
   }
   EXPECT_EQ(ValueNames(key), (Names{u"a", u"b"}));
-}
-
-int Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-int Wait(int pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(Registry, SeveralProcessesWritingAtOnceLoseNothing) {

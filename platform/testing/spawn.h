@@ -1,0 +1,15 @@
+// Starts helper programs of a test as real processes of the test's machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korla::testing {
+
+// Starts args[0] with the arguments that follow and this process's
+// environment (so KORLA_MACHINE names the same machine); returns the pid or -1.
+int Spawn(const std::vector<std::string>& args);
+// Waits for a spawned process; its exit code, or -1 when it did not exit normally.
+int Wait(int pid);
+
+}  // namespace korla::testing
