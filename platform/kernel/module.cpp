@@ -280,7 +280,8 @@ std::optional<std::u16string> ModulePath(HMODULE handle) {
   return m->kind == Kind::kProgram ? kernel::ProgramPath() : m->path;
 }
 
-void SetSystemDllAbsent(std::u16string_view name, bool absent) {
+void SetSystemDllAbsent(std::u16string_view bareName, bool absent) {
+  const std::u16string name = WithExtension(bareName);
   const char* old = std::getenv(kAbsentVar);
   std::u16string list;
   const std::u16string all = old ? text::Utf8ToUtf16(old) : std::u16string();
@@ -292,7 +293,7 @@ void SetSystemDllAbsent(std::u16string_view name, bool absent) {
     if (!entry.empty() && !text::EqualsNoCase(entry, name)) list += (list.empty() ? u"" : u";") + entry;
     pos = end + 1;
   }
-  if (absent) list += (list.empty() ? u"" : u";") + std::u16string(name);
+  if (absent) list += (list.empty() ? u"" : u";") + name;
   if (list.empty()) ::unsetenv(kAbsentVar);
   else ::setenv(kAbsentVar, text::Utf16ToUtf8(list).c_str(), 1);
 }

@@ -5,7 +5,9 @@
 // or program of ours) carries it in the exported symbols
 // `korla_resource_image` (bytes) and `korla_resource_image_size` (size_t); a
 // resource-only module is a file holding just the image (it starts with
-// "KRES").
+// "KRES"). Define both symbols with KORLA_RESOURCE_SECTION: every module has
+// them, and AddressSanitizer would report the same name in two loaded
+// modules as an ODR violation unless they are kept out of its instrumentation.
 //
 // A code module's start-up is its exported extern "C" `DllMain`, called with
 // DLL_PROCESS_ATTACH when it is loaded (FALSE refuses the load) and with
@@ -24,6 +26,8 @@
 #include <vector>
 
 #include "platform/kernel/types.h"
+
+#define KORLA_RESOURCE_SECTION __attribute__((section(".rodata.korla_resource")))
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1

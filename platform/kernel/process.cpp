@@ -104,8 +104,29 @@ struct LoadTime {
   }
 } g_loadTime;
 
+// Children whose handles were all closed before they ended; reaped later so
+// that they do not stay behind as zombies.
+std::vector<pid_t>& Orphans() {
+  static auto* orphans = new std::vector<pid_t>;
+  return *orphans;
+}
+
+// Under WaitLock().
+void ReapOrphans() {
+  auto& orphans = Orphans();
+  std::erase_if(orphans, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
 // What this process knows of another process; shared by all handles to it.
 struct ProcessState {
+  ~ProcessState() {
+    if (child && !ended) {
+      std::lock_guard lock(WaitLock());
+      Orphans().push_back(static_cast<pid_t>(pid));
+      ReapOrphans();
+    }
+  }
+
   DWORD pid = 0;
   bool child = false;
   std::uint64_t startTime = 0;
@@ -400,6 +421,10 @@ WINAPI_EXPORT BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR command
   }
   if (startupInfo->dwFlags & STARTF_USESHOWWINDOW) launch.showWindow = startupInfo->wShowWindow;
 
+  {
+    std::lock_guard lock(WaitLock());
+    ReapOrphans();
+  }
   const pid_t pid = Spawn(launch);
   if (pid == 0) return FALSE;
   const DWORD id = static_cast<DWORD>(pid);

@@ -2,6 +2,8 @@
 // what it does; most write what they saw to the pipe handle given as "0x..."
 // in the last argument.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/sync.h"
+#include "platform/kernel/test_child.h"
 #include "platform/kernel/text.h"
 
 using korla::text::Utf16ToUtf8;
@@ -63,6 +66,14 @@ int main() {
   if (mode == "load") {  // load <dll> <out>
     HMODULE module = LoadLibraryW(args[2].c_str());
     Say(out, module ? "loaded" : "failed " + std::to_string(GetLastError()));
+    return 0;
+  }
+  if (mode == "note") {  // note ...: leaves its command line and show flag in the machine's note file
+    STARTUPINFOW startup;
+    GetStartupInfoW(&startup);
+    const auto note = *korla::machine::MapPath(korla::testing::kNoteFile);
+    std::ofstream(note.string() + ".tmp") << Utf16ToUtf8(GetCommandLineW()) << "\n" << startup.wShowWindow;
+    std::filesystem::rename(note.string() + ".tmp", note);
     return 0;
   }
   if (mode == "exit") ExitProcess(static_cast<UINT>(std::strtoul(Utf16ToUtf8(args[2]).c_str(), nullptr, 0)));

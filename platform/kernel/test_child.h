@@ -12,7 +12,11 @@
 
 namespace korla::testing {
 
+#ifdef KORLA_TEST_CHILD  // the tests' side; the child itself starts no children
 inline const std::filesystem::path kTestChild = KORLA_TEST_CHILD;
+#endif
+// Where the child's "note" mode leaves its command line, for starts without a pipe.
+inline constexpr std::u16string_view kNoteFile = u"C:\\Users\\Public\\Documents\\note.txt";
 
 // The handle value as a child reads it from its command line.
 inline std::u16string HandleText(HANDLE handle) {
