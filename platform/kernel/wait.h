@@ -24,7 +24,7 @@ class KORLA_EXPORT Waitable : public KernelObject {
   virtual Grant TryTake(DWORD threadId) = 0;
   // Under WaitLock(): gives back what TryTake took, when a wait for all
   // objects cannot take every one of them.
-  virtual void Untake(DWORD threadId) {}
+  virtual void Untake(DWORD /*threadId*/) {}
   virtual bool ChangesElsewhere() const { return false; }
 };
 
