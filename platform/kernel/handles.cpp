@@ -75,6 +75,15 @@ void SetInheritable(HANDLE handle, bool inheritable) {
   if (it != t.entries.end()) it->second.inheritable = inheritable;
 }
 
+std::vector<std::pair<HANDLE, std::shared_ptr<KernelObject>>> InheritableHandles() {
+  auto& t = table();
+  std::lock_guard lock(t.mutex);
+  std::vector<std::pair<HANDLE, std::shared_ptr<KernelObject>>> out;
+  for (const auto& [value, entry] : t.entries)
+    if (entry.inheritable) out.emplace_back(reinterpret_cast<HANDLE>(value), entry.object);
+  return out;
+}
+
 }  // namespace korla::kernel
 
 using korla::kernel::LookupHandle;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/types.h"
@@ -48,6 +50,8 @@ KORLA_EXPORT bool InsertHandleAt(HANDLE handle, std::shared_ptr<KernelObject> ob
 KORLA_EXPORT std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 KORLA_EXPORT bool IsInheritable(HANDLE handle);
 KORLA_EXPORT void SetInheritable(HANDLE handle, bool inheritable);
+// The inheritable handles and their objects, for a child process.
+KORLA_EXPORT std::vector<std::pair<HANDLE, std::shared_ptr<KernelObject>>> InheritableHandles();
 
 // The object behind a handle as type T, or nullptr with ERROR_INVALID_HANDLE.
 template <class T>

@@ -26,7 +26,12 @@ constexpr std::size_t kMaxPath = 32767;
 std::atomic<std::uint64_t> g_generation{1};
 std::mutex g_mutex;
 std::optional<Facts> g_facts;
-std::u16string g_currentDir = u"C:\\";
+// A child starts in the folder its parent gave it (KORLA_CURRENT_DIRECTORY).
+std::u16string InitialCurrentDirectory() {
+  const char* dir = std::getenv("KORLA_CURRENT_DIRECTORY");
+  return dir && *dir ? text::Utf8ToUtf16(dir) : u"C:\\";
+}
+std::u16string g_currentDir = InitialCurrentDirectory();
 
 std::string Trim(std::string s) {
   const auto b = s.find_first_not_of(" \t\r");
@@ -253,7 +258,7 @@ void Create(const fs::path& root, const Facts& facts) {
 void Reload() {
   std::lock_guard lock(g_mutex);
   g_facts.reset();
-  g_currentDir = u"C:\\";
+  g_currentDir = InitialCurrentDirectory();
   g_generation.fetch_add(1);
 }
 

@@ -1,0 +1,406 @@
+#include "platform/kernel/module.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
+
+namespace korla::modules {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAbsentVar = "KORLA_ABSENT_DLLS";  // names separated by ';'
+
+// The system's DLLs and the libraries of the layer that export their functions.
+struct SystemDll {
+  std::u16string_view name;
+  std::vector<const char*> areas;
+};
+const std::vector<SystemDll>& SystemDlls() {
+  static const auto* dlls = new std::vector<SystemDll>{
+      {u"kernel32.dll", {"kernel"}},      {u"kernelbase.dll", {"kernel"}},     {u"ntdll.dll", {"kernel"}},
+      {u"psapi.dll", {"kernel"}},         {u"version.dll", {"kernel"}},        {u"advapi32.dll", {"registry", "kernel"}},
+      {u"user32.dll", {"user", "resources"}}, {u"comctl32.dll", {"user"}},     {u"comdlg32.dll", {"user"}},
+      {u"gdi32.dll", {"gdi"}},            {u"winspool.drv", {"spooler"}},      {u"spoolss.dll", {"spooler"}},
+      {u"shell32.dll", {"shell"}},        {u"shlwapi.dll", {"shell"}},         {u"hhctrl.ocx", {"shell"}},
+      {u"ole32.dll", {"kernel", "shell"}}, {u"oleaut32.dll", {"kernel"}},      {u"setupapi.dll", {"devices"}},
+      {u"cfgmgr32.dll", {"devices"}},     {u"newdev.dll", {"devices"}},        {u"wlanapi.dll", {"devices"}},
+      {u"wzcsapi.dll", {"devices"}},      {u"iphlpapi.dll", {"net"}},          {u"icmp.dll", {"net"}},
+      {u"ws2_32.dll", {"net"}},           {u"wsock32.dll", {"net"}},           {u"wsnmp32.dll", {"net"}},
+  };
+  return *dlls;
+}
+
+enum class Kind { kProgram, kSystem, kCode, kData };
+
+struct Module {
+  explicit Module(Kind k) : kind(k) {}
+  Kind kind;
+  std::u16string path;  // Windows path (not for the program, whose path is ProgramPath())
+  fs::path host;
+  void* handle = nullptr;     // dlopen handle of a code module or the program
+  std::vector<void*> layer;   // libraries behind a system DLL
+  std::vector<std::byte> bytes;  // a resource-only module's file
+  bool asData = false;
+  int references = 1;
+};
+
+using DllMainFunction = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+
+struct Registry {
+  std::recursive_mutex mutex;  // a DllMain may load further modules
+  Module program{Kind::kProgram};
+  std::vector<std::unique_ptr<Module>> files;    // in load order
+  std::vector<std::unique_ptr<Module>> systems;  // made on first use, never freed
+};
+Registry& registry() {
+  static auto* r = new Registry;
+  return *r;
+}
+
+HMODULE ToHandle(Module* m) { return reinterpret_cast<HMODULE>(m); }
+
+Module* Find(HMODULE handle) {
+  auto& r = registry();
+  if (!handle || handle == ToHandle(&r.program)) return &r.program;
+  for (auto* list : {&r.files, &r.systems})
+    for (auto& m : *list)
+      if (ToHandle(m.get()) == handle) return m.get();
+  return nullptr;
+}
+
+void* ProgramHandle() {
+  static void* handle = dlopen(nullptr, RTLD_NOW);
+  return handle;
+}
+
+// A symbol that the object behind a dlopen handle defines itself, not one of
+// the libraries it depends on.
+void* OwnSymbol(void* handle, const char* name) {
+  void* symbol = dlsym(handle, name);
+  link_map* map = nullptr;
+  if (!symbol || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+  Dl_info symbolInfo{}, objectInfo{};
+  if (!dladdr(symbol, &symbolInfo) || !dladdr(map->l_ld, &objectInfo)) return nullptr;
+  return symbolInfo.dli_fbase == objectInfo.dli_fbase ? symbol : nullptr;
+}
+
+std::u16string BaseName(std::u16string_view path) {
+  const auto slash = path.find_last_of(u"\\/");
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+// "name" gets ".dll" when it has no extension, as LoadLibrary does.
+std::u16string WithExtension(std::u16string_view name) {
+  std::u16string out(name);
+  if (BaseName(out).find(u'.') == std::u16string::npos) out += u".dll";
+  return out;
+}
+
+bool IsAbsent(std::u16string_view name) {
+  const char* list = std::getenv(kAbsentVar);
+  if (!list) return false;
+  const std::u16string all = text::Utf8ToUtf16(list);
+  std::size_t pos = 0;
+  while (pos <= all.size()) {
+    std::size_t end = all.find(u';', pos);
+    if (end == std::u16string::npos) end = all.size();
+    if (text::EqualsNoCase(all.substr(pos, end - pos), name)) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+const SystemDll* FindSystemDll(std::u16string_view name) {
+  for (const auto& dll : SystemDlls())
+    if (text::EqualsNoCase(dll.name, name)) return &dll;
+  return nullptr;
+}
+
+// The module of a system DLL that is present, made on first use.
+Module* SystemModule(std::u16string_view name) {
+  const SystemDll* dll = FindSystemDll(name);
+  if (!dll || IsAbsent(dll->name)) return nullptr;
+  auto& r = registry();
+  for (auto& m : r.systems)
+    if (BaseName(m->path) == dll->name) return m.get();
+  auto m = std::make_unique<Module>(Kind::kSystem);
+  m->path = std::u16string(machine::kSystemDir) + u"\\" + std::u16string(dll->name);
+  // The layer's libraries sit together; find them beside this one.
+  Dl_info self{};
+  dladdr(reinterpret_cast<void*>(&SystemModule), &self);
+  const fs::path folder = fs::path(self.dli_fname ? self.dli_fname : "").parent_path();
+  for (const char* area : dll->areas) {
+    const fs::path library = folder / (std::string("libkorla_") + area + ".so");
+    std::error_code ec;
+    if (!fs::exists(library, ec)) continue;
+    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) m->layer.push_back(handle);
+  }
+  r.systems.push_back(std::move(m));
+  return r.systems.back().get();
+}
+
+Module* FindLoadedFile(const fs::path& host, bool asData) {
+  for (auto& m : registry().files)
+    if (m->host == host && m->asData == asData) return m.get();
+  return nullptr;
+}
+
+Module* FindLoadedByName(std::u16string_view name) {
+  const bool bare = name.find_first_of(u"\\/") == std::u16string_view::npos;
+  for (auto& m : registry().files) {
+    if (bare ? text::EqualsNoCase(BaseName(m->path), name) : text::EqualsNoCase(m->path, name)) return m.get();
+  }
+  return nullptr;
+}
+
+// Where a bare DLL name is looked for: the program's folder, System32 and the
+// Windows folder; never the current folder.
+std::optional<std::u16string> SearchFile(std::u16string_view name) {
+  std::u16string programFolder = kernel::ProgramPath();
+  programFolder.resize(programFolder.rfind(u'\\') == std::u16string::npos ? 0 : programFolder.rfind(u'\\'));
+  for (const std::u16string& folder : {programFolder, std::u16string(machine::kSystemDir), std::u16string(machine::kWindowsDir)}) {
+    const std::u16string candidate = folder + u"\\" + std::u16string(name);
+    auto host = machine::MapPath(candidate);
+    std::error_code ec;
+    if (host && fs::is_regular_file(*host, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+HMODULE Fail(DWORD error) {
+  SetLastError(error);
+  return nullptr;
+}
+
+// Loads a file of the machine; the registry lock is held.
+HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
+  DWORD error = ERROR_MOD_NOT_FOUND;
+  auto mapped = machine::MapPath(windowsPath, &error);
+  std::error_code ec;
+  if (!mapped || !fs::is_regular_file(*mapped, ec)) return Fail(ERROR_MOD_NOT_FOUND);
+  const fs::path host = fs::weakly_canonical(*mapped, ec);
+  if (Module* loaded = FindLoadedFile(host, asData)) {
+    ++loaded->references;
+    return ToHandle(loaded);
+  }
+
+  std::ifstream in(host, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, sizeof magic);
+  const bool resourceOnly = in.gcount() == 4 && std::equal(magic, magic + 4, "KRES");
+  const bool elf = in.gcount() == 4 && std::equal(magic, magic + 4, "\x7f" "ELF");
+  auto m = std::make_unique<Module>(resourceOnly ? Kind::kData : Kind::kCode);
+  m->path = windowsPath;
+  m->host = host;
+  m->asData = asData;
+  if (resourceOnly) {
+    in.seekg(0);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    m->bytes.resize(bytes.size());
+    std::transform(bytes.begin(), bytes.end(), m->bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+  } else if (elf) {
+    m->handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m->handle) {
+      machine::AppendDebugLog(std::string("LoadLibrary: ") + dlerror());
+      return Fail(ERROR_BAD_EXE_FORMAT);
+    }
+  } else {
+    return Fail(ERROR_BAD_EXE_FORMAT);
+  }
+
+  auto& files = registry().files;
+  files.push_back(std::move(m));
+  Module* module = files.back().get();
+  if (module->kind == Kind::kCode && !asData) {
+    if (auto start = reinterpret_cast<DllMainFunction>(OwnSymbol(module->handle, "DllMain"))) {
+      if (!start(reinterpret_cast<HINSTANCE>(module), DLL_PROCESS_ATTACH, nullptr)) {
+        start(reinterpret_cast<HINSTANCE>(module), DLL_PROCESS_DETACH, nullptr);
+        dlclose(module->handle);
+        files.erase(std::find_if(files.begin(), files.end(), [&](auto& f) { return f.get() == module; }));
+        return Fail(ERROR_DLL_INIT_FAILED);
+      }
+    }
+  }
+  return ToHandle(module);
+}
+
+std::span<const std::byte> ImageOf(void* handle) {
+  auto* image = static_cast<const std::byte*>(OwnSymbol(handle, "korla_resource_image"));
+  auto* size = static_cast<const std::size_t*>(OwnSymbol(handle, "korla_resource_image_size"));
+  if (!image || !size) return {};
+  return {image, *size};
+}
+
+}  // namespace
+
+std::span<const std::byte> ResourceImage(HMODULE handle) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  Module* m = Find(handle);
+  if (!m) return {};
+  switch (m->kind) {
+    case Kind::kProgram:
+      return ImageOf(ProgramHandle());
+    case Kind::kCode:
+      return ImageOf(m->handle);
+    case Kind::kData:
+      return m->bytes;
+    case Kind::kSystem:
+      break;
+  }
+  return {};
+}
+
+std::vector<HMODULE> LoadedModules() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::vector<HMODULE> out = {ToHandle(&r.program)};
+  for (auto& m : r.files) out.push_back(ToHandle(m.get()));
+  return out;
+}
+
+std::optional<std::u16string> ModulePath(HMODULE handle) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  Module* m = Find(handle);
+  if (!m) return std::nullopt;
+  return m->kind == Kind::kProgram ? kernel::ProgramPath() : m->path;
+}
+
+void SetSystemDllAbsent(std::u16string_view bareName, bool absent) {
+  const std::u16string name = WithExtension(bareName);
+  const char* old = std::getenv(kAbsentVar);
+  std::u16string list;
+  const std::u16string all = old ? text::Utf8ToUtf16(old) : std::u16string();
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    std::size_t end = all.find(u';', pos);
+    if (end == std::u16string::npos) end = all.size();
+    const std::u16string entry = all.substr(pos, end - pos);
+    if (!entry.empty() && !text::EqualsNoCase(entry, name)) list += (list.empty() ? u"" : u";") + entry;
+    pos = end + 1;
+  }
+  if (absent) list += (list.empty() ? u"" : u";") + name;
+  if (list.empty()) ::unsetenv(kAbsentVar);
+  else ::setenv(kAbsentVar, text::Utf16ToUtf8(list).c_str(), 1);
+}
+
+}  // namespace korla::modules
+
+using namespace korla;
+using namespace korla::modules;
+
+WINAPI_EXPORT HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+
+WINAPI_EXPORT HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
+  if (!fileName || !*fileName) return Fail(ERROR_INVALID_PARAMETER);
+  const bool asData = flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const std::u16string name = WithExtension(text::View(fileName));
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (name.find_first_of(u"\\/:") == std::u16string::npos) {
+    if (Module* system = SystemModule(name)) return ToHandle(system);
+    if (Module* loaded = FindLoadedByName(name); loaded && loaded->asData == asData) {
+      ++loaded->references;
+      return ToHandle(loaded);
+    }
+    auto found = SearchFile(name);
+    return found ? LoadFile(*found, asData) : Fail(ERROR_MOD_NOT_FOUND);
+  }
+  DWORD error = ERROR_MOD_NOT_FOUND;
+  auto full = machine::FullWindowsPath(name, &error);
+  return full ? LoadFile(*full, asData) : Fail(ERROR_MOD_NOT_FOUND);
+}
+
+WINAPI_EXPORT BOOL WINAPI FreeLibrary(HMODULE handle) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  Module* m = handle ? Find(handle) : nullptr;
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (m->kind == Kind::kProgram || m->kind == Kind::kSystem || --m->references > 0) return TRUE;
+  if (m->kind == Kind::kCode) {
+    if (!m->asData)
+      if (auto start = reinterpret_cast<DllMainFunction>(OwnSymbol(m->handle, "DllMain")))
+        start(reinterpret_cast<HINSTANCE>(m), DLL_PROCESS_DETACH, nullptr);
+    dlclose(m->handle);
+  }
+  r.files.erase(std::find_if(r.files.begin(), r.files.end(), [&](auto& f) { return f.get() == m; }));
+  return TRUE;
+}
+
+WINAPI_EXPORT FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR procName) {
+  if (!procName || reinterpret_cast<ULONG_PTR>(procName) <= 0xFFFF) {
+    SetLastError(ERROR_PROC_NOT_FOUND);  // lookup by ordinal is not provided
+    return nullptr;
+  }
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  Module* m = Find(handle);
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* symbol = nullptr;
+  if (m->kind == Kind::kProgram) {
+    symbol = OwnSymbol(ProgramHandle(), procName);
+  } else if (m->kind == Kind::kSystem) {
+    for (void* library : m->layer)
+      if ((symbol = OwnSymbol(library, procName))) break;
+  } else if (m->kind == Kind::kCode && !m->asData) {
+    symbol = OwnSymbol(m->handle, procName);
+  }
+  if (!symbol) SetLastError(ERROR_PROC_NOT_FOUND);
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+WINAPI_EXPORT HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (!moduleName) return ToHandle(&r.program);
+  const std::u16string name = WithExtension(text::View(moduleName));
+  Module* m = nullptr;
+  if (name.find_first_of(u"\\/:") == std::u16string::npos) {
+    m = SystemModule(name);
+    if (!m) m = FindLoadedByName(name);
+  } else if (auto full = machine::FullWindowsPath(name)) {
+    m = FindLoadedByName(*full);
+  }
+  return m ? ToHandle(m) : Fail(ERROR_MOD_NOT_FOUND);
+}
+
+WINAPI_EXPORT DWORD WINAPI GetModuleFileNameW(HMODULE handle, LPWSTR fileName, DWORD size) {
+  auto path = ModulePath(handle);
+  if (!path) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  if (!fileName || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (path->size() < size) {
+    std::copy(path->begin(), path->end(), fileName);
+    fileName[path->size()] = 0;
+    return static_cast<DWORD>(path->size());
+  }
+  std::copy_n(path->begin(), size - 1, fileName);
+  fileName[size - 1] = 0;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return size;
+}

@@ -1,0 +1,121 @@
+#include "platform/kernel/process_table.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+
+namespace korla::kernel::process_table {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Dir() { return machine::RuntimeDir() / "processes"; }
+fs::path PathOf(DWORD pid) { return Dir() / std::to_string(pid); }
+
+struct Stat {
+  char state = 0;
+  std::uint64_t startTime = 0;
+};
+
+std::optional<Stat> ReadStat(DWORD pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  const auto close = line.rfind(')');  // the program name may hold blanks and parentheses
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 2));
+  Stat stat;
+  fields >> stat.state;
+  std::string skip;
+  for (int i = 4; i < 22; ++i) fields >> skip;  // fields 4 to 21
+  fields >> stat.startTime;
+  if (!fields) return std::nullopt;
+  return stat;
+}
+
+void Store(const Record& r) {
+  std::error_code ec;
+  if (!fs::is_directory(machine::RuntimeDir(), ec)) return;
+  fs::create_directories(Dir(), ec);
+  const fs::path target = PathOf(r.pid);
+  const fs::path temp = target.string() + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << "start=" << r.startTime << "\n"
+        << "image=" << text::Utf16ToUtf8(r.image) << "\n"
+        << "command_line=" << text::Utf16ToUtf8(r.commandLine) << "\n";
+    if (r.exitCode) out << "exit_code=" << *r.exitCode << "\n";
+  }
+  fs::rename(temp, target, ec);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> StartTime(DWORD pid) {
+  auto stat = ReadStat(pid);
+  return stat ? std::optional(stat->startTime) : std::nullopt;
+}
+
+bool IsRunning(DWORD pid, std::uint64_t startTime) {
+  auto stat = ReadStat(pid);
+  return stat && stat->startTime == startTime && stat->state != 'Z' && stat->state != 'X';
+}
+
+void Write(DWORD pid, std::u16string_view image, std::u16string_view commandLine) {
+  auto start = StartTime(pid);
+  if (!start) return;
+  Store(Record{pid, *start, std::u16string(image), std::u16string(commandLine), std::nullopt});
+}
+
+std::optional<Record> Read(DWORD pid) {
+  std::ifstream in(PathOf(pid));
+  if (!in) return std::nullopt;
+  Record r;
+  r.pid = pid;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "start") r.startTime = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "image") r.image = text::Utf8ToUtf16(value);
+    else if (key == "command_line") r.commandLine = text::Utf8ToUtf16(value);
+    else if (key == "exit_code") r.exitCode = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+  }
+  return r;
+}
+
+std::optional<Record> Find(DWORD pid) {
+  auto r = Read(pid);
+  if (!r || !IsRunning(pid, r->startTime)) return std::nullopt;
+  return r;
+}
+
+void SetExitCode(DWORD pid, DWORD exitCode) {
+  auto r = Read(pid);
+  if (!r || StartTime(pid) != r->startTime) return;
+  r->exitCode = exitCode;
+  Store(*r);
+}
+
+std::vector<DWORD> RunningIds() {
+  std::vector<DWORD> ids;
+  std::error_code ec;
+  for (fs::directory_iterator it(Dir(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const DWORD pid = static_cast<DWORD>(std::stoul(name));
+    if (Find(pid)) ids.push_back(pid);
+    else fs::remove(it->path(), ec);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+}  // namespace korla::kernel::process_table

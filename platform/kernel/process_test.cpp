@@ -1,0 +1,224 @@
+#include "platform/kernel/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/kernel/command_line.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/pipe.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/test_child.h"
+#include "platform/kernel/wait.h"
+#include "platform/testing/temp_machine.h"
+
+using namespace korla;
+using namespace korla::testing;
+
+namespace {
+
+constexpr char16_t kChild[] = u"C:\\Program Files\\Korla QX\\Wardlet.exe";
+
+class ProcessTest : public MachineTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(kernel::InstallProgram(kTestChild, kChild)); }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const auto end = std::min(text.find('\n', pos), text.size());
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(ProcessTest, ChildSeesItsCommandLineProgramFolderAndShowFlag) {
+  std::filesystem::create_directories(machine_.Host(u"C:\\Work"));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = 3;
+  // Blanks, quotes and backslashes reach the child as written.
+  const std::u16string line = u"\"C:\\Program Files\\Korla QX\\Wardlet.exe\" report  \"a b\\\"\" tail\\\\ ";
+  auto run = StartChild(u"", line, &startup, u"C:\\work");
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_NE(run.info.dwProcessId, 0u);
+  DWORD exitCode = 0;
+  const auto lines = Lines(Finish(run, &exitCode));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[0].starts_with(text::Utf16ToUtf8(line) + " 0x"));
+  EXPECT_EQ(lines[1], "C:\\Program Files\\Korla QX\\Wardlet.exe");
+  EXPECT_EQ(lines[2], "C:\\work");
+  EXPECT_EQ(lines[3], "3");
+  EXPECT_EQ(exitCode, 0u);
+}
+
+TEST_F(ProcessTest, BareProgramNameIsFoundAndApplicationNameWins) {
+  ASSERT_TRUE(kernel::InstallProgram(kTestChild, u"C:\\Windows\\System32\\helper.exe"));
+  auto run = StartChild(u"", u"helper report");  // ".exe" added, found in System32
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(Lines(Finish(run))[1], "C:\\Windows\\System32\\helper.exe");
+
+  run = StartChild(kChild, u"anything report");
+  ASSERT_TRUE(run.started) << run.error;
+  const auto lines = Lines(Finish(run));
+  EXPECT_TRUE(lines[0].starts_with("anything report 0x"));
+  EXPECT_EQ(lines[1], text::Utf16ToUtf8(kChild));
+}
+
+TEST_F(ProcessTest, ProgramsThatCannotRunAreRefused) {
+  std::ofstream(machine_.Host(u"C:\\Program Files\\Korla QX\\notes.exe")) << "not a program";
+  struct Case {
+    const char16_t* line;
+    DWORD error;
+  } cases[] = {
+      {u"\"C:\\Program Files\\Korla QX\\missing.exe\" x", ERROR_FILE_NOT_FOUND},
+      {u"\"C:\\Program Files\\Nowhere\\missing.exe\" x", ERROR_PATH_NOT_FOUND},
+      {u"\"C:\\Program Files\\Korla QX\\notes.exe\" x", ERROR_BAD_EXE_FORMAT},
+      {u"\"C:\\..\\..\\bin\\sh\" x", ERROR_BAD_PATHNAME},
+  };
+  for (const auto& c : cases) {
+    auto run = StartChild(u"", c.line);
+    EXPECT_FALSE(run.started);
+    EXPECT_EQ(run.error, c.error) << text::Utf16ToUtf8(c.line);
+    Finish(run);
+  }
+}
+
+TEST_F(ProcessTest, ExitCodesAndTermination) {
+  auto run = StartChild(kChild, u"Wardlet.exe exit 0xC0000135");
+  ASSERT_TRUE(run.started);
+  DWORD exitCode = 0;
+  Finish(run, &exitCode);
+  EXPECT_EQ(exitCode, 0xC0000135u);
+
+  run = StartChild(kChild, u"Wardlet.exe sleep");
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(WaitForSingleObject(run.info.hProcess, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+  ASSERT_TRUE(GetExitCodeProcess(run.info.hProcess, &exitCode));
+  EXPECT_EQ(exitCode, static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_TRUE(TerminateProcess(run.info.hProcess, 7));
+  EXPECT_EQ(WaitForSingleObject(run.info.hThread, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  Finish(run, &exitCode);
+  EXPECT_EQ(exitCode, 7u);
+}
+
+TEST_F(ProcessTest, MachineProcessesAreListedByProgramName) {
+  auto run = StartChild(kChild, u"Wardlet.exe sleep");
+  ASSERT_TRUE(run.started);
+  DWORD ids[1024];
+  DWORD bytes = 0;
+  ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
+  const std::vector<DWORD> list(ids, ids + bytes / sizeof(DWORD));
+  ASSERT_NE(std::find(list.begin(), list.end(), run.info.dwProcessId), list.end());
+  ASSERT_NE(std::find(list.begin(), list.end(), GetCurrentProcessId()), list.end());
+
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, run.info.dwProcessId);
+  ASSERT_NE(process, nullptr);
+  HMODULE first = nullptr;
+  DWORD needed = 0;
+  ASSERT_TRUE(EnumProcessModules(process, &first, sizeof first, &needed));
+  WCHAR name[1024];
+  ASSERT_EQ(GetModuleBaseNameW(process, first, name, 1024), 11u);
+  EXPECT_EQ(std::u16string(name), u"Wardlet.exe");
+  // A short buffer gets the start of the name.
+  EXPECT_EQ(GetModuleBaseNameW(process, first, name, 4), 3u);
+  EXPECT_EQ(std::u16string(name), u"War");
+
+  HANDLE killer = OpenProcess(PROCESS_TERMINATE, FALSE, run.info.dwProcessId);
+  EXPECT_TRUE(TerminateProcess(killer, 0));
+  CloseHandle(killer);
+  EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(process);
+  Finish(run);
+  ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
+  EXPECT_EQ(std::find(ids, ids + bytes / sizeof(DWORD), run.info.dwProcessId), ids + bytes / sizeof(DWORD));
+  EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, run.info.dwProcessId), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ProcessTest, ChildReadsAnInheritedPipeUntilTheParentCloses) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
+  SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+  auto run = StartChild(kChild, u"Wardlet.exe read " + HandleText(read));
+  ASSERT_TRUE(run.started);
+  CloseHandle(read);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(write, "status ", 7, &written, nullptr));
+  ASSERT_TRUE(WriteFile(write, "record", 6, &written, nullptr));
+  CloseHandle(write);
+  EXPECT_EQ(Finish(run), "status record|" + std::to_string(ERROR_BROKEN_PIPE));
+}
+
+TEST_F(ProcessTest, HandlesThatWereNotInheritedFailInTheChild) {
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));  // not inheritable
+  for (const std::u16string& handle : {HandleText(read), std::u16string(u"0xFFFFFFFF"), std::u16string(u"0x1234")}) {
+    auto run = StartChild(kChild, u"Wardlet.exe read " + handle);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(Finish(run), "|" + std::to_string(ERROR_INVALID_HANDLE));
+  }
+  CloseHandle(read);
+  CloseHandle(write);
+}
+
+TEST_F(ProcessTest, NamedMutexRefusesASecondProcessAndIsAbandonedWhenItsOwnerDies) {
+  auto first = StartChild(kChild, u"Wardlet.exe mutex com.korla.test");
+  ASSERT_TRUE(first.started);
+  EXPECT_EQ(ReadAll(first.output), "owned");
+
+  auto second = StartChild(kChild, u"Wardlet.exe mutex com.korla.test");
+  ASSERT_TRUE(second.started);
+  EXPECT_EQ(ReadAll(second.output), "exists");
+  TerminateProcess(second.info.hProcess, 0);
+  Finish(second);
+
+  HANDLE mine = CreateMutexW(nullptr, FALSE, u"com.korla.test");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(WaitForSingleObject(mine, 20), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateProcess(first.info.hProcess, 1);
+  Finish(first);
+  EXPECT_EQ(WaitForSingleObject(mine, INFINITE), static_cast<DWORD>(WAIT_ABANDONED));
+  EXPECT_TRUE(ReleaseMutex(mine));
+  CloseHandle(mine);
+
+  // Nobody holds the name now: the next process creates it anew.
+  auto third = StartChild(kChild, u"Wardlet.exe mutex com.korla.test");
+  ASSERT_TRUE(third.started);
+  EXPECT_EQ(ReadAll(third.output), "owned");
+  HANDLE opened = OpenMutexW(SYNCHRONIZE, FALSE, u"com.korla.test");
+  EXPECT_NE(opened, nullptr);
+  CloseHandle(opened);
+  TerminateProcess(third.info.hProcess, 0);
+  Finish(third);
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"com.korla.test"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(ProcessTest, AbsentSystemDllsAreAbsentInChildrenToo) {
+  modules::SetSystemDllAbsent(u"newdev.dll", true);
+  auto run = StartChild(kChild, u"Wardlet.exe load NEWDEV.DLL");
+  modules::SetSystemDllAbsent(u"newdev.dll", false);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(Finish(run), "failed " + std::to_string(ERROR_MOD_NOT_FOUND));
+  run = StartChild(kChild, u"Wardlet.exe load newdev");
+  EXPECT_EQ(Finish(run), "loaded");
+}
+
+TEST(CommandLine, QuotedArgumentsComeBackUnchanged) {
+  const std::u16string args[] = {u"", u"plain", u"two words", u"quote\"inside", u"trailing\\", u"C:\\Program Files\\", u"\\\\\"x", u"tab\there"};
+  std::u16string line = u"prog.exe";
+  for (const auto& arg : args) line += u" " + kernel::QuoteArgument(arg);
+  const auto split = kernel::SplitCommandLine(line);
+  ASSERT_EQ(split.size(), std::size(args) + 1);
+  for (std::size_t i = 0; i < std::size(args); ++i) EXPECT_EQ(split[i + 1], args[i]);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "platform/shell/shell_execute.h"
+
+#include <filesystem>
+#include <string>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korla::text::EqualsNoCase;
+using korla::text::View;
+
+constexpr DWORD kErrorNoAssociation = 1155;  // ERROR_NO_ASSOCIATION
+
+// What ShellExecuteW gives back: a value above 32 on success, else an error
+// (the SE_ERR_ values below 32 are Win32 error codes but for SE_ERR_NOASSOC).
+HINSTANCE Result(INT_PTR value) {
+  if (value <= 32) SetLastError(value == SE_ERR_NOASSOC ? kErrorNoAssociation : static_cast<DWORD>(value));
+  return reinterpret_cast<HINSTANCE>(value);
+}
+constexpr INT_PTR kSuccess = 42;
+
+// "scheme:..." with a scheme of two or more characters (one is a drive letter).
+bool HasScheme(std::u16string_view target) {
+  const auto colon = target.find(u':');
+  if (colon == std::u16string_view::npos || colon < 2) return false;
+  for (char16_t c : target.substr(0, colon)) {
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+HINSTANCE Record(std::u16string_view target, std::u16string_view parameters) {
+  std::u16string line = u"ShellExecute open " + std::u16string(target);
+  if (!parameters.empty()) line += u" " + std::u16string(parameters);
+  korla::machine::AppendDebugLog(korla::text::Utf16ToUtf8(line));
+  return Result(kSuccess);
+}
+
+INT_PTR FromCreateProcessError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return SE_ERR_FNF;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+      return SE_ERR_PNF;
+    case ERROR_BAD_EXE_FORMAT:
+      return ERROR_BAD_FORMAT;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return SE_ERR_OOM;
+    default:
+      return SE_ERR_ACCESSDENIED;
+  }
+}
+
+}  // namespace
+
+WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                             INT showCommand) {
+  const std::u16string_view verb = View(operation);
+  if (!verb.empty() && !EqualsNoCase(verb, u"open")) return Result(SE_ERR_NOASSOC);
+  const std::u16string_view target = View(file);
+  if (target.empty()) return Result(SE_ERR_FNF);
+  if (HasScheme(target)) return Record(target, View(parameters));
+
+  std::u16string path(target);
+  const bool relative = path.find(u':') == std::u16string::npos && path[0] != u'\\' && path[0] != u'/';
+  if (relative && directory && *directory) path = std::u16string(View(directory)) + u"\\" + path;
+  DWORD error = 0;
+  auto full = korla::machine::FullWindowsPath(path, &error);
+  auto host = full ? korla::machine::MapPath(*full, &error) : std::nullopt;
+  std::error_code ec;
+  if (!host || !fs::exists(*host, ec)) {
+    // An address without a scheme, such as "www.example.com".
+    if (target.size() > 4 && EqualsNoCase(target.substr(0, 4), u"www.")) return Record(target, View(parameters));
+    return Result(host && fs::is_directory(host->parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF);
+  }
+  if (!(full->size() > 4 && EqualsNoCase(std::u16string_view(*full).substr(full->size() - 4), u".exe"))) {
+    return Record(*full, View(parameters));
+  }
+
+  std::u16string commandLine = u"\"" + *full + u"\"";
+  if (parameters && *parameters) commandLine += u" " + std::u16string(View(parameters));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(showCommand);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(full->c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      directory && *directory ? directory : nullptr, &startup, &info))
+    return Result(FromCreateProcessError(GetLastError()));
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return Result(kSuccess);
+}

@@ -1,0 +1,17 @@
+// ShellExecuteW: opens a program, document or address.
+//
+// A program (.exe) inside the machine is started with its quoted path and the
+// parameter text as its command line. Documents and addresses are only
+// recorded in the machine's debug log: no host program opens them.
+#pragma once
+
+#include "platform/kernel/types.h"
+
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_NOASSOC 31
+
+WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                             INT showCommand);
