@@ -1,14 +1,12 @@
 // LoadStringW and LoadStringA over string tables: resource (id / 16) + 1 of
 // type RT_STRING holds 16 counted UTF-16 strings, an empty one standing for
 // a missing id.
-#include <iconv.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"
-#include "platform/kernel/machine.h"
 #include "platform/resources/module_image.h"
 #include "platform/resources/resources.h"
 
@@ -55,37 +53,6 @@ std::optional<String> FindString(HINSTANCE instance, UINT id) {
   }
 }
 
-// The text in the machine's ANSI code page; a character it cannot hold
-// becomes '?', as WideCharToMultiByte's default character.
-std::string ToAnsi(const WCHAR* units, int length) {
-  const UINT codePage = korla::machine::GetFacts().ansiCodePage;
-  const std::string name = codePage == 65001 ? "UTF-8" : "CP" + std::to_string(codePage);
-  std::string out;
-  iconv_t cd = iconv_open(name.c_str(), "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (int i = 0; i < length; ++i) out += units[i] < 0x80 ? static_cast<char>(units[i]) : '?';
-    return out;
-  }
-  std::u16string in(units, length);
-  char* from = reinterpret_cast<char*>(in.data());
-  std::size_t fromLeft = in.size() * 2;
-  while (fromLeft > 0) {
-    char chunk[256];
-    char* to = chunk;
-    std::size_t toLeft = sizeof chunk;
-    const std::size_t result = iconv(cd, &from, &fromLeft, &to, &toLeft);
-    out.append(chunk, to - chunk);
-    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      // An unconvertible or unpaired unit: replace it and go on.
-      out += '?';
-      from += 2;
-      fromLeft -= 2;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-
 }  // namespace
 
 WINAPI_EXPORT int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
@@ -112,7 +79,7 @@ WINAPI_EXPORT int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, 
   buffer[0] = 0;
   const auto found = FindString(instance, id);
   if (!found) return 0;
-  const std::string text = ToAnsi(found->units, found->length);
+  const std::string text = korla::text::ToAnsi(std::u16string_view(found->units, found->length));
   const int copied = std::min(static_cast<int>(text.size()), bufferMax - 1);
   std::memcpy(buffer, text.data(), copied);
   buffer[copied] = 0;

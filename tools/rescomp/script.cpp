@@ -210,6 +210,7 @@ std::optional<std::uint16_t> PredefinedClass(std::string_view name) {
 class Compiler {
  public:
   Compiler(std::string_view text, const std::filesystem::path& folder) : folder_(folder) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
     int number = 0;
     std::size_t start = 0;
     while (start <= text.size()) {

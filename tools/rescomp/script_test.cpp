@@ -24,7 +24,7 @@ std::vector<std::byte> Bytes(std::initializer_list<int> values) {
 
 TEST(Script, StringTablesAreBlocksOfSixteenCountedStrings) {
   const Script script = CompileScript(
-      "LANGUAGE LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED\n"
+      "\xEF\xBB\xBFLANGUAGE LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED\n"
       "STRINGTABLE\nBEGIN\n  1 \"ab\"\n  16, \"\xE4\xB8\xAD\"\nEND\n",
       kTestData);
   ASSERT_EQ(script.resources.size(), 2u);
