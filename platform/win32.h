@@ -6,3 +6,4 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
 #include "platform/net/winsock.h"
+#include "platform/net/iphlpapi.h"
