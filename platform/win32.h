@@ -7,3 +7,4 @@
 #include "platform/kernel/handles.h"
 #include "platform/net/winsock.h"
 #include "platform/net/iphlpapi.h"
+#include "platform/net/icmpapi.h"
