@@ -20,3 +20,6 @@
 #include "platform/kernel/module.h"
 #include "platform/shell/command_line_to_argv.h"
 #include "platform/shell/shell_execute.h"
+#include "platform/net/winsock.h"
+#include "platform/net/iphlpapi.h"
+#include "platform/net/icmpapi.h"

@@ -1,0 +1,103 @@
+// ICMP echo between test hosts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/net/icmpapi.h"
+#include "platform/net/testing/test_hosts.h"
+#include "platform/testing/temp_machine.h"
+
+namespace {
+
+using korla::testing::TestHosts;
+
+korla::machine::Facts QuickClock() {
+  korla::machine::Facts facts;
+  facts.timeScale = 0.1;
+  return facts;
+}
+
+class IcmpTest : public korla::testing::NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0);
+  }
+  void TearDown() override {
+    WSACleanup();
+    NetworkTest::TearDown();
+  }
+  sockaddr_in6 Ipv6(const std::string& text) {
+    sockaddr_in6 address{};
+    INT length = sizeof address;
+    std::string copy = text;
+    EXPECT_EQ(WSAStringToAddressA(copy.data(), AF_INET6, nullptr, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    return address;
+  }
+
+  korla::testing::TempMachine machine_{QuickClock()};
+  WSADATA data_;
+};
+
+TEST_F(IcmpTest, PrinterAnswersAnIpv4Echo) {
+  HANDLE icmp = IcmpCreateFile();
+  char payload[4] = {'K', 'Q', 'X', 'T'};
+  BYTE reply[324];
+  const IPAddr printer = inet_addr(TestHosts::PrinterAddress(1).c_str());
+  ASSERT_EQ(IcmpSendEcho2(icmp, nullptr, nullptr, nullptr, printer, payload, sizeof payload, nullptr, reply, sizeof reply, 5000), 1u);
+  const auto* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply);
+  EXPECT_EQ(r->Status, static_cast<ULONG>(IP_SUCCESS));
+  EXPECT_EQ(r->Address, printer);
+  ASSERT_EQ(r->DataSize, 4);
+  EXPECT_EQ(std::memcmp(r->Data, payload, 4), 0);
+  EXPECT_EQ(r->Data, reply + sizeof(ICMP_ECHO_REPLY));
+  EXPECT_TRUE(IcmpCloseHandle(icmp));
+}
+
+TEST_F(IcmpTest, AnAbsentHostTimesOut) {
+  HANDLE icmp = IcmpCreateFile();
+  char payload[4] = {};
+  BYTE reply[324];
+  EXPECT_EQ(IcmpSendEcho(icmp, inet_addr(TestHosts::kNobodyAddress), payload, sizeof payload, nullptr, reply, sizeof reply, 2000), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(IP_REQ_TIMED_OUT));
+  EXPECT_EQ(reinterpret_cast<const ICMP_ECHO_REPLY*>(reply)->Status, static_cast<ULONG>(IP_REQ_TIMED_OUT));
+  IcmpCloseHandle(icmp);
+}
+
+TEST_F(IcmpTest, ReplyBufferMustHoldReplyDataAndAnError) {
+  HANDLE icmp = IcmpCreateFile();
+  char payload[4] = {};
+  BYTE reply[sizeof(ICMP_ECHO_REPLY) + 4 + 7];
+  EXPECT_EQ(IcmpSendEcho(icmp, inet_addr(TestHosts::PrinterAddress(1).c_str()), payload, 4, nullptr, reply, sizeof reply, 1000), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(IP_BUF_TOO_SMALL));
+  HANDLE icmp6 = Icmp6CreateFile();
+  EXPECT_EQ(IcmpSendEcho(icmp6, 0, payload, 4, nullptr, reply, sizeof reply, 1000), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  IcmpCloseHandle(icmp);
+  IcmpCloseHandle(icmp6);
+}
+
+TEST_F(IcmpTest, PrinterAnswersAnIpv6EchoOnItsLinkLocalAddress) {
+  HANDLE icmp = Icmp6CreateFile();
+  sockaddr_in6 source{};
+  source.sin6_family = AF_INET6;
+  sockaddr_in6 printer = Ipv6(TestHosts::PrinterLinkLocal(1) + "%" + std::to_string(hosts().PcInterfaceIndex()));
+  IP_OPTION_INFORMATION options{};
+  options.Ttl = 255;
+  char payload[4] = {'p', 'i', 'n', 'g'};
+  BYTE reply[292];
+  ASSERT_EQ(Icmp6SendEcho2(icmp, nullptr, nullptr, nullptr, &source, &printer, payload, 4, &options, reply, sizeof reply, 5000), 1u);
+  const auto* r = reinterpret_cast<const ICMPV6_ECHO_REPLY*>(reply);
+  EXPECT_EQ(r->Status, static_cast<ULONG>(IP_SUCCESS));
+  EXPECT_EQ(std::memcmp(r->Address.sin6_addr, &printer.sin6_addr, 16), 0);
+  EXPECT_EQ(std::memcmp(r + 1, payload, 4), 0);
+
+  sockaddr_in6 nobody = Ipv6("2001:db8::99");
+  EXPECT_EQ(Icmp6SendEcho2(icmp, nullptr, nullptr, nullptr, &source, &nobody, payload, 4, &options, reply, sizeof reply, 2000), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(IP_REQ_TIMED_OUT));
+  IcmpCloseHandle(icmp);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Windows Sockets between test hosts: broadcast and link-local multicast.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/net/testing/test_hosts.h"
+#include "platform/net/winsock.h"
+#include "platform/testing/temp_machine.h"
+
+namespace {
+
+using korla::testing::TestHosts;
+
+// An SLPv2 Attribute Request for service:printer:raw-tcp in scope DEFAULT.
+const unsigned char kAttributeRequest[] = {
+    0x02, 0x06, 0x00, 0x00, 0x38, 0x20, 0x00, 0x00, 0x00, 0x00, 0x31, 0xCC, 0x00, 0x02, 'e',  'n',  0x00, 0x00, 0x00,
+    0x17, 's',  'e',  'r',  'v',  'i',  'c',  'e',  ':',  'p',  'r',  'i',  'n',  't',  'e',  'r',  ':',  'r',  'a',
+    'w',  '-',  't',  'c',  'p',  0x00, 0x07, 'D',  'E',  'F',  'A',  'U',  'L',  'T',  0x00, 0x00, 0x00, 0x00};
+static_assert(sizeof kAttributeRequest == 56);
+
+korla::machine::Facts QuickClock() {
+  korla::machine::Facts facts;
+  facts.timeScale = 0.1;
+  return facts;
+}
+
+class WinsockHostsTest : public korla::testing::NetworkTest {
+ protected:
+  WinsockHostsTest() : NetworkTest(2) {}
+  void SetUp() override {
+    NetworkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (int n = 1; n <= 2; ++n) {
+      ASSERT_GT(hosts().Start("printer" + std::to_string(n),
+                              {KORLA_BIN_DIR "/korla-slp-responder", "--address", TestHosts::PrinterAddress(n), "--name",
+                               "Printer " + std::to_string(n), "--device-id", "MFG:KORLA;MDL:QX-T7730N Series;"}),
+                0);
+    }
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0);
+  }
+  void TearDown() override {
+    WSACleanup();
+    NetworkTest::TearDown();
+  }
+
+  // The text of every datagram that arrives until the receive time-out, with
+  // its sender.
+  static std::vector<std::pair<std::string, std::string>> ReceiveAll(SOCKET s) {
+    const DWORD timeout = 5000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    std::vector<std::pair<std::string, std::string>> replies;
+    for (;;) {
+      char buffer[1024];
+      sockaddr_storage from{};
+      int fromLength = sizeof from;
+      const int n = recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+      if (n <= 0) break;
+      char text[64] = {};
+      DWORD textLength = sizeof text;
+      WSAAddressToStringA(reinterpret_cast<sockaddr*>(&from), static_cast<DWORD>(fromLength), nullptr, text, &textLength);
+      replies.emplace_back(text, std::string(buffer, static_cast<std::size_t>(n)));
+    }
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    return replies;
+  }
+
+  korla::testing::TempMachine machine_{QuickClock()};
+  WSADATA data_;
+};
+
+TEST_F(WinsockHostsTest, BroadcastFromALocalAddressReachesEveryPrinter) {
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  const BOOL on = TRUE;
+  ASSERT_EQ(setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on), 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = inet_addr(TestHosts::kPcAddress);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  sockaddr_in all{};
+  all.sin_family = AF_INET;
+  all.sin_port = htons(427);
+  all.sin_addr.s_addr = INADDR_BROADCAST;
+  ASSERT_EQ(sendto(s, reinterpret_cast<const char*>(kAttributeRequest), sizeof kAttributeRequest, 0,
+                   reinterpret_cast<sockaddr*>(&all), sizeof all),
+            56);
+  auto replies = ReceiveAll(s);
+  std::sort(replies.begin(), replies.end());
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].first, "192.0.2.20:427");
+  EXPECT_NE(replies[0].second.find("(x-ip-addr=192.0.2.20)"), std::string::npos);
+  EXPECT_EQ(replies[1].first, "192.0.2.21:427");
+  EXPECT_NE(replies[1].second.find("(printer-name=Printer 2)"), std::string::npos);
+  closesocket(s);
+}
+
+TEST_F(WinsockHostsTest, LinkLocalMulticastReachesEveryPrinter) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST;
+  hints.ai_family = AF_INET6;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_protocol = IPPROTO_UDP;
+  addrinfo* group = nullptr;
+  ASSERT_EQ(getaddrinfo("FF02::116", "427", &hints, &group), 0);
+  SOCKET s = socket(group->ai_family, group->ai_socktype, group->ai_protocol);
+  ASSERT_NE(s, INVALID_SOCKET);
+  ASSERT_EQ(sendto(s, reinterpret_cast<const char*>(kAttributeRequest), sizeof kAttributeRequest, 0, group->ai_addr,
+                   static_cast<int>(group->ai_addrlen)),
+            56);
+  freeaddrinfo(group);
+  auto replies = ReceiveAll(s);
+  std::sort(replies.begin(), replies.end());
+  ASSERT_EQ(replies.size(), 2u);
+  const std::string scope = "%" + std::to_string(hosts().PcInterfaceIndex()) + "]:427";
+  EXPECT_EQ(replies[0].first, "[fe80::20" + scope);
+  EXPECT_EQ(replies[1].first, "[fe80::21" + scope);
+  EXPECT_NE(replies[1].second.find("(x-ip-addr=192.0.2.21)"), std::string::npos);
+  closesocket(s);
+}
+
+TEST_F(WinsockHostsTest, UnicastToAnAbsentHostTimesOut) {
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  sockaddr_in nobody{};
+  nobody.sin_family = AF_INET;
+  nobody.sin_port = htons(427);
+  nobody.sin_addr.s_addr = inet_addr(TestHosts::kNobodyAddress);
+  sendto(s, reinterpret_cast<const char*>(kAttributeRequest), sizeof kAttributeRequest, 0,
+         reinterpret_cast<sockaddr*>(&nobody), sizeof nobody);
+  EXPECT_TRUE(ReceiveAll(s).empty());
+  closesocket(s);
+}
+
+}  // namespace

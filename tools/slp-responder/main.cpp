@@ -1,0 +1,124 @@
+// korla-slp-responder: the SLPv2 service agent of a virtual network printer.
+//
+//   korla-slp-responder [--address TEXT] [--name TEXT] [--device-id TEXT]
+//                       [--service TYPE] [--interface NAME]
+//
+// Answers Attribute Requests for the printer's service type (default
+// "service:printer:raw-tcp") in scope DEFAULT, sent to UDP port 427 by
+// broadcast, unicast or to the IPv6 link-local group FF02::116 on the
+// interface (default eth0). The reply's attribute list is
+// "(x-ip-addr=ADDRESS),(printer-name=NAME),(device-id=DEVICE-ID)", each part
+// only when given. Writes "ready" once it listens.
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tools/slp-responder/slp_message.h"
+
+namespace {
+
+constexpr std::uint16_t kSlpPort = 427;
+
+struct Settings {
+  std::string address, name, deviceId;
+  std::string service = "service:printer:raw-tcp";
+  std::string interfaceName = "eth0";
+};
+
+int Usage() {
+  std::cerr << "usage: korla-slp-responder [--address TEXT] [--name TEXT] [--device-id TEXT] [--service TYPE] "
+               "[--interface NAME]\n";
+  return 2;
+}
+
+std::string Attributes(const Settings& s) {
+  std::string list;
+  auto add = [&](const char* tag, const std::string& value) {
+    if (value.empty()) return;
+    if (!list.empty()) list += ",";
+    list += std::string("(") + tag + "=" + value + ")";
+  };
+  add("x-ip-addr", s.address);
+  add("printer-name", s.name);
+  add("device-id", s.deviceId);
+  return list;
+}
+
+int OpenIpv4() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(kSlpPort);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  return fd;
+}
+
+int OpenIpv6(const std::string& interfaceName) {
+  const int fd = ::socket(AF_INET6, SOCK_DGRAM, 0);
+  const int on = 1;
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_port = htons(kSlpPort);
+  if (fd < 0 || ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    return -1;
+  ipv6_mreq group{};
+  inet_pton(AF_INET6, "ff02::116", &group.ipv6mr_multiaddr);
+  group.ipv6mr_interface = ::if_nametoindex(interfaceName.c_str());
+  if (::setsockopt(fd, IPPROTO_IPV6, IPV6_ADD_MEMBERSHIP, &group, sizeof group) != 0) return -1;
+  return fd;
+}
+
+void Answer(int fd, const Settings& settings) {
+  std::uint8_t datagram[1500];
+  sockaddr_storage from{};
+  socklen_t fromLength = sizeof from;
+  const ssize_t n = ::recvfrom(fd, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (n <= 0) return;
+  const auto request = korla::peers::ParseAttributeRequest({datagram, static_cast<std::size_t>(n)});
+  if (!request || !korla::peers::ListContains(request->url, settings.service) ||
+      !korla::peers::ListContains(request->scopes, "DEFAULT"))
+    return;
+  // A responder already named in the previous-responder list stays silent.
+  if (!settings.address.empty() && korla::peers::ListContains(request->previousResponders, settings.address)) return;
+  const auto reply = korla::peers::BuildAttributeReply(*request, Attributes(settings));
+  ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (option == "--address") settings.address = value;
+    else if (option == "--name") settings.name = value;
+    else if (option == "--device-id") settings.deviceId = value;
+    else if (option == "--service") settings.service = value;
+    else if (option == "--interface") settings.interfaceName = value;
+    else return Usage();
+  }
+  const int v4 = OpenIpv4();
+  const int v6 = OpenIpv6(settings.interfaceName);
+  if (v4 < 0 || v6 < 0) {
+    std::perror("korla-slp-responder: cannot listen on port 427");
+    return 1;
+  }
+  std::cout << "ready" << std::endl;
+  pollfd fds[2] = {{v4, POLLIN, 0}, {v6, POLLIN, 0}};
+  for (;;) {
+    if (::poll(fds, 2, -1) < 0) continue;
+    for (const auto& p : fds)
+      if (p.revents & POLLIN) Answer(p.fd, settings);
+  }
+}
