@@ -16,8 +16,6 @@ namespace {
 constexpr std::u16string_view kUIParam = u"UIParam";
 constexpr std::u16string_view kFavorites = u"savesetting";
 constexpr std::u16string_view kCurrent = u"cursetting";
-constexpr std::u16string_view kPapers = u"cuspapersetting";
-constexpr std::u16string_view kWatermarks = u"watermarksetting";
 
 // At most 31 characters of a name reach the file: a name of 32 loses its
 // last character; a longer one is refused.
@@ -165,28 +163,18 @@ INT CUIParamStore::SaveCurrent(LPCWSTR name, const void* holder, INT) {
 }
 
 INT CUIParamStore::EnumItems(NameBuffer* names, INT count) { return EnumIn(kFavorites, names, count); }
-INT CUIParamStore::ResetFile() { return ResetWith({kFavorites, kCurrent, kPapers}); }
+INT CUIParamStore::ResetFile() { return ResetWith({kFavorites, kCurrent, kCustomPaperSection}); }
 
-INT CCustomPaperStore::SaveItem(LPCWSTR name, const void* record, INT) {
-  return SaveIn(kPapers, name, record, sizeof(CustomPaperRecord));
+INT CRecordStore::SaveItem(LPCWSTR name, const void* record, INT size) {
+  return SizeOf(size) > 0 ? SaveIn(section_, name, record, SizeOf(size)) : 0;
 }
-INT CCustomPaperStore::DeleteItem(LPCWSTR name) { return DeleteIn(kPapers, name); }
-INT CCustomPaperStore::ReadItem(LPCWSTR name, void* record, INT) {
-  return record ? ReadIn(kPapers, name, record, sizeof(CustomPaperRecord)) : 0;
+INT CRecordStore::DeleteItem(LPCWSTR name) { return DeleteIn(section_, name); }
+INT CRecordStore::ReadItem(LPCWSTR name, void* record, INT size) {
+  return record ? ReadIn(section_, name, record, SizeOf(size)) : 0;
 }
-INT CCustomPaperStore::EnumItems(NameBuffer* names, INT count) { return EnumIn(kPapers, names, count); }
-INT CCustomPaperStore::ResetFile() { return ResetSettingsFile(); }
+INT CRecordStore::EnumItems(NameBuffer* names, INT count) { return EnumIn(section_, names, count); }
+INT CRecordStore::ResetFile() { return ResetSettingsFile(); }
 
-INT CWatermarkStore::SaveItem(LPCWSTR name, const void* record, INT size) {
-  return size > 0 ? SaveIn(kWatermarks, name, record, size) : 0;
-}
-INT CWatermarkStore::DeleteItem(LPCWSTR name) { return DeleteIn(kWatermarks, name); }
-INT CWatermarkStore::ReadItem(LPCWSTR name, void* record, INT size) {
-  return record ? ReadIn(kWatermarks, name, record, size) : 0;
-}
-INT CWatermarkStore::EnumItems(NameBuffer* names, INT count) { return EnumIn(kWatermarks, names, count); }
-INT CWatermarkStore::ResetFile() { return ResetSettingsFile(); }
-
-INT ResetSettingsFile() { return ResetWith({kFavorites, kCurrent, kPapers, kWatermarks}); }
+INT ResetSettingsFile() { return ResetWith({kFavorites, kCurrent, kCustomPaperSection, kWatermarkSection}); }
 
 }  // namespace korla::ui

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/kernel/types.h"
 #include "ui/devmode/devmode_fields.h"
@@ -15,6 +16,8 @@ namespace korla::ui {
 inline constexpr std::size_t kStoredSettingsSize = 5576;
 inline constexpr INT kMaxStoreItems = 16;
 inline constexpr std::size_t kItemNameMax = 32;
+inline constexpr std::u16string_view kCustomPaperSection = u"cuspapersetting";
+inline constexpr std::u16string_view kWatermarkSection = u"watermarksetting";
 
 // The payload of a favorite and of the current settings.
 struct StoredSettings {
@@ -73,8 +76,9 @@ class CUIParamStore : public CCfgStore {
   INT GetMaxItemCount() override { return kMaxStoreItems; }
 };
 
-// Custom papers ("cuspapersetting"); the record is a CustomPaperRecord.
-class CCustomPaperStore : public CCfgStore {
+// A store of plain records in one section, with the reset that adds all four
+// sections.
+class CRecordStore : public CCfgStore {
  public:
   INT SaveItem(LPCWSTR name, const void* record, INT size) override;
   INT DeleteItem(LPCWSTR name) override;
@@ -84,19 +88,27 @@ class CCustomPaperStore : public CCfgStore {
   INT ResetFile() override;
   INT GetItemCount() override { return EnumItems(nullptr, 0); }
   INT GetMaxItemCount() override { return kMaxStoreItems; }
+
+ protected:
+  // recordSize 0: the caller's size counts.
+  CRecordStore(std::u16string_view section, INT recordSize) : section_(section), recordSize_(recordSize) {}
+
+ private:
+  INT SizeOf(INT callerSize) const { return recordSize_ ? recordSize_ : callerSize; }
+  std::u16string_view section_;
+  INT recordSize_;
+};
+
+// Custom papers ("cuspapersetting"); the record is a CustomPaperRecord.
+class CCustomPaperStore : public CRecordStore {
+ public:
+  CCustomPaperStore() : CRecordStore(kCustomPaperSection, sizeof(CustomPaperRecord)) {}
 };
 
 // Watermarks ("watermarksetting"); the record is `size` bytes (a WatermarkData).
-class CWatermarkStore : public CCfgStore {
+class CWatermarkStore : public CRecordStore {
  public:
-  INT SaveItem(LPCWSTR name, const void* record, INT size) override;
-  INT DeleteItem(LPCWSTR name) override;
-  INT ReadItem(LPCWSTR name, void* record, INT size) override;
-  INT SaveCurrent(LPCWSTR, const void*, INT) override { return 0; }
-  INT EnumItems(NameBuffer* names, INT count) override;
-  INT ResetFile() override;
-  INT GetItemCount() override { return EnumItems(nullptr, 0); }
-  INT GetMaxItemCount() override { return kMaxStoreItems; }
+  CWatermarkStore() : CRecordStore(kWatermarkSection, 0) {}
 };
 
 // The reset of the custom paper and watermark stores, for callers without a

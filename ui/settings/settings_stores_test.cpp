@@ -15,24 +15,13 @@
 #include "platform/win32.h"
 #include "ui/devmode/devmode_defaults.h"
 #include "ui/settings/cfg_file.h"
+#include "ui/settings/cfg_test_data.h"
 
 extern char** environ;
 
 namespace korla::ui {
 namespace {
 
-const std::string kFreshFile =
-    "<object:cfgobj,type:null,len:0,childobjs:2>\n"
-    "<object:version,type:string,len:6,childobjs:0>1.001" +
-    std::string(1, '\0') +
-    "<endobj>\n"
-    "<object:UIParam,type:null,len:0,childobjs:4>\n"
-    "<object:savesetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<object:cursetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<object:cuspapersetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<object:watermarksetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<endobj>\n"
-    "<endobj>\n";
 
 class SettingsStoresTest : public testing::MachineTest {
  protected:
@@ -102,7 +91,7 @@ TEST_F(SettingsStoresTest, FreshFileAndResetsOfEachStore) {
   WatermarkData w = NoWatermarkEntry();
   EXPECT_EQ(watermarks_.SaveItem(u"Mark", &w, sizeof w), 0);
   EXPECT_EQ(watermarks_.ResetFile(), 1);
-  EXPECT_EQ(FileBytes(), kFreshFile);
+  EXPECT_EQ(FileBytes(), kFreshCfgFile);
   EXPECT_EQ(watermarks_.SaveItem(u"Mark", &w, sizeof w), 1);
 }
 
@@ -117,7 +106,7 @@ TEST_F(SettingsStoresTest, EmptyOrDamagedFileIsRebuilt) {
     ASSERT_EQ(ResetSettingsFile(), 1);
     WriteBytes(bytes);
     EXPECT_EQ(ResetSettingsFile(), 1);
-    EXPECT_EQ(FileBytes(), kFreshFile);
+    EXPECT_EQ(FileBytes(), kFreshCfgFile);
   }
 }
 
@@ -212,9 +201,9 @@ TEST_F(SettingsStoresTest, CurrentSettingsHoldOneItem) {
 
 TEST_F(SettingsStoresTest, FailedDeleteLeavesTheFileAlone) {
   ASSERT_EQ(ResetSettingsFile(), 1);
-  WriteBytes(kFreshFile + "\n\nstray");
+  WriteBytes(kFreshCfgFile + "\n\nstray");
   EXPECT_EQ(watermarks_.DeleteItem(u"nothing"), 0);
-  EXPECT_EQ(FileBytes(), kFreshFile + "\n\nstray");
+  EXPECT_EQ(FileBytes(), kFreshCfgFile + "\n\nstray");
 }
 
 TEST_F(SettingsStoresTest, ReadOnlyFileFailsAndStaysAsItWas) {
@@ -222,7 +211,7 @@ TEST_F(SettingsStoresTest, ReadOnlyFileFailsAndStaysAsItWas) {
   ASSERT_TRUE(SetFileAttributesW(WindowsPath().c_str(), FILE_ATTRIBUTE_READONLY));
   CustomPaperRecord paper{};
   EXPECT_EQ(papers_.SaveItem(u"Card", &paper, 0), 0);
-  EXPECT_EQ(FileBytes(), kFreshFile);
+  EXPECT_EQ(FileBytes(), kFreshCfgFile);
   ASSERT_TRUE(SetFileAttributesW(WindowsPath().c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
