@@ -7,6 +7,7 @@
 #include "ui/devmode/devmode_defaults.h"
 #include "ui/devmode/devmode_repair.h"
 #include "ui/devmode/fixed_text.h"
+#include "ui/lang/lang_string.h"
 #include "ui/lang/language_select.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "ui/lang/driver_module.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "platform/win32.h"
 
@@ -9,23 +8,11 @@ namespace korla::ui {
 namespace {
 
 std::atomic<HMODULE> g_module{nullptr};
-std::mutex g_nameLock;
-std::u16string g_driverName;
 
 }  // namespace
 
 HMODULE DriverModuleHandle() { return g_module; }
 void SetDriverModuleHandle(HMODULE module) { g_module = module; }
-
-std::u16string DriverNameForLanguage() {
-  std::lock_guard lock(g_nameLock);
-  return g_driverName;
-}
-
-void SetDriverNameForLanguage(std::u16string_view driverName) {
-  std::lock_guard lock(g_nameLock);
-  g_driverName = driverName.substr(0, 255);
-}
 
 std::u16string DriverModuleFolder() {
   WCHAR path[MAX_PATH] = {};

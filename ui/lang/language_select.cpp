@@ -6,7 +6,6 @@
 #include "ui/devmode/fixed_text.h"
 #include "ui/lang/driver_module.h"
 #include "ui/lang/language_table.h"
-#include "ui/lang/missing_string.h"
 
 namespace korla::ui {
 namespace {
@@ -19,22 +18,6 @@ void ChosenLanguageName(WCHAR (&name)[kLanguageNameChars]) {
 }
 
 }  // namespace
-
-void ReadLanguageSetting(WCHAR (&name)[kLanguageNameChars]) {
-  std::u16string key = u"Software";
-  std::u16string driver = DriverNameForLanguage();
-  if (!driver.empty()) key += u"\\" + driver;
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return;
-  WCHAR value[kLanguageNameChars] = {};
-  DWORD size = sizeof value;
-  DWORD type = 0;
-  if (RegQueryValueExW(handle, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS) {
-    value[std::min<DWORD>(size / sizeof(WCHAR), kLanguageNameChars - 1)] = 0;
-    CopyToField(name, FieldText(value));
-  }
-  RegCloseKey(handle);
-}
 
 void GetDefaultLanguageName(WCHAR (&name)[kLanguageNameChars]) {
   CopyToField(name, LanguageNameForLangId(GetSystemDefaultLangID()));
@@ -61,16 +44,6 @@ WCHAR* GetHelpFileName(WCHAR (&buffer)[kHelpFileChars]) {
   ChosenLanguageName(name);
   CopyToField(buffer, FindLanguageRow(FieldText(name)).helpFile);
   return buffer;
-}
-
-int LoadLangString(HMODULE dll, UINT id, WCHAR* buffer, int capacity) {
-  if (!buffer || capacity <= 0) return 0;
-  buffer[0] = 0;
-  if (dll) {
-    int length = LoadStringW(dll, id, buffer, capacity);
-    if (length > 0) return length;
-  }
-  return FormatMissingString(id, buffer, capacity);
 }
 
 LanguageModule::LanguageModule() {

@@ -4,15 +4,12 @@
 #pragma once
 
 #include "platform/kernel/types.h"
+#include "ui/lang/language_setting.h"
 
 namespace korla::ui {
 
-inline constexpr int kLanguageNameChars = 128;
 inline constexpr int kHelpFileChars = 130;
 
-// Reads the "Language" value under HKLM\Software\<driver name>; leaves the
-// buffer as it was when the key or the value is missing.
-void ReadLanguageSetting(WCHAR (&name)[kLanguageNameChars]);
 void GetDefaultLanguageName(WCHAR (&name)[kLanguageNameChars]);
 
 // The file name of the chosen resource DLL ("KVT30enus.dll" when the chosen
@@ -21,10 +18,6 @@ WCHAR* SelectLanguageDll(WCHAR (&buffer)[MAX_PATH]);
 
 // The chosen language's help file, relative to the printer-driver directory.
 WCHAR* GetHelpFileName(WCHAR (&buffer)[kHelpFileChars]);
-
-// Loads a language string; a missing DLL or string gives the replacement
-// text when it fits, else an empty buffer and 0.
-int LoadLangString(HMODULE dll, UINT id, WCHAR* buffer, int capacity);
 
 // The chosen language DLL, loaded from this module's folder for one step.
 class LanguageModule {

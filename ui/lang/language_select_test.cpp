@@ -90,15 +90,6 @@ TEST_F(LanguageTest, HelpFileWhetherOrNotItExists) {
   EXPECT_EQ(std::u16string(GetHelpFileName(help)), u"\\3\\KVT30esmx.chm");
 }
 
-TEST_F(LanguageTest, MissingStringGivesTheReplacementText) {
-  WCHAR big[512];
-  EXPECT_EQ(LoadLangString(anchor_, 4011, big, 512), 16);
-  EXPECT_EQ(std::u16string(big), u"id:4011 missing!");
-  WCHAR small[16];
-  EXPECT_EQ(LoadLangString(nullptr, 4011, small, 16), 0);
-  EXPECT_EQ(small[0], 0);
-}
-
 TEST_F(LanguageTest, EnglishStringsInTheDefaults) {
   SetLanguage(u"English");
   DriverDevmode record;
