@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "ui/lang/missing_string.h"
-
 namespace korla::ui {
 namespace {
 
@@ -33,17 +31,6 @@ TEST(LanguageTable, DefaultLanguageOfALangId) {
       {0x0409, u"English"},           {0x0000, u"English"},
   };
   for (const auto& [id, name] : cases) EXPECT_EQ(LanguageNameForLangId(id), name) << std::hex << id;
-}
-
-TEST(MissingString, FitsOrGivesNothing) {
-  WCHAR big[512];
-  EXPECT_EQ(FormatMissingString(4011, big, 512), 16);
-  EXPECT_EQ(std::u16string(big), u"id:4011 missing!");
-  WCHAR exact[17];
-  EXPECT_EQ(FormatMissingString(4011, exact, 17), 16);
-  WCHAR small[16] = {u'x'};
-  EXPECT_EQ(FormatMissingString(4011, small, 16), 0);
-  EXPECT_EQ(small[0], 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/settings/cfg_object.h"
+#include "ui/settings/cfg_test_data.h"
 #include "ui/settings/cfg_parser.h"
 #include "ui/settings/cfg_writer.h"
 
@@ -18,18 +19,6 @@ std::string Payload(const CfgObject& o) {
   return std::string(reinterpret_cast<const char*>(o.Payload.data()), static_cast<std::size_t>(o.PayloadLength));
 }
 
-const std::string kFreshFile =
-    "<object:cfgobj,type:null,len:0,childobjs:2>\n"
-    "<object:version,type:string,len:6,childobjs:0>1.001" +
-    std::string(1, '\0') +
-    "<endobj>\n"
-    "<object:UIParam,type:null,len:0,childobjs:4>\n"
-    "<object:savesetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<object:cursetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<object:cuspapersetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<object:watermarksetting,type:null,len:0,childobjs:0>\n<endobj>\n"
-    "<endobj>\n"
-    "<endobj>\n";
 
 std::unique_ptr<CfgObject> FreshTree() {
   auto root = NewCfgTree();
@@ -41,7 +30,7 @@ std::unique_ptr<CfgObject> FreshTree() {
 
 TEST(CfgWriter, FreshTreeIsWrittenByteForByte) {
   auto root = FreshTree();
-  EXPECT_EQ(SerializeCfgTree(*root), kFreshFile);
+  EXPECT_EQ(SerializeCfgTree(*root), kFreshCfgFile);
   EXPECT_EQ(CfgBufferSize(*root), 4096u);
   EXPECT_EQ(CfgBufferSize(*NewCfgTree()), 2048u);
 }
@@ -55,7 +44,7 @@ TEST(CfgWriter, BufferRoundsUpWithASpareByte) {
 }
 
 TEST(CfgTree, ReadBackGivesTheSameTreeAndBytes) {
-  auto root = Parse(kFreshFile);
+  auto root = Parse(kFreshCfgFile);
   ASSERT_TRUE(root);
   EXPECT_EQ(root->Name, "cfgobj");
   CfgObject* version = FindCfgChild(root.get(), u"version");
@@ -69,7 +58,7 @@ TEST(CfgTree, ReadBackGivesTheSameTreeAndBytes) {
   EXPECT_EQ(ui->ChildCount, 4);
   EXPECT_EQ(ui->Parent, root.get());
   EXPECT_TRUE(FindCfgChild(ui, u"watermarksetting"));
-  EXPECT_EQ(SerializeCfgTree(*root), kFreshFile);
+  EXPECT_EQ(SerializeCfgTree(*root), kFreshCfgFile);
 }
 
 TEST(CfgTree, FavoriteItemStandsUnderItsSection) {
