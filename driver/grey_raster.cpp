@@ -12,13 +12,16 @@ bool TurnQuarter(GreyRaster& raster, bool clockwise) {
   if (!turned) return false;
   const std::size_t width = raster.width, height = raster.height;
   const std::uint8_t* old = raster.pixels;
-  // The turned raster has `height` bytes a row and `width` rows.
-  for (std::size_t r = 0; r < width; ++r) {
-    std::uint8_t* row = &turned[r * height];
-    if (clockwise) {
-      for (std::size_t c = 0; c < height; ++c) row[c] = old[(height - 1 - c) * width + r];
-    } else {
-      for (std::size_t c = 0; c < height; ++c) row[c] = old[c * width + (width - 1 - r)];
+  // The turned raster has `height` bytes a row and `width` rows. It is filled
+  // tile by tile, so that the columns read from the old raster stay in cache.
+  constexpr std::size_t kTile = 128;
+  for (std::size_t r0 = 0; r0 < width; r0 += kTile) {
+    for (std::size_t c0 = 0; c0 < height; c0 += kTile) {
+      for (std::size_t r = r0; r < std::min(r0 + kTile, width); ++r) {
+        std::uint8_t* row = &turned[r * height];
+        for (std::size_t c = c0; c < std::min(c0 + kTile, height); ++c)
+          row[c] = clockwise ? old[(height - 1 - c) * width + r] : old[c * width + (width - 1 - r)];
+      }
     }
   }
   std::copy_n(turned.get(), raster.size(), raster.pixels);

@@ -1,25 +1,8 @@
 #include "driver/halftone.h"
 
-namespace korla::render {
+#include <emmintrin.h>
 
-const std::array<std::array<std::uint8_t, 16>, 16> kPageThresholds = {{
-    {6, 82, 233, 254, 251, 226, 70, 5, 7, 85, 235, 255, 252, 228, 73, 5},
-    {55, 121, 165, 218, 211, 152, 114, 49, 57, 122, 167, 220, 213, 156, 115, 47},
-    {199, 134, 105, 41, 27, 95, 126, 192, 202, 136, 107, 45, 31, 97, 123, 190},
-    {243, 180, 18, 3, 1, 13, 172, 238, 244, 182, 19, 3, 1, 12, 170, 237},
-    {248, 222, 65, 4, 10, 79, 232, 253, 250, 224, 67, 4, 9, 76, 230, 252},
-    {208, 145, 109, 53, 62, 119, 162, 216, 210, 149, 112, 51, 59, 117, 159, 215},
-    {22, 88, 131, 197, 206, 142, 102, 38, 24, 91, 128, 195, 204, 139, 100, 34},
-    {2, 16, 177, 241, 247, 187, 21, 2, 1, 15, 175, 240, 245, 185, 20, 2},
-    {7, 85, 235, 255, 252, 228, 73, 5, 6, 82, 233, 254, 251, 226, 70, 5},
-    {57, 122, 167, 220, 213, 156, 115, 47, 55, 121, 165, 218, 211, 152, 114, 49},
-    {202, 136, 107, 45, 31, 97, 123, 190, 199, 134, 105, 41, 27, 95, 126, 192},
-    {244, 182, 19, 3, 1, 12, 170, 237, 243, 180, 18, 3, 1, 13, 172, 238},
-    {250, 224, 67, 4, 9, 76, 230, 252, 248, 222, 65, 4, 10, 79, 232, 253},
-    {210, 149, 112, 51, 59, 117, 159, 215, 208, 145, 109, 53, 62, 119, 162, 216},
-    {24, 91, 128, 195, 204, 139, 100, 34, 22, 88, 131, 197, 206, 142, 102, 38},
-    {1, 15, 175, 240, 245, 185, 20, 2, 2, 16, 177, 241, 247, 187, 21, 2},
-}};
+namespace korla::render {
 
 namespace {
 
@@ -29,27 +12,95 @@ constexpr std::uint8_t LevelCode(int v) { return v == 0 ? 0 : v < 24 ? 1 : v < 6
 // The threshold row twice over, so that 16 thresholds can be read from any starting column.
 using ThresholdRun = std::array<std::uint8_t, 32>;
 
-ThresholdRun RunOf(int row) {
-  ThresholdRun run{};
-  for (int i = 0; i < 32; ++i) run[i] = kPageThresholds[row][i % 16];
-  return run;
+constexpr std::array<ThresholdRun, 16> MakeRuns() {
+  std::array<ThresholdRun, 16> runs{};
+  for (int row = 0; row < 16; ++row) {
+    for (int i = 0; i < 32; ++i) runs[row][i] = kPageThresholds[row][i % 16];
+  }
+  return runs;
 }
+constexpr std::array<ThresholdRun, 16> kRuns = MakeRuns();
 
 // Eight pixels to eight dots, the first in the most significant bit.
-inline std::uint8_t Dots600(const std::uint8_t* p, const std::uint8_t* t) {
+std::uint8_t Dots600(const std::uint8_t* p, const std::uint8_t* t) {
   std::uint8_t bits = 0;
   for (int i = 0; i < 8; ++i) bits = static_cast<std::uint8_t>(bits << 1 | (p[i] < t[i]));
   return bits;
 }
 
 // Four pixels to eight dots, each pixel's code in two bits, the first pixel highest.
-inline std::uint8_t Dots1200(const std::uint8_t* p, const std::uint8_t* t) {
+std::uint8_t Dots1200(const std::uint8_t* p, const std::uint8_t* t) {
   std::uint8_t bits = 0;
   for (int i = 0; i < 4; ++i) {
     const int v = p[i] == 0 ? 255 : 255 - p[i] - t[i];
     bits = static_cast<std::uint8_t>(bits << 2 | LevelCode(v < 0 ? 0 : v));
   }
   return bits;
+}
+
+__m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// v >= k for each unsigned byte.
+__m128i AtLeast(__m128i v, std::uint8_t k) {
+  return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_set1_epi8(static_cast<char>(k)), v), _mm_setzero_si128());
+}
+
+// Byte masks to bits: bit i for byte i.
+std::uint64_t Bits(__m128i mask) { return static_cast<std::uint16_t>(_mm_movemask_epi8(mask)); }
+
+// Reverses the bits within each byte: the byte masks give the first dot the
+// lowest bit, the printer wants it in the highest.
+std::uint64_t ReverseBitsInBytes(std::uint64_t x) {
+  x = (x >> 1 & 0x5555555555555555) | (x & 0x5555555555555555) << 1;
+  x = (x >> 2 & 0x3333333333333333) | (x & 0x3333333333333333) << 2;
+  return (x >> 4 & 0x0F0F0F0F0F0F0F0F) | (x & 0x0F0F0F0F0F0F0F0F) << 4;
+}
+
+void Store(std::uint8_t* out, std::uint64_t dots) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(dots >> 8 * i);
+}
+
+// Black where p < t, i.e. where t - p does not saturate to 0.
+std::uint64_t BlackOf16(const std::uint8_t* p, __m128i thresholds) {
+  return ~Bits(_mm_cmpeq_epi8(_mm_subs_epu8(thresholds, Load(p)), _mm_setzero_si128())) & 0xFFFF;
+}
+
+// The dots of 8 pixels in the 1200 mode, each pixel's high code bit before its
+// low one: codes 0..3 for v = 0, 1..23, 24..63, 64..255 with v = 255 - p - t,
+// at least 0, and 255 for black pixels.
+std::uint64_t Dots1200Of8(__m128i pixels, __m128i thresholds, bool upper) {
+  const __m128i v = _mm_or_si128(_mm_subs_epu8(_mm_sub_epi8(_mm_set1_epi8(static_cast<char>(255)), pixels), thresholds),
+                                 _mm_cmpeq_epi8(pixels, _mm_setzero_si128()));
+  const __m128i high = AtLeast(v, 24);
+  const __m128i low = _mm_xor_si128(_mm_xor_si128(AtLeast(v, 1), high), AtLeast(v, 64));
+  return Bits(upper ? _mm_unpackhi_epi8(high, low) : _mm_unpacklo_epi8(high, low));
+}
+
+// One row, 64 pixels at a time; `t` are the 16 thresholds from the row's first
+// column on (every group of 16 pixels starts at the same matrix column).
+void Row600(const std::uint8_t* p, std::size_t width, const std::uint8_t* t, std::uint8_t* out) {
+  const __m128i thresholds = Load(t);
+  std::size_t x = 0;
+  for (; x + 64 <= width; x += 64, p += 64, out += 8) {
+    const std::uint64_t black = BlackOf16(p, thresholds) | BlackOf16(p + 16, thresholds) << 16 |
+                                BlackOf16(p + 32, thresholds) << 32 | BlackOf16(p + 48, thresholds) << 48;
+    Store(out, ReverseBitsInBytes(black));
+  }
+  // The rest in eights; the matrix column goes on by 8 modulo 16.
+  for (; x + 8 <= width; x += 8, p += 8) *out++ = Dots600(p, t + x % 16);
+}
+
+// One row, 32 pixels (64 dots) at a time.
+void Row1200(const std::uint8_t* p, std::size_t width, const std::uint8_t* t, std::uint8_t* out) {
+  const __m128i thresholds = Load(t);
+  std::size_t x = 0;
+  for (; x + 32 <= width; x += 32, p += 32, out += 8) {
+    const __m128i first = Load(p), second = Load(p + 16);
+    const std::uint64_t dots = Dots1200Of8(first, thresholds, false) | Dots1200Of8(first, thresholds, true) << 16 |
+                               Dots1200Of8(second, thresholds, false) << 32 | Dots1200Of8(second, thresholds, true) << 48;
+    Store(out, ReverseBitsInBytes(dots));
+  }
+  for (; x + 4 <= width; x += 4, p += 4) *out++ = Dots1200(p, t + x % 16);
 }
 
 }  // namespace
@@ -61,21 +112,14 @@ std::size_t HalftoneRowBytes(int width, int printQuality) {
 void HalftonePage(const GreyRaster& raster, std::span<std::uint8_t> output, int printQuality) {
   const std::size_t rowBytes = HalftoneRowBytes(raster.width, printQuality);
   if (!raster.valid() || output.size() < rowBytes * raster.height) return;
-  const bool mode1200 = printQuality == kPrintQuality1200;
-  const std::size_t pixelsPerByte = mode1200 ? 4 : 8;
-  std::array<ThresholdRun, 16> runs;
-  for (int row = 0; row < 16; ++row) runs[row] = RunOf(row);
+  const std::size_t width = raster.width;
   for (std::size_t y = 0; y < static_cast<std::size_t>(raster.height); ++y) {
-    const std::uint8_t* pixels = raster.pixels + y * raster.width;
+    // The matrix column runs on across rows, as if the page were one long line.
+    const std::uint8_t* thresholds = kRuns[y % 16].data() + y * width % 16;
+    const std::uint8_t* pixels = raster.pixels + y * width;
     std::uint8_t* out = output.data() + y * rowBytes;
-    // The column of the matrix runs on across rows, as if the page were one long line.
-    std::size_t column = y * raster.width % 16;
-    const std::uint8_t* run = runs[y % 16].data();
-    for (std::size_t i = 0; i < rowBytes; ++i) {
-      out[i] = mode1200 ? Dots1200(pixels, run + column) : Dots600(pixels, run + column);
-      pixels += pixelsPerByte;
-      column = (column + pixelsPerByte) % 16;
-    }
+    if (printQuality == kPrintQuality1200) Row1200(pixels, width, thresholds, out);
+    else Row600(pixels, width, thresholds, out);
   }
 }
 

@@ -60,7 +60,7 @@ TEST(HalftoneTest, Mode1200GivesTwoDotsAcrossFromTheLevelTable) {
 // not a multiple of 16; checked against a pixel-by-pixel model on random pages.
 TEST(HalftoneTest, MatchesThePixelModelForAnyWidth) {
   std::mt19937 random(7);
-  for (const int width : {8, 24, 48, 136}) {
+  for (const int width : {8, 24, 48, 120, 136, 200}) {
     for (const int quality : {600, 1200}) {
       if (quality == 1200 && width % 4) continue;
       const int height = 37;

@@ -1,0 +1,208 @@
+// render-bench: the renderer's own work for one A4 page (effects, halftoning,
+// JBIG compression, stream records) beside JBIG-KIT compressing the same
+// 1-bit page alone, for a text, a photo and a blank page in the 600 and 1200
+// modes. Prints pages per second, the ratio of the two and the renderer's
+// peak memory in page buffers (one page buffer = the drawn 8-bit page).
+//   render-bench [PAGES]    (pages per measurement, default 5)
+// Each case runs in a child process of its own, so that its peak memory is
+// its own.
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" {
+#include <jbig.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/halftone.h"
+#include "driver/page_effects.h"
+#include "driver/stream_format.h"
+#include "driver/stream_writer.h"
+
+namespace render = korla::render;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// An A4 page at 600 dpi, as the renderer's page setup sizes it.
+constexpr int kWidth = 4736;
+constexpr int kHeight = 6784;
+
+enum class Kind { Text, Photo, Blank };
+
+const char* Name(Kind kind) { return kind == Kind::Text ? "text" : kind == Kind::Photo ? "photo" : "blank"; }
+
+// Lines of black glyph-like strokes on white, 100 pixels apart (12 points).
+void DrawText(std::vector<std::uint8_t>& page) {
+  std::mt19937 random(1);
+  for (int line = 300; line + 70 < kHeight - 300; line += 100) {
+    int x = 300;
+    while (x < kWidth - 400) {
+      const int glyph = 20 + random() % 25;
+      if (random() % 6 == 0) {
+        x += 30;  // a space between words
+        continue;
+      }
+      const int top = line + (random() % 3 == 0 ? 0 : 20);
+      for (int y = top; y < line + 70; ++y) {
+        for (int dx = 0; dx < glyph - 6; ++dx) {
+          if (dx < 6 || dx >= glyph - 12 || y < top + 6 || y >= line + 64) page[y * kWidth + x + dx] = 0;
+        }
+      }
+      x += glyph;
+    }
+  }
+}
+
+// Smooth tones all over with some grain.
+void DrawPhoto(std::vector<std::uint8_t>& page) {
+  std::mt19937 random(2);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double tone = 128 + 90 * std::sin(x / 450.0) * std::cos(y / 700.0) + static_cast<int>(random() % 33) - 16;
+      page[y * kWidth + x] = static_cast<std::uint8_t>(std::clamp(tone, 0.0, 255.0));
+    }
+  }
+}
+
+std::vector<std::uint8_t> Draw(Kind kind) {
+  std::vector<std::uint8_t> page(std::size_t{kWidth} * kHeight, 255);
+  if (kind == Kind::Text) DrawText(page);
+  if (kind == Kind::Photo) DrawPhoto(page);
+  return page;
+}
+
+// Counts the stream as the spooler would take it.
+class CountingSink : public render::StreamSink {
+ public:
+  bool WritePiece(render::PieceKind, std::span<const std::uint8_t> piece) override {
+    bytes += piece.size();
+    return true;
+  }
+  std::size_t bytes = 0;
+};
+
+void CountOutput(unsigned char*, std::size_t length, void* total) { *static_cast<std::size_t*>(total) += length; }
+
+// JBIG-KIT alone with the stream's options, its output only counted: the floor.
+std::size_t JbigAlone(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t>& bits) {
+  std::size_t total = 0;
+  unsigned char* planes[1] = {bits.data()};
+  jbg_enc_state state;
+  jbg_enc_init(&state, width, height, 1, planes, CountOutput, &total);
+  jbg_enc_layers(&state, 0);
+  jbg_enc_lrange(&state, 0, -1);
+  jbg_enc_options(&state, render::kJbigOrder, render::kJbigOptions, render::kJbigStripeLines, 0, 0);
+  jbg_enc_out(&state);
+  jbg_enc_free(&state);
+  return total;
+}
+
+// From a drawn sheet to its page written: effects, turn for the paper, page
+// record, halftoning into a fresh 1-bit page, JBIG data records, trailer.
+bool RenderPage(std::vector<std::uint8_t>& sheet, int quality, render::SheetSettings settings,
+                render::StreamSink& sink) {
+  render::GreyRaster raster{sheet.data(), kWidth, kHeight};
+  render::PaperSize paper{4960, 7015};
+  if (!render::ApplyEffects(raster, settings) || !render::TurnForPaper(raster, paper, settings)) return false;
+  render::PageParameters page;
+  page.paperCode = 9;
+  page.pixelsPerLine = static_cast<std::uint16_t>(raster.width);
+  page.lines = static_cast<std::uint16_t>(raster.height);
+  page.paperWidth = static_cast<std::uint16_t>(paper.width);
+  page.paperLength = static_cast<std::uint16_t>(paper.length);
+  page.mode1200 = quality == render::kPrintQuality1200;
+  if (!render::WritePageHeader(sink, page)) return false;
+  std::vector<std::uint8_t> bits(render::HalftoneRowBytes(raster.width, quality) * raster.height, 0);
+  render::HalftonePage(raster, bits, quality);
+  const std::uint32_t dots = raster.width * (page.mode1200 ? 2 : 1);
+  return render::WritePageImage(sink, {dots, page.lines, bits}) && render::WritePageTrailer(sink);
+}
+
+// A value of /proc/self/status in KiB.
+long StatusKiB(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  }
+  return 0;
+}
+
+// Makes the peak resident size start again from the current one.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void RunCase(Kind kind, int quality, std::uint32_t effects, int pages) {
+  std::vector<std::uint8_t> sheet = Draw(kind);
+  const std::uint32_t dots = kWidth * (quality == render::kPrintQuality1200 ? 2 : 1);
+  std::vector<std::uint8_t> bits(render::HalftoneRowBytes(kWidth, quality) * kHeight, 0);
+  render::HalftonePage({sheet.data(), kWidth, kHeight}, bits, quality);
+  render::SheetSettings settings;
+  settings.effects = effects;
+
+  // Warm up both, then alternate them so that both see the same machine.
+  CountingSink sink;
+  std::size_t jbigBytes = JbigAlone(dots, kHeight, bits);
+  RenderPage(sheet, quality, settings, sink);
+  const long baseKiB = StatusKiB("VmRSS");
+  ResetPeak();
+  Clock::duration alone{}, renderer{};
+  for (int i = 0; i < pages; ++i) {
+    auto start = Clock::now();
+    jbigBytes = JbigAlone(dots, kHeight, bits);
+    alone += Clock::now() - start;
+    start = Clock::now();
+    sink.bytes = 0;
+    if (!RenderPage(sheet, quality, settings, sink)) std::fprintf(stderr, "page failed\n");
+    renderer += Clock::now() - start;
+  }
+  const double pageBufferMiB = sheet.size() / 1048576.0;
+  const double peakMiB = pageBufferMiB + (StatusKiB("VmHWM") - baseKiB) / 1024.0;
+  std::printf("%-6s %-5d %-8s %9.2f %9.2f %6.2fx %10zu %9zu %8.1f %6.2f\n", Name(kind), quality,
+              effects ? "neg+mir" : "none", pages / Seconds(alone), pages / Seconds(renderer),
+              Seconds(renderer) / Seconds(alone), jbigBytes, sink.bytes, peakMiB, peakMiB / pageBufferMiB);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::printf("A4 page %d x %d pixels, one page buffer %.1f MiB, %d pages a measurement\n", kWidth, kHeight,
+              kWidth * double{kHeight} / 1048576.0, pages);
+  std::printf("%-6s %-5s %-8s %9s %9s %7s %10s %9s %8s %6s\n", "page", "mode", "effects", "jbig p/s", "rend p/s",
+              "ratio", "jbig B", "stream B", "peak MiB", "bufs");
+  struct Case {
+    Kind kind;
+    int quality;
+    std::uint32_t effects;
+  };
+  const Case cases[] = {
+      {Kind::Text, 600, 0},   {Kind::Photo, 600, 0},  {Kind::Blank, 600, 0},
+      {Kind::Text, 1200, 0},  {Kind::Photo, 1200, 0}, {Kind::Blank, 1200, 0},
+      {Kind::Text, 600, render::kEffectNegative | render::kEffectMirror},
+  };
+  std::fflush(stdout);
+  for (const Case& c : cases) {
+    const pid_t child = fork();
+    if (child == 0) {
+      RunCase(c.kind, c.quality, c.effects, pages);
+      std::_Exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "case %s %d failed\n", Name(c.kind), c.quality);
+      return 1;
+    }
+  }
+  return 0;
+}
