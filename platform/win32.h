@@ -5,3 +5,4 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
+#include "platform/gdi/gdi.h"
