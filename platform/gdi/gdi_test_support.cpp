@@ -1,5 +1,6 @@
 #include "platform/gdi/gdi_test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/gdi/png.h"
@@ -37,13 +38,24 @@ void DibDC::Fill(COLORREF color) const {
     for (LONG x = 0; x < s.width(); ++x) s.SetRaw(x, y, s.RawOf(color));
 }
 
-std::string DibDC::Picture(COLORREF ink) const {
+std::string DibDC::Picture(const std::vector<std::pair<COLORREF, char>>& legend) const {
   std::string out;
   const Surface& s = surface();
   for (LONG y = 0; y < s.height(); ++y) {
-    for (LONG x = 0; x < s.width(); ++x) out += Color(x, y) == ink ? '#' : '.';
+    for (LONG x = 0; x < s.width(); ++x) {
+      char c = '?';
+      for (auto [color, ch] : legend)
+        if (Color(x, y) == color) c = ch;
+      out += c;
+    }
     out += '\n';
   }
+  return out;
+}
+
+std::string DibDC::Picture(COLORREF ink) const {
+  std::string out = Picture({{ink, '#'}});
+  std::replace(out.begin(), out.end(), '?', '.');
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -27,7 +28,10 @@ class DibDC {
   DWORD Raw(LONG x, LONG y) const { return surface().GetRaw(x, y); }
   COLORREF Color(LONG x, LONG y) const { return surface().ColorOf(Raw(x, y)); }
   void Fill(COLORREF color) const;
-  // A map of the surface: one character a pixel, '#' where `isInk` holds, '.' elsewhere.
+  // A map of the surface, one character a pixel: the legend's character for
+  // its colour, '?' for colours not in the legend.
+  std::string Picture(const std::vector<std::pair<COLORREF, char>>& legend) const;
+  // '#' for ink, '.' for anything else.
   std::string Picture(COLORREF ink) const;
 
  private:

@@ -7,14 +7,16 @@ namespace korla::gdi {
 
 namespace {
 
-POINT Pixel(PointD p) { return POINT{RoundToLong(p.x), RoundToLong(p.y)}; }
+// Rounds half a pixel away from the figure's centre, so that figures
+// symmetric about their centre stay symmetric on whole pixels.
+LONG RoundFrom(double v, double centre) { return static_cast<LONG>(v >= centre ? std::floor(v + 0.5) : std::ceil(v - 0.5)); }
 
-void AddPixel(Polyline& line, PointD p) {
-  POINT q = Pixel(p);
+void AddPixel(FlatFigure& line, PointD p) {
+  POINT q{RoundFrom(p.x, line.centre.x), RoundFrom(p.y, line.centre.y)};
   if (line.points.empty() || line.points.back().x != q.x || line.points.back().y != q.y) line.points.push_back(q);
 }
 
-void FlattenBezier(Polyline& line, PointD p0, PointD p1, PointD p2, PointD p3) {
+void FlattenBezier(FlatFigure& line, PointD p0, PointD p1, PointD p2, PointD p3) {
   double length = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) + std::hypot(p3.x - p2.x, p3.y - p2.y);
   int steps = std::clamp(static_cast<int>(length / 2), 1, 4096);
   for (int i = 1; i <= steps; ++i) {
@@ -45,13 +47,25 @@ void Path::CloseFigure() {
   if (!points.empty()) points.back().type |= PT_CLOSEFIGURE;
 }
 
-std::vector<Polyline> Path::Flatten() const {
-  std::vector<Polyline> out;
+PointD Path::FigureCentre(std::size_t first) const {
+  double left = points[first].p.x, right = left, top = points[first].p.y, bottom = top;
+  for (std::size_t i = first; i < points.size() && (i == first || (points[i].type & ~PT_CLOSEFIGURE) != PT_MOVETO); ++i) {
+    left = std::min(left, points[i].p.x);
+    right = std::max(right, points[i].p.x);
+    top = std::min(top, points[i].p.y);
+    bottom = std::max(bottom, points[i].p.y);
+  }
+  return PointD{(left + right) / 2, (top + bottom) / 2};
+}
+
+std::vector<FlatFigure> Path::Flatten() const {
+  std::vector<FlatFigure> out;
   PointD start{0, 0};
   for (std::size_t i = 0; i < points.size(); ++i) {
     BYTE kind = points[i].type & ~PT_CLOSEFIGURE;
     if (kind == PT_MOVETO || out.empty()) {
       out.emplace_back();
+      out.back().centre = FigureCentre(i);
       start = points[i].p;
       AddPixel(out.back(), start);
     } else if (kind == PT_LINETO) {

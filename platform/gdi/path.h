@@ -13,9 +13,10 @@ struct PathPoint {
 };
 
 // One figure flattened to a polyline in whole device pixels.
-struct Polyline {
+struct FlatFigure {
   std::vector<POINT> points;
   bool closed = false;
+  PointD centre{0, 0};  // of the figure's bounds, about which rounding is symmetric
 };
 
 class Path {
@@ -35,7 +36,10 @@ class Path {
   bool empty() const { return points.empty(); }
 
   // Each figure as a polyline, Béziers cut into short lines.
-  std::vector<Polyline> Flatten() const;
+  std::vector<FlatFigure> Flatten() const;
+
+ private:
+  PointD FigureCentre(std::size_t first) const;
 };
 
 // The figures of an ellipse in the box, four Béziers counter-clockwise from the right.

@@ -175,7 +175,22 @@ std::vector<DWORD> CosmeticStyle(DWORD penStyle) {
   }
 }
 
-void CosmeticLine(POINT from, POINT to, const std::vector<DWORD>& style, DWORD* stylePosition,
+namespace {
+
+// The coordinate at step i of n along a run of delta, rounded to the nearest
+// pixel, with halves going away from the figure's centre.
+LONG StepCoordinate(LONG origin, LONG i, LONG n, LONG delta, double centre) {
+  int64_t num = static_cast<int64_t>(i) * delta;
+  int64_t base = num >= 0 ? num / n : -((-num + n - 1) / n);
+  int64_t rest = num - base * n;  // 0 <= rest < n
+  if (2 * rest > n) ++base;
+  else if (2 * rest == n && std::abs(origin + base + 1 - centre) >= std::abs(origin + base - centre)) ++base;
+  return origin + static_cast<LONG>(base);
+}
+
+}  // namespace
+
+void CosmeticLine(POINT from, POINT to, PointD centre, const std::vector<DWORD>& style, DWORD* stylePosition,
                   const std::function<void(LONG x, LONG y, bool on)>& plot) {
   DWORD period = 0;
   for (DWORD run : style) period += run;
@@ -188,21 +203,14 @@ void CosmeticLine(POINT from, POINT to, const std::vector<DWORD>& style, DWORD* 
     }
     return true;
   };
-  LONG dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
-  LONG sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-  LONG err = dx + dy, x = from.x, y = from.y;
-  while (x != to.x || y != to.y) {
+  LONG dx = to.x - from.x, dy = to.y - from.y;
+  LONG n = std::max(std::abs(dx), std::abs(dy));
+  bool xMajor = std::abs(dx) >= std::abs(dy);
+  for (LONG i = 0; i < n; ++i) {
+    LONG x = xMajor ? from.x + (dx > 0 ? i : -i) : StepCoordinate(from.x, i, n, dx, centre.x);
+    LONG y = xMajor ? StepCoordinate(from.y, i, n, dy, centre.y) : from.y + (dy > 0 ? i : -i);
     plot(x, y, on());
     ++*stylePosition;
-    LONG e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
   }
 }
 

@@ -35,10 +35,12 @@ bool StrokeSpans(const Path& path, double width, DWORD penStyle, const RECT& bou
 // On and off runs in pixels of the styled cosmetic pens; empty for solid.
 std::vector<DWORD> CosmeticStyle(DWORD penStyle);
 
-// Walks a cosmetic line with Bresenham's algorithm, the last pixel
-// excluded, calling plot(x, y, on) where the style (advanced by each pixel
-// through *stylePosition) says whether the pixel is a dash or a gap.
-void CosmeticLine(POINT from, POINT to, const std::vector<DWORD>& style, DWORD* stylePosition,
+// Walks a cosmetic line pixel by pixel along its major axis (Bresenham's
+// line, halves rounded away from the figure's centre so that symmetric
+// figures stay symmetric), the last pixel excluded, calling plot(x, y, on)
+// where the style (advanced by each pixel through *stylePosition) says
+// whether the pixel is a dash or a gap.
+void CosmeticLine(POINT from, POINT to, PointD centre, const std::vector<DWORD>& style, DWORD* stylePosition,
                   const std::function<void(LONG x, LONG y, bool on)>& plot);
 
 }  // namespace korla::gdi
