@@ -23,3 +23,4 @@
 #include "platform/net/winsock.h"
 #include "platform/net/iphlpapi.h"
 #include "platform/net/icmpapi.h"
+#include "platform/gdi/gdi.h"

@@ -1,0 +1,159 @@
+#include "platform/gdi/blit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/paint.h"
+#include "platform/gdi/rop.h"
+
+namespace korla::gdi {
+
+namespace {
+
+// The source pixels [first, last) that one destination pixel of a stretch reads.
+struct Span {
+  LONG first, last;
+};
+
+// Maps destination index i of n onto source pixels of a range of m starting at origin.
+Span SourceSpan(LONG i, LONG n, LONG m, LONG origin, bool mirror, bool nearest) {
+  if (mirror) i = n - 1 - i;
+  if (nearest || m <= n) {
+    LONG s = static_cast<LONG>((static_cast<int64_t>(2 * i + 1) * m) / (2 * static_cast<int64_t>(n)));
+    return {origin + s, origin + s + 1};
+  }
+  LONG first = static_cast<LONG>(static_cast<int64_t>(i) * m / n), last = static_cast<LONG>(static_cast<int64_t>(i + 1) * m / n);
+  return {origin + first, origin + std::max(last, first + 1)};
+}
+
+// Reads the source for one destination pixel, folding the pixels a shrink
+// drops by the stretch mode: AND keeps black, OR keeps white, HALFTONE averages.
+bool Sample(const Surface& s, const ColorConverter& convert, const Surface& target, Span xs, Span ys, int mode, DWORD* raw) {
+  if (xs.first < 0 || ys.first < 0 || xs.last > s.width() || ys.last > s.height()) return false;
+  if (xs.last - xs.first == 1 && ys.last - ys.first == 1) {
+    *raw = convert(s.GetRaw(xs.first, ys.first));
+    return true;
+  }
+  if (mode == HALFTONE) {
+    unsigned long r = 0, g = 0, b = 0, n = 0;
+    for (LONG y = ys.first; y < ys.last; ++y)
+      for (LONG x = xs.first; x < xs.last; ++x, ++n) {
+        COLORREF c = convert.ColorOf(s.GetRaw(x, y));
+        r += GetRValue(c);
+        g += GetGValue(c);
+        b += GetBValue(c);
+      }
+    *raw = target.RawOf(RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n));
+    return true;
+  }
+  DWORD folded = mode == WHITEONBLACK ? 0 : 0xFFFFFFFFu;
+  for (LONG y = ys.first; y < ys.last; ++y)
+    for (LONG x = xs.first; x < xs.last; ++x) {
+      DWORD v = convert(s.GetRaw(x, y));
+      folded = mode == WHITEONBLACK ? (folded | v) : (folded & v);
+    }
+  *raw = folded;
+  return true;
+}
+
+}  // namespace
+
+bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr, const Surface* mask, POINT maskOrigin, DWORD rop4) {
+  Surface& target = dest.surface();
+  BYTE foreground = Rop3Index(rop4), background = static_cast<BYTE>(rop4 >> 24);
+  if (!mask) background = foreground;
+  bool needSource = UsesSource(foreground) || UsesSource(background);
+  bool needPattern = UsesPattern(foreground) || UsesPattern(background);
+  if (needSource && !source) return false;
+
+  LONG dw = std::abs(d.width), dh = std::abs(d.height);
+  LONG left = d.width < 0 ? d.x + d.width : d.x, top = d.height < 0 ? d.y + d.height : d.y;
+  LONG sw = std::abs(sr.width), sh = std::abs(sr.height);
+  LONG sLeft = sr.width < 0 ? sr.x + sr.width : sr.x, sTop = sr.height < 0 ? sr.y + sr.height : sr.y;
+  bool mirrorX = (d.width < 0) != (sr.width < 0), mirrorY = (d.height < 0) != (sr.height < 0);
+  if (dw == 0 || dh == 0 || (needSource && (sw == 0 || sh == 0))) return true;
+
+  const DcState& st = dest.state;
+  Ink pattern = needPattern ? Ink::OfBrush(dest, *st.brush) : Ink();
+  std::optional<ColorConverter> convert;
+  if (needSource)
+    convert.emplace(*source->surface, source->monochromeDdb, source->bkColor, target, dest.MonochromeTarget(), st.textColor, st.bkColor);
+  int mode = st.stretchMode;
+  bool nearest = mode == COLORONCOLOR;
+  DWORD mask32 = target.RawMask();
+  Region visible = Region::Combine(dest.Visible(), Region(RECT{left, top, left + dw, top + dh}), RGN_AND);
+
+  for (const RECT& r : visible.rects()) {
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      Span ys{0, 0};
+      if (needSource) ys = SourceSpan(y - top, dh, sh, sTop, mirrorY, nearest);
+      for (LONG x = r.left; x < r.right; ++x) {
+        DWORD s = 0, p = 0;
+        if (needSource && !Sample(*source->surface, *convert, target, SourceSpan(x - left, dw, sw, sLeft, mirrorX, nearest), ys, mode, &s)) continue;
+        if (needPattern && !pattern.empty() && !pattern.At(x, y, &p)) p = target.GetRaw(x, y);
+        BYTE index = foreground;
+        if (mask) {
+          LONG mx = maskOrigin.x + (x - left), my = maskOrigin.y + (y - top);
+          if (mask->Contains(mx, my) && mask->GetRaw(mx, my) == 0) index = background;
+        }
+        if (index == 0xCC) target.SetRaw(x, y, s);  // SRCCOPY
+        else target.SetRaw(x, y, Rop3(index, p, s, target.GetRaw(x, y)) & mask32);
+      }
+    }
+  }
+  return true;
+}
+
+void PatternFill(DeviceContext& dc, const RECT& rect, DWORD rop) {
+  Blit(dc, BlitRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}, nullptr, BlitRect{0, 0, 0, 0}, nullptr, POINT{0, 0}, rop);
+}
+
+}  // namespace korla::gdi
+
+using namespace korla::gdi;
+
+namespace {
+
+// A logical rectangle of a DC as a device blit rectangle, keeping mirroring.
+BlitRect DeviceBlitRect(const DeviceContext& dc, int x, int y, int width, int height) {
+  POINT a = dc.DevicePoint({x, y}), b = dc.DevicePoint({x + width, y + height});
+  return BlitRect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+BOOL Transfer(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, const Surface* mask,
+              POINT maskOrigin, DWORD rop4) {
+  auto d = LookupDC(dest);
+  if (!d) return FALSE;
+  BYTE index = Rop3Index(rop4);
+  bool needSource = UsesSource(index) || (mask && UsesSource(static_cast<BYTE>(rop4 >> 24)));
+  if (!needSource) return Blit(*d, DeviceBlitRect(*d, x, y, width, height), nullptr, BlitRect{0, 0, 0, 0}, mask, maskOrigin, rop4);
+  auto s = LookupDC(src);
+  if (!s) return FALSE;
+  BlitSource source{&s->surface(), s->MonochromeTarget(), s->state.bkColor};
+  return Blit(*d, DeviceBlitRect(*d, x, y, width, height), &source, DeviceBlitRect(*s, xSrc, ySrc, srcWidth, srcHeight), mask, maskOrigin, rop4)
+             ? TRUE
+             : FALSE;
+}
+
+}  // namespace
+
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
+  return Transfer(dest, x, y, width, height, src, xSrc, ySrc, width, height, nullptr, POINT{0, 0}, rop);
+}
+
+BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop) {
+  return Transfer(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, nullptr, POINT{0, 0}, rop);
+}
+
+BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  if (UsesSource(Rop3Index(rop))) return FALSE;
+  return Transfer(dc, x, y, width, height, nullptr, 0, 0, 0, 0, nullptr, POINT{0, 0}, rop);
+}
+
+BOOL WINAPI MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask, int yMask, DWORD rop4) {
+  if (!mask) return BitBlt(dest, x, y, width, height, src, xSrc, ySrc, rop4 & 0x00FFFFFFu);
+  auto bitmap = Lookup<Bitmap>(mask);
+  if (!bitmap || bitmap->surface->bpp() != 1) return FALSE;
+  return Transfer(dest, x, y, width, height, src, xSrc, ySrc, width, height, bitmap->surface.get(), POINT{xMask, yMask}, rop4);
+}

@@ -1,0 +1,30 @@
+// Block transfers: copying, stretching and combining pixels under raster operations.
+#pragma once
+
+#include "platform/gdi/dc.h"
+
+namespace korla::gdi {
+
+// Where a transfer reads: a surface and how its colours convert.
+struct BlitSource {
+  const Surface* surface = nullptr;
+  bool monochromeDdb = false;
+  COLORREF bkColor = RGB(255, 255, 255);  // the source DC's background colour
+};
+
+// A rectangle of a transfer in device pixels; a negative width or height mirrors.
+struct BlitRect {
+  LONG x, y, width, height;
+};
+
+// Combines source (stretched by the destination's stretch mode), the
+// destination's brush and the destination under rop4 (foreground operation
+// where the mask's bit is 1, background operation where it is 0; no mask:
+// the foreground operation everywhere). Source rectangles are counted from
+// the source surface's top row.
+bool Blit(DeviceContext& dest, BlitRect destRect, const BlitSource* source, BlitRect sourceRect, const Surface* mask, POINT maskOrigin, DWORD rop4);
+
+// Fills a device rectangle with the DC's brush under a raster operation.
+void PatternFill(DeviceContext& dc, const RECT& rect, DWORD rop);
+
+}  // namespace korla::gdi

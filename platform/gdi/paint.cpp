@@ -1,0 +1,128 @@
+#include "platform/gdi/paint.h"
+
+#include "platform/gdi/rop.h"
+
+namespace korla::gdi {
+
+namespace {
+
+// The hatch styles HS_HORIZONTAL..HS_DIAGCROSS as 8 x 8 bits, most significant bit leftmost.
+constexpr BYTE kHatches[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal, top-left to bottom-right
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+}  // namespace
+
+Ink Ink::Solid(const Surface& target, COLORREF color) {
+  Ink ink;
+  ink.width_ = ink.height_ = 1;
+  ink.raw_ = {target.RawOf(color)};
+  return ink;
+}
+
+Ink Ink::OfBrush(DeviceContext& dc, const Brush& brush) {
+  const Surface& target = dc.surface();
+  const DcState& s = dc.state;
+  switch (brush.log.lbStyle) {
+    case BS_SOLID: return Solid(target, brush.dcBrush ? s.dcBrushColor : brush.log.lbColor);
+    case BS_HATCHED: {
+      Ink ink;
+      ink.width_ = ink.height_ = 8;
+      ink.origin_ = s.brushOrg;
+      const BYTE* rows = kHatches[brush.log.lbHatch < 6 ? brush.log.lbHatch : 0];
+      DWORD line = target.RawOf(brush.log.lbColor), background = target.RawOf(s.bkColor);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          bool on = (rows[y] >> (7 - x)) & 1;
+          ink.raw_.push_back(on ? line : background);
+          if (s.bkMode == TRANSPARENT) ink.opaque_.push_back(on);
+        }
+      return ink;
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN:
+    case BS_DIBPATTERNPT: {
+      if (!brush.pattern) return Ink();
+      const Surface& pattern = *brush.pattern;
+      ColorConverter convert(pattern, brush.monochromeDdbPattern, s.bkColor, target, dc.MonochromeTarget(), s.textColor, s.bkColor);
+      Ink ink;
+      ink.width_ = pattern.width();
+      ink.height_ = pattern.height();
+      ink.origin_ = s.brushOrg;
+      for (LONG y = 0; y < pattern.height(); ++y)
+        for (LONG x = 0; x < pattern.width(); ++x) ink.raw_.push_back(convert(pattern.GetRaw(x, y)));
+      return ink;
+    }
+    default: return Ink();
+  }
+}
+
+Ink Ink::OfPen(DeviceContext& dc, const Pen& pen) {
+  if ((pen.style & PS_STYLE_MASK) == PS_NULL) return Ink();
+  if (pen.dcPen) return Solid(dc.surface(), dc.state.dcPenColor);
+  if (pen.brush.lbStyle == BS_SOLID) return Solid(dc.surface(), pen.brush.lbColor);
+  Brush brush;
+  brush.log = pen.brush;
+  return OfBrush(dc, brush);
+}
+
+ColorConverter::ColorConverter(const Surface& source, bool monochromeSource, COLORREF sourceBk, const Surface& target, bool monochromeTarget,
+                               COLORREF targetText, COLORREF targetBk)
+    : source_(source), target_(target), sourceBk_(sourceBk) {
+  if (monochromeSource) {
+    if (monochromeTarget) {
+      identity_ = true;
+      colors_ = {RGB(0, 0, 0), RGB(255, 255, 255)};
+    } else {
+      colors_ = {targetText, targetBk};
+      table_ = {target.RawOf(targetText), target.RawOf(targetBk)};
+    }
+    return;
+  }
+  if (source.bpp() <= 8)
+    for (const RGBQUAD& q : source.palette()) colors_.push_back(ColorOfQuad(q));
+  if (monochromeTarget) {
+    toMonochrome_ = true;
+    return;
+  }
+  bool samePalette = source.palette().size() == target.palette().size();
+  for (std::size_t i = 0; samePalette && i < source.palette().size(); ++i)
+    samePalette = ColorOfQuad(source.palette()[i]) == ColorOfQuad(target.palette()[i]);
+  if (source.bpp() == target.bpp() && samePalette) {
+    identity_ = true;
+    return;
+  }
+  for (COLORREF c : colors_) table_.push_back(target.RawOf(c));
+}
+
+COLORREF ColorConverter::ColorOf(DWORD raw) const { return raw < colors_.size() ? colors_[raw] : source_.ColorOf(raw); }
+
+DWORD ColorConverter::operator()(DWORD raw) const {
+  if (identity_) return raw;
+  if (toMonochrome_) return ColorOf(raw) == sourceBk_ ? 1 : 0;
+  if (source_.bpp() <= 8) return raw < table_.size() ? table_[raw] : 0;
+  if (target_.bpp() > 8) return raw;  // both hold 0x00RRGGBB
+  auto [it, added] = cache_.try_emplace(raw, 0);
+  if (added) it->second = target_.RawOf(source_.ColorOf(raw));
+  return it->second;
+}
+
+void PaintSpan(Surface& surface, const Region& visible, LONG y, LONG x0, LONG x1, const Ink& ink, int rop2) {
+  if (ink.empty()) return;
+  BYTE rop = Rop2AsRop3(rop2);
+  DWORD mask = surface.RawMask();
+  visible.ForEachInRow(y, [&](LONG left, LONG right) {
+    for (LONG x = std::max(x0, left); x < std::min(x1, right); ++x) {
+      DWORD p;
+      if (!ink.At(x, y, &p)) continue;
+      surface.SetRaw(x, y, rop2 == R2_COPYPEN ? p : Rop3(rop, p, 0, surface.GetRaw(x, y)) & mask);
+    }
+  });
+}
+
+}  // namespace korla::gdi

@@ -1,0 +1,89 @@
+#include "platform/gdi/surface.h"
+
+#include <climits>
+#include <stdexcept>
+
+namespace korla::gdi {
+
+Surface::Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette)
+    : width_(width), height_(height), bpp_(bitsPerPixel), topDown_(topDown), stride_(StrideOf(width, bitsPerPixel)), palette_(std::move(palette)) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("empty surface");
+  bits_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
+  if (bpp_ <= 8) palette_.resize(std::size_t{1} << bpp_, RGBQUAD{0, 0, 0, 0});
+  else palette_.clear();
+}
+
+DWORD Surface::GetRaw(LONG x, LONG y) const {
+  const BYTE* row = Row(y);
+  switch (bpp_) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    case 8: return row[x];
+    case 24: {
+      const BYTE* p = row + x * 3;
+      return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+    default: {
+      const BYTE* p = row + x * 4;
+      return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+  }
+}
+
+void Surface::SetRaw(LONG x, LONG y, DWORD raw) {
+  BYTE* row = Row(y);
+  switch (bpp_) {
+    case 1: {
+      BYTE bit = static_cast<BYTE>(0x80 >> (x & 7));
+      row[x >> 3] = (raw & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+      break;
+    }
+    case 4: {
+      BYTE& b = row[x >> 1];
+      b = (x & 1) ? static_cast<BYTE>((b & 0xF0) | (raw & 0xF)) : static_cast<BYTE>((b & 0x0F) | ((raw & 0xF) << 4));
+      break;
+    }
+    case 8: row[x] = static_cast<BYTE>(raw); break;
+    case 24: {
+      BYTE* p = row + x * 3;
+      p[0] = static_cast<BYTE>(raw);
+      p[1] = static_cast<BYTE>(raw >> 8);
+      p[2] = static_cast<BYTE>(raw >> 16);
+      break;
+    }
+    default: {
+      BYTE* p = row + x * 4;
+      p[0] = static_cast<BYTE>(raw);
+      p[1] = static_cast<BYTE>(raw >> 8);
+      p[2] = static_cast<BYTE>(raw >> 16);
+      p[3] = 0;
+    }
+  }
+}
+
+COLORREF Surface::ColorOf(DWORD raw) const {
+  if (bpp_ <= 8) return raw < palette_.size() ? ColorOfQuad(palette_[raw]) : 0;
+  return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
+}
+
+DWORD Surface::RawOf(COLORREF color) const {
+  if (bpp_ > 8) return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  DWORD best = 0;
+  int bestDistance = INT_MAX;
+  for (DWORD i = 0; i < palette_.size(); ++i) {
+    int dr = palette_[i].rgbRed - GetRValue(color), dg = palette_[i].rgbGreen - GetGValue(color), db = palette_[i].rgbBlue - GetBValue(color);
+    int distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+      if (distance == 0) break;
+    }
+  }
+  return best;
+}
+
+DWORD Surface::RawMask() const { return bpp_ >= 24 ? 0xFFFFFFu : (1u << bpp_) - 1; }
+
+std::vector<RGBQUAD> MonochromePalette() { return {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}}; }
+
+}  // namespace korla::gdi

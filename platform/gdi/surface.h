@@ -1,0 +1,68 @@
+// Pixel storage of bitmaps, DIB sections and device surfaces.
+//
+// A surface is a block of rows in one of the DIB formats (1, 4, 8, 24 or 32
+// bits a pixel), rows DWORD-aligned, stored top-down or bottom-up. A pixel's
+// raw value is its palette index (up to 8 bits) or 0x00RRGGBB as it lies in
+// memory (24 and 32 bits). The engine's surface objects wrap the same memory:
+// Scan0() and Delta() are a SURFOBJ's pvScan0 and lDelta.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/gdi_types.h"
+
+namespace korla::gdi {
+
+class KORLA_EXPORT Surface {
+ public:
+  // A zeroed surface; palette entries beyond those given are black.
+  Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {});
+
+  LONG width() const { return width_; }
+  LONG height() const { return height_; }
+  int bpp() const { return bpp_; }
+  bool topDown() const { return topDown_; }
+  // Bytes a row (DWORD-aligned) and the whole block.
+  LONG stride() const { return stride_; }
+  std::size_t size() const { return bits_.size(); }
+  BYTE* bits() { return bits_.data(); }
+  const BYTE* bits() const { return bits_.data(); }
+  // Row y counted from the top.
+  BYTE* Row(LONG y) { return bits_.data() + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_; }
+  const BYTE* Row(LONG y) const { return const_cast<Surface*>(this)->Row(y); }
+  BYTE* Scan0() { return Row(0); }
+  LONG Delta() const { return topDown_ ? stride_ : -stride_; }
+
+  std::vector<RGBQUAD>& palette() { return palette_; }
+  const std::vector<RGBQUAD>& palette() const { return palette_; }
+
+  DWORD GetRaw(LONG x, LONG y) const;
+  void SetRaw(LONG x, LONG y, DWORD raw);
+  // Colour of a raw value, and the raw value nearest a colour.
+  COLORREF ColorOf(DWORD raw) const;
+  DWORD RawOf(COLORREF color) const;
+  // Mask of the bits a raw value has (1 for 1 bpp, 0xFFFFFF for 24 bpp...).
+  DWORD RawMask() const;
+
+  bool Contains(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  static LONG StrideOf(LONG width, int bitsPerPixel) { return static_cast<LONG>(((static_cast<int64_t>(width) * bitsPerPixel + 31) / 32) * 4); }
+
+ private:
+  LONG width_;
+  LONG height_;
+  int bpp_;
+  bool topDown_;
+  LONG stride_;
+  std::vector<BYTE> bits_;
+  std::vector<RGBQUAD> palette_;
+};
+
+// The two-colour palette of monochrome bitmaps: black, then white.
+KORLA_EXPORT std::vector<RGBQUAD> MonochromePalette();
+
+inline RGBQUAD Quad(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; }
+inline COLORREF ColorOfQuad(const RGBQUAD& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
+
+}  // namespace korla::gdi
