@@ -40,12 +40,18 @@ enum class Kind { Text, Photo, Blank };
 
 const char* Name(Kind kind) { return kind == Kind::Text ? "text" : kind == Kind::Photo ? "photo" : "blank"; }
 
+// A drawn page: one byte a pixel, rows of `width` bytes.
+struct Drawn {
+  std::vector<std::uint8_t> pixels;
+  int width, height;
+};
+
 // Lines of black glyph-like strokes on white, 100 pixels apart (12 points).
-void DrawText(std::vector<std::uint8_t>& page) {
+void DrawText(Drawn& page) {
   std::mt19937 random(1);
-  for (int line = 300; line + 70 < kHeight - 300; line += 100) {
+  for (int line = 300; line + 70 < page.height - 300; line += 100) {
     int x = 300;
-    while (x < kWidth - 400) {
+    while (x < page.width - 400) {
       const int glyph = 20 + random() % 25;
       if (random() % 6 == 0) {
         x += 30;  // a space between words
@@ -54,7 +60,7 @@ void DrawText(std::vector<std::uint8_t>& page) {
       const int top = line + (random() % 3 == 0 ? 0 : 20);
       for (int y = top; y < line + 70; ++y) {
         for (int dx = 0; dx < glyph - 6; ++dx) {
-          if (dx < 6 || dx >= glyph - 12 || y < top + 6 || y >= line + 64) page[y * kWidth + x + dx] = 0;
+          if (dx < 6 || dx >= glyph - 12 || y < top + 6 || y >= line + 64) page.pixels[y * page.width + x + dx] = 0;
         }
       }
       x += glyph;
@@ -63,18 +69,19 @@ void DrawText(std::vector<std::uint8_t>& page) {
 }
 
 // Smooth tones all over with some grain.
-void DrawPhoto(std::vector<std::uint8_t>& page) {
+void DrawPhoto(Drawn& page) {
   std::mt19937 random(2);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
       const double tone = 128 + 90 * std::sin(x / 450.0) * std::cos(y / 700.0) + static_cast<int>(random() % 33) - 16;
-      page[y * kWidth + x] = static_cast<std::uint8_t>(std::clamp(tone, 0.0, 255.0));
+      page.pixels[y * page.width + x] = static_cast<std::uint8_t>(std::clamp(tone, 0.0, 255.0));
     }
   }
 }
 
-std::vector<std::uint8_t> Draw(Kind kind) {
-  std::vector<std::uint8_t> page(std::size_t{kWidth} * kHeight, 255);
+Drawn Draw(Kind kind, bool landscape) {
+  Drawn page{{}, landscape ? kHeight : kWidth, landscape ? kWidth : kHeight};
+  page.pixels.assign(std::size_t{kWidth} * kHeight, 255);
   if (kind == Kind::Text) DrawText(page);
   if (kind == Kind::Photo) DrawPhoto(page);
   return page;
@@ -106,11 +113,12 @@ std::size_t JbigAlone(std::uint32_t width, std::uint32_t height, std::vector<std
   return total;
 }
 
-// From a drawn sheet to its page written: effects, turn for the paper, page
-// record, halftoning into a fresh 1-bit page, JBIG data records, trailer.
-bool RenderPage(std::vector<std::uint8_t>& sheet, int quality, render::SheetSettings settings,
-                render::StreamSink& sink) {
-  render::GreyRaster raster{sheet.data(), kWidth, kHeight};
+// From a drawn page to its page written: the landscape turn at the end of the
+// page, effects, turn for the paper, page record, halftoning into a fresh
+// 1-bit page, JBIG data records, trailer.
+bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings, render::StreamSink& sink) {
+  render::GreyRaster raster{drawn.pixels.data(), drawn.width, drawn.height};
+  if (settings.landscape && !render::TurnQuarter(raster, false)) return false;
   render::PaperSize paper{4960, 7015};
   if (!render::ApplyEffects(raster, settings) || !render::TurnForPaper(raster, paper, settings)) return false;
   render::PageParameters page;
@@ -127,6 +135,16 @@ bool RenderPage(std::vector<std::uint8_t>& sheet, int quality, render::SheetSett
   return render::WritePageImage(sink, {dots, page.lines, bits}) && render::WritePageTrailer(sink);
 }
 
+// The 1-bit page the renderer makes of a drawn page, for JBIG-KIT alone.
+std::vector<std::uint8_t> PageBits(Drawn drawn, int quality, const render::SheetSettings& settings) {
+  render::GreyRaster raster{drawn.pixels.data(), drawn.width, drawn.height};
+  if (settings.landscape) render::TurnQuarter(raster, false);
+  render::ApplyEffects(raster, settings);
+  std::vector<std::uint8_t> bits(render::HalftoneRowBytes(raster.width, quality) * raster.height, 0);
+  render::HalftonePage(raster, bits, quality);
+  return bits;
+}
+
 // A value of /proc/self/status in KiB.
 long StatusKiB(const std::string& key) {
   std::ifstream status("/proc/self/status");
@@ -141,34 +159,52 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void RunCase(Kind kind, int quality, std::uint32_t effects, int pages) {
-  std::vector<std::uint8_t> sheet = Draw(kind);
-  const std::uint32_t dots = kWidth * (quality == render::kPrintQuality1200 ? 2 : 1);
-  std::vector<std::uint8_t> bits(render::HalftoneRowBytes(kWidth, quality) * kHeight, 0);
-  render::HalftonePage({sheet.data(), kWidth, kHeight}, bits, quality);
+struct Case {
+  Kind kind;
+  int quality;
+  std::uint32_t effects;
+  bool landscape;
+};
+
+void RunCase(const Case& c, int pages) {
   render::SheetSettings settings;
-  settings.effects = effects;
+  settings.effects = c.effects;
+  settings.landscape = c.landscape;
+  CountingSink sink;
+
+  // Memory first, while the process holds nothing but the drawn page: the
+  // renderer's peak is that page plus what the peak resident size grows by.
+  Drawn sheet = Draw(c.kind, c.landscape);
+  const long drawnKiB = StatusKiB("VmRSS");
+  ResetPeak();
+  for (int i = 0; i < 2; ++i) RenderPage(sheet, c.quality, settings, sink);
+  const double pageBufferMiB = sheet.pixels.size() / 1048576.0;
+  const double peakMiB = pageBufferMiB + (StatusKiB("VmHWM") - drawnKiB) / 1024.0;
+
+  const Drawn drawn = Draw(c.kind, c.landscape);
+  std::vector<std::uint8_t> bits = PageBits(drawn, c.quality, settings);
+  const std::uint32_t dots = kWidth * (c.quality == render::kPrintQuality1200 ? 2 : 1);
+  // Turns and effects work in place: such a page is drawn again (untimed) before each run.
+  const bool inPlace = c.landscape || c.effects;
 
   // Warm up both, then alternate them so that both see the same machine.
-  CountingSink sink;
+  sheet = drawn;
   std::size_t jbigBytes = JbigAlone(dots, kHeight, bits);
-  RenderPage(sheet, quality, settings, sink);
-  const long baseKiB = StatusKiB("VmRSS");
-  ResetPeak();
+  RenderPage(sheet, c.quality, settings, sink);
   Clock::duration alone{}, renderer{};
   for (int i = 0; i < pages; ++i) {
     auto start = Clock::now();
     jbigBytes = JbigAlone(dots, kHeight, bits);
     alone += Clock::now() - start;
-    start = Clock::now();
+    if (inPlace) sheet = drawn;
     sink.bytes = 0;
-    if (!RenderPage(sheet, quality, settings, sink)) std::fprintf(stderr, "page failed\n");
+    start = Clock::now();
+    if (!RenderPage(sheet, c.quality, settings, sink)) std::fprintf(stderr, "page failed\n");
     renderer += Clock::now() - start;
   }
-  const double pageBufferMiB = sheet.size() / 1048576.0;
-  const double peakMiB = pageBufferMiB + (StatusKiB("VmHWM") - baseKiB) / 1024.0;
-  std::printf("%-6s %-5d %-8s %9.2f %9.2f %6.2fx %10zu %9zu %8.1f %6.2f\n", Name(kind), quality,
-              effects ? "neg+mir" : "none", pages / Seconds(alone), pages / Seconds(renderer),
+  const std::string variant = c.landscape ? "landscpe" : c.effects ? "neg+mir" : "none";
+  std::printf("%-6s %-5d %-8s %9.2f %9.2f %6.2fx %10zu %9zu %8.1f %6.2f\n", Name(c.kind), c.quality,
+              variant.c_str(), pages / Seconds(alone), pages / Seconds(renderer),
               Seconds(renderer) / Seconds(alone), jbigBytes, sink.bytes, peakMiB, peakMiB / pageBufferMiB);
   std::fflush(stdout);
 }
@@ -181,21 +217,17 @@ int main(int argc, char** argv) {
               kWidth * double{kHeight} / 1048576.0, pages);
   std::printf("%-6s %-5s %-8s %9s %9s %7s %10s %9s %8s %6s\n", "page", "mode", "effects", "jbig p/s", "rend p/s",
               "ratio", "jbig B", "stream B", "peak MiB", "bufs");
-  struct Case {
-    Kind kind;
-    int quality;
-    std::uint32_t effects;
-  };
   const Case cases[] = {
-      {Kind::Text, 600, 0},   {Kind::Photo, 600, 0},  {Kind::Blank, 600, 0},
-      {Kind::Text, 1200, 0},  {Kind::Photo, 1200, 0}, {Kind::Blank, 1200, 0},
-      {Kind::Text, 600, render::kEffectNegative | render::kEffectMirror},
+      {Kind::Text, 600, 0, false},  {Kind::Photo, 600, 0, false},  {Kind::Blank, 600, 0, false},
+      {Kind::Text, 1200, 0, false}, {Kind::Photo, 1200, 0, false}, {Kind::Blank, 1200, 0, false},
+      {Kind::Text, 600, render::kEffectNegative | render::kEffectMirror, false},
+      {Kind::Text, 600, 0, true},
   };
   std::fflush(stdout);
   for (const Case& c : cases) {
     const pid_t child = fork();
     if (child == 0) {
-      RunCase(c.kind, c.quality, c.effects, pages);
+      RunCase(c, pages);
       std::_Exit(0);
     }
     int status = 0;

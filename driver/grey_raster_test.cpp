@@ -36,6 +36,22 @@ TEST(GreyRasterTest, QuarterTurns) {
   EXPECT_EQ(back.pixels, (Pixels{'a', 'b', 'c', 'd', 'e', 'f'}));
 }
 
+// Larger than one tile of the turn, with partial tiles at the edges.
+TEST(GreyRasterTest, QuarterTurnsOfARasterOfManyTiles) {
+  const int width = 300, height = 170;
+  Pixels pixels(width * height);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
+  for (const bool clockwise : {true, false}) {
+    const Turned turned = Turn(pixels, width, height, clockwise);
+    for (int r = 0; r < width; ++r) {
+      for (int c = 0; c < height; ++c) {
+        const std::uint8_t old = clockwise ? pixels[(height - 1 - c) * width + r] : pixels[c * width + (width - 1 - r)];
+        ASSERT_EQ(turned.pixels[r * height + c], old) << clockwise << " " << r << "," << c;
+      }
+    }
+  }
+}
+
 TEST(GreyRasterTest, HalfTurnMirrorAndInvert) {
   Pixels pixels = {0, 1, 2, 3, 4, 5};
   GreyRaster raster{pixels.data(), 3, 2};

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace korla::render {
 
 namespace {
@@ -56,24 +58,24 @@ std::uint64_t ReverseBitsInBytes(std::uint64_t x) {
   return (x >> 4 & 0x0F0F0F0F0F0F0F0F) | (x & 0x0F0F0F0F0F0F0F0F) << 4;
 }
 
-void Store(std::uint8_t* out, std::uint64_t dots) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(dots >> 8 * i);
-}
+// Eight bytes of dots, the lowest byte first (x86 is little-endian).
+void Store(std::uint8_t* out, std::uint64_t dots) { std::memcpy(out, &dots, sizeof dots); }
 
 // Black where p < t, i.e. where t - p does not saturate to 0.
 std::uint64_t BlackOf16(const std::uint8_t* p, __m128i thresholds) {
   return ~Bits(_mm_cmpeq_epi8(_mm_subs_epu8(thresholds, Load(p)), _mm_setzero_si128())) & 0xFFFF;
 }
 
-// The dots of 8 pixels in the 1200 mode, each pixel's high code bit before its
-// low one: codes 0..3 for v = 0, 1..23, 24..63, 64..255 with v = 255 - p - t,
-// at least 0, and 255 for black pixels.
-std::uint64_t Dots1200Of8(__m128i pixels, __m128i thresholds, bool upper) {
+// The 32 dots of 16 pixels in the 1200 mode, each pixel's high code bit
+// before its low one: codes 0..3 for v = 0, 1..23, 24..63, 64..255 with
+// v = 255 - p - t, at least 0, and 255 for black pixels.
+std::uint64_t Dots1200Of16(const std::uint8_t* p, __m128i thresholds) {
+  const __m128i pixels = Load(p);
   const __m128i v = _mm_or_si128(_mm_subs_epu8(_mm_sub_epi8(_mm_set1_epi8(static_cast<char>(255)), pixels), thresholds),
                                  _mm_cmpeq_epi8(pixels, _mm_setzero_si128()));
   const __m128i high = AtLeast(v, 24);
   const __m128i low = _mm_xor_si128(_mm_xor_si128(AtLeast(v, 1), high), AtLeast(v, 64));
-  return Bits(upper ? _mm_unpackhi_epi8(high, low) : _mm_unpacklo_epi8(high, low));
+  return Bits(_mm_unpacklo_epi8(high, low)) | Bits(_mm_unpackhi_epi8(high, low)) << 16;
 }
 
 // One row, 64 pixels at a time; `t` are the 16 thresholds from the row's first
@@ -95,9 +97,7 @@ void Row1200(const std::uint8_t* p, std::size_t width, const std::uint8_t* t, st
   const __m128i thresholds = Load(t);
   std::size_t x = 0;
   for (; x + 32 <= width; x += 32, p += 32, out += 8) {
-    const __m128i first = Load(p), second = Load(p + 16);
-    const std::uint64_t dots = Dots1200Of8(first, thresholds, false) | Dots1200Of8(first, thresholds, true) << 16 |
-                               Dots1200Of8(second, thresholds, false) << 32 | Dots1200Of8(second, thresholds, true) << 48;
+    const std::uint64_t dots = Dots1200Of16(p, thresholds) | Dots1200Of16(p + 16, thresholds) << 32;
     Store(out, ReverseBitsInBytes(dots));
   }
   for (; x + 4 <= width; x += 4, p += 4) *out++ = Dots1200(p, t + x % 16);
