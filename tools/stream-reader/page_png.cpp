@@ -4,12 +4,15 @@
 
 #include <cstdio>
 
+#include "driver/stream_format.h"
+
 namespace korla::stream_reader {
 
 namespace {
 
 // libpng reports errors by longjmp, so nothing with a destructor lives here.
-bool WriteRows(std::FILE* file, std::uint32_t width, std::uint32_t height, const std::uint8_t* bits) {
+bool WriteRows(std::FILE* file, std::uint32_t width, std::uint32_t height, std::uint32_t dotFactor,
+               const std::uint8_t* bits) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile bool written = false;
@@ -17,6 +20,8 @@ bool WriteRows(std::FILE* file, std::uint32_t width, std::uint32_t height, const
     png_init_io(png, file);
     png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // 600 dots an inch down, 600 or 1200 across (23622 dots a metre per 600).
+    png_set_pHYs(png, info, 23622 * dotFactor, 23622, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     png_set_invert_mono(png);  // the page has 1 for black, PNG grey has 0
     const std::size_t rowBytes = (width + 7) / 8;
@@ -34,7 +39,8 @@ bool WritePagePng(const std::filesystem::path& path, const StreamPage& page) {
   if (page.bits.size() < (page.dotsAcross + 7) / 8 * std::size_t{page.lines}) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool written = WriteRows(file, page.dotsAcross, page.lines, page.bits.data());
+  const bool written =
+      WriteRows(file, page.dotsAcross, page.lines, page.Item(korla::render::ITEM_DOT_FACTOR), page.bits.data());
   return std::fclose(file) == 0 && written;
 }
 
