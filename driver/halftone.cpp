@@ -1,7 +1,9 @@
 #include "driver/halftone.h"
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace korla::render {
@@ -61,6 +63,14 @@ std::uint64_t ReverseBitsInBytes(std::uint64_t x) {
 // Eight bytes of dots, the lowest byte first (x86 is little-endian).
 void Store(std::uint8_t* out, std::uint64_t dots) { std::memcpy(out, &dots, sizeof dots); }
 
+// The page is far larger than the caches and read once: the memory about a
+// row ahead is asked for early. A prefetch never faults, even past the page's
+// end, and the address is made as an integer so as not to point past it.
+void PrefetchAhead(const std::uint8_t* p) {
+  constexpr std::uintptr_t kDistance = 4096;
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + kDistance), _MM_HINT_T0);
+}
+
 // Black where p < t, i.e. where t - p does not saturate to 0.
 std::uint64_t BlackOf16(const std::uint8_t* p, __m128i thresholds) {
   return ~Bits(_mm_cmpeq_epi8(_mm_subs_epu8(thresholds, Load(p)), _mm_setzero_si128())) & 0xFFFF;
@@ -84,6 +94,7 @@ void Row600(const std::uint8_t* p, std::size_t width, const std::uint8_t* t, std
   const __m128i thresholds = Load(t);
   std::size_t x = 0;
   for (; x + 64 <= width; x += 64, p += 64, out += 8) {
+    PrefetchAhead(p);
     const std::uint64_t black = BlackOf16(p, thresholds) | BlackOf16(p + 16, thresholds) << 16 |
                                 BlackOf16(p + 32, thresholds) << 32 | BlackOf16(p + 48, thresholds) << 48;
     Store(out, ReverseBitsInBytes(black));
@@ -97,6 +108,7 @@ void Row1200(const std::uint8_t* p, std::size_t width, const std::uint8_t* t, st
   const __m128i thresholds = Load(t);
   std::size_t x = 0;
   for (; x + 32 <= width; x += 32, p += 32, out += 8) {
+    PrefetchAhead(p);
     const std::uint64_t dots = Dots1200Of16(p, thresholds) | Dots1200Of16(p + 16, thresholds) << 32;
     Store(out, ReverseBitsInBytes(dots));
   }
