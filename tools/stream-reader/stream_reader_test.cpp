@@ -99,6 +99,28 @@ TEST(StreamReaderTest, ANoisePageLargerThanItsBitsComesThroughWhole) {
   EXPECT_EQ(contents.pages[0].bits, bits);
 }
 
+// The decoder notices damage to the arithmetic-coded data some way after it:
+// a fault in the second data record of a page is reported in that record.
+TEST(StreamReaderTest, UndecodableDataIsPlacedInItsRecord) {
+  Bytes bits(std::size_t{1024} / 8 * 512);
+  std::mt19937 random(5);
+  for (auto& b : bits) b = static_cast<std::uint8_t>(random());
+  Bytes stream = WriteJob({{Page(1024, 512, false), bits}});
+  const std::size_t secondRecord = 141 + 184 + 36 + 16 + kJbigChunkSize;
+  const std::size_t secondEnd = secondRecord + ReadBigEndian32(&stream[secondRecord]);
+  const std::size_t fault = secondRecord + 16 + 1000;
+  stream[fault] ^= 0xFF;
+  stream[fault + 1] = 0xFF;  // an escape followed by a stuffing byte
+  stream[fault + 2] = 0x00;
+  try {
+    ReadStream(stream);
+    ADD_FAILURE() << "accepted";
+  } catch (const StreamError& error) {
+    EXPECT_GE(error.offset(), fault) << error.what();
+    EXPECT_LT(error.offset(), secondEnd) << error.what();
+  }
+}
+
 TEST(StreamReaderTest, JobShapesTheDriverWrites) {
   // A job without pages has no header, only its end.
   render::testing::CaptureSink empty;
