@@ -44,9 +44,4 @@ KORLA_EXPORT std::span<const std::byte> FindBitmapBits(HMODULE module, LPCWSTR n
 // An icon: the .ico file, kept whole as RT_GROUP_ICON.
 KORLA_EXPORT std::span<const std::byte> IconFile(HMODULE module, LPCWSTR name);
 
-// Test seam: while set, module resource images come from this function
-// instead of the module loader. Pass nullptr to restore the loader.
-using ImageLookup = std::span<const std::byte> (*)(HMODULE module);
-KORLA_EXPORT void SetImageLookupForTest(ImageLookup lookup);
-
 }  // namespace korla::resources
