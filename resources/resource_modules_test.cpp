@@ -3,8 +3,6 @@
 #include <string>
 
 #include "platform/kernel/module.h"
-#include "platform/kernel/process.h"
-#include "platform/kernel/text.h"
 #include "platform/resources/image.h"
 #include "platform/resources/resources.h"
 #include "platform/resources/test_modules.h"
@@ -16,11 +14,8 @@ namespace {
 
 class LanguageModules : public korla::testing::MachineTest {
  protected:
-  // Installs a module the build made and loads it by its Windows name.
-  HMODULE Load(const char* name) {
-    const std::u16string windowsName = korla::text::Utf8ToUtf16(name);
-    EXPECT_TRUE(korla::kernel::InstallProgram(BuiltModule(name), u"C:\\Windows\\System32\\" + windowsName));
-    HMODULE module = LoadLibraryW(windowsName.c_str());
+  static HMODULE Load(const char* name) {
+    HMODULE module = LoadBuiltModule(name);
     EXPECT_NE(module, nullptr) << name;
     return module;
   }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/kernel/errors.h"
-#include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/resources/test_modules.h"
@@ -57,8 +56,7 @@ class TemplateReader {
 class Loaders : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(korla::kernel::InstallProgram(BuiltModule("ResSample.dll"), u"C:\\Windows\\System32\\ResSample.dll"));
-    sample_ = LoadLibraryW(u"ResSample.dll");
+    sample_ = LoadBuiltModule("ResSample.dll");
     ASSERT_NE(sample_, nullptr);
     other_ = LoadModuleBytes(machine_, u"ResCopy.dll", ReadFile(BuiltModule("ResSample.dll")));
     ASSERT_NE(other_, nullptr);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/kernel/module.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
 #include "platform/testing/temp_machine.h"
 
 namespace korla::resources::testing {
@@ -27,6 +29,14 @@ inline std::filesystem::path BuiltModule(const char* name) { return std::filesys
 
 inline std::filesystem::path TestDataPath(const char* name) {
   return std::filesystem::path(__FILE__).parent_path() / "testdata" / name;
+}
+
+// Installs a module the build made into the machine's System32 folder and
+// loads it by its Windows name.
+inline HMODULE LoadBuiltModule(const char* name) {
+  const std::u16string windowsName = korla::text::Utf8ToUtf16(name);
+  if (!korla::kernel::InstallProgram(BuiltModule(name), u"C:\\Windows\\System32\\" + windowsName)) return nullptr;
+  return LoadLibraryW(windowsName.c_str());
 }
 
 // Writes a module file into the machine's System32 folder and loads it by name.

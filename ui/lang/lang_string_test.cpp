@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "platform/kernel/module.h"
-#include "platform/kernel/process.h"
-#include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/resources/test_modules.h"
 #include "platform/testing/temp_machine.h"
@@ -18,11 +16,8 @@ namespace {
 class LangStringTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
-    for (const char* name : {"KVT30enus.dll", "KVT30zhcn.dll"})
-      ASSERT_TRUE(kernel::InstallProgram(resources::testing::BuiltModule(name),
-                                         u"C:\\Windows\\System32\\" + korla::text::Utf8ToUtf16(name)));
-    kEnglish = LoadLibraryW(u"KVT30enus.dll");
-    kChinese = LoadLibraryW(u"KVT30zhcn.dll");
+    kEnglish = resources::testing::LoadBuiltModule("KVT30enus.dll");
+    kChinese = resources::testing::LoadBuiltModule("KVT30zhcn.dll");
     ASSERT_NE(kEnglish, nullptr);
     ASSERT_NE(kChinese, nullptr);
   }
