@@ -28,7 +28,10 @@ class TemplateReader {
     pos_ += 2;
     return v;
   }
-  DWORD U32() { return U16() | (DWORD{U16()} << 16); }
+  DWORD U32() {
+    const DWORD low = U16();
+    return low | (DWORD{U16()} << 16);
+  }
   SHORT S16() { return static_cast<SHORT>(U16()); }
   BYTE U8() { return static_cast<BYTE>(bytes_[pos_++]); }
   std::u16string Text() {
