@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/kernel/module.h"
-#include "platform/resources/image.h"
+#include "platform/kernel/resource_image.h"
 #include "platform/resources/resources.h"
 #include "platform/resources/test_modules.h"
 #include "platform/testing/temp_machine.h"

@@ -1,4 +1,4 @@
-#include "platform/resources/image.h"
+#include "platform/kernel/resource_image.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class DamagedImages : public korla::testing::MachineTest {
   std::vector<std::byte> sound_;
 };
 
-TEST_F(DamagedImages, AreRefusedWhole) {
+TEST_F(DamagedImages, AreRefusedByTheModuleLoader) {
   struct Case {
     const char* what;
     std::function<void(std::vector<std::byte>&)> damage;
@@ -80,20 +80,9 @@ TEST_F(DamagedImages, AreRefusedWhole) {
     c.damage(bytes);
     EXPECT_FALSE(Image::Open(bytes)) << c.what;
 
-    // The loader refuses a file that is no module at all; the resource
-    // loaders refuse the rest.
     SetLastError(0);
-    HMODULE module = LoadModuleBytes(machine_, u"Damaged.dll", bytes);
-    if (!module) {
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << c.what;
-      continue;
-    }
-    EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(300), RT_BITMAP), nullptr) << c.what;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT)) << c.what;
-    WCHAR buffer[8];
-    EXPECT_EQ(LoadStringW(module, 1, buffer, 8), 0) << c.what;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT)) << c.what;
-    FreeLibrary(module);
+    EXPECT_EQ(LoadModuleBytes(machine_, u"Damaged.dll", bytes), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << c.what;
   }
 }
 
@@ -120,11 +109,14 @@ TEST_F(DamagedImages, RandomDamageNeverReadsOutside) {
   for (int round = 0; round < 500; ++round) {
     std::vector<std::byte> bytes = sound_;
     const int flips = 1 + static_cast<int>(random() % 4);
-    // The magic stays, so that the module loads and the resource loaders meet the damage.
+    // The magic stays, so that what the loader lets through meets the resource loaders.
     for (int i = 0; i < flips; ++i) bytes[4 + random() % (bytes.size() - 4)] = static_cast<std::byte>(random());
     if (random() % 4 == 0) bytes.resize(4 + random() % (bytes.size() - 4));
     HMODULE module = LoadModuleBytes(machine_, u"Damaged.dll", bytes);
-    ASSERT_NE(module, nullptr);
+    if (!module) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+      continue;
+    }
     WCHAR buffer[32];
     for (UINT id : {1u, 17u, 4011u}) LoadStringW(module, id, buffer, 32);
     if (HRSRC found = FindResourceW(module, u"SPINNER", u"GIF")) {
