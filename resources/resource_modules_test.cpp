@@ -1,37 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
-#include "platform/kernel/errors.h"
-#include "platform/resources/image.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/resource_image.h"
 #include "platform/resources/resources.h"
-#include "platform/resources/test_images.h"
+#include "platform/resources/test_modules.h"
 #include "platform/testing/temp_machine.h"
 
-using korla::resources::testing::ReadFile;
+using namespace korla::resources::testing;
 
 namespace {
 
-const HMODULE kEnglish = reinterpret_cast<HMODULE>(0x10000);
-const HMODULE kChinese = reinterpret_cast<HMODULE>(0x20000);
-std::map<HMODULE, std::vector<std::byte>> g_modules;
-
-std::span<const std::byte> ServeModule(HMODULE module) {
-  const auto it = g_modules.find(module);
-  return it == g_modules.end() ? std::span<const std::byte>() : it->second;
-}
-
-std::vector<std::byte> Module(const char* name) { return ReadFile(std::filesystem::path(KORLA_BIN_DIR) / name); }
-
 class LanguageModules : public korla::testing::MachineTest {
  protected:
-  void SetUp() override {
-    g_modules[kEnglish] = Module("KVT30enus.dll");
-    g_modules[kChinese] = Module("KVT30zhcn.dll");
-    korla::resources::SetImageLookupForTest(&ServeModule);
+  static HMODULE Load(const char* name) {
+    HMODULE module = LoadBuiltModule(name);
+    EXPECT_NE(module, nullptr) << name;
+    return module;
   }
-  void TearDown() override { korla::resources::SetImageLookupForTest(nullptr); }
 
   static std::u16string String(HMODULE module, UINT id) {
     WCHAR buffer[512];
@@ -41,10 +28,12 @@ class LanguageModules : public korla::testing::MachineTest {
 };
 
 TEST_F(LanguageModules, GiveTheSettingsRecordItsTexts) {
-  EXPECT_EQ(String(kEnglish, 146), u"[No Watermark]");
-  EXPECT_EQ(String(kEnglish, 202), u"Default Settings");
-  EXPECT_EQ(String(kChinese, 146), u"[无水印]");
-  EXPECT_EQ(String(kChinese, 202), u"默认设置");
+  HMODULE english = Load("KVT30enus.dll");
+  HMODULE chinese = Load("KVT30zhcn.dll");
+  EXPECT_EQ(String(english, 146), u"[No Watermark]");
+  EXPECT_EQ(String(english, 202), u"Default Settings");
+  EXPECT_EQ(String(chinese, 146), u"[无水印]");
+  EXPECT_EQ(String(chinese, 202), u"默认设置");
 }
 
 TEST_F(LanguageModules, HoldEveryStringTheDriverAsksForWithinItsField) {
@@ -54,18 +43,19 @@ TEST_F(LanguageModules, HoldEveryStringTheDriverAsksForWithinItsField) {
   for (UINT paper : {108, 116, 110, 118, 123, 120, 121, 122, 119, 4063, 4064, 4065, 4067, 4068, 340, 4069, 111, 109,
                      4070, 411, 4072, 4073, 4074, 6001, 6002, 6003, 6004, 6005})
     ids.emplace_back(paper, 63);
-  for (HMODULE module : {kEnglish, kChinese}) {
+  for (const char* name : {"KVT30enus.dll", "KVT30zhcn.dll"}) {
+    HMODULE module = Load(name);
     for (const auto& [id, longest] : ids) {
       const std::u16string text = String(module, id);
-      EXPECT_FALSE(text.empty()) << id;
-      EXPECT_LE(text.size(), longest) << id;
+      EXPECT_FALSE(text.empty()) << name << " " << id;
+      EXPECT_LE(text.size(), longest) << name << " " << id;
     }
   }
 }
 
 TEST_F(LanguageModules, ThePictureModuleIsAnEmptyResourceModule) {
-  const auto bytes = Module("KVT30ResBmp.dll");
-  const auto image = korla::resources::Image::Open(bytes);
+  HMODULE pictures = Load("KVT30ResBmp.dll");
+  const auto image = korla::resources::Image::Open(korla::modules::ResourceImage(pictures));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), 0u);
 }

@@ -14,6 +14,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/resource_image.h"
 #include "platform/kernel/text.h"
 
 namespace korla::modules {
@@ -211,6 +212,7 @@ HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     m->bytes.resize(bytes.size());
     std::transform(bytes.begin(), bytes.end(), m->bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+    if (!resources::Image::Open(m->bytes)) return Fail(ERROR_BAD_EXE_FORMAT);  // a damaged image
   } else if (elf) {
     m->handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m->handle) {

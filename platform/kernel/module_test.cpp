@@ -135,10 +135,11 @@ TEST_F(ModuleTest, BareNamesAreSearchedSafely) {
 }
 
 TEST_F(ModuleTest, ResourceOnlyModulesAndDataFiles) {
-  Write(u"C:\\Program Files\\Korla QX\\KVT30enus.dll", std::string("KRES\0\1strings", 13));
+  const std::string emptyImage("KRES\1\0\0\0\0\0\0\0\0\0\0\0", 16);  // version 1, no resources
+  Write(u"C:\\Program Files\\Korla QX\\KVT30enus.dll", emptyImage);
   HMODULE language = LoadLibraryW(u"C:\\Program Files\\Korla QX\\KVT30enus.dll");
   ASSERT_NE(language, nullptr);
-  EXPECT_EQ(Text(modules::ResourceImage(language)), std::string("KRES\0\1strings", 13));
+  EXPECT_EQ(Text(modules::ResourceImage(language)), emptyImage);
   EXPECT_EQ(GetProcAddress(language, "DllMain"), nullptr);
   EXPECT_TRUE(FreeLibrary(language));
 
@@ -166,6 +167,7 @@ TEST_F(ModuleTest, DamagedOrMissingFilesFailCleanly) {
   } cases[] = {
       {"", ERROR_BAD_EXE_FORMAT},
       {"KRE", ERROR_BAD_EXE_FORMAT},
+      {std::string("KRES\1\0\0\0\1\0\0\0\0\0\0\0", 16), ERROR_BAD_EXE_FORMAT},  // a resource missing from the image
       {"MZ\x90\0 not ours", ERROR_BAD_EXE_FORMAT},
       {head, ERROR_BAD_EXE_FORMAT},  // a cut-off code module
   };

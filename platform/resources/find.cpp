@@ -1,22 +1,12 @@
 // FindResourceW and its companions over the modules' resource images.
-#include <atomic>
-
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/module_image.h"
 #include "platform/resources/resources.h"
 
-// Defined by the module loader of the kernel; weak so that this library
-// links while the loader is not part of the kernel yet.
-namespace korla::modules {
-[[gnu::weak]] std::span<const std::byte> ResourceImage(HMODULE module);
-}
-
 namespace korla::resources {
 namespace {
-
-std::atomic<ImageLookup> g_lookupForTest{nullptr};
 
 std::optional<Resource> Find(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID language, bool exact) {
   const auto typeKey = ResourceKey::FromWindows(type);
@@ -35,13 +25,8 @@ std::optional<Resource> Find(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID 
 
 }  // namespace
 
-void SetImageLookupForTest(ImageLookup lookup) { g_lookupForTest = lookup; }
-
 std::optional<Image> ModuleImage(HMODULE module) {
-  const ImageLookup lookup = g_lookupForTest;
-  const std::span<const std::byte> bytes = lookup                    ? lookup(module)
-                                           : modules::ResourceImage ? modules::ResourceImage(module)
-                                                                    : std::span<const std::byte>();
+  const std::span<const std::byte> bytes = modules::ResourceImage(module);
   if (bytes.empty()) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return std::nullopt;

@@ -7,11 +7,10 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
-#include "platform/resources/test_images.h"
+#include "platform/resources/test_modules.h"
 #include "platform/testing/temp_machine.h"
 
 extern "C" const unsigned char korla_resource_image[];
-extern "C" const std::size_t korla_resource_image_size;
 
 using namespace korla::resources;
 using namespace korla::resources::testing;
@@ -29,7 +28,10 @@ class TemplateReader {
     pos_ += 2;
     return v;
   }
-  DWORD U32() { return U16() | (DWORD{U16()} << 16); }
+  DWORD U32() {
+    const DWORD low = U16();
+    return low | (DWORD{U16()} << 16);
+  }
   SHORT S16() { return static_cast<SHORT>(U16()); }
   BYTE U8() { return static_cast<BYTE>(bytes_[pos_++]); }
   std::u16string Text() {
@@ -53,40 +55,41 @@ class TemplateReader {
   std::size_t pos_ = 0;
 };
 
-std::span<const std::byte> EmbeddedImage(HMODULE module) {
-  if (module == nullptr) return {reinterpret_cast<const std::byte*>(korla_resource_image), korla_resource_image_size};
-  return ServeImage(module);
-}
-
+// The sample module, loaded by its Windows name, and a copy of it under another.
 class Loaders : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
-    g_served.sample = ReadFile(SampleModulePath());
-    ASSERT_FALSE(g_served.sample.empty());
-    g_served.other = g_served.sample;
-    SetImageLookupForTest(&EmbeddedImage);
+    sample_ = LoadBuiltModule("ResSample.dll");
+    ASSERT_NE(sample_, nullptr);
+    other_ = LoadModuleBytes(machine_, u"ResCopy.dll", ReadFile(BuiltModule("ResSample.dll")));
+    ASSERT_NE(other_, nullptr);
   }
-  void TearDown() override { SetImageLookupForTest(nullptr); }
+  void TearDown() override {
+    FreeLibrary(sample_);
+    FreeLibrary(other_);
+  }
+  HMODULE sample_ = nullptr;
+  HMODULE other_ = nullptr;
 };
 
 TEST_F(Loaders, LoadStringCopiesTruncatesAndPoints) {
   WCHAR buffer[64];
-  EXPECT_EQ(LoadStringW(kSample, 1, buffer, 64), 5);
+  EXPECT_EQ(LoadStringW(sample_, 1, buffer, 64), 5);
   EXPECT_EQ(std::u16string(buffer), u"First");
-  EXPECT_EQ(LoadStringW(kSample, 17, buffer, 64), 21);
+  EXPECT_EQ(LoadStringW(sample_, 17, buffer, 64), 21);
   EXPECT_EQ(std::u16string(buffer), u"Second \"quoted\" block");
-  EXPECT_EQ(LoadStringW(kSample, 4011, buffer, 64), 10);
+  EXPECT_EQ(LoadStringW(sample_, 4011, buffer, 64), 10);
   EXPECT_EQ(std::u16string(buffer), u"Wide: 默认设置");
 
   // Cut to the buffer and always terminated.
-  EXPECT_EQ(LoadStringW(kSample, 1, buffer, 4), 3);
+  EXPECT_EQ(LoadStringW(sample_, 1, buffer, 4), 3);
   EXPECT_EQ(std::u16string(buffer), u"Fir");
-  EXPECT_EQ(LoadStringW(kSample, 1, buffer, 1), 0);
+  EXPECT_EQ(LoadStringW(sample_, 1, buffer, 1), 0);
   EXPECT_EQ(buffer[0], 0);
 
   // Size 0: a read-only pointer to the string itself, not terminated.
   const WCHAR* text = nullptr;
-  EXPECT_EQ(LoadStringW(kSample, 17, reinterpret_cast<LPWSTR>(&text), 0), 21);
+  EXPECT_EQ(LoadStringW(sample_, 17, reinterpret_cast<LPWSTR>(&text), 0), 21);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::u16string(text, 21), u"Second \"quoted\" block");
 }
@@ -95,26 +98,26 @@ TEST_F(Loaders, MissingStringsReturnZero) {
   WCHAR buffer[16] = u"untouched";
   for (UINT id : {0u, 2u, 16u, 999u, 4012u}) {
     SetLastError(0);
-    EXPECT_EQ(LoadStringW(kSample, id, buffer, 16), 0) << id;
+    EXPECT_EQ(LoadStringW(sample_, id, buffer, 16), 0) << id;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND)) << id;
     EXPECT_EQ(buffer[0], 0);
   }
   // A module without resources.
-  EXPECT_EQ(LoadStringW(reinterpret_cast<HMODULE>(0x30000), 1, buffer, 16), 0);
+  EXPECT_EQ(LoadStringW(LoadLibraryW(u"kernel32.dll"), 1, buffer, 16), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
 }
 
 TEST_F(Loaders, LoadStringAUsesTheAnsiCodePage) {
   char buffer[64];
-  EXPECT_EQ(LoadStringA(kSample, 1, buffer, 64), 5);
+  EXPECT_EQ(LoadStringA(sample_, 1, buffer, 64), 5);
   EXPECT_STREQ(buffer, "First");
-  EXPECT_EQ(LoadStringA(kSample, 4011, buffer, 64), 10);
+  EXPECT_EQ(LoadStringA(sample_, 4011, buffer, 64), 10);
   EXPECT_STREQ(buffer, "Wide: ????");
 
   auto facts = korla::machine::Facts{};
   facts.ansiCodePage = 936;
   machine_.SetFacts(facts);
-  EXPECT_EQ(LoadStringA(kSample, 4011, buffer, 64), 14);
+  EXPECT_EQ(LoadStringA(sample_, 4011, buffer, 64), 14);
   EXPECT_STREQ(buffer, "Wide: \xC4\xAC\xC8\xCF\xC9\xE8\xD6\xC3");
 }
 
@@ -128,15 +131,15 @@ TEST_F(Loaders, FindResourceTakesNumbersNamesAndTypes) {
   const std::size_t gif = ReadFile(TestDataPath("spinner.gif")).size();
   for (const Case& c : {Case{MAKEINTRESOURCEW(300), RT_BITMAP, bmp}, Case{u"#300", RT_BITMAP, bmp},
                         Case{u"SPINNER", u"GIF", gif}, Case{u"spinner", u"gif", gif}}) {
-    HRSRC found = FindResourceW(kSample, c.name, c.type);
+    HRSRC found = FindResourceW(sample_, c.name, c.type);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(SizeofResource(kSample, found), c.size);
-    HGLOBAL data = LoadResource(kSample, found);
+    EXPECT_EQ(SizeofResource(sample_, found), c.size);
+    HGLOBAL data = LoadResource(sample_, found);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(LockResource(data), data);
     EXPECT_FALSE(FreeResource(data));
   }
-  EXPECT_NE(FindResourceExW(kSample, RT_DIALOG, MAKEINTRESOURCEW(111), MAKELANGID(0x09, 0x01)), nullptr);
+  EXPECT_NE(FindResourceExW(sample_, RT_DIALOG, MAKEINTRESOURCEW(111), MAKELANGID(0x09, 0x01)), nullptr);
 
   struct Missing {
     LPCWSTR name;
@@ -150,37 +153,37 @@ TEST_F(Loaders, FindResourceTakesNumbersNamesAndTypes) {
                            Missing{u"", RT_BITMAP, 0, ERROR_RESOURCE_NAME_NOT_FOUND},
                            Missing{MAKEINTRESOURCEW(111), RT_DIALOG, MAKELANGID(0x04, 0x02), ERROR_RESOURCE_LANG_NOT_FOUND}}) {
     SetLastError(0);
-    EXPECT_EQ(FindResourceExW(kSample, m.type, m.name, m.language), nullptr);
+    EXPECT_EQ(FindResourceExW(sample_, m.type, m.name, m.language), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(m.error));
   }
 }
 
 TEST_F(Loaders, HandlesOfOneModuleDoNotLoadFromAnother) {
-  HRSRC found = FindResourceW(kSample, MAKEINTRESOURCEW(300), RT_BITMAP);
+  HRSRC found = FindResourceW(sample_, MAKEINTRESOURCEW(300), RT_BITMAP);
   ASSERT_NE(found, nullptr);
   SetLastError(0);
-  EXPECT_EQ(LoadResource(kOther, found), nullptr);
+  EXPECT_EQ(LoadResource(other_, found), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-  EXPECT_EQ(SizeofResource(kSample, reinterpret_cast<HRSRC>(reinterpret_cast<std::byte*>(found) + 1)), 0u);
+  EXPECT_EQ(SizeofResource(sample_, reinterpret_cast<HRSRC>(reinterpret_cast<std::byte*>(found) + 1)), 0u);
 }
 
 TEST_F(Loaders, BitmapsIconsAndFilesComeAsStored) {
   const auto bmp = ReadFile(TestDataPath("picture.bmp"));
-  const auto bits = FindBitmapBits(kSample, MAKEINTRESOURCEW(300));
+  const auto bits = FindBitmapBits(sample_, MAKEINTRESOURCEW(300));
   ASSERT_EQ(bits.size(), bmp.size() - 14);
   EXPECT_TRUE(std::equal(bits.begin(), bits.end(), bmp.begin() + 14));
 
   const auto ico = ReadFile(TestDataPath("app.ico"));
-  const auto icon = IconFile(kSample, MAKEINTRESOURCEW(64082));
+  const auto icon = IconFile(sample_, MAKEINTRESOURCEW(64082));
   EXPECT_TRUE(std::equal(icon.begin(), icon.end(), ico.begin(), ico.end()));
 
   const auto gif = ReadFile(TestDataPath("spinner.gif"));
-  const auto stored = ResourceBytes(kSample, u"Spinner", u"GIF");
+  const auto stored = ResourceBytes(sample_, u"Spinner", u"GIF");
   EXPECT_TRUE(std::equal(stored.begin(), stored.end(), gif.begin(), gif.end()));
 }
 
 TEST_F(Loaders, DialogTemplateIsAWindowsExtendedTemplate) {
-  TemplateReader t(DialogTemplate(kSample, MAKEINTRESOURCEW(111)));
+  TemplateReader t(DialogTemplate(sample_, MAKEINTRESOURCEW(111)));
   EXPECT_EQ(t.U16(), 1);       // dlgVer
   EXPECT_EQ(t.U16(), 0xFFFF);  // signature
   EXPECT_EQ(t.U32(), 0u);      // helpID
@@ -229,7 +232,7 @@ TEST_F(Loaders, DialogTemplateIsAWindowsExtendedTemplate) {
 }
 
 TEST_F(Loaders, MenuTemplateIsAWindowsExtendedMenu) {
-  TemplateReader t(MenuTemplate(kSample, MAKEINTRESOURCEW(200)));
+  TemplateReader t(MenuTemplate(sample_, MAKEINTRESOURCEW(200)));
   EXPECT_EQ(t.U16(), 1);  // wVersion
   EXPECT_EQ(t.U16(), 4);  // wOffset
   EXPECT_EQ(t.U32(), 0u);

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/resources/image.h"
+#include "platform/kernel/resource_image.h"
 
 namespace korla::resources {
 

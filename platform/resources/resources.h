@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "platform/gdi/gdi_types.h"
 #include "platform/kernel/types.h"
 
 #define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
@@ -17,6 +18,16 @@
 #define RT_RCDATA MAKEINTRESOURCEW(10)
 #define RT_GROUP_ICON MAKEINTRESOURCEW(14)
 
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_LOADFROMFILE 0x0010
+#define LR_DEFAULTSIZE 0x0040
+#define LR_CREATEDIBSECTION 0x2000
+#define LR_SHARED 0x8000
+
 #define LANG_NEUTRAL 0x00
 #define SUBLANG_NEUTRAL 0x00
 
@@ -26,6 +37,12 @@ WINAPI_EXPORT HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
 WINAPI_EXPORT DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
 WINAPI_EXPORT LPVOID WINAPI LockResource(HGLOBAL data);
 WINAPI_EXPORT BOOL WINAPI FreeResource(HGLOBAL data);
+
+// Bitmaps become screen-compatible bitmaps, or DIB sections with
+// LR_CREATEDIBSECTION, stretched to cx x cy when a size is given. Icons and
+// cursors are not loaded here (the window system's images).
+WINAPI_EXPORT HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+WINAPI_EXPORT HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 
 WINAPI_EXPORT int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 WINAPI_EXPORT int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
@@ -43,10 +60,5 @@ KORLA_EXPORT std::span<const std::byte> MenuTemplate(HMODULE module, LPCWSTR nam
 KORLA_EXPORT std::span<const std::byte> FindBitmapBits(HMODULE module, LPCWSTR name);
 // An icon: the .ico file, kept whole as RT_GROUP_ICON.
 KORLA_EXPORT std::span<const std::byte> IconFile(HMODULE module, LPCWSTR name);
-
-// Test seam: while set, module resource images come from this function
-// instead of the module loader. Pass nullptr to restore the loader.
-using ImageLookup = std::span<const std::byte> (*)(HMODULE module);
-KORLA_EXPORT void SetImageLookupForTest(ImageLookup lookup);
 
 }  // namespace korla::resources

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/resources/image_format.h"
+#include "platform/kernel/resource_format.h"
 #include "tools/rescomp/templates.h"
 
 namespace korla::rescomp {

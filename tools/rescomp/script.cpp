@@ -12,7 +12,7 @@
 #include <map>
 
 #include "platform/kernel/text.h"
-#include "platform/resources/image_format.h"
+#include "platform/kernel/resource_format.h"
 #include "tools/rescomp/constants.h"
 #include "tools/rescomp/templates.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/resources/image.h"
+#include "platform/kernel/resource_image.h"
 #include "tools/rescomp/image_writer.h"
 
 using namespace korla::rescomp;

@@ -2,34 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/module.h"
 #include "platform/resources/resources.h"
-#include "platform/resources/test_images.h"
+#include "platform/resources/test_modules.h"
+#include "platform/testing/temp_machine.h"
 
 namespace korla::ui {
 namespace {
 
-const HMODULE kEnglish = reinterpret_cast<HMODULE>(0x10000);
-const HMODULE kChinese = reinterpret_cast<HMODULE>(0x20000);
-std::map<HMODULE, std::vector<std::byte>> g_modules;
-
-std::span<const std::byte> ServeModule(HMODULE module) {
-  auto it = g_modules.find(module);
-  return it == g_modules.end() ? std::span<const std::byte>() : it->second;
-}
-
-class LangStringTest : public ::testing::Test {
+class LangStringTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
-    g_modules[kEnglish] = resources::testing::ReadFile(std::filesystem::path(KORLA_BIN_DIR) / "KVT30enus.dll");
-    g_modules[kChinese] = resources::testing::ReadFile(std::filesystem::path(KORLA_BIN_DIR) / "KVT30zhcn.dll");
-    resources::SetImageLookupForTest(&ServeModule);
+    kEnglish = resources::testing::LoadBuiltModule("KVT30enus.dll");
+    kChinese = resources::testing::LoadBuiltModule("KVT30zhcn.dll");
+    ASSERT_NE(kEnglish, nullptr);
+    ASSERT_NE(kChinese, nullptr);
   }
-  void TearDown() override { resources::SetImageLookupForTest(nullptr); }
+  void TearDown() override {
+    FreeLibrary(kEnglish);
+    FreeLibrary(kChinese);
+  }
+  HMODULE kEnglish = nullptr;
+  HMODULE kChinese = nullptr;
 
   static std::u16string Load(HMODULE module, UINT id, int capacity, int* length = nullptr) {
     std::vector<WCHAR> buffer(static_cast<std::size_t>(capacity), u'?');

@@ -1,4 +1,4 @@
-#include "platform/resources/image.h"
+#include "platform/kernel/resource_image.h"
 
 #include <cstring>
 

@@ -1,4 +1,6 @@
-// A checked view of a compiled resource image.
+// A checked view of a compiled resource image: the module loader refuses a
+// resource-only module whose image does not open, and the resource loaders
+// find resources through it.
 #pragma once
 
 #include <cstddef>
@@ -6,14 +8,14 @@
 #include <span>
 #include <string>
 
+#include "platform/kernel/resource_format.h"
 #include "platform/kernel/types.h"
-#include "platform/resources/image_format.h"
 
 namespace korla::resources {
 
 // A resource type or name as callers give it: a number (MAKEINTRESOURCE or
 // "#123") or a text, compared without regard to case.
-struct ResourceKey {
+struct KORLA_EXPORT ResourceKey {
   std::optional<WORD> id;
   std::u16string name;
 

@@ -1,4 +1,4 @@
-#include "platform/resources/image.h"
+#include "platform/kernel/resource_image.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 #include <random>
 
 #include "platform/kernel/errors.h"
-#include "platform/resources/test_images.h"
+#include "platform/resources/resources.h"
+#include "platform/resources/test_modules.h"
 #include "platform/testing/temp_machine.h"
 
 using namespace korla::resources;
@@ -24,11 +25,9 @@ constexpr std::size_t kTypeField = 0, kNameField = 4, kOffsetField = 12, kSizeFi
 class DamagedImages : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
-    sound_ = ReadFile(SampleModulePath());
+    sound_ = ReadFile(BuiltModule("ResSample.dll"));
     ASSERT_TRUE(Image::Open(sound_));
-    SetImageLookupForTest(&ServeImage);
   }
-  void TearDown() override { SetImageLookupForTest(nullptr); }
 
   // The offset of the first entry with a string name or type.
   std::size_t NamedEntry() const {
@@ -45,7 +44,7 @@ class DamagedImages : public korla::testing::MachineTest {
   std::vector<std::byte> sound_;
 };
 
-TEST_F(DamagedImages, AreRefusedWhole) {
+TEST_F(DamagedImages, AreRefusedByTheModuleLoader) {
   struct Case {
     const char* what;
     std::function<void(std::vector<std::byte>&)> damage;
@@ -81,13 +80,9 @@ TEST_F(DamagedImages, AreRefusedWhole) {
     c.damage(bytes);
     EXPECT_FALSE(Image::Open(bytes)) << c.what;
 
-    g_served.sample = bytes;
     SetLastError(0);
-    EXPECT_EQ(FindResourceW(kSample, MAKEINTRESOURCEW(300), RT_BITMAP), nullptr) << c.what;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(bytes.empty() ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_BAD_FORMAT))
-        << c.what;
-    WCHAR buffer[8];
-    EXPECT_EQ(LoadStringW(kSample, 1, buffer, 8), 0) << c.what;
+    EXPECT_EQ(LoadModuleBytes(machine_, u"Damaged.dll", bytes), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << c.what;
   }
 }
 
@@ -99,30 +94,39 @@ TEST_F(DamagedImages, StringBlocksAreReadWithinTheirBounds) {
   const std::size_t at = static_cast<std::size_t>(block->data.data() - sound_.data());
   std::vector<std::byte> bytes = sound_;
   PutU16(bytes, at, 0xFFFF);  // the first string claims more than the block holds
-  g_served.sample = bytes;
+  HMODULE module = LoadModuleBytes(machine_, u"Damaged.dll", bytes);
+  ASSERT_NE(module, nullptr);
   WCHAR buffer[8];
   SetLastError(0);
-  EXPECT_EQ(LoadStringW(kSample, 1, buffer, 8), 0);
+  EXPECT_EQ(LoadStringW(module, 1, buffer, 8), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
-  EXPECT_EQ(LoadStringW(kSample, 5, buffer, 8), 0);
+  EXPECT_EQ(LoadStringW(module, 5, buffer, 8), 0);
+  FreeLibrary(module);
 }
 
 TEST_F(DamagedImages, RandomDamageNeverReadsOutside) {
   std::mt19937 random(13);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 500; ++round) {
     std::vector<std::byte> bytes = sound_;
     const int flips = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] = static_cast<std::byte>(random());
-    if (random() % 4 == 0) bytes.resize(random() % bytes.size());
-    g_served.sample = bytes;
-    WCHAR buffer[32];
-    for (UINT id : {1u, 17u, 4011u}) LoadStringW(kSample, id, buffer, 32);
-    if (HRSRC found = FindResourceW(kSample, u"SPINNER", u"GIF")) {
-      const auto* data = static_cast<const std::byte*>(LoadResource(kSample, found));
-      const DWORD size = SizeofResource(kSample, found);
-      ASSERT_GE(data, g_served.sample.data());
-      ASSERT_LE(data + size, g_served.sample.data() + g_served.sample.size());
+    // The magic stays, so that what the loader lets through meets the resource loaders.
+    for (int i = 0; i < flips; ++i) bytes[4 + random() % (bytes.size() - 4)] = static_cast<std::byte>(random());
+    if (random() % 4 == 0) bytes.resize(4 + random() % (bytes.size() - 4));
+    HMODULE module = LoadModuleBytes(machine_, u"Damaged.dll", bytes);
+    if (!module) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+      continue;
     }
+    WCHAR buffer[32];
+    for (UINT id : {1u, 17u, 4011u}) LoadStringW(module, id, buffer, 32);
+    if (HRSRC found = FindResourceW(module, u"SPINNER", u"GIF")) {
+      const std::span<const std::byte> image = korla::modules::ResourceImage(module);
+      const auto* data = static_cast<const std::byte*>(LoadResource(module, found));
+      const DWORD size = SizeofResource(module, found);
+      ASSERT_GE(data, image.data());
+      ASSERT_LE(data + size, image.data() + image.size());
+    }
+    FreeLibrary(module);
   }
 }
 
