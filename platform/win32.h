@@ -24,3 +24,8 @@
 #include "platform/net/iphlpapi.h"
 #include "platform/net/icmpapi.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/version.h"
+#include "platform/kernel/locale.h"
+#include "platform/kernel/environment.h"
+#include "platform/kernel/security.h"
+#include "platform/kernel/debug.h"
