@@ -29,3 +29,5 @@
 #include "platform/kernel/environment.h"
 #include "platform/kernel/security.h"
 #include "platform/kernel/debug.h"
+#include "platform/shell/known_folders.h"
+#include "platform/shell/admin.h"
