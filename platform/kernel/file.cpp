@@ -202,13 +202,11 @@ WINAPI_EXPORT BOOL WINAPI SetEndOfFile(HANDLE handle) {
 WINAPI_EXPORT BOOL WINAPI GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
   auto file = OpenFile(handle);
   if (!file) return FALSE;
-  struct statx sx;
-  if (::statx(file->fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return Fail(ErrorFromErrno(errno));
-  auto ts = [](const struct statx_timestamp& t) { return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)}; };
-  // Creation is the birth time where the file system keeps one, else the last change.
-  if (creation) *creation = ToFileTime(ts((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime));
-  if (lastAccess) *lastAccess = ToFileTime(ts(sx.stx_atime));
-  if (lastWrite) *lastWrite = ToFileTime(ts(sx.stx_mtime));
+  struct stat st;
+  if (::fstat(file->fd(), &st) != 0) return Fail(ErrorFromErrno(errno));
+  if (creation) *creation = CreationTime(st);
+  if (lastAccess) *lastAccess = ToFileTime(st.st_atim);
+  if (lastWrite) *lastWrite = ToFileTime(st.st_mtim);
   return TRUE;
 }
 
