@@ -9,6 +9,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/text.h"
 
 namespace fs = std::filesystem;
 using namespace korla::kernel;

@@ -8,6 +8,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/narrow.h"
 #include "platform/kernel/strings.h"
+#include "platform/kernel/text.h"
 
 namespace korla::text {
 namespace {
