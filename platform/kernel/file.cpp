@@ -9,6 +9,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/share_modes.h"
 #include "platform/kernel/text.h"
 
 namespace fs = std::filesystem;
@@ -79,7 +80,7 @@ std::shared_ptr<File> OpenFile(HANDLE handle) { return Lookup<File>(handle); }
 
 }  // namespace
 
-WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                                         DWORD flagsAndAttributes, HANDLE) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Invalid(ERROR_INVALID_PARAMETER);
   auto host = Map(name);
@@ -105,18 +106,31 @@ WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSEC
     return Invalid(MissingError(*host));
   }
 
-  int flags = O_CLOEXEC | ((write || truncates) ? (read || truncates ? O_RDWR : O_WRONLY) : O_RDONLY);
+  // Opens that write also read, so that they can carry their share-mode marks;
+  // the handle itself keeps to the access asked for. Truncation waits until
+  // the share modes allow it.
+  int flags = O_CLOEXEC | ((write || truncates) ? O_RDWR : O_RDONLY);
   if (appendOnly) flags |= O_APPEND;
   if (disposition == CREATE_NEW) flags |= O_CREAT | O_EXCL;
-  if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
-  if (disposition == OPEN_ALWAYS) flags |= O_CREAT;
-  if (disposition == TRUNCATE_EXISTING) flags |= O_TRUNC;
+  if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) flags |= O_CREAT;
   const bool readOnlyAttribute = flagsAndAttributes & FILE_ATTRIBUTE_READONLY;
-  const int fd = ::open(host->c_str(), flags, readOnlyAttribute ? 0444 : 0666);
+  const mode_t mode = readOnlyAttribute ? 0444 : 0666;
+  int fd = ::open(host->c_str(), flags, mode);
+  if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = ::open(host->c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
   if (fd < 0) {
     if (errno == EEXIST) return Invalid(ERROR_FILE_EXISTS);
     FailFromErrno(*host);
     return INVALID_HANDLE_VALUE;
+  }
+  const ShareRequest request{read, write || truncates, (access & DELETE) != 0 || deleteOnClose, share};
+  if (!ClaimShare(fd, request)) {
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncates && exists && ::ftruncate(fd, 0) != 0) {
+    const DWORD error = ErrorFromErrno(errno);
+    ::close(fd);
+    return Invalid(error);
   }
   // A file created anew takes the read-only attribute asked for (the creating handle may still write).
   if (truncates || !exists) {

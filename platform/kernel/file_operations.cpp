@@ -13,6 +13,7 @@
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/share_modes.h"
 #include "platform/kernel/text.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +102,7 @@ WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) {
   struct stat st;
   if (!host || !StatExisting(*host, &st)) return FALSE;
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (RefusedByAnOpen(*host, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(host->c_str()) != 0) return FailFromErrno(*host);
   return TRUE;
 }
@@ -165,9 +167,10 @@ WINAPI_EXPORT BOOL WINAPI CopyFileExW(LPCWSTR source, LPCWSTR target, LPPROGRESS
   struct stat src, dst;
   if (!MapSourceAndTarget(source, target, &from, &to, &src)) return FALSE;
   if (S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (RefusedByAnOpen(from, Access::kRead)) return Fail(ERROR_SHARING_VIOLATION);
   if (::stat(to.c_str(), &dst) == 0) {
     if (flags & COPY_FILE_FAIL_IF_EXISTS) return Fail(ERROR_FILE_EXISTS);
-    if (SameFile(src, dst)) return Fail(ERROR_SHARING_VIOLATION);
+    if (SameFile(src, dst) || RefusedByAnOpen(to, Access::kWrite)) return Fail(ERROR_SHARING_VIOLATION);
     if (!MayReplace(dst)) return FALSE;
   }
   return CopyContents(from, src, to);
@@ -220,7 +223,9 @@ WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR source, LPCWSTR target, DWORD flag
   } else if (targetExists) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
     if (S_ISDIR(src.st_mode) || !MayReplace(dst)) return Fail(ERROR_ACCESS_DENIED);
+    if (RefusedByAnOpen(to, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   }
+  if (RefusedByAnOpen(from, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   // An existing target has passed the checks above; a new one must not appear in the meantime.
   const int rc = targetExists ? ::rename(from.c_str(), to.c_str())
                               : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
