@@ -397,8 +397,10 @@ TEST_F(Files, TempFileNamesFollowTheWindowsRules) {
   EXPECT_EQ(GetTempFileNameW(u"C:\\Nowhere", u"ps", 0x1A2B, name), 0x1A2Bu);
   EXPECT_EQ(std::u16string(name), u"C:\\Nowhere\\ps1A2B.tmp");
   EXPECT_FALSE(fs::exists(machine_.Host(name)));
-  EXPECT_EQ(GetTempFileNameW(u"C:\\Windows\\Temp", u"x", 0x2A, name), 0x2Au);
+  EXPECT_EQ(GetTempFileNameW(u"C:\\Windows\\Temp", u"x", 0x1002A, name), 0x1002Au);  // the name uses the low 16 bits
   EXPECT_EQ(std::u16string(name), u"C:\\Windows\\Temp\\x002A.tmp");
+  EXPECT_EQ(GetTempFileNameW((u"C:\\" + std::u16string(MAX_PATH - 16, u'd')).c_str(), u"x", 0, name), 0u);
+  EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
 
   EXPECT_EQ(GetTempFileNameW(u"C:\\Nowhere", u"ps", 0, name), 0u);
   EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_DIRECTORY));
