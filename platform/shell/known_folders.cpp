@@ -13,6 +13,8 @@ namespace machine = korla::machine;
 
 namespace {
 
+constexpr std::size_t kMaxCreatePath = 248;  // SHCreateDirectoryExW's limit, with the zero
+
 std::optional<std::u16string> FolderPath(int folder) {
   const std::u16string profile = machine::UserProfileDir();
   const std::u16string roaming = profile + u"\\AppData\\Roaming";
@@ -98,6 +100,7 @@ WINAPI_EXPORT int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR path, const SECURITY
   const std::u16string_view given = korla::text::View(path);
   // Only full paths are accepted: "C:\..." (a drive and a separator).
   if (given.size() < 3 || given[1] != u':' || (given[2] != u'\\' && given[2] != u'/')) return ERROR_BAD_PATHNAME;
+  if (given.size() >= kMaxCreatePath) return ERROR_FILENAME_EXCED_RANGE;
   DWORD error = ERROR_BAD_PATHNAME;
   auto full = machine::FullWindowsPath(given, &error);
   if (!full) return static_cast<int>(error);

@@ -38,5 +38,6 @@ WINAPI_EXPORT HRESULT WINAPI SHGetFolderPathA(HWND owner, int folder, HANDLE tok
 WINAPI_EXPORT BOOL WINAPI SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
 // Creates a folder and the folders above it: ERROR_SUCCESS, ERROR_ALREADY_EXISTS,
 // ERROR_FILE_EXISTS (a file of that name), ERROR_BAD_PATHNAME (a relative
-// path) or the error of the failing step.
+// path), ERROR_FILENAME_EXCED_RANGE (248 characters or more) or the error of
+// the failing step.
 WINAPI_EXPORT int WINAPI SHCreateDirectoryExW(HWND owner, LPCWSTR path, const SECURITY_ATTRIBUTES* security);

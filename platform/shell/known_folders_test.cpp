@@ -98,4 +98,5 @@ TEST(KnownFolders, CreateDirectoryExMakesTheWholeChain) {
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\ProgramData\\file\\sub", nullptr), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"relative\\dir", nullptr), ERROR_BAD_PATHNAME);
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\..\\..\\escape", nullptr), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(SHCreateDirectoryExW(nullptr, (u"C:\\" + std::u16string(245, u'x')).c_str(), nullptr), ERROR_FILENAME_EXCED_RANGE);
 }
