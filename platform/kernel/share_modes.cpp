@@ -57,7 +57,7 @@ bool ClaimShare(int fd, const ShareRequest& request) {
 }
 
 bool RefusedByAnOpen(const std::filesystem::path& host, Access access) {
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);  // never waits on a FIFO
   if (fd < 0) return false;
   const bool refused = Held(fd, Marker(kRefusesShare, access));
   ::close(fd);
