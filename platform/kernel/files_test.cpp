@@ -195,6 +195,15 @@ TEST_F(Files, ShareModesHoldAcrossProcesses) {
   CloseHandle(again);
 }
 
+TEST_F(Files, NarrowNamesAreInTheAnsiCodePage) {
+  HANDLE h = CreateFileA("C:\\caf\xE9.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);  // 1252: e acute
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\CAFÉ.TXT"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(fs::exists(machine_.root() / "drives/c/caf\u00e9.txt"));
+  EXPECT_TRUE(DeleteFileA("C:\\caf\xE9.txt"));
+}
+
 TEST_F(Files, DeleteOnCloseRemovesTheFile) {
   HANDLE h = CreateFileW(u"C:\\scratch.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
