@@ -15,21 +15,23 @@ constexpr off_t kRefusesShare = kHasAccess + 16;
 
 off_t Marker(off_t base, Access a) { return base + static_cast<int>(a); }
 
+struct flock MarkerLock(short type, off_t byte) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return lock;
+}
+
+// Whether another open holds a mark on the byte.
 bool Held(int fd, off_t byte) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = byte;
-  probe.l_len = 1;
+  struct flock probe = MarkerLock(F_WRLCK, byte);
   return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 void Hold(int fd, off_t byte) {
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
+  struct flock lock = MarkerLock(F_RDLCK, byte);
   ::fcntl(fd, F_OFD_SETLK, &lock);
 }
 
