@@ -39,9 +39,13 @@ constexpr LocaleData kLocales[] = {
     {0x0C0C, u"fr", u"CA", 2, u",", 1252, 850},    {0x1009, u"en", u"CA", 2, u".", 1252, 850},
 };
 
+// The locale of a LANGID, else the first of the table with its language
+// (Arabic of Jordan answers as Arabic of Saudi Arabia).
 const LocaleData* Find(LANGID id) {
   for (const auto& l : kLocales)
     if (l.id == id) return &l;
+  for (const auto& l : kLocales)
+    if (PRIMARYLANGID(l.id) == PRIMARYLANGID(id)) return &l;
   return nullptr;
 }
 
@@ -61,13 +65,16 @@ WINAPI_EXPORT int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, i
   const bool system = locale == LOCALE_SYSTEM_DEFAULT;
   const LANGID id = user ? facts.userLanguage : (system ? facts.systemLanguage : LANGIDFROMLCID(locale));
   const LocaleData* l = Find(id);
-  if (!l || size < 0 || (size > 0 && !data)) {
+  const bool defaults = user || system;
+  const bool number = type & LOCALE_RETURN_NUMBER;
+  const LCTYPE what = type & ~(LOCALE_RETURN_NUMBER | LOCALE_NOUSEROVERRIDE);
+  // Without a table entry only what the facts themselves say of the default locales remains.
+  const bool fromFacts = (what == LOCALE_ICOUNTRY && user) ||
+                         (defaults && (what == LOCALE_IDEFAULTANSICODEPAGE || what == LOCALE_IDEFAULTCODEPAGE));
+  if ((!l && !fromFacts) || size < 0 || (size > 0 && !data)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const bool number = type & LOCALE_RETURN_NUMBER;
-  const LCTYPE what = type & ~(LOCALE_RETURN_NUMBER | LOCALE_NOUSEROVERRIDE);
-  const bool defaults = user || system;
   std::u16string text;
   DWORD value = 0;
   bool numeric = true;

@@ -27,6 +27,7 @@ WINAPI_EXPORT LCID WINAPI GetUserDefaultLCID();
 WINAPI_EXPORT LCID WINAPI GetSystemDefaultLCID();
 WINAPI_EXPORT LCID WINAPI GetThreadLocale();
 // The default locales take their country and code pages from the machine's
-// facts, other locales from a table of the common ones (ERROR_INVALID_PARAMETER
-// for a locale not in it).
+// facts, everything else comes from a table of the common locales, where a
+// locale missing from it answers as the first one of its language
+// (ERROR_INVALID_PARAMETER when the language is missing too).
 WINAPI_EXPORT int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);

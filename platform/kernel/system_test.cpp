@@ -143,6 +143,17 @@ TEST(Locale, LanguagesAndLocaleInfoFromTheFacts) {
     EXPECT_EQ(korla::text::Utf16ToUtf8(LocaleText(c.locale, c.type)), korla::text::Utf16ToUtf8(c.expected)) << c.locale << " " << c.type;
 
   EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, nullptr, 0), 3);
+  auto other = OldServer();
+  other.userLanguage = 0x2C01;  // Arabic (Jordan): answered as Arabic
+  other.countryCode = 962;
+  machine.SetFacts(other);
+  EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY), u"962");
+  EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME), u"ar");
+  other.userLanguage = 0x0436;  // a language the table lacks: only the facts answer
+  machine.SetFacts(other);
+  EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY), u"962");
+  EXPECT_EQ(LocaleText(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL), u"<error>");
+  machine.SetFacts(OldServer());
   WCHAR small[2];
   EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, small, 2), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
