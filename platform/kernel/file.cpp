@@ -9,6 +9,8 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/share_modes.h"
+#include "platform/kernel/text.h"
 
 namespace fs = std::filesystem;
 using namespace korla::kernel;
@@ -78,7 +80,7 @@ std::shared_ptr<File> OpenFile(HANDLE handle) { return Lookup<File>(handle); }
 
 }  // namespace
 
-WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                                         DWORD flagsAndAttributes, HANDLE) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Invalid(ERROR_INVALID_PARAMETER);
   auto host = Map(name);
@@ -104,18 +106,31 @@ WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSEC
     return Invalid(MissingError(*host));
   }
 
-  int flags = O_CLOEXEC | ((write || truncates) ? (read || truncates ? O_RDWR : O_WRONLY) : O_RDONLY);
+  // Opens that write also read, so that they can carry their share-mode marks;
+  // the handle itself keeps to the access asked for. Truncation waits until
+  // the share modes allow it.
+  int flags = O_CLOEXEC | ((write || truncates) ? O_RDWR : O_RDONLY);
   if (appendOnly) flags |= O_APPEND;
   if (disposition == CREATE_NEW) flags |= O_CREAT | O_EXCL;
-  if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
-  if (disposition == OPEN_ALWAYS) flags |= O_CREAT;
-  if (disposition == TRUNCATE_EXISTING) flags |= O_TRUNC;
+  if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) flags |= O_CREAT;
   const bool readOnlyAttribute = flagsAndAttributes & FILE_ATTRIBUTE_READONLY;
-  const int fd = ::open(host->c_str(), flags, readOnlyAttribute ? 0444 : 0666);
+  const mode_t mode = readOnlyAttribute ? 0444 : 0666;
+  int fd = ::open(host->c_str(), flags, mode);
+  if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = ::open(host->c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
   if (fd < 0) {
     if (errno == EEXIST) return Invalid(ERROR_FILE_EXISTS);
     FailFromErrno(*host);
     return INVALID_HANDLE_VALUE;
+  }
+  const ShareRequest request{read, write || truncates, (access & DELETE) != 0 || deleteOnClose, share};
+  if (!ClaimShare(fd, request)) {
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncates && exists && ::ftruncate(fd, 0) != 0) {
+    const DWORD error = ErrorFromErrno(errno);
+    ::close(fd);
+    return Invalid(error);
   }
   // A file created anew takes the read-only attribute asked for (the creating handle may still write).
   if (truncates || !exists) {
@@ -202,13 +217,11 @@ WINAPI_EXPORT BOOL WINAPI SetEndOfFile(HANDLE handle) {
 WINAPI_EXPORT BOOL WINAPI GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
   auto file = OpenFile(handle);
   if (!file) return FALSE;
-  struct statx sx;
-  if (::statx(file->fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return Fail(ErrorFromErrno(errno));
-  auto ts = [](const struct statx_timestamp& t) { return timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)}; };
-  // Creation is the birth time where the file system keeps one, else the last change.
-  if (creation) *creation = ToFileTime(ts((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime));
-  if (lastAccess) *lastAccess = ToFileTime(ts(sx.stx_atime));
-  if (lastWrite) *lastWrite = ToFileTime(ts(sx.stx_mtime));
+  struct stat st;
+  if (::fstat(file->fd(), &st) != 0) return Fail(ErrorFromErrno(errno));
+  if (creation) *creation = CreationTime(st);
+  if (lastAccess) *lastAccess = ToFileTime(st.st_atim);
+  if (lastWrite) *lastWrite = ToFileTime(st.st_mtim);
   return TRUE;
 }
 

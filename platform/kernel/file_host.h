@@ -32,6 +32,8 @@ bool IsReadOnlyFile(const std::filesystem::path& host);
 DWORD AttributesOf(const struct stat& st);
 
 FILETIME ToFileTime(const struct timespec& t);
+// The host keeps no settable creation time; the last status change stands for it.
+inline FILETIME CreationTime(const struct stat& st) { return ToFileTime(st.st_ctim); }
 struct timespec FromFileTime(const FILETIME& t);
 
 // Copies a text out with the zero, returning its length; when it does not fit,

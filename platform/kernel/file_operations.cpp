@@ -13,6 +13,7 @@
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/share_modes.h"
 #include "platform/kernel/text.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,17 @@ bool StatExisting(const fs::path& host, struct stat* st) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Maps the two paths of a copy or move and finds the source; false with the last error set.
+bool MapSourceAndTarget(LPCWSTR source, LPCWSTR target, fs::path* from, fs::path* to, struct stat* sourceStat) {
+  auto mappedFrom = Map(source);
+  if (!mappedFrom) return false;
+  auto mappedTo = Map(target);
+  if (!mappedTo) return false;
+  *from = std::move(*mappedFrom);
+  *to = std::move(*mappedTo);
+  return StatExisting(*from, sourceStat);
+}
 
 }  // namespace
 
@@ -45,7 +57,7 @@ WINAPI_EXPORT BOOL WINAPI GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEV
   if (!host || !StatExisting(*host, &st)) return FALSE;
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
   data->dwFileAttributes = AttributesOf(st);
-  data->ftCreationTime = ToFileTime(st.st_ctim);
+  data->ftCreationTime = CreationTime(st);
   data->ftLastAccessTime = ToFileTime(st.st_atim);
   data->ftLastWriteTime = ToFileTime(st.st_mtim);
   const auto size = S_ISDIR(st.st_mode) ? 0ull : static_cast<unsigned long long>(st.st_size);
@@ -90,6 +102,7 @@ WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) {
   struct stat st;
   if (!host || !StatExisting(*host, &st)) return FALSE;
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (RefusedByAnOpen(*host, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(host->c_str()) != 0) return FailFromErrno(*host);
   return TRUE;
 }
@@ -150,19 +163,17 @@ bool MayReplace(const struct stat& target) {
 
 WINAPI_EXPORT BOOL WINAPI CopyFileExW(LPCWSTR source, LPCWSTR target, LPPROGRESS_ROUTINE, LPVOID, LPBOOL cancel, DWORD flags) {
   if (cancel && *cancel) return Fail(ERROR_CANCELLED);
-  auto from = Map(source);
-  if (!from) return FALSE;
-  auto to = Map(target);
-  if (!to) return FALSE;
+  fs::path from, to;
   struct stat src, dst;
-  if (!StatExisting(*from, &src)) return FALSE;
+  if (!MapSourceAndTarget(source, target, &from, &to, &src)) return FALSE;
   if (S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (::stat(to->c_str(), &dst) == 0) {
+  if (RefusedByAnOpen(from, Access::kRead)) return Fail(ERROR_SHARING_VIOLATION);
+  if (::stat(to.c_str(), &dst) == 0) {
     if (flags & COPY_FILE_FAIL_IF_EXISTS) return Fail(ERROR_FILE_EXISTS);
-    if (SameFile(src, dst)) return Fail(ERROR_SHARING_VIOLATION);
+    if (SameFile(src, dst) || RefusedByAnOpen(to, Access::kWrite)) return Fail(ERROR_SHARING_VIOLATION);
     if (!MayReplace(dst)) return FALSE;
   }
-  return CopyContents(*from, src, *to);
+  return CopyContents(from, src, to);
 }
 
 WINAPI_EXPORT BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists) {
@@ -200,29 +211,29 @@ WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR source, LPCWSTR target, DWORD flag
   if (!source) return Fail(ERROR_INVALID_PARAMETER);
   if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return RecordPendingRename(source, target);
   if (!target) return Fail(ERROR_INVALID_PARAMETER);
-  auto from = Map(source);
-  if (!from) return FALSE;
-  auto to = Map(target);
-  if (!to) return FALSE;
+  fs::path from, to;
   struct stat src, dst;
-  if (!StatExisting(*from, &src)) return FALSE;
-  const bool targetExists = ::stat(to->c_str(), &dst) == 0;
+  if (!MapSourceAndTarget(source, target, &from, &to, &src)) return FALSE;
+  const bool targetExists = ::stat(to.c_str(), &dst) == 0;
   if (targetExists && SameFile(src, dst)) {
     // The same file under another spelling: a change of case renames it.
     const auto name = korla::text::View(target);
     const auto cut = name.find_last_of(u"\\/");
-    *to = to->parent_path() / korla::text::Utf16ToUtf8(cut == std::u16string_view::npos ? name : name.substr(cut + 1));
+    to = to.parent_path() / korla::text::Utf16ToUtf8(cut == std::u16string_view::npos ? name : name.substr(cut + 1));
   } else if (targetExists) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
     if (S_ISDIR(src.st_mode) || !MayReplace(dst)) return Fail(ERROR_ACCESS_DENIED);
+    if (RefusedByAnOpen(to, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   }
-  const bool replace = targetExists;  // refusals above decided whether it may
-  const int rc = replace ? ::rename(from->c_str(), to->c_str()) : ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE);
+  if (RefusedByAnOpen(from, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
+  // An existing target has passed the checks above; a new one must not appear in the meantime.
+  const int rc = targetExists ? ::rename(from.c_str(), to.c_str())
+                              : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (rc == 0) return TRUE;
   if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
   if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(src.st_mode)) {
-    if (!CopyContents(*from, src, *to)) return FALSE;
-    ::unlink(from->c_str());
+    if (!CopyContents(from, src, to)) return FALSE;
+    ::unlink(from.c_str());
     return TRUE;
   }
   return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));

@@ -9,7 +9,9 @@
 // deleting and replacing a read-only file fail with ERROR_ACCESS_DENIED (a
 // read-only file may still be renamed, as on Windows). Other attributes
 // (hidden, system, archive) and the read-only attribute of folders are not
-// kept.
+// kept. Share modes hold between opens in all processes of the machine
+// (ERROR_SHARING_VIOLATION), also against deleting, renaming and copying over
+// an open file.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,8 @@
 #include "platform/kernel/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -126,6 +128,80 @@ TEST_F(Files, DispositionsAndTheirErrors) {
   EXPECT_FALSE(WriteFile(readOnlyHandle, "x", 1, &n, nullptr));
   EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   CloseHandle(readOnlyHandle);
+}
+
+TEST_F(Files, ShareModesDecideWhichOpensMayMeet) {
+  Put(u"C:\\shared.txt", "data");
+  struct Case {
+    DWORD firstAccess, firstShare, secondAccess, secondShare;
+    bool secondOpens;
+  };
+  const DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+  const Case cases[] = {
+      {R, 0, R, SR | SW, false},          // the first shares nothing
+      {R, SR, R, SR, true},               // readers sharing reading
+      {R, SR, W, SR, false},              // the first does not share writing
+      {R, SR | SW, W, SR | SW, true},
+      {W, SR, R, SR, false},              // the second does not share the first's writing
+      {W, SR, R, SR | SW, true},
+      {R, SR, 0, 0, true},                // an open for attributes only meets everything
+      {W, SR | SW, R | W, SR | SW, true},
+  };
+  for (const auto& c : cases) {
+    HANDLE first = CreateFileW(u"C:\\shared.txt", c.firstAccess, c.firstShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    HANDLE second = CreateFileW(u"C:\\shared.txt", c.secondAccess, c.secondShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.secondOpens) << &c - cases;
+    if (second == INVALID_HANDLE_VALUE) EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    else CloseHandle(second);
+    CloseHandle(first);
+  }
+
+  // A refused CREATE_ALWAYS leaves the content alone.
+  HANDLE reader = CreateFileW(u"C:\\shared.txt", R, SR, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(CreateFileW(u"C:\\shared.txt", W, SR, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Get(u"C:\\shared.txt"), "data");
+  // Deleting, renaming and copying over an open file need it to share deleting or writing.
+  EXPECT_FALSE(DeleteFileW(u"C:\\shared.txt"));
+  EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(MoveFileW(u"C:\\shared.txt", u"C:\\renamed.txt"));
+  EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  Put(u"C:\\other.txt", "other");
+  EXPECT_FALSE(CopyFileW(u"C:\\other.txt", u"C:\\shared.txt", FALSE));
+  EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(CopyFileW(u"C:\\shared.txt", u"C:\\copy.txt", FALSE));  // reading is shared
+  CloseHandle(reader);
+  HANDLE sharesDelete = CreateFileW(u"C:\\shared.txt", R, SR | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_TRUE(DeleteFileW(u"C:\\shared.txt"));
+  CloseHandle(sharesDelete);
+}
+
+TEST_F(Files, ShareModesHoldAcrossProcesses) {
+  Put(u"C:\\locked.txt", "data");
+  HANDLE h = CreateFileW(u"C:\\locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Another process opens the file anew (the inherited descriptor stays with the parent's open).
+    HANDLE other = CreateFileW(u"C:\\locked.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::_Exit(other == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  CloseHandle(h);
+  HANDLE again = CreateFileW(u"C:\\locked.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(again, INVALID_HANDLE_VALUE);  // closing the handle released its marks
+  CloseHandle(again);
+}
+
+TEST_F(Files, NarrowNamesAreInTheAnsiCodePage) {
+  HANDLE h = CreateFileA("C:\\caf\xE9.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);  // 1252: e acute
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\CAFÉ.TXT"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(fs::exists(machine_.root() / "drives/c/caf\u00e9.txt"));
+  EXPECT_TRUE(DeleteFileA("C:\\caf\xE9.txt"));
 }
 
 TEST_F(Files, DeleteOnCloseRemovesTheFile) {
@@ -330,8 +406,10 @@ TEST_F(Files, TempFileNamesFollowTheWindowsRules) {
   EXPECT_EQ(GetTempFileNameW(u"C:\\Nowhere", u"ps", 0x1A2B, name), 0x1A2Bu);
   EXPECT_EQ(std::u16string(name), u"C:\\Nowhere\\ps1A2B.tmp");
   EXPECT_FALSE(fs::exists(machine_.Host(name)));
-  EXPECT_EQ(GetTempFileNameW(u"C:\\Windows\\Temp", u"x", 0x2A, name), 0x2Au);
+  EXPECT_EQ(GetTempFileNameW(u"C:\\Windows\\Temp", u"x", 0x1002A, name), 0x1002Au);  // the name uses the low 16 bits
   EXPECT_EQ(std::u16string(name), u"C:\\Windows\\Temp\\x002A.tmp");
+  EXPECT_EQ(GetTempFileNameW((u"C:\\" + std::u16string(MAX_PATH - 16, u'd')).c_str(), u"x", 0, name), 0u);
+  EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
 
   EXPECT_EQ(GetTempFileNameW(u"C:\\Nowhere", u"ps", 0, name), 0u);
   EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_DIRECTORY));

@@ -102,7 +102,7 @@ class FindSearch : public KernelObject {
 WIN32_FIND_DATAW FindData(std::u16string_view name, const struct stat& st) {
   WIN32_FIND_DATAW data{};
   data.dwFileAttributes = AttributesOf(st);
-  data.ftCreationTime = ToFileTime(st.st_ctim);
+  data.ftCreationTime = CreationTime(st);
   data.ftLastAccessTime = ToFileTime(st.st_atim);
   data.ftLastWriteTime = ToFileTime(st.st_mtim);
   if (!S_ISDIR(st.st_mode)) {

@@ -1,5 +1,6 @@
 // The printf-style formatter of the layer, on char16_t, with the Windows C
 // runtime's conversions and sizes (see strings.h).
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/narrow.h"
 #include "platform/kernel/strings.h"
+#include "platform/kernel/text.h"
 
 namespace korla::text {
 namespace {
@@ -102,6 +104,13 @@ void FormatFloat(std::u16string& out, const Spec& spec, char conv, double value)
   Emit(out, spec, prefix, Ascii(body), spec.zero);
 }
 
+// A width or precision written in the format; absurd values stop growing instead of overflowing.
+int Digits(const char16_t*& p) {
+  int value = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) value = value > INT_MAX / 10 - 1 ? value : value * 10 + (*p - u'0');
+  return value;
+}
+
 void FormatText(std::u16string& out, Spec spec, std::u16string_view text) {
   if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) text = text.substr(0, spec.precision);
   Emit(out, spec, u"", text, false);
@@ -131,11 +140,12 @@ std::u16string FormatV(const char16_t* format, va_list args, bool wideDefault) {
       else break;
     }
     if (*p == u'*') {
-      spec.width = va_arg(ap, int);
-      if (spec.width < 0) spec.left = true, spec.width = -spec.width;
+      const int width = va_arg(ap, int);
+      if (width < 0) spec.left = true;
+      spec.width = width == INT_MIN ? INT_MAX : (width < 0 ? -width : width);
       ++p;
     } else {
-      while (*p >= u'0' && *p <= u'9') spec.width = spec.width * 10 + (*p++ - u'0');
+      spec.width = Digits(p);
     }
     if (*p == u'.') {
       ++p;
@@ -145,7 +155,7 @@ std::u16string FormatV(const char16_t* format, va_list args, bool wideDefault) {
         if (spec.precision < 0) spec.precision = -1;
         ++p;
       } else {
-        while (*p >= u'0' && *p <= u'9') spec.precision = spec.precision * 10 + (*p++ - u'0');
+        spec.precision = Digits(p);
       }
     }
     if (spec.left) spec.zero = false;

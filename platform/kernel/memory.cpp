@@ -117,6 +117,20 @@ GlobalTable& Globals() {
   return *t;
 }
 
+// Runs f(table, entry) on the block of a handle under the table's lock, or
+// returns `failed` with ERROR_INVALID_HANDLE when the handle has none.
+template <class R, class F>
+R WithBlock(HGLOBAL handle, R failed, F f) {
+  auto& t = Globals();
+  std::lock_guard lock(t.mutex);
+  auto it = t.blocks.find(handle);
+  if (it == t.blocks.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return failed;
+  }
+  return f(t, it);
+}
+
 }  // namespace
 
 void FailAllocationsAfter(long succeeding, long failing) {
@@ -223,83 +237,56 @@ WINAPI_EXPORT HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 WINAPI_EXPORT HGLOBAL WINAPI GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
-  auto& t = Globals();
-  std::lock_guard lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  GlobalBlock& block = it->second;
-  if (bytes <= block.size) {
+  return WithBlock<HGLOBAL>(handle, nullptr, [&](GlobalTable& t, auto it) -> HGLOBAL {
+    GlobalBlock& block = it->second;
+    if (bytes <= block.size) {
+      block.size = bytes;
+      return handle;
+    }
+    // A fixed or locked block moves only when the caller allows it.
+    const bool mayMove = (block.moveable && block.locks == 0) || (flags & GMEM_MOVEABLE);
+    void* moved = mayMove ? Resize(block.data, block.size, bytes, flags & GMEM_ZEROINIT) : nullptr;
+    if (!moved) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    block.data = moved;
     block.size = bytes;
-    return handle;
-  }
-  // A fixed or locked block moves only when the caller allows it.
-  const bool mayMove = (block.moveable && block.locks == 0) || (flags & GMEM_MOVEABLE);
-  void* moved = mayMove ? Resize(block.data, block.size, bytes, flags & GMEM_ZEROINIT) : nullptr;
-  if (!moved) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  block.data = moved;
-  block.size = bytes;
-  if (block.moveable) return handle;
-  GlobalBlock copy = block;
-  t.blocks.erase(it);
-  t.blocks[moved] = copy;
-  return moved;
+    if (block.moveable) return handle;
+    GlobalBlock copy = block;
+    t.blocks.erase(it);
+    t.blocks[moved] = copy;
+    return moved;
+  });
 }
 
 WINAPI_EXPORT LPVOID WINAPI GlobalLock(HGLOBAL handle) {
-  auto& t = Globals();
-  std::lock_guard lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  if (it->second.moveable) ++it->second.locks;
-  return it->second.data;
+  return WithBlock<LPVOID>(handle, nullptr, [&](GlobalTable&, auto it) -> LPVOID {
+    if (it->second.moveable) ++it->second.locks;
+    return it->second.data;
+  });
 }
 
 WINAPI_EXPORT BOOL WINAPI GlobalUnlock(HGLOBAL handle) {
-  auto& t = Globals();
-  std::lock_guard lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  return WithBlock<BOOL>(handle, FALSE, [&](GlobalTable&, auto it) -> BOOL {
+    if (it->second.moveable && it->second.locks > 0 && --it->second.locks > 0) return TRUE;
+    SetLastError(NO_ERROR);
     return FALSE;
-  }
-  if (it->second.moveable && it->second.locks > 0 && --it->second.locks > 0) return TRUE;
-  SetLastError(NO_ERROR);
-  return FALSE;
+  });
 }
 
 WINAPI_EXPORT SIZE_T WINAPI GlobalSize(HGLOBAL handle) {
-  auto& t = Globals();
-  std::lock_guard lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  return it->second.size;
+  return WithBlock<SIZE_T>(handle, 0, [&](GlobalTable&, auto it) -> SIZE_T { return it->second.size; });
 }
 
 WINAPI_EXPORT HGLOBAL WINAPI GlobalFree(HGLOBAL handle) {
   if (!handle) return nullptr;
-  auto& t = Globals();
-  std::lock_guard lock(t.mutex);
-  auto it = t.blocks.find(handle);
-  if (it == t.blocks.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return handle;
-  }
-  std::free(it->second.data);
-  if (it->second.moveable) delete static_cast<char*>(handle);
-  t.blocks.erase(it);
-  return nullptr;
+  return WithBlock<HGLOBAL>(handle, handle, [&](GlobalTable& t, auto it) -> HGLOBAL {
+    std::free(it->second.data);
+    if (it->second.moveable) delete static_cast<char*>(handle);
+    t.blocks.erase(it);
+    return nullptr;
+  });
 }
 
 WINAPI_EXPORT HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }

@@ -35,17 +35,15 @@ WINAPI_EXPORT DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer) { return CopyO
 
 WINAPI_EXPORT UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR tempFileName) {
   if (!path || !tempFileName) return Fail(ERROR_INVALID_PARAMETER);
+  if (korla::text::Length(path) > MAX_PATH - 14) return Fail(ERROR_BUFFER_OVERFLOW);
   std::u16string base(korla::text::View(path));
   if (!EndsWithSeparator(base)) base += u'\\';
   base += korla::text::View(prefix).substr(0, 3);
   auto nameFor = [&](UINT number) { return base + korla::text::Format(u"%.4X.tmp", number); };
 
-  if (unique != 0) {  // only forms the name
-    const UINT number = unique & 0xFFFF;
-    const std::u16string name = nameFor(number);
-    if (name.size() >= MAX_PATH) return Fail(ERROR_BUFFER_OVERFLOW);
-    CopyOut(name, tempFileName, MAX_PATH);
-    return number;
+  if (unique != 0) {  // only forms the name, from the low 16 bits
+    CopyOut(nameFor(unique & 0xFFFF), tempFileName, MAX_PATH);
+    return unique;
   }
 
   auto folder = Map(path);
@@ -58,7 +56,6 @@ WINAPI_EXPORT UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT un
   for (UINT i = 0; i < 0xFFFF; ++i) {
     const UINT number = (start + i) % 0xFFFF + 1;
     const std::u16string name = nameFor(number);
-    if (name.size() >= MAX_PATH) return Fail(ERROR_BUFFER_OVERFLOW);
     auto host = Map(name.c_str());
     if (!host) return 0;
     const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
