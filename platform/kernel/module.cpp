@@ -378,6 +378,7 @@ WINAPI_EXPORT HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
   if (name.find_first_of(u"\\/:") == std::u16string::npos) {
     m = SystemModule(name);
     if (!m) m = FindLoadedByName(name);
+    if (!m && text::EqualsNoCase(BaseName(kernel::ProgramPath()), name)) m = &r.program;
   } else if (auto full = machine::FullWindowsPath(name)) {
     m = FindLoadedByName(*full);
   }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
@@ -54,7 +55,6 @@ std::u16string CommandLineFromHost() {
 
 struct Startup {
   std::u16string commandLine;
-  std::string commandLineAnsi;
   std::u16string program;  // empty: not started as a program of the machine
   std::optional<WORD> showWindow;
 
@@ -62,8 +62,6 @@ struct Startup {
     commandLine = std::getenv(kCommandLineVar) ? FromEnv(kCommandLineVar) : CommandLineFromHost();
     program = FromEnv(kProgramVar);
     if (const char* show = std::getenv(kShowWindowVar)) showWindow = static_cast<WORD>(std::strtoul(show, nullptr, 10));
-    // Only ASCII is exact until code pages are used here.
-    for (char16_t c : commandLine) commandLineAnsi += c < 0x80 ? static_cast<char>(c) : '?';
   }
 };
 
@@ -439,7 +437,10 @@ WINAPI_EXPORT BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR command
 }
 
 WINAPI_EXPORT LPWSTR WINAPI GetCommandLineW() { return startup().commandLine.data(); }
-WINAPI_EXPORT LPSTR WINAPI GetCommandLineA() { return startup().commandLineAnsi.data(); }
+WINAPI_EXPORT LPSTR WINAPI GetCommandLineA() {
+  static auto* ansi = new std::string(text::ToAnsi(startup().commandLine));
+  return ansi->data();
+}
 
 WINAPI_EXPORT void WINAPI GetStartupInfoW(LPSTARTUPINFOW startupInfo) {
   *startupInfo = STARTUPINFOW{};

@@ -49,11 +49,12 @@ TEST_F(ProcessTest, ChildSeesItsCommandLineProgramFolderAndShowFlag) {
   EXPECT_NE(run.info.dwProcessId, 0u);
   DWORD exitCode = 0;
   const auto lines = Lines(Finish(run, &exitCode));
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(lines[0].starts_with(text::Utf16ToUtf8(line) + " 0x"));
   EXPECT_EQ(lines[1], "C:\\Program Files\\Korla QX\\Wardlet.exe");
   EXPECT_EQ(lines[2], "C:\\work");
   EXPECT_EQ(lines[3], "3");
+  EXPECT_EQ(lines[4], lines[0]);  // the ANSI command line
   EXPECT_EQ(exitCode, 0u);
 }
 

@@ -44,7 +44,7 @@ int main() {
     STARTUPINFOW startup;
     GetStartupInfoW(&startup);
     Say(out, Utf16ToUtf8(GetCommandLineW()) + "\n" + Utf16ToUtf8(path) + "\n" + Utf16ToUtf8(korla::machine::CurrentDirectory()) + "\n" +
-                 std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : -1));
+                 std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : -1) + "\n" + GetCommandLineA());
     return 0;
   }
   if (mode == "read") {  // read <pipe> <out>: everything the pipe gives, then the error that ended it
