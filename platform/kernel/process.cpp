@@ -167,16 +167,16 @@ class Process : public Waitable {
 // One state per process id, so that every handle sees the same end.
 std::shared_ptr<ProcessState> StateOf(DWORD pid, bool child, std::uint64_t startTime) {
   static auto* states = new std::map<DWORD, std::weak_ptr<ProcessState>>;
+  std::shared_ptr<ProcessState> known;  // an old state ends after the lock: its end takes the lock
   std::lock_guard lock(WaitLock());
   auto& slot = (*states)[pid];
-  auto state = slot.lock();
-  if (!state || state->startTime != startTime) {
-    state = std::make_shared<ProcessState>();
-    state->pid = pid;
-    state->child = child;
-    state->startTime = startTime;
-    slot = state;
-  }
+  known = slot.lock();
+  if (known && known->startTime == startTime) return known;
+  auto state = std::make_shared<ProcessState>();
+  state->pid = pid;
+  state->child = child;
+  state->startTime = startTime;
+  slot = state;
   return state;
 }
 
