@@ -84,12 +84,14 @@ void AdoptInheritedHandles(const char* list) {
     if (eq == std::string::npos) continue;
     const auto value = std::strtoull(entry.c_str(), nullptr, 16);
     const int fd = std::atoi(entry.c_str() + eq + 1);
+    if (fd <= STDERR_FILENO) continue;
     auto& object = byFd[fd];
-    if (!object) object = AdoptInheritedFd(fd);
+    if (!object) {
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // passed on again only as a handle of this process
+      object = AdoptInheritedFd(fd);
+    }
     if (object) InsertHandleAt(reinterpret_cast<HANDLE>(value), object, true);
   }
-  for (auto& [fd, object] : byFd)
-    if (!object) ::close(fd);
 }
 
 // Runs when the library is loaded: takes over what the parent passed on.

@@ -157,6 +157,20 @@ TEST_F(ProcessTest, ChildReadsAnInheritedPipeUntilTheParentCloses) {
   EXPECT_EQ(Finish(run), "status record|" + std::to_string(ERROR_BROKEN_PIPE));
 }
 
+TEST_F(ProcessTest, InheritedHandlesGoNoFurtherThanTheChild) {
+  // The child's own child does not get the output pipe, so the pipe ends with the child.
+  auto run = StartChild(kChild, u"Wardlet.exe spawn");
+  ASSERT_TRUE(run.started);
+  DWORD exitCode = 1;
+  const DWORD grandchild = static_cast<DWORD>(std::stoul(Finish(run, &exitCode)));
+  EXPECT_EQ(exitCode, 0u);
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, grandchild);
+  ASSERT_NE(process, nullptr);
+  EXPECT_TRUE(TerminateProcess(process, 0));
+  EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(process);
+}
+
 TEST_F(ProcessTest, HandlesThatWereNotInheritedFailInTheChild) {
   HANDLE read = nullptr, write = nullptr;
   ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));  // not inheritable

@@ -76,6 +76,15 @@ int main() {
     std::filesystem::rename(note.string() + ".tmp", note);
     return 0;
   }
+  if (mode == "spawn") {  // spawn <out>: starts a sleeping child of its own, tells its id and ends
+    std::u16string line = u"\"" + korla::kernel::ProgramPath() + u"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 4;
+    Say(out, std::to_string(info.dwProcessId));
+    return 0;
+  }
   if (mode == "exit") ExitProcess(static_cast<UINT>(std::strtoul(Utf16ToUtf8(args[2]).c_str(), nullptr, 0)));
   if (mode == "sleep") Sleep(INFINITE);
   return 3;
