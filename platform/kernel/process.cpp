@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/command_line.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/pipe.h"
@@ -68,6 +70,17 @@ struct Startup {
 Startup& startup() {
   static auto* s = new Startup;
   return *s;
+}
+
+// The object for a descriptor the parent passed on: a pipe end or a file.
+std::shared_ptr<KernelObject> AdoptInheritedFd(int fd) {
+  if (auto pipe = AdoptPipeEnd(fd)) return pipe;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  std::error_code ec;
+  const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  const int access = ::fcntl(fd, F_GETFL) & O_ACCMODE;
+  return std::make_shared<File>(fd, path, access != O_WRONLY, access != O_RDONLY, false);
 }
 
 // Enters the handles the parent passed on, under their values.

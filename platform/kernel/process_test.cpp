@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/kernel/command_line.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/pipe.h"
@@ -155,6 +156,16 @@ TEST_F(ProcessTest, ChildReadsAnInheritedPipeUntilTheParentCloses) {
   ASSERT_TRUE(WriteFile(write, "record", 6, &written, nullptr));
   CloseHandle(write);
   EXPECT_EQ(Finish(run), "status record|" + std::to_string(ERROR_BROKEN_PIPE));
+}
+
+TEST_F(ProcessTest, ChildReadsAnInheritedFile) {
+  std::ofstream(machine_.Host(u"C:\\status.txt")) << "from a file";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE file = CreateFileW(u"C:\\status.txt", GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  auto run = StartChild(kChild, u"Wardlet.exe read " + HandleText(file));
+  CloseHandle(file);
+  EXPECT_EQ(Finish(run), "from a file|end");
 }
 
 TEST_F(ProcessTest, InheritedHandlesGoNoFurtherThanTheChild) {

@@ -47,14 +47,14 @@ int main() {
                  std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : -1) + "\n" + GetCommandLineA());
     return 0;
   }
-  if (mode == "read") {  // read <pipe> <out>: everything the pipe gives, then the error that ended it
+  if (mode == "read") {  // read <handle> <out>: everything the handle gives, then how it ended
     const HANDLE pipe = HandleArg(args[2]);
     std::string got;
     char buffer[64];
     DWORD read = 0;
-    int reads = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && ++reads < 1000) got.append(buffer, read);
-    Say(out, got + "|" + std::to_string(GetLastError()));
+    BOOL ok;
+    while ((ok = ReadFile(pipe, buffer, sizeof buffer, &read, nullptr)) && read > 0) got.append(buffer, read);
+    Say(out, got + "|" + (ok ? "end" : std::to_string(GetLastError())));
     return 0;
   }
   if (mode == "mutex") {  // mutex <name> <out>: takes the mutex and keeps it
