@@ -39,6 +39,31 @@ std::optional<Stat> ReadStat(DWORD pid) {
   return stat;
 }
 
+// Values are kept on one line each: backslashes and line breaks are escaped.
+std::string Escape(std::u16string_view value) {
+  std::string out;
+  for (char c : text::Utf16ToUtf8(value)) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+std::u16string Unescape(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const char next = value[++i];
+      out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    } else {
+      out += value[i];
+    }
+  }
+  return text::Utf8ToUtf16(out);
+}
+
 void Store(const Record& r) {
   std::error_code ec;
   if (!fs::is_directory(machine::RuntimeDir(), ec)) return;
@@ -48,8 +73,8 @@ void Store(const Record& r) {
   {
     std::ofstream out(temp, std::ios::trunc);
     out << "start=" << r.startTime << "\n"
-        << "image=" << text::Utf16ToUtf8(r.image) << "\n"
-        << "command_line=" << text::Utf16ToUtf8(r.commandLine) << "\n";
+        << "image=" << Escape(r.image) << "\n"
+        << "command_line=" << Escape(r.commandLine) << "\n";
     if (r.exitCode) out << "exit_code=" << *r.exitCode << "\n";
   }
   fs::rename(temp, target, ec);
@@ -84,8 +109,8 @@ std::optional<Record> Read(DWORD pid) {
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
     if (key == "start") r.startTime = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "image") r.image = text::Utf8ToUtf16(value);
-    else if (key == "command_line") r.commandLine = text::Utf8ToUtf16(value);
+    else if (key == "image") r.image = Unescape(value);
+    else if (key == "command_line") r.commandLine = Unescape(value);
     else if (key == "exit_code") r.exitCode = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
   }
   return r;

@@ -110,7 +110,8 @@ TEST_F(ProcessTest, ExitCodesAndTermination) {
 }
 
 TEST_F(ProcessTest, MachineProcessesAreListedByProgramName) {
-  auto run = StartChild(kChild, u"Wardlet.exe sleep");
+  // A command line cannot change what the machine's list says of the process.
+  auto run = StartChild(kChild, u"Wardlet.exe sleep \nimage=C:\\Other.exe\nexit_code=3\\");
   ASSERT_TRUE(run.started);
   DWORD ids[1024];
   DWORD bytes = 0;
