@@ -14,6 +14,7 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/process_start.h"
 #include "platform/kernel/process_table.h"
+#include "platform/kernel/search_path.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/wait.h"
 
@@ -111,16 +112,6 @@ std::shared_ptr<ProcessState> LookupProcess(HANDLE handle) {
   return process ? process->state() : nullptr;
 }
 
-std::u16string FolderOf(std::u16string_view path) {
-  const auto slash = path.rfind(u'\\');
-  return std::u16string(slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash));
-}
-
-std::u16string BaseNameOf(std::u16string_view path) {
-  const auto slash = path.rfind(u'\\');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The program a command line or application name names, as a full Windows
 // path. A bare name is looked for in the program's folder, the current
 // folder, System32 and the Windows folder, with ".exe" added when it has no
@@ -131,16 +122,10 @@ std::optional<std::u16string> ResolveProgram(std::u16string name, bool search, D
     return std::nullopt;
   }
   if (!search || name.find_first_of(u"\\/:") != std::u16string::npos) return machine::FullWindowsPath(name, error);
-  if (BaseNameOf(name).find(u'.') == std::u16string::npos) name += u".exe";
-  for (const std::u16string& folder : {FolderOf(ProgramPath()), machine::CurrentDirectory(), std::u16string(machine::kSystemDir),
-                                       std::u16string(machine::kWindowsDir)}) {
-    auto full = machine::FullWindowsPath(folder + u"\\" + name);
-    auto host = full ? machine::MapPath(*full) : std::nullopt;
-    std::error_code ec;
-    if (host && fs::is_regular_file(*host, ec)) return full;
-  }
-  *error = ERROR_FILE_NOT_FOUND;
-  return std::nullopt;
+  auto found = FindInFolders(WithDefaultExtension(name, u".exe"), {FolderOf(ProgramPath()), machine::CurrentDirectory(),
+                                                                  std::u16string(machine::kSystemDir), std::u16string(machine::kWindowsDir)});
+  if (!found) *error = ERROR_FILE_NOT_FOUND;
+  return found;
 }
 
 // The host file of a program, when it is one the host can run.
@@ -365,7 +350,7 @@ WINAPI_EXPORT DWORD WINAPI GetModuleBaseNameW(HANDLE process, HMODULE module, LP
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  const std::u16string name = BaseNameOf(*path);
+  const std::u16string name = FileNameOf(*path);
   const DWORD count = static_cast<DWORD>(std::min<std::size_t>(name.size(), size - 1));
   std::copy_n(name.begin(), count, baseName);
   baseName[count] = 0;

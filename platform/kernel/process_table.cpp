@@ -64,7 +64,17 @@ std::u16string Unescape(std::string_view value) {
   return text::Utf8ToUtf16(out);
 }
 
-void Store(const Record& r) {
+std::optional<std::uint64_t> RecordedStart(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!std::getline(in, line) || !line.starts_with("start=")) return std::nullopt;
+  return std::strtoull(line.c_str() + 6, nullptr, 10);
+}
+
+// Writes a record. A new record never replaces one of the same process: the
+// parent and the child both write it, and the one written first may already
+// hold the exit code.
+void Store(const Record& r, bool onlyNew) {
   std::error_code ec;
   if (!fs::is_directory(machine::RuntimeDir(), ec)) return;
   fs::create_directories(Dir(), ec);
@@ -77,7 +87,11 @@ void Store(const Record& r) {
         << "command_line=" << Escape(r.commandLine) << "\n";
     if (r.exitCode) out << "exit_code=" << *r.exitCode << "\n";
   }
-  fs::rename(temp, target, ec);
+  if (onlyNew && (::link(temp.c_str(), target.c_str()) == 0 || RecordedStart(target) == r.startTime)) {
+    fs::remove(temp, ec);
+    return;
+  }
+  fs::rename(temp, target, ec);  // also replaces the record of an earlier process with this id
 }
 
 }  // namespace
@@ -95,7 +109,7 @@ bool IsRunning(DWORD pid, std::uint64_t startTime) {
 void Write(DWORD pid, std::u16string_view image, std::u16string_view commandLine) {
   auto start = StartTime(pid);
   if (!start) return;
-  Store(Record{pid, *start, std::u16string(image), std::u16string(commandLine), std::nullopt});
+  Store(Record{pid, *start, std::u16string(image), std::u16string(commandLine), std::nullopt}, true);
 }
 
 std::optional<Record> Read(DWORD pid) {
@@ -126,7 +140,7 @@ void SetExitCode(DWORD pid, DWORD exitCode) {
   auto r = Read(pid);
   if (!r || StartTime(pid) != r->startTime) return;
   r->exitCode = exitCode;
-  Store(*r);
+  Store(*r, false);
 }
 
 std::vector<DWORD> RunningIds() {
