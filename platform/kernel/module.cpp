@@ -15,6 +15,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/resource_image.h"
+#include "platform/kernel/search_path.h"
 #include "platform/kernel/text.h"
 
 namespace korla::modules {
@@ -98,30 +99,26 @@ void* OwnSymbol(void* handle, const char* name) {
   return symbolInfo.dli_fbase == objectInfo.dli_fbase ? symbol : nullptr;
 }
 
-std::u16string BaseName(std::u16string_view path) {
-  const auto slash = path.find_last_of(u"\\/");
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
 // "name" gets ".dll" when it has no extension, as LoadLibrary does.
-std::u16string WithExtension(std::u16string_view name) {
-  std::u16string out(name);
-  if (BaseName(out).find(u'.') == std::u16string::npos) out += u".dll";
-  return out;
+std::u16string WithExtension(std::u16string_view name) { return kernel::WithDefaultExtension(name, u".dll"); }
+
+// The DLL names in KORLA_ABSENT_DLLS.
+std::vector<std::u16string> AbsentDlls() {
+  std::vector<std::u16string> names;
+  const char* list = std::getenv(kAbsentVar);
+  const std::u16string all = list ? text::Utf8ToUtf16(list) : std::u16string();
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    const std::size_t end = std::min(all.find(u';', pos), all.size());
+    if (end > pos) names.push_back(all.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return names;
 }
 
 bool IsAbsent(std::u16string_view name) {
-  const char* list = std::getenv(kAbsentVar);
-  if (!list) return false;
-  const std::u16string all = text::Utf8ToUtf16(list);
-  std::size_t pos = 0;
-  while (pos <= all.size()) {
-    std::size_t end = all.find(u';', pos);
-    if (end == std::u16string::npos) end = all.size();
-    if (text::EqualsNoCase(all.substr(pos, end - pos), name)) return true;
-    pos = end + 1;
-  }
-  return false;
+  const auto absent = AbsentDlls();
+  return std::any_of(absent.begin(), absent.end(), [&](const std::u16string& n) { return text::EqualsNoCase(n, name); });
 }
 
 const SystemDll* FindSystemDll(std::u16string_view name) {
@@ -136,7 +133,7 @@ Module* SystemModule(std::u16string_view name) {
   if (!dll || IsAbsent(dll->name)) return nullptr;
   auto& r = registry();
   for (auto& m : r.systems)
-    if (BaseName(m->path) == dll->name) return m.get();
+    if (kernel::FileNameOf(m->path) == dll->name) return m.get();
   auto m = std::make_unique<Module>(Kind::kSystem);
   m->path = std::u16string(machine::kSystemDir) + u"\\" + std::u16string(dll->name);
   // The layer's libraries sit together; find them beside this one.
@@ -162,7 +159,7 @@ Module* FindLoadedFile(const fs::path& host, bool asData) {
 Module* FindLoadedByName(std::u16string_view name) {
   const bool bare = name.find_first_of(u"\\/") == std::u16string_view::npos;
   for (auto& m : registry().files) {
-    if (bare ? text::EqualsNoCase(BaseName(m->path), name) : text::EqualsNoCase(m->path, name)) return m.get();
+    if (bare ? text::EqualsNoCase(kernel::FileNameOf(m->path), name) : text::EqualsNoCase(m->path, name)) return m.get();
   }
   return nullptr;
 }
@@ -170,15 +167,8 @@ Module* FindLoadedByName(std::u16string_view name) {
 // Where a bare DLL name is looked for: the program's folder, System32 and the
 // Windows folder; never the current folder.
 std::optional<std::u16string> SearchFile(std::u16string_view name) {
-  std::u16string programFolder = kernel::ProgramPath();
-  programFolder.resize(programFolder.rfind(u'\\') == std::u16string::npos ? 0 : programFolder.rfind(u'\\'));
-  for (const std::u16string& folder : {programFolder, std::u16string(machine::kSystemDir), std::u16string(machine::kWindowsDir)}) {
-    const std::u16string candidate = folder + u"\\" + std::u16string(name);
-    auto host = machine::MapPath(candidate);
-    std::error_code ec;
-    if (host && fs::is_regular_file(*host, ec)) return candidate;
-  }
-  return std::nullopt;
+  return kernel::FindInFolders(name, {kernel::FolderOf(kernel::ProgramPath()), std::u16string(machine::kSystemDir),
+                                      std::u16string(machine::kWindowsDir)});
 }
 
 HMODULE Fail(DWORD error) {
@@ -284,17 +274,9 @@ std::optional<std::u16string> ModulePath(HMODULE handle) {
 
 void SetSystemDllAbsent(std::u16string_view bareName, bool absent) {
   const std::u16string name = WithExtension(bareName);
-  const char* old = std::getenv(kAbsentVar);
   std::u16string list;
-  const std::u16string all = old ? text::Utf8ToUtf16(old) : std::u16string();
-  std::size_t pos = 0;
-  while (pos < all.size()) {
-    std::size_t end = all.find(u';', pos);
-    if (end == std::u16string::npos) end = all.size();
-    const std::u16string entry = all.substr(pos, end - pos);
-    if (!entry.empty() && !text::EqualsNoCase(entry, name)) list += (list.empty() ? u"" : u";") + entry;
-    pos = end + 1;
-  }
+  for (const auto& entry : AbsentDlls())
+    if (!text::EqualsNoCase(entry, name)) list += (list.empty() ? u"" : u";") + entry;
   if (absent) list += (list.empty() ? u"" : u";") + name;
   if (list.empty()) ::unsetenv(kAbsentVar);
   else ::setenv(kAbsentVar, text::Utf16ToUtf8(list).c_str(), 1);
@@ -380,6 +362,7 @@ WINAPI_EXPORT HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
   if (name.find_first_of(u"\\/:") == std::u16string::npos) {
     m = SystemModule(name);
     if (!m) m = FindLoadedByName(name);
+    if (!m && text::EqualsNoCase(kernel::FileNameOf(kernel::ProgramPath()), name)) m = &r.program;
   } else if (auto full = machine::FullWindowsPath(name)) {
     m = FindLoadedByName(*full);
   }

@@ -96,7 +96,7 @@ class PipeEnd : public KernelObject {
 
 }  // namespace
 
-std::shared_ptr<KernelObject> AdoptInheritedFd(int fd) {
+std::shared_ptr<KernelObject> AdoptPipeEnd(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return nullptr;
   return std::make_shared<PipeEnd>(fd);

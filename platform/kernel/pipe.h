@@ -17,9 +17,9 @@
 
 namespace korla::kernel {
 
-// The object for a descriptor a parent passed on: a pipe end for a pipe or a
-// socket, nullptr for any other descriptor.
-std::shared_ptr<KernelObject> AdoptInheritedFd(int fd);
+// A pipe end for a descriptor a parent passed on, when it is a pipe or a
+// socket; else nullptr.
+std::shared_ptr<KernelObject> AdoptPipeEnd(int fd);
 
 }  // namespace korla::kernel
 

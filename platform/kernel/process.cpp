@@ -1,108 +1,27 @@
 #include "platform/kernel/process.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
-#include "platform/kernel/pipe.h"
+#include "platform/kernel/process_start.h"
 #include "platform/kernel/process_table.h"
+#include "platform/kernel/search_path.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/wait.h"
-
-extern char** environ;
 
 namespace korla::kernel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a parent passes to a child of ours.
-constexpr const char* kCommandLineVar = "KORLA_COMMAND_LINE";
-constexpr const char* kProgramVar = "KORLA_PROGRAM";
-constexpr const char* kInheritVar = "KORLA_INHERIT";  // "<handle>=<fd>,..." in hexadecimal and decimal
-constexpr const char* kShowWindowVar = "KORLA_SHOW_WINDOW";
-constexpr const char* kCurrentDirectoryVar = "KORLA_CURRENT_DIRECTORY";  // read by the machine
-
-std::u16string FromEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? text::Utf8ToUtf16(value) : std::u16string();
-}
-
-// The command line of a process started by another program: its arguments quoted.
-std::u16string CommandLineFromHost() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::u16string line;
-  std::string arg;
-  while (std::getline(in, arg, '\0')) {
-    if (!line.empty()) line += u' ';
-    line += QuoteArgument(text::Utf8ToUtf16(arg));
-  }
-  return line;
-}
-
-struct Startup {
-  std::u16string commandLine;
-  std::string commandLineAnsi;
-  std::u16string program;  // empty: not started as a program of the machine
-  std::optional<WORD> showWindow;
-
-  Startup() {
-    commandLine = std::getenv(kCommandLineVar) ? FromEnv(kCommandLineVar) : CommandLineFromHost();
-    program = FromEnv(kProgramVar);
-    if (const char* show = std::getenv(kShowWindowVar)) showWindow = static_cast<WORD>(std::strtoul(show, nullptr, 10));
-    // Only ASCII is exact until code pages are used here.
-    for (char16_t c : commandLine) commandLineAnsi += c < 0x80 ? static_cast<char>(c) : '?';
-  }
-};
-
-Startup& startup() {
-  static auto* s = new Startup;
-  return *s;
-}
-
-// Enters the handles the parent passed on, under their values.
-void AdoptInheritedHandles(const char* list) {
-  std::map<int, std::shared_ptr<KernelObject>> byFd;  // one object per descriptor
-  std::string entries(list);
-  std::size_t pos = 0;
-  while (pos < entries.size()) {
-    std::size_t end = entries.find(',', pos);
-    if (end == std::string::npos) end = entries.size();
-    const std::string entry = entries.substr(pos, end - pos);
-    pos = end + 1;
-    const auto eq = entry.find('=');
-    if (eq == std::string::npos) continue;
-    const auto value = std::strtoull(entry.c_str(), nullptr, 16);
-    const int fd = std::atoi(entry.c_str() + eq + 1);
-    auto& object = byFd[fd];
-    if (!object) object = AdoptInheritedFd(fd);
-    if (object) InsertHandleAt(reinterpret_cast<HANDLE>(value), object, true);
-  }
-  for (auto& [fd, object] : byFd)
-    if (!object) ::close(fd);
-}
-
-// Runs when the library is loaded: takes over what the parent passed on.
-struct LoadTime {
-  LoadTime() {
-    startup();
-    if (const char* list = std::getenv(kInheritVar)) AdoptInheritedHandles(list);
-    if (std::getenv("KORLA_MACHINE")) process_table::Write(static_cast<DWORD>(::getpid()), ProgramPath(), startup().commandLine);
-    for (const char* name : {kCommandLineVar, kProgramVar, kInheritVar, kShowWindowVar}) ::unsetenv(name);
-  }
-} g_loadTime;
 
 // Children whose handles were all closed before they ended; reaped later so
 // that they do not stay behind as zombies.
@@ -169,16 +88,16 @@ class Process : public Waitable {
 // One state per process id, so that every handle sees the same end.
 std::shared_ptr<ProcessState> StateOf(DWORD pid, bool child, std::uint64_t startTime) {
   static auto* states = new std::map<DWORD, std::weak_ptr<ProcessState>>;
+  std::shared_ptr<ProcessState> known;  // an old state ends after the lock: its end takes the lock
   std::lock_guard lock(WaitLock());
   auto& slot = (*states)[pid];
-  auto state = slot.lock();
-  if (!state || state->startTime != startTime) {
-    state = std::make_shared<ProcessState>();
-    state->pid = pid;
-    state->child = child;
-    state->startTime = startTime;
-    slot = state;
-  }
+  known = slot.lock();
+  if (known && known->startTime == startTime) return known;
+  auto state = std::make_shared<ProcessState>();
+  state->pid = pid;
+  state->child = child;
+  state->startTime = startTime;
+  slot = state;
   return state;
 }
 
@@ -193,16 +112,6 @@ std::shared_ptr<ProcessState> LookupProcess(HANDLE handle) {
   return process ? process->state() : nullptr;
 }
 
-std::u16string FolderOf(std::u16string_view path) {
-  const auto slash = path.rfind(u'\\');
-  return std::u16string(slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash));
-}
-
-std::u16string BaseNameOf(std::u16string_view path) {
-  const auto slash = path.rfind(u'\\');
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The program a command line or application name names, as a full Windows
 // path. A bare name is looked for in the program's folder, the current
 // folder, System32 and the Windows folder, with ".exe" added when it has no
@@ -213,16 +122,10 @@ std::optional<std::u16string> ResolveProgram(std::u16string name, bool search, D
     return std::nullopt;
   }
   if (!search || name.find_first_of(u"\\/:") != std::u16string::npos) return machine::FullWindowsPath(name, error);
-  if (BaseNameOf(name).find(u'.') == std::u16string::npos) name += u".exe";
-  for (const std::u16string& folder : {FolderOf(ProgramPath()), machine::CurrentDirectory(), std::u16string(machine::kSystemDir),
-                                       std::u16string(machine::kWindowsDir)}) {
-    auto full = machine::FullWindowsPath(folder + u"\\" + name);
-    auto host = full ? machine::MapPath(*full) : std::nullopt;
-    std::error_code ec;
-    if (host && fs::is_regular_file(*host, ec)) return full;
-  }
-  *error = ERROR_FILE_NOT_FOUND;
-  return std::nullopt;
+  auto found = FindInFolders(WithDefaultExtension(name, u".exe"), {FolderOf(ProgramPath()), machine::CurrentDirectory(),
+                                                                  std::u16string(machine::kSystemDir), std::u16string(machine::kWindowsDir)});
+  if (!found) *error = ERROR_FILE_NOT_FOUND;
+  return found;
 }
 
 // The host file of a program, when it is one the host can run.
@@ -249,94 +152,6 @@ std::optional<fs::path> HostProgram(std::u16string_view windowsPath, DWORD* erro
   return host;
 }
 
-DWORD ErrorOfExec(int error) {
-  switch (error) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
-    case ENOEXEC:
-      return ERROR_BAD_EXE_FORMAT;
-    default:
-      return ERROR_NOT_ENOUGH_MEMORY;
-  }
-}
-
-std::string Hex(ULONG_PTR value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
-struct Launch {
-  fs::path host;
-  std::u16string program;
-  std::u16string commandLine;
-  std::u16string currentDirectory;
-  fs::path hostCurrentDirectory;
-  std::vector<int> inheritedFds;
-  std::string inheritList;
-  std::optional<WORD> showWindow;
-};
-
-// Starts the child with fork and exec; its pid, or 0 with the last error set.
-pid_t Spawn(const Launch& launch) {
-  std::vector<std::string> args = {launch.host.string()};
-  const auto split = SplitCommandLine(launch.commandLine);
-  for (std::size_t i = 1; i < split.size(); ++i) args.push_back(text::Utf16ToUtf8(split[i]));
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name != kCommandLineVar && name != kProgramVar && name != kInheritVar && name != kShowWindowVar &&
-        name != kCurrentDirectoryVar && name != "KORLA_MACHINE")
-      env.push_back(entry);
-  }
-  env.push_back("KORLA_MACHINE=" + machine::Root().string());
-  env.push_back(std::string(kCommandLineVar) + "=" + text::Utf16ToUtf8(launch.commandLine));
-  env.push_back(std::string(kProgramVar) + "=" + text::Utf16ToUtf8(launch.program));
-  env.push_back(std::string(kCurrentDirectoryVar) + "=" + text::Utf16ToUtf8(launch.currentDirectory));
-  if (!launch.inheritList.empty()) env.push_back(std::string(kInheritVar) + "=" + launch.inheritList);
-  if (launch.showWindow) env.push_back(std::string(kShowWindowVar) + "=" + std::to_string(*launch.showWindow));
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int report[2];  // the child writes errno here when exec fails
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-    return 0;
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    for (int fd : launch.inheritedFds) ::fcntl(fd, F_SETFD, 0);
-    if (::chdir(launch.hostCurrentDirectory.c_str()) == 0) ::execve(argv[0], argv.data(), envp.data());
-    const int error = errno;
-    [[maybe_unused]] auto n = ::write(report[1], &error, sizeof error);
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  if (pid < 0) {
-    ::close(report[0]);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
-  int error = 0;
-  ssize_t n;
-  do n = ::read(report[0], &error, sizeof error);
-  while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (n == sizeof error) {
-    ::waitpid(pid, nullptr, 0);
-    SetLastError(ErrorOfExec(error));
-    return 0;
-  }
-  return pid;
-}
-
 }  // namespace
 
 std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
@@ -358,14 +173,6 @@ bool InstallProgram(const fs::path& hostBuildOutput, std::u16string_view windows
   fs::remove(*target, ec);
   fs::create_symlink(fs::absolute(hostBuildOutput), *target, ec);
   return !ec;
-}
-
-std::u16string ProgramPath() {
-  if (!startup().program.empty()) return startup().program;
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (auto inside = machine::WindowsPathOf(self)) return *inside;
-  return std::u16string(machine::kSystemDir) + u"\\" + text::Utf8ToUtf16(self.filename().string());
 }
 
 }  // namespace korla::kernel
@@ -413,9 +220,7 @@ WINAPI_EXPORT BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR command
     for (auto& [handle, object] : InheritableHandles()) {
       const int fd = object->InheritableFd();
       if (fd < 0) continue;
-      if (!launch.inheritList.empty()) launch.inheritList += ',';
-      launch.inheritList += Hex(reinterpret_cast<ULONG_PTR>(handle)) + "=" + std::to_string(fd);
-      launch.inheritedFds.push_back(fd);
+      launch.inherited.emplace_back(handle, fd);
       passed.push_back(object);
     }
   }
@@ -436,18 +241,6 @@ WINAPI_EXPORT BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR command
   processInformation->dwThreadId = id;  // the main thread's id is the process id
   SetLastError(ERROR_SUCCESS);
   return TRUE;
-}
-
-WINAPI_EXPORT LPWSTR WINAPI GetCommandLineW() { return startup().commandLine.data(); }
-WINAPI_EXPORT LPSTR WINAPI GetCommandLineA() { return startup().commandLineAnsi.data(); }
-
-WINAPI_EXPORT void WINAPI GetStartupInfoW(LPSTARTUPINFOW startupInfo) {
-  *startupInfo = STARTUPINFOW{};
-  startupInfo->cb = sizeof(STARTUPINFOW);
-  if (startup().showWindow) {
-    startupInfo->dwFlags = STARTF_USESHOWWINDOW;
-    startupInfo->wShowWindow = *startup().showWindow;
-  }
 }
 
 WINAPI_EXPORT HANDLE WINAPI GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
@@ -557,7 +350,7 @@ WINAPI_EXPORT DWORD WINAPI GetModuleBaseNameW(HANDLE process, HMODULE module, LP
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  const std::u16string name = BaseNameOf(*path);
+  const std::u16string name = FileNameOf(*path);
   const DWORD count = static_cast<DWORD>(std::min<std::size_t>(name.size(), size - 1));
   std::copy_n(name.begin(), count, baseName);
   baseName[count] = 0;

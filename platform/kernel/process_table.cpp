@@ -39,7 +39,42 @@ std::optional<Stat> ReadStat(DWORD pid) {
   return stat;
 }
 
-void Store(const Record& r) {
+// Values are kept on one line each: backslashes and line breaks are escaped.
+std::string Escape(std::u16string_view value) {
+  std::string out;
+  for (char c : text::Utf16ToUtf8(value)) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+std::u16string Unescape(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const char next = value[++i];
+      out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    } else {
+      out += value[i];
+    }
+  }
+  return text::Utf8ToUtf16(out);
+}
+
+std::optional<std::uint64_t> RecordedStart(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  if (!std::getline(in, line) || !line.starts_with("start=")) return std::nullopt;
+  return std::strtoull(line.c_str() + 6, nullptr, 10);
+}
+
+// Writes a record. A new record never replaces one of the same process: the
+// parent and the child both write it, and the one written first may already
+// hold the exit code.
+void Store(const Record& r, bool onlyNew) {
   std::error_code ec;
   if (!fs::is_directory(machine::RuntimeDir(), ec)) return;
   fs::create_directories(Dir(), ec);
@@ -48,11 +83,15 @@ void Store(const Record& r) {
   {
     std::ofstream out(temp, std::ios::trunc);
     out << "start=" << r.startTime << "\n"
-        << "image=" << text::Utf16ToUtf8(r.image) << "\n"
-        << "command_line=" << text::Utf16ToUtf8(r.commandLine) << "\n";
+        << "image=" << Escape(r.image) << "\n"
+        << "command_line=" << Escape(r.commandLine) << "\n";
     if (r.exitCode) out << "exit_code=" << *r.exitCode << "\n";
   }
-  fs::rename(temp, target, ec);
+  if (onlyNew && (::link(temp.c_str(), target.c_str()) == 0 || RecordedStart(target) == r.startTime)) {
+    fs::remove(temp, ec);
+    return;
+  }
+  fs::rename(temp, target, ec);  // also replaces the record of an earlier process with this id
 }
 
 }  // namespace
@@ -70,7 +109,7 @@ bool IsRunning(DWORD pid, std::uint64_t startTime) {
 void Write(DWORD pid, std::u16string_view image, std::u16string_view commandLine) {
   auto start = StartTime(pid);
   if (!start) return;
-  Store(Record{pid, *start, std::u16string(image), std::u16string(commandLine), std::nullopt});
+  Store(Record{pid, *start, std::u16string(image), std::u16string(commandLine), std::nullopt}, true);
 }
 
 std::optional<Record> Read(DWORD pid) {
@@ -84,8 +123,8 @@ std::optional<Record> Read(DWORD pid) {
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
     if (key == "start") r.startTime = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "image") r.image = text::Utf8ToUtf16(value);
-    else if (key == "command_line") r.commandLine = text::Utf8ToUtf16(value);
+    else if (key == "image") r.image = Unescape(value);
+    else if (key == "command_line") r.commandLine = Unescape(value);
     else if (key == "exit_code") r.exitCode = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
   }
   return r;
@@ -101,7 +140,7 @@ void SetExitCode(DWORD pid, DWORD exitCode) {
   auto r = Read(pid);
   if (!r || StartTime(pid) != r->startTime) return;
   r->exitCode = exitCode;
-  Store(*r);
+  Store(*r, false);
 }
 
 std::vector<DWORD> RunningIds() {

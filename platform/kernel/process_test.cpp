@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/kernel/command_line.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/pipe.h"
@@ -49,11 +50,12 @@ TEST_F(ProcessTest, ChildSeesItsCommandLineProgramFolderAndShowFlag) {
   EXPECT_NE(run.info.dwProcessId, 0u);
   DWORD exitCode = 0;
   const auto lines = Lines(Finish(run, &exitCode));
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(lines[0].starts_with(text::Utf16ToUtf8(line) + " 0x"));
   EXPECT_EQ(lines[1], "C:\\Program Files\\Korla QX\\Wardlet.exe");
   EXPECT_EQ(lines[2], "C:\\work");
   EXPECT_EQ(lines[3], "3");
+  EXPECT_EQ(lines[4], lines[0]);  // the ANSI command line
   EXPECT_EQ(exitCode, 0u);
 }
 
@@ -108,7 +110,8 @@ TEST_F(ProcessTest, ExitCodesAndTermination) {
 }
 
 TEST_F(ProcessTest, MachineProcessesAreListedByProgramName) {
-  auto run = StartChild(kChild, u"Wardlet.exe sleep");
+  // A command line cannot change what the machine's list says of the process.
+  auto run = StartChild(kChild, u"Wardlet.exe sleep \nimage=C:\\Other.exe\nexit_code=3\\");
   ASSERT_TRUE(run.started);
   DWORD ids[1024];
   DWORD bytes = 0;
@@ -154,6 +157,30 @@ TEST_F(ProcessTest, ChildReadsAnInheritedPipeUntilTheParentCloses) {
   ASSERT_TRUE(WriteFile(write, "record", 6, &written, nullptr));
   CloseHandle(write);
   EXPECT_EQ(Finish(run), "status record|" + std::to_string(ERROR_BROKEN_PIPE));
+}
+
+TEST_F(ProcessTest, ChildReadsAnInheritedFile) {
+  std::ofstream(machine_.Host(u"C:\\status.txt")) << "from a file";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE file = CreateFileW(u"C:\\status.txt", GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  auto run = StartChild(kChild, u"Wardlet.exe read " + HandleText(file));
+  CloseHandle(file);
+  EXPECT_EQ(Finish(run), "from a file|end");
+}
+
+TEST_F(ProcessTest, InheritedHandlesGoNoFurtherThanTheChild) {
+  // The child's own child does not get the output pipe, so the pipe ends with the child.
+  auto run = StartChild(kChild, u"Wardlet.exe spawn");
+  ASSERT_TRUE(run.started);
+  DWORD exitCode = 1;
+  const DWORD grandchild = static_cast<DWORD>(std::stoul(Finish(run, &exitCode)));
+  EXPECT_EQ(exitCode, 0u);
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, grandchild);
+  ASSERT_NE(process, nullptr);
+  EXPECT_TRUE(TerminateProcess(process, 0));
+  EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(process);
 }
 
 TEST_F(ProcessTest, HandlesThatWereNotInheritedFailInTheChild) {

@@ -44,17 +44,17 @@ int main() {
     STARTUPINFOW startup;
     GetStartupInfoW(&startup);
     Say(out, Utf16ToUtf8(GetCommandLineW()) + "\n" + Utf16ToUtf8(path) + "\n" + Utf16ToUtf8(korla::machine::CurrentDirectory()) + "\n" +
-                 std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : -1));
+                 std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : -1) + "\n" + GetCommandLineA());
     return 0;
   }
-  if (mode == "read") {  // read <pipe> <out>: everything the pipe gives, then the error that ended it
+  if (mode == "read") {  // read <handle> <out>: everything the handle gives, then how it ended
     const HANDLE pipe = HandleArg(args[2]);
     std::string got;
     char buffer[64];
     DWORD read = 0;
-    int reads = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && ++reads < 1000) got.append(buffer, read);
-    Say(out, got + "|" + std::to_string(GetLastError()));
+    BOOL ok;
+    while ((ok = ReadFile(pipe, buffer, sizeof buffer, &read, nullptr)) && read > 0) got.append(buffer, read);
+    Say(out, got + "|" + (ok ? "end" : std::to_string(GetLastError())));
     return 0;
   }
   if (mode == "mutex") {  // mutex <name> <out>: takes the mutex and keeps it
@@ -74,6 +74,15 @@ int main() {
     const auto note = *korla::machine::MapPath(korla::testing::kNoteFile);
     std::ofstream(note.string() + ".tmp") << Utf16ToUtf8(GetCommandLineW()) << "\n" << startup.wShowWindow;
     std::filesystem::rename(note.string() + ".tmp", note);
+    return 0;
+  }
+  if (mode == "spawn") {  // spawn <out>: starts a sleeping child of its own, tells its id and ends
+    std::u16string line = u"\"" + korla::kernel::ProgramPath() + u"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 4;
+    Say(out, std::to_string(info.dwProcessId));
     return 0;
   }
   if (mode == "exit") ExitProcess(static_cast<UINT>(std::strtoul(Utf16ToUtf8(args[2]).c_str(), nullptr, 0)));

@@ -17,8 +17,10 @@ std::condition_variable& Changed() {
   return *changed;
 }
 
-// Host time between two looks at objects that change in other processes.
-constexpr auto kPollInterval = std::chrono::milliseconds(2);
+// Host time between two looks at objects that change in other processes:
+// short at first, longer while nothing changes.
+constexpr auto kFirstPoll = std::chrono::milliseconds(1);
+constexpr auto kLongestPoll = std::chrono::milliseconds(20);
 
 // One attempt to satisfy the wait; the result, or nothing yet.
 std::optional<DWORD> TryOnce(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD threadId) {
@@ -60,13 +62,15 @@ DWORD Wait(const HANDLE* handles, DWORD count, bool all, DWORD milliseconds) {
   }
   const auto deadline = clock::Deadline(milliseconds);
   const DWORD threadId = ::GetCurrentThreadId();
+  std::chrono::steady_clock::duration pollInterval = kFirstPoll;
   std::unique_lock lock(WaitLock());
   for (;;) {
     if (auto result = TryOnce(objects, all, threadId)) return *result;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return WAIT_TIMEOUT;
     if (poll) {
-      Changed().wait_until(lock, std::min(deadline, now + kPollInterval));
+      Changed().wait_until(lock, std::min(deadline, now + pollInterval));
+      pollInterval = std::min<std::chrono::steady_clock::duration>(pollInterval * 2, kLongestPoll);
     } else if (milliseconds == INFINITE) {
       Changed().wait(lock);
     } else {

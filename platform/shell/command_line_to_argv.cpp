@@ -1,10 +1,10 @@
 #include "platform/shell/command_line_to_argv.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 
@@ -19,11 +19,8 @@ WINAPI_EXPORT LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR commandLine, int* numArg
   std::size_t units = 0;
   for (const auto& arg : args) units += arg.size() + 1;
   const std::size_t pointers = (args.size() + 1) * sizeof(LPWSTR);
-  auto* block = static_cast<char*>(std::malloc(pointers + units * sizeof(WCHAR)));
-  if (!block) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto* block = static_cast<char*>(LocalAlloc(LMEM_FIXED, pointers + units * sizeof(WCHAR)));
+  if (!block) return nullptr;
   auto** argv = reinterpret_cast<LPWSTR*>(block);
   auto* text = reinterpret_cast<WCHAR*>(block + pointers);
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -3,6 +3,5 @@
 
 #include "platform/kernel/types.h"
 
-// The block holds the pointers and the texts; the caller frees it with
-// LocalFree (an LMEM_FIXED block: malloc'd memory).
+// The block holds the pointers and the texts; the caller frees it with LocalFree.
 WINAPI_EXPORT LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR commandLine, int* numArgs);

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/kernel/memory.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::vector<std::u16string> Split(const char16_t* line) {
   std::vector<std::u16string> out;
   for (int i = 0; i < count; ++i) out.emplace_back(argv[i]);
   EXPECT_EQ(argv[count], nullptr);
-  std::free(argv);
+  EXPECT_EQ(LocalFree(argv), nullptr);
   return out;
 }
 

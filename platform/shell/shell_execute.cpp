@@ -1,8 +1,10 @@
 #include "platform/shell/shell_execute.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
@@ -97,4 +99,12 @@ WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR fi
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
   return Result(kSuccess);
+}
+
+WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                             INT showCommand) {
+  auto wide = [](LPCSTR s) { return s ? std::optional(korla::text::FromAnsi(s)) : std::nullopt; };
+  const auto o = wide(operation), f = wide(file), p = wide(parameters), d = wide(directory);
+  auto c = [](const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; };
+  return ShellExecuteW(window, c(o), c(f), c(p), c(d), showCommand);
 }

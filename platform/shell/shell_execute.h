@@ -15,3 +15,6 @@
 
 WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND window, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                                              INT showCommand);
+// The same with texts in the machine's ANSI code page.
+WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                             INT showCommand);

@@ -50,7 +50,7 @@ TEST_F(ShellExecuteTest, AddressesAndDocumentsAreRecordedAndNothingRuns) {
   DWORD before[1024], after[1024], beforeBytes = 0, afterBytes = 0;
   EnumProcesses(before, sizeof before, &beforeBytes);
   EXPECT_GT(Value(ShellExecuteW(nullptr, u"open", u"http://www.korla.example/support", nullptr, nullptr, 1)), 32);
-  EXPECT_GT(Value(ShellExecuteW(nullptr, u"open", u"www.korla.example", nullptr, nullptr, 1)), 32);
+  EXPECT_GT(Value(ShellExecuteA(nullptr, "open", "www.korla.example", nullptr, nullptr, 1)), 32);
   EXPECT_GT(Value(ShellExecuteW(nullptr, u"OPEN", u"guide.pdf", nullptr, u"C:\\Users\\Public\\Documents", 3)), 32);
   EnumProcesses(after, sizeof after, &afterBytes);
   EXPECT_EQ(std::vector<DWORD>(before, before + beforeBytes / 4), std::vector<DWORD>(after, after + afterBytes / 4));
