@@ -24,3 +24,4 @@
 #include "platform/net/iphlpapi.h"
 #include "platform/net/icmpapi.h"
 #include "platform/gdi/gdi.h"
+#include "platform/net/winsnmp.h"
