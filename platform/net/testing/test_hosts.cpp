@@ -60,10 +60,12 @@ TestHosts::TestHosts(int printers) {
     error_ = "network namespaces need root; these tests run in CI";
     return;
   }
-  if (RunProgram(ScriptCommand({"up", prefix_, std::to_string(printers)})) != 0) {
-    error_ = "network namespaces cannot be made here (korla-test-hosts up failed)";
+  // Many tests making namespaces at once can make one attempt fail.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (RunProgram(ScriptCommand({"up", prefix_, std::to_string(printers)})) == 0) return;
     RunProgram(ScriptCommand({"down", prefix_}));
   }
+  error_ = "network namespaces cannot be made here (korla-test-hosts up " + prefix_ + " failed)";
 }
 
 TestHosts::~TestHosts() {
@@ -72,7 +74,7 @@ TestHosts::~TestHosts() {
     ::setns(savedNamespace_, CLONE_NEWNET);
     ::close(savedNamespace_);
   }
-  if (ok()) RunProgram(ScriptCommand({"down", prefix_}));
+  if (ok() && RunProgram(ScriptCommand({"down", prefix_})) != 0) ADD_FAILURE() << "test hosts " << prefix_ << " were left behind";
 }
 
 bool TestHosts::EnterPc() {
