@@ -31,3 +31,4 @@
 #include "platform/kernel/debug.h"
 #include "platform/shell/known_folders.h"
 #include "platform/shell/admin.h"
+#include "platform/net/winsnmp.h"

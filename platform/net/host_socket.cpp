@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -208,6 +209,35 @@ bool WaitReadable(Socket& socket, DWORD machineMs) {
     return ::poll(&p, 1, 0) > 0;
   }
   return WaitFor(socket.fd(), POLLIN, machineMs);
+}
+
+bool WaitReadableUnless(Socket& socket, int cancel) {
+  for (;;) {
+    pollfd p[2] = {{socket.fd(), POLLIN, 0}, {cancel, POLLIN, 0}};
+    const int n = ::poll(p, 2, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(errno);
+    if (p[1].revents) return false;
+    return true;
+  }
+}
+
+long ReceiveScattered(Socket& socket, std::span<const std::span<std::uint8_t>> buffers, Endpoint* from, bool* truncated) {
+  std::vector<iovec> pieces;
+  for (const auto& b : buffers) pieces.push_back({b.data(), b.size()});
+  sockaddr_storage a{};
+  msghdr message{};
+  message.msg_name = &a;
+  message.msg_namelen = sizeof a;
+  message.msg_iov = pieces.data();
+  message.msg_iovlen = pieces.size();
+  ssize_t n;
+  while ((n = ::recvmsg(socket.fd(), &message, MSG_DONTWAIT)) < 0 && errno == EINTR) {
+  }
+  if (n < 0) return Fail(errno), -1;
+  *truncated = message.msg_flags & MSG_TRUNC;
+  if (from && message.msg_namelen) *from = FromHost(reinterpret_cast<sockaddr*>(&a));
+  return static_cast<long>(n);
 }
 
 int ResolveAddress(const char* host, const char* service, const ResolveHints& hints, std::vector<ResolvedAddress>* out) {

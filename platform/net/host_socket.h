@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ bool JoinMulticastGroup6(Socket& socket, const Endpoint& group, std::uint32_t in
 // Waits until the socket has data (or an error) for at most machineMs
 // (INFINITE for ever); false on time-out.
 bool WaitReadable(Socket& socket, DWORD machineMs);
+// Waits until the socket has data or the descriptor `cancel` becomes
+// readable; true when the socket has data.
+bool WaitReadableUnless(Socket& socket, int cancel);
+// Receives one datagram or stream piece into several buffers without
+// waiting; bytes received or -1 (WSAEWOULDBLOCK when nothing is there).
+// `truncated` tells that a datagram did not fit.
+long ReceiveScattered(Socket& socket, std::span<const std::span<std::uint8_t>> buffers, Endpoint* from, bool* truncated);
 
 struct ResolvedAddress {
   int socketType = 0;

@@ -101,3 +101,45 @@ TEST_F(IcmpTest, PrinterAnswersAnIpv6EchoOnItsLinkLocalAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+// An echo request on a raw socket, its reply caught by an overlapped receipt.
+TEST_F(IcmpTest, RawSocketEchoSignalsAnOverlappedReceipt) {
+  SOCKET s = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+  ASSERT_NE(s, INVALID_SOCKET);
+  const int ttl = 128;
+  ASSERT_EQ(setsockopt(s, IPPROTO_IP, IP_TTL, reinterpret_cast<const char*>(&ttl), sizeof ttl), 0);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+  WSAEVENT event = WSACreateEvent();
+  char buffer[1024];
+  WSABUF piece{sizeof buffer, buffer};
+  WSAOVERLAPPED overlapped{};
+  overlapped.hEvent = event;
+  DWORD flags = 0;
+  ASSERT_EQ(WSARecvFrom(s, &piece, 1, nullptr, &flags, nullptr, nullptr, &overlapped, nullptr), SOCKET_ERROR);
+  ASSERT_EQ(WSAGetLastError(), WSA_IO_PENDING);
+
+  unsigned char request[40] = {8, 0, 0, 0, 0x12, 0x34, 0x00, 0x01};
+  std::memset(request + 8, 0x45, 32);
+  unsigned sum = 0;
+  for (int i = 0; i < 40; i += 2) sum += static_cast<unsigned>(request[i] << 8 | request[i + 1]);
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  request[2] = static_cast<unsigned char>(~sum >> 8);
+  request[3] = static_cast<unsigned char>(~sum);
+  sockaddr_in printer{};
+  printer.sin_family = AF_INET;
+  printer.sin_addr.s_addr = inet_addr(TestHosts::PrinterAddress(1).c_str());
+  ASSERT_EQ(sendto(s, reinterpret_cast<char*>(request), 40, 0, reinterpret_cast<sockaddr*>(&printer), sizeof printer), 40);
+  ASSERT_EQ(WaitForSingleObject(event, 1000), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD received = 0;
+  ASSERT_TRUE(WSAGetOverlappedResult(s, &overlapped, &received, FALSE, &flags));
+  EXPECT_EQ(received, 60u);  // IP header and the echoed 40 bytes
+  EXPECT_EQ(static_cast<unsigned char>(buffer[20]), 0);  // echo reply
+  EXPECT_EQ(closesocket(s), 0);
+  WSACloseEvent(event);
+}
+
+}  // namespace

@@ -143,7 +143,9 @@ WINAPI_EXPORT SOCKET WSAAPI socket(int af, int type, int protocol) {
 
 WINAPI_EXPORT int WSAAPI closesocket(SOCKET s) {
   if (!WinsockStarted()) return SOCKET_ERROR;
-  if (!SocketOf(s)) return SOCKET_ERROR;
+  auto sock = SocketOf(s);
+  if (!sock) return SOCKET_ERROR;
+  CancelOverlappedReceipts(*sock);  // before the callers' buffers go away
   CloseHandle(reinterpret_cast<HANDLE>(s));
   return 0;
 }

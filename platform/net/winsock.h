@@ -8,6 +8,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/sync.h"
 #include "platform/kernel/types.h"
 #include "platform/net/wsa_errors.h"
 
@@ -264,3 +265,36 @@ WINAPI_EXPORT INT WSAAPI WSAAddressToStringA(LPSOCKADDR address, DWORD addressLe
 WINAPI_EXPORT INT WSAAPI WSAAddressToStringW(LPSOCKADDR address, DWORD addressLength, LPWSAPROTOCOL_INFOW protocolInfo,
                                              LPWSTR addressString, LPDWORD addressStringLength);
 WINAPI_EXPORT int WSAAPI WSAEnumProtocolsW(LPINT protocols, LPWSAPROTOCOL_INFOW protocolBuffer, LPDWORD bufferLength);
+
+// Overlapped receipt with an event. Completion routines are not offered.
+struct WSABUF {
+  ULONG len;
+  CHAR* buf;
+};
+using LPWSABUF = WSABUF*;
+using WSAOVERLAPPED = OVERLAPPED;
+using LPWSAOVERLAPPED = OVERLAPPED*;
+using WSAEVENT = HANDLE;
+using LPWSAOVERLAPPED_COMPLETION_ROUTINE = void(CALLBACK*)(DWORD error, DWORD transferred, LPWSAOVERLAPPED overlapped,
+                                                           DWORD flags);
+#define WSA_INVALID_EVENT (static_cast<WSAEVENT>(nullptr))
+#define WSA_INFINITE INFINITE
+#define WSA_WAIT_EVENT_0 WAIT_OBJECT_0
+#define WSA_WAIT_TIMEOUT WAIT_TIMEOUT
+#define WSA_WAIT_FAILED WAIT_FAILED
+static_assert(sizeof(WSABUF) == 16);
+
+WINAPI_EXPORT WSAEVENT WSAAPI WSACreateEvent();
+WINAPI_EXPORT BOOL WSAAPI WSACloseEvent(WSAEVENT event);
+WINAPI_EXPORT BOOL WSAAPI WSASetEvent(WSAEVENT event);
+WINAPI_EXPORT BOOL WSAAPI WSAResetEvent(WSAEVENT event);
+WINAPI_EXPORT DWORD WSAAPI WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD timeout,
+                                                   BOOL alertable);
+WINAPI_EXPORT int WSAAPI WSARecvFrom(SOCKET s, LPWSABUF buffers, DWORD bufferCount, LPDWORD bytesReceived, LPDWORD flags,
+                                     sockaddr* from, LPINT fromLength, LPWSAOVERLAPPED overlapped,
+                                     LPWSAOVERLAPPED_COMPLETION_ROUTINE completionRoutine);
+WINAPI_EXPORT BOOL WSAAPI WSAGetOverlappedResult(SOCKET s, LPWSAOVERLAPPED overlapped, LPDWORD transferred, BOOL wait,
+                                                 LPDWORD flags);
+// Cancels the calling process's pending overlapped receipts on a socket; they
+// complete with WSA_OPERATION_ABORTED and leave their buffers untouched.
+WINAPI_EXPORT BOOL WINAPI CancelIo(HANDLE file);

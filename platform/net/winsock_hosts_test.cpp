@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,37 @@ TEST_F(WinsockHostsTest, UnicastToAnAbsentHostTimesOut) {
          reinterpret_cast<sockaddr*>(&nobody), sizeof nobody);
   EXPECT_TRUE(ReceiveAll(s).empty());
   closesocket(s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinsockHostsTest, StreamSentToTheRawPortArrivesWholeAndGoesToTheReader) {
+  const std::filesystem::path jobs = machine_.root() / "jobs";
+  std::string stream;
+  for (int i = 0; i < 20000; ++i) stream += static_cast<char>(i * 7);
+  const std::filesystem::path expected = machine_.root() / "expected.prn";
+  std::ofstream(expected, std::ios::binary) << stream;
+  const pid_t port = hosts().Start("printer1", {KORLA_BIN_DIR "/korla-raw-port", "--out", jobs.string(), "--reader",
+                                                "/usr/bin/cmp", expected.string()});
+  ASSERT_GT(port, 0);
+
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in printer{};
+  printer.sin_family = AF_INET;
+  printer.sin_port = htons(9100);
+  printer.sin_addr.s_addr = inet_addr(TestHosts::PrinterAddress(1).c_str());
+  ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&printer), sizeof printer), 0);
+  for (std::size_t sent = 0; sent < stream.size();) {
+    const int n = send(s, stream.data() + sent, static_cast<int>(std::min<std::size_t>(stream.size() - sent, 4096)), 0);
+    ASSERT_GT(n, 0);
+    sent += static_cast<std::size_t>(n);
+  }
+  closesocket(s);
+  const std::string job = (jobs / "job-1.prn").string();
+  EXPECT_EQ(hosts().ReadLine(port), "job " + job + " 20000");
+  EXPECT_EQ(hosts().ReadLine(port), "reader " + job + " 0");
 }
 
 }  // namespace

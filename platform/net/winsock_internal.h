@@ -17,4 +17,8 @@ std::optional<Endpoint> EndpointFromSockaddr(const sockaddr* address, int length
 // Writes a sockaddr_in or sockaddr_in6 and returns its length.
 int SockaddrFromEndpoint(const Endpoint& endpoint, sockaddr_storage* out);
 
+class Socket;
+// Ends the pending overlapped receipts on a socket before it closes.
+void CancelOverlappedReceipts(const Socket& socket);
+
 }  // namespace korla::net

@@ -150,3 +150,80 @@ TEST_F(WinsockTest, EnumProtocolsAsksForTheBufferSizeFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinsockTest, OverlappedReceiptCompletesWhenADatagramArrives) {
+  USHORT port = 0;
+  SOCKET receiver = BoundUdp(&port);
+  WSAEVENT event = WSACreateEvent();
+  char buffer[64] = {};
+  WSABUF piece{sizeof buffer, buffer};
+  sockaddr_in from{};
+  INT fromLength = sizeof from;
+  WSAOVERLAPPED overlapped{};
+  overlapped.hEvent = event;
+  DWORD flags = 0;
+  ASSERT_EQ(WSARecvFrom(receiver, &piece, 1, nullptr, &flags, reinterpret_cast<sockaddr*>(&from), &fromLength, &overlapped, nullptr),
+            SOCKET_ERROR);
+  ASSERT_EQ(WSAGetLastError(), WSA_IO_PENDING);
+  DWORD received = 0;
+  EXPECT_FALSE(WSAGetOverlappedResult(receiver, &overlapped, &received, FALSE, &flags));
+  EXPECT_EQ(WSAGetLastError(), WSA_IO_INCOMPLETE);
+
+  SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  const sockaddr_in to = Loopback(port);
+  ASSERT_EQ(sendto(sender, "echo", 4, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 4);
+  ASSERT_EQ(WSAWaitForMultipleEvents(1, &event, FALSE, 60'000, FALSE), static_cast<DWORD>(WSA_WAIT_EVENT_0));
+  ASSERT_TRUE(WSAGetOverlappedResult(receiver, &overlapped, &received, FALSE, &flags));
+  EXPECT_EQ(received, 4u);
+  EXPECT_EQ(std::string(buffer, 4), "echo");
+  EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+
+  // A datagram already waiting completes the next receipt at once.
+  WSAResetEvent(event);
+  ASSERT_EQ(sendto(sender, "again", 5, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 5);
+  ASSERT_EQ(WSAWaitForMultipleEvents(1, &event, FALSE, 0, FALSE), static_cast<DWORD>(WSA_WAIT_TIMEOUT));
+  const DWORD timeout = 60'000;
+  setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  char peek[8];
+  ASSERT_EQ(recv(receiver, peek, sizeof peek, MSG_PEEK), 5);  // the datagram is there
+  ASSERT_EQ(WSARecvFrom(receiver, &piece, 1, &received, &flags, nullptr, nullptr, &overlapped, nullptr), 0);
+  EXPECT_EQ(received, 5u);
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  closesocket(sender);
+  closesocket(receiver);
+  WSACloseEvent(event);
+}
+
+TEST_F(WinsockTest, CancellingAPendingReceiptLeavesItsBufferAlone) {
+  USHORT port = 0;
+  SOCKET receiver = BoundUdp(&port);
+  WSAEVENT event = WSACreateEvent();
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  WSABUF piece{sizeof buffer, buffer};
+  WSAOVERLAPPED overlapped{};
+  overlapped.hEvent = event;
+  DWORD flags = 0;
+  ASSERT_EQ(WSARecvFrom(receiver, &piece, 1, nullptr, &flags, nullptr, nullptr, &overlapped, nullptr), SOCKET_ERROR);
+  ASSERT_EQ(WSAGetLastError(), WSA_IO_PENDING);
+  ASSERT_TRUE(CancelIo(reinterpret_cast<HANDLE>(receiver)));
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD received = 1;
+  EXPECT_FALSE(WSAGetOverlappedResult(receiver, &overlapped, &received, TRUE, &flags));
+  EXPECT_EQ(WSAGetLastError(), WSA_OPERATION_ABORTED);
+  EXPECT_EQ(received, 0u);
+
+  // Closing the socket cancels as well; a datagram sent afterwards lands nowhere.
+  ASSERT_EQ(WSARecvFrom(receiver, &piece, 1, nullptr, &flags, nullptr, nullptr, &overlapped, nullptr), SOCKET_ERROR);
+  ASSERT_EQ(closesocket(receiver), 0);
+  SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  const sockaddr_in to = Loopback(port);
+  sendto(sender, "late", 4, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  closesocket(sender);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));
+  WSACloseEvent(event);
+}
+
+}  // namespace

@@ -60,19 +60,21 @@ TestHosts::TestHosts(int printers) {
     error_ = "network namespaces need root; these tests run in CI";
     return;
   }
-  if (RunProgram(ScriptCommand({"up", prefix_, std::to_string(printers)})) != 0) {
-    error_ = "network namespaces cannot be made here (korla-test-hosts up failed)";
+  // Many tests making namespaces at once can make one attempt fail.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (RunProgram(ScriptCommand({"up", prefix_, std::to_string(printers)})) == 0) return;
     RunProgram(ScriptCommand({"down", prefix_}));
   }
+  error_ = "network namespaces cannot be made here (korla-test-hosts up " + prefix_ + " failed)";
 }
 
 TestHosts::~TestHosts() {
-  for (pid_t pid : peers_) Stop(pid);
+  while (!peers_.empty()) Stop(peers_.back().pid);
   if (savedNamespace_ >= 0) {
     ::setns(savedNamespace_, CLONE_NEWNET);
     ::close(savedNamespace_);
   }
-  if (ok()) RunProgram(ScriptCommand({"down", prefix_}));
+  if (ok() && RunProgram(ScriptCommand({"down", prefix_})) != 0) ADD_FAILURE() << "test hosts " << prefix_ << " were left behind";
 }
 
 bool TestHosts::EnterPc() {
@@ -99,30 +101,37 @@ pid_t TestHosts::Start(const std::string& host, const std::vector<std::string>& 
     ::close(out[0]);
     return -1;
   }
-  peers_.push_back(pid);
-  FILE* output = ::fdopen(out[0], "r");
+  peers_.push_back({pid, ::fdopen(out[0], "r")});
   if (waitForReady) {
-    char line[256];
-    bool ready = false;
-    while (!ready && std::fgets(line, sizeof line, output)) ready = std::strncmp(line, "ready", 5) == 0;
-    if (!ready) {
-      std::fclose(output);
+    std::string line;
+    do line = ReadLine(pid);
+    while (!line.empty() && line != "ready");
+    if (line.empty()) {
       Stop(pid);
       return -1;
     }
   }
-  std::fclose(output);  // the peer's later output goes nowhere
   return pid;
 }
 
+std::string TestHosts::ReadLine(pid_t pid) {
+  auto it = std::find_if(peers_.begin(), peers_.end(), [&](const Peer& p) { return p.pid == pid; });
+  if (it == peers_.end() || !it->output) return {};
+  std::string line;
+  for (int c; (c = std::fgetc(it->output)) != EOF && c != '\n';) line += static_cast<char>(c);
+  return line;
+}
+
 int TestHosts::Stop(pid_t pid) {
-  auto it = std::find(peers_.begin(), peers_.end(), pid);
+  auto it = std::find_if(peers_.begin(), peers_.end(), [&](const Peer& p) { return p.pid == pid; });
   if (it == peers_.end()) return -1;
+  FILE* output = it->output;
   peers_.erase(it);
   ::kill(pid, SIGTERM);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (output) std::fclose(output);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

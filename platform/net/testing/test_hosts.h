@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,9 @@ class TestHosts {
   // until it writes a line "ready" to its standard output. The program is
   // ended when the hosts are removed. Returns its process id, or -1.
   pid_t Start(const std::string& host, const std::vector<std::string>& argv, bool waitForReady = true);
+  // The next line a program that Start made writes to its standard output,
+  // without its line break; empty once the program has closed it.
+  std::string ReadLine(pid_t pid);
   // Ends a program that Start made and returns its exit status.
   int Stop(pid_t pid);
   // Runs a program inside a host to its end; its exit status, or -1.
@@ -53,7 +58,11 @@ class TestHosts {
   std::string prefix_;
   std::string error_;
   int savedNamespace_ = -1;
-  std::vector<pid_t> peers_;
+  struct Peer {
+    pid_t pid;
+    FILE* output;
+  };
+  std::vector<Peer> peers_;
 };
 
 // A test that runs inside the pc of freshly made test hosts, and is skipped

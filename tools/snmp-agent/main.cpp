@@ -1,0 +1,292 @@
+// korla-snmp-agent: the SNMP agent of a virtual network printer.
+//
+//   korla-snmp-agent [--community TEXT] [--device-id TEXT] [--sys-object-id OID]
+//                    [--sys-name TEXT] [--long-lengths | --malformed MODE]
+//
+// By default it configures Debian's snmpd in a temporary folder and runs it
+// on UDP port 161 (IPv4 and IPv6) with a read-only community (default: the
+// SNMP read community setting's default), the device id at
+// 1.3.6.1.4.1.11.2.3.9.4.2.1.1.3.11.0, sysObjectID and sysName.
+//
+// With --long-lengths a small agent of ours answers GETs of those three
+// objects as the product's printers do: every constructed part with a
+// two-byte long-form length, which snmpd cannot be made to send.
+//
+// With --malformed the small agent answers as no real agent would, to test
+// how clients refuse bad replies. MODE is one of: silent, truncated,
+// bad-length, oversized, wrong-request-id, wrong-community, wrong-port.
+//
+// Writes "ready" once the agent listens; ends on SIGTERM.
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <span>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/net/snmp_codec.h"
+#include "tools/snmp-agent/read_community.h"
+
+namespace fs = std::filesystem;
+using korla::net::snmp::Message;
+
+namespace {
+
+constexpr const char* kDeviceIdOid = ".1.3.6.1.4.1.11.2.3.9.4.2.1.1.3.11.0";
+constexpr const char* kSysObjectIdOid = ".1.3.6.1.2.1.1.2.0";
+constexpr const char* kSysNameOid = ".1.3.6.1.2.1.1.5.0";
+constexpr std::uint16_t kAgentPort = 161;
+constexpr std::uint16_t kWrongPort = 1161;
+
+struct Settings {
+  std::string community = korla::peers::kDefaultReadCommunity;
+  std::string deviceId = "MFG:KORLA;MDL:QX-T7730N Series;";
+  std::string sysObjectId, sysName;
+  bool longLengths = false;
+  std::string malformed;
+};
+
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_stop = 0;
+
+void OnTerminate(int) {
+  g_stop = 1;
+  if (g_child > 0) ::kill(g_child, SIGTERM);
+}
+
+int Usage() {
+  std::cerr << "usage: korla-snmp-agent [--community TEXT] [--device-id TEXT] [--sys-object-id OID] [--sys-name TEXT]\n"
+               "                        [--long-lengths | --malformed MODE]\n";
+  return 2;
+}
+
+// Configuration values are written quoted; a quote or line break inside
+// would let a value add directives, so such values are refused.
+bool Safe(const std::string& value) { return value.find_first_of("\"\r\n\\") == std::string::npos; }
+
+void WriteConfig(const fs::path& file, const Settings& s) {
+  std::ofstream out(file);
+  out << "agentAddress udp:" << kAgentPort << ",udp6:" << kAgentPort << "\n"
+      << "rocommunity \"" << s.community << "\" default\n"
+      << "rocommunity6 \"" << s.community << "\" default\n"
+      << "override " << kDeviceIdOid << " octet_str \"" << s.deviceId << "\"\n";
+  if (!s.sysObjectId.empty()) out << "sysObjectID " << s.sysObjectId << "\n";
+  if (!s.sysName.empty()) out << "sysName \"" << s.sysName << "\"\n";
+}
+
+int RunSnmpd(const Settings& s) {
+  char folder[] = "/tmp/korla-snmpd-XXXXXX";
+  if (!::mkdtemp(folder)) return 1;
+  const fs::path dir = folder;
+  WriteConfig(dir / "snmpd.conf", s);
+  int out[2];
+  if (::pipe(out) != 0) return 1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(out[1], STDERR_FILENO);
+    ::close(out[0]);
+    ::setenv("SNMP_PERSISTENT_DIR", folder, 1);
+    ::setenv("SNMPCONFPATH", folder, 1);
+    ::setenv("MIBS", "", 1);
+    ::setenv("MIBDIRS", folder, 1);
+    const std::string config = (dir / "snmpd.conf").string();
+    ::execl("/usr/sbin/snmpd", "snmpd", "-f", "-Lo", "-C", "-c", config.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  g_child = child;
+  if (g_stop) ::kill(child, SIGTERM);
+  // snmpd names its version once it serves requests.
+  FILE* log = ::fdopen(out[0], "r");
+  char line[512];
+  bool ready = false;
+  while (std::fgets(line, sizeof line, log)) {
+    if (!ready && std::strstr(line, "NET-SNMP version")) {
+      ready = true;
+      std::cout << "ready" << std::endl;
+    }
+  }
+  std::fclose(log);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  fs::remove_all(dir);
+  return ready ? 0 : 1;
+}
+
+int OpenUdp(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  return fd;
+}
+
+// Dotted decimal sub-identifiers, with an optional leading dot.
+bool IsOidText(const std::string& text) {
+  std::size_t pos = text.starts_with(".") ? 1 : 0, parts = 0;
+  while (pos <= text.size()) {
+    const std::size_t dot = std::min(text.find('.', pos), text.size());
+    if (dot == pos || dot - pos > 9 || text.find_first_not_of("0123456789", pos) < dot) return false;
+    ++parts;
+    pos = dot + 1;
+  }
+  return parts >= 2;
+}
+
+std::vector<std::uint32_t> ParseOid(const std::string& text) {
+  std::vector<std::uint32_t> out;
+  std::size_t pos = text.starts_with(".") ? 1 : 0;
+  while (pos < text.size()) {
+    const std::size_t dot = text.find('.', pos);
+    out.push_back(static_cast<std::uint32_t>(std::stoul(text.substr(pos, dot - pos))));
+    if (dot == std::string::npos) break;
+    pos = dot + 1;
+  }
+  return out;
+}
+
+// The value of an object the agent serves; false for any other object.
+bool ValueOf(const std::vector<std::uint32_t>& name, const Settings& s, korla::net::snmp::Value* value) {
+  auto octets = [&](const std::string& text) {
+    value->syntax = 0x04;
+    value->bytes.assign(text.begin(), text.end());
+    return true;
+  };
+  if (s.malformed == "oversized") return octets(std::string(60000, 'X'));
+  if (name == ParseOid(kDeviceIdOid)) return octets(s.deviceId);
+  if (name == ParseOid(kSysNameOid)) return octets(s.sysName);
+  if (name == ParseOid(kSysObjectIdOid) && !s.sysObjectId.empty()) {
+    value->syntax = 0x06;
+    value->oid = ParseOid(s.sysObjectId);
+    return true;
+  }
+  return false;
+}
+
+// BER with every constructed part's length in the two-byte long form.
+std::vector<std::uint8_t> WithLongLengths(std::span<const std::uint8_t> ber) {
+  std::vector<std::uint8_t> out;
+  std::size_t pos = 0;
+  while (pos + 2 <= ber.size()) {
+    const std::uint8_t tag = ber[pos++];
+    std::size_t length = ber[pos++];
+    if (length & 0x80) {
+      const std::size_t bytes = length & 0x7F;
+      length = 0;
+      for (std::size_t i = 0; i < bytes && pos < ber.size(); ++i) length = (length << 8) | ber[pos++];
+    }
+    length = std::min(length, ber.size() - pos);
+    auto content = ber.subspan(pos, length);
+    pos += length;
+    out.push_back(tag);
+    if (tag & 0x20) {
+      const auto inner = WithLongLengths(content);
+      out.insert(out.end(), {0x82, static_cast<std::uint8_t>(inner.size() >> 8), static_cast<std::uint8_t>(inner.size())});
+      out.insert(out.end(), inner.begin(), inner.end());
+    } else {
+      if (length < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(length));
+      } else {
+        out.insert(out.end(), {0x82, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+      }
+      out.insert(out.end(), content.begin(), content.end());
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> Reply(const Message& request, const Settings& s) {
+  Message reply = request;
+  reply.pduType = 0xA2;
+  for (std::size_t i = 0; i < reply.varbinds.size(); ++i) {
+    auto& vb = reply.varbinds[i];
+    vb.value = {};
+    if (ValueOf(vb.name, s, &vb.value) || reply.errorStatus) continue;
+    if (reply.version == 0) {  // SNMPv1: noSuchName for the first unknown object
+      reply.errorStatus = 2;
+      reply.errorIndex = static_cast<std::int32_t>(i + 1);
+    } else {
+      vb.value.syntax = 0x80;  // noSuchObject
+    }
+  }
+  if (reply.errorStatus) reply.varbinds = request.varbinds;
+  if (s.malformed == "wrong-request-id") reply.requestId += 1;
+  if (s.malformed == "wrong-community") reply.community += "x";
+  auto bytes = korla::net::snmp::Encode(reply);
+  if (s.longLengths) return WithLongLengths(bytes);
+  if (s.malformed == "truncated") bytes.resize(bytes.size() / 2);
+  if (s.malformed == "bad-length" && bytes.size() > 4) {
+    // The outer sequence claims more bytes than the datagram holds.
+    if (bytes[1] & 0x80) bytes[2] = 0x7F;
+    else bytes[1] = 0x7F;
+  }
+  return bytes;
+}
+
+int RunOwnAgent(const Settings& s) {
+  const int fd = OpenUdp(kAgentPort);
+  const int other = OpenUdp(kWrongPort);
+  if (fd < 0 || other < 0) {
+    std::perror("korla-snmp-agent: cannot listen on port 161");
+    return 1;
+  }
+  std::cout << "ready" << std::endl;
+  std::vector<std::uint8_t> datagram(65535);
+  while (!g_stop) {
+    sockaddr_storage from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = ::recvfrom(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n <= 0 || s.malformed == "silent") continue;
+    const auto request = korla::net::snmp::Decode({datagram.data(), static_cast<std::size_t>(n)});
+    if (!request || request->community != s.community) continue;
+    const auto reply = Reply(*request, s);
+    ::sendto(s.malformed == "wrong-port" ? other : fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+             fromLength);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--long-lengths") {
+      s.longLengths = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    const std::string value = argv[++i];
+    if (option == "--community") s.community = value;
+    else if (option == "--device-id") s.deviceId = value;
+    else if (option == "--sys-object-id") s.sysObjectId = value;
+    else if (option == "--sys-name") s.sysName = value;
+    else if (option == "--malformed") s.malformed = value;
+    else return Usage();
+  }
+  const bool knownMode = s.malformed.empty() || s.malformed == "silent" || s.malformed == "truncated" ||
+                         s.malformed == "bad-length" || s.malformed == "oversized" || s.malformed == "wrong-request-id" ||
+                         s.malformed == "wrong-community" || s.malformed == "wrong-port";
+  const bool oid = s.sysObjectId.empty() || IsOidText(s.sysObjectId);
+  if (!knownMode || !oid || !Safe(s.community) || !Safe(s.deviceId) || !Safe(s.sysName) || s.community.empty())
+    return Usage();
+  struct sigaction action {};
+  action.sa_handler = OnTerminate;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  return s.malformed.empty() && !s.longLengths ? RunSnmpd(s) : RunOwnAgent(s);
+}
