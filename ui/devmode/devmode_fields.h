@@ -5,13 +5,11 @@
 #include <cstddef>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/strings.h"
 #include "ui/devmode/driver_devmode.h"
 
 #ifndef E_PENDING
 #define E_PENDING static_cast<HRESULT>(0x8000000Au)
-#endif
-#ifndef STRSAFE_E_INSUFFICIENT_BUFFER
-#define STRSAFE_E_INSUFFICIENT_BUFFER static_cast<HRESULT>(0x8007007Au)
 #endif
 
 // Public-field id of the private ReverseOrder.
