@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/paint.h"
@@ -84,13 +85,17 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   DWORD mask32 = target.RawMask();
   Region visible = Region::Combine(dest.Visible(), Region(RECT{left, top, left + dw, top + dh}), RGN_AND);
 
+  // The source columns of each destination column, worked out once.
+  std::vector<Span> columns;
+  if (needSource)
+    for (LONG i = 0; i < dw; ++i) columns.push_back(SourceSpan(i, dw, sw, sLeft, mirrorX, nearest));
   for (const RECT& r : visible.rects()) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       Span ys{0, 0};
       if (needSource) ys = SourceSpan(y - top, dh, sh, sTop, mirrorY, nearest);
       for (LONG x = r.left; x < r.right; ++x) {
         DWORD s = 0, p = 0;
-        if (needSource && !Sample(*source->surface, *convert, target, SourceSpan(x - left, dw, sw, sLeft, mirrorX, nearest), ys, mode, &s)) continue;
+        if (needSource && !Sample(*source->surface, *convert, target, columns[x - left], ys, mode, &s)) continue;
         if (needPattern && !pattern.empty() && !pattern.At(x, y, &p)) p = target.GetRaw(x, y);
         BYTE index = foreground;
         if (mask) {

@@ -94,6 +94,18 @@ TEST(RasterOperations, PatBltRefusesOperationsThatReadASource) {
   EXPECT_EQ(dest.Color(1, 1), RGB(255, 255, 255));
 }
 
+TEST(RasterOperations, MaskBltChoosesTheOperationByTheMaskBit) {
+  DibDC dest(4, 1, 24), source(4, 1, 24);
+  dest.Fill(RGB(0, 0, 255));
+  source.Fill(RGB(255, 0, 0));
+  const BYTE maskRows[2] = {0x60, 0};  // 0 1 1 0
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, maskRows);
+  // Foreground (mask 1) copies the source, background (mask 0) keeps the destination.
+  ASSERT_TRUE(MaskBlt(dest.dc(), 0, 0, 4, 1, source.dc(), 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u)));
+  EXPECT_EQ(dest.Picture({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}}), "brrb\n");
+  DeleteObject(mask);
+}
+
 TEST(ColourConversion, MonochromeBitmapsUseTheDcColours) {
   // Monochrome DDB to colour: 0 bits take the destination's text colour, 1 bits its background colour.
   HDC monoDc = CreateCompatibleDC(nullptr);

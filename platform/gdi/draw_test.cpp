@@ -68,6 +68,20 @@ TEST(Lines, XorPenTwiceRestoresTheDestination) {
   EXPECT_EQ(dib.Color(3, 0), RGB(10, 20, 30));
 }
 
+// With pen bits 11001100 over destination bits 10101010 each nibble meets
+// all four (P, D) combinations, so R2_x leaves its truth table x - 1 in both nibbles.
+TEST(Lines, EveryBinaryRopLeavesItsTruthTable) {
+  DibDC dib(2, 1, 8);  // grey ramp: index i is grey i
+  Selected pen(dib.dc(), CreatePen(PS_SOLID, 1, RGB(0xCC, 0xCC, 0xCC)));
+  for (int rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2) {
+    dib.Fill(RGB(0xAA, 0xAA, 0xAA));
+    EXPECT_EQ(SetROP2(dib.dc(), rop2), rop2 == R2_BLACK ? R2_COPYPEN : rop2 - 1);
+    MoveToEx(dib.dc(), 0, 0, nullptr);
+    LineTo(dib.dc(), 2, 0);
+    EXPECT_EQ(dib.Raw(1, 0), static_cast<DWORD>((rop2 - 1) * 0x11)) << "R2 " << rop2;
+  }
+}
+
 TEST(Lines, WideGeometricPensAreStrokedAroundTheLine) {
   DibDC dib(24, 16, 24);
   dib.Fill(kWhite);
