@@ -21,6 +21,21 @@ void Record(Path& path, const Path& shape) {
   }
 }
 
+// Dash and gap lengths of a geometric pen in device units: the styles in
+// multiples of the pen's width, user styles in logical units; empty for solid.
+std::vector<double> GeometricStyle(const Pen& pen, double width, double scale) {
+  std::vector<double> runs;
+  if ((pen.style & PS_STYLE_MASK) == PS_USERSTYLE) {
+    for (DWORD r : pen.userStyle) runs.push_back(r * scale);
+    return runs;
+  }
+  static const std::vector<double> kStyles[] = {{}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+  DWORD style = pen.style & PS_STYLE_MASK;
+  if (style < 5)
+    for (double r : kStyles[style]) runs.push_back(r * width);
+  return runs;
+}
+
 void Stroke(DeviceContext& dc, const Path& shape) {
   const Pen& pen = *dc.state.pen;
   Ink ink = Ink::OfPen(dc, pen);
@@ -30,7 +45,8 @@ void Stroke(DeviceContext& dc, const Path& shape) {
   int rop2 = dc.state.rop2;
   double width = pen.width * dc.ToDevice().ScaleX();
   if ((pen.style & PS_TYPE_MASK) == PS_GEOMETRIC || width > 1.5) {
-    StrokeSpans(shape, std::max(width, 1.0), pen.style, visible.Bounds(),
+    width = std::max(width, 1.0);
+    StrokeSpans(Dashed(shape, GeometricStyle(pen, width, dc.ToDevice().ScaleX())), width, pen.style, visible.Bounds(),
                 [&](LONG y, LONG x0, LONG x1) { PaintSpan(surface, visible, y, x0, x1, ink, rop2); });
     return;
   }

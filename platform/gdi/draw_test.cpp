@@ -93,6 +93,18 @@ TEST(Lines, WideGeometricPensAreStrokedAroundTheLine) {
   EXPECT_EQ(dib.Color(2, 8), kWhite);  // flat end
 }
 
+TEST(Lines, DashedGeometricPensScaleTheirDashesWithTheWidth) {
+  DibDC dib(40, 8, 24);
+  dib.Fill(kWhite);
+  LOGBRUSH brush{BS_SOLID, kBlack, 0};
+  Selected pen(dib.dc(), ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 4, &brush, 0, nullptr));
+  MoveToEx(dib.dc(), 0, 4, nullptr);
+  LineTo(dib.dc(), 40, 4);
+  // Dashes of 12 and gaps of 4 from the centre of pixel 0; a pixel whose centre is a dash's end is covered.
+  std::string row = dib.Picture(kBlack).substr(4 * 41, 40);
+  EXPECT_EQ(row, "#############...#############...########") << testing::SaveOnFailure(dib, "dashes");
+}
+
 TEST(Shapes, RectangleFramesWithThePenAndFillsWithTheBrush) {
   DibDC dib(7, 6, 24);
   dib.Fill(kWhite);
