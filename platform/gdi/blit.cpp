@@ -122,7 +122,7 @@ namespace {
 
 // A logical rectangle of a DC as a device blit rectangle, keeping mirroring.
 BlitRect DeviceBlitRect(const DeviceContext& dc, int x, int y, int width, int height) {
-  POINT a = dc.DevicePoint({x, y}), b = dc.DevicePoint({x + width, y + height});
+  POINT a = dc.DevicePoint(x, y), b = dc.DevicePoint(static_cast<double>(x) + width, static_cast<double>(y) + height);
   return BlitRect{a.x, a.y, b.x - a.x, b.y - a.y};
 }
 

@@ -260,6 +260,20 @@ TEST(Bitmaps, StretchDIBitsCountsBottomUpSourceRowsFromTheBottom) {
   EXPECT_EQ(dest.Color(1, 0), RGB(128, 128, 128));
 }
 
+TEST(Bitmaps, ExtremeSizesFailOrClipCleanly) {
+  BITMAPINFO info{{sizeof(BITMAPINFOHEADER), 60000, -60000, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  void* bits = reinterpret_cast<void*>(1);
+  EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);  // more than 1 GiB
+  EXPECT_EQ(bits, nullptr);
+  EXPECT_EQ(CreateBitmap(INT32_MAX, 2, 1, 32, nullptr), nullptr);
+  DibDC dib(4, 4, 24);
+  dib.Fill(RGB(0, 0, 0));
+  EXPECT_TRUE(PatBlt(dib.dc(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, WHITENESS));  // ends at -1: nothing to draw
+  EXPECT_TRUE(PatBlt(dib.dc(), 2, 2, INT32_MAX, INT32_MAX, WHITENESS));
+  EXPECT_EQ(dib.Picture(RGB(255, 255, 255)), "....\n....\n..##\n..##\n");
+  EXPECT_TRUE(StretchBlt(dib.dc(), 0, 0, 4, 4, dib.dc(), INT32_MAX - 1, 0, INT32_MAX, 1, SRCCOPY));
+}
+
 TEST(Objects, HandlesAreTypedAndStockObjectsSurviveDeletion) {
   HGDIOBJ white = GetStockObject(WHITE_BRUSH);
   EXPECT_EQ(GetObjectType(white), static_cast<DWORD>(OBJ_BRUSH));

@@ -54,7 +54,8 @@ HBITMAP BitmapFromBmp(std::span<const BYTE> file, bool dibSection) {
   auto image = ReadBmp(file);
   if (!image) return nullptr;
   if (dibSection) return static_cast<HBITMAP>(InsertObject(std::make_shared<Bitmap>(std::move(image), true)));
-  auto target = std::make_shared<Surface>(image->width(), image->height(), 32, true);
+  auto target = Surface::Make(image->width(), image->height(), 32, true);
+  if (!target) return nullptr;
   ColorConverter convert(*image, false, 0, *target, false, 0, 0);
   for (LONG y = 0; y < image->height(); ++y)
     for (LONG x = 0; x < image->width(); ++x) target->SetRaw(x, y, convert(image->GetRaw(x, y)));

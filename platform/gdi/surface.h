@@ -16,8 +16,14 @@ namespace korla::gdi {
 
 class KORLA_EXPORT Surface {
  public:
-  // A zeroed surface; palette entries beyond those given are black.
+  // A zeroed surface; palette entries beyond those given are black. Throws
+  // for sizes that Fits() refuses and when memory runs out.
   Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {});
+  // The same, or nullptr where the constructor would throw.
+  static std::shared_ptr<Surface> Make(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {});
+  // Whether a surface of this size may be made: at least 1 x 1, at most 2^24
+  // pixels a side and 1 GiB in all.
+  static bool Fits(LONG width, LONG height, int bitsPerPixel);
 
   LONG width() const { return width_; }
   LONG height() const { return height_; }
