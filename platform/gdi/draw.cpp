@@ -17,7 +17,9 @@ void Record(Path& path, const Path& shape) {
     const PathPoint& p = shape.points[i];
     bool continues = i == 0 && p.type == PT_MOVETO && !path.empty() && !(path.points.back().type & PT_CLOSEFIGURE) &&
                      path.points.back().p.x == p.p.x && path.points.back().p.y == p.p.y;
-    if (!continues) path.points.push_back(p);
+    if (continues) continue;
+    if (p.type == PT_MOVETO && !path.empty() && path.points.back().type == PT_MOVETO) path.points.pop_back();  // a move replaces a bare move
+    path.points.push_back(p);
   }
 }
 
@@ -127,7 +129,11 @@ BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old) {
   if (!context) return FALSE;
   if (old) *old = context->state.current;
   context->state.current = POINT{x, y};
-  if (context->path.recording) context->path.MoveTo(DevicePointD(*context, {x, y}));
+  if (context->path.recording) {
+    Path move;
+    move.MoveTo(DevicePointD(*context, {x, y}));
+    DrawShape(*context, move, false, false);
+  }
   return TRUE;
 }
 

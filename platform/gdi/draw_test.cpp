@@ -189,6 +189,26 @@ TEST(FillModes, AlternateLeavesNestedFiguresOpenWindingFillsThem) {
   }
 }
 
+TEST(Paths, RecordedFiguresJoinAndMovesCollapse) {
+  DibDC dib(8, 8, 24);
+  BeginPath(dib.dc());
+  MoveToEx(dib.dc(), 0, 0, nullptr);
+  MoveToEx(dib.dc(), 1, 1, nullptr);  // replaces the bare move before it
+  LineTo(dib.dc(), 5, 1);
+  const POINT more[2] = {{5, 5}, {1, 5}};
+  PolylineTo(dib.dc(), more, 2);
+  CloseFigure(dib.dc());
+  Rectangle(dib.dc(), 2, 2, 4, 4);
+  EndPath(dib.dc());
+  POINT points[16];
+  BYTE types[16];
+  ASSERT_EQ(GetPath(dib.dc(), points, types, 16), 8);
+  const BYTE expected[8] = {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(types[i], expected[i]) << i;
+  EXPECT_EQ(points[0].x, 1);
+  EXPECT_EQ(points[3].y, 5);
+}
+
 TEST(Paths, StrokeAndFillPathDrawsOutlineAndInterior) {
   DibDC dib(6, 6, 24);
   dib.Fill(kWhite);
