@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -75,6 +76,15 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   bool mirrorX = (d.width < 0) != (sr.width < 0), mirrorY = (d.height < 0) != (sr.height < 0);
   if (dw == 0 || dh == 0 || (needSource && (sw == 0 || sh == 0))) return true;
 
+  // A transfer within one surface reads a copy, so overlapping parts read what was there before.
+  std::optional<Surface> copy;
+  BlitSource own;
+  if (needSource && source->surface == &target) {
+    copy.emplace(target);
+    own = BlitSource{&*copy, source->monochromeDdb, source->bkColor};
+    source = &own;
+  }
+
   const DcState& st = dest.state;
   Ink pattern = needPattern ? Ink::OfBrush(dest, *st.brush) : Ink();
   std::optional<ColorConverter> convert;
@@ -84,6 +94,24 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   bool nearest = mode == COLORONCOLOR;
   DWORD mask32 = target.RawMask();
   Region visible = Region::Combine(dest.Visible(), Region(RECT{left, top, left + dw, top + dh}), RGN_AND);
+
+  // A plain copy between surfaces of one format moves whole rows.
+  bool plainCopy = needSource && !mask && foreground == 0xCC && convert->identity() && source->surface->bpp() == target.bpp() && target.bpp() >= 8 &&
+                   dw == sw && dh == sh && !mirrorX && !mirrorY;
+  if (plainCopy) {
+    LONG bytes = target.bpp() / 8;
+    const Surface& src = *source->surface;
+    for (const RECT& r : visible.rects()) {
+      // Only the part that lies inside the source is copied.
+      LONG x0 = std::max(r.left, left - sLeft), x1 = std::min(r.right, left - sLeft + src.width());
+      for (LONG y = r.top; y < r.bottom && x0 < x1; ++y) {
+        LONG sy = y - top + sTop;
+        if (sy < 0 || sy >= src.height()) continue;
+        std::memcpy(target.Row(y) + x0 * bytes, src.Row(sy) + (x0 - left + sLeft) * bytes, static_cast<std::size_t>(x1 - x0) * bytes);
+      }
+    }
+    return true;
+  }
 
   // The source columns of each destination column, worked out once.
   std::vector<Span> columns;

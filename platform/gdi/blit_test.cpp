@@ -94,6 +94,22 @@ TEST(RasterOperations, PatBltRefusesOperationsThatReadASource) {
   EXPECT_EQ(dest.Color(1, 1), RGB(255, 255, 255));
 }
 
+TEST(RasterOperations, CopiesOverlapWithinOneSurfaceAndStopAtTheSourceEdge) {
+  DibDC dib(4, 3, 24);
+  dib.Fill(RGB(255, 255, 255));
+  SetPixel(dib.dc(), 0, 0, RGB(0, 0, 0));
+  SetPixel(dib.dc(), 1, 0, RGB(0, 0, 0));
+  // Scroll down by one row: the overlapping row is read before it is written.
+  ASSERT_TRUE(BitBlt(dib.dc(), 0, 1, 4, 2, dib.dc(), 0, 0, SRCCOPY));
+  EXPECT_EQ(dib.Picture(RGB(0, 0, 0)), "##..\n##..\n....\n");
+
+  DibDC other(4, 3, 24);
+  other.Fill(RGB(255, 0, 0));
+  // Half of the source rectangle lies left of the source: that half of the destination is left alone.
+  ASSERT_TRUE(BitBlt(other.dc(), 0, 0, 4, 3, dib.dc(), -2, 0, SRCCOPY));
+  EXPECT_EQ(other.Picture({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 0), '#'}, {RGB(255, 255, 255), '.'}}), "rr##\nrr##\nrr..\n");
+}
+
 TEST(RasterOperations, MaskBltChoosesTheOperationByTheMaskBit) {
   DibDC dest(4, 1, 24), source(4, 1, 24);
   dest.Fill(RGB(0, 0, 255));

@@ -1,6 +1,7 @@
 #include "platform/gdi/surface.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -76,6 +77,14 @@ void Surface::SetRaw(LONG x, LONG y, DWORD raw) {
       p[3] = 0;
     }
   }
+}
+
+void Surface::FillRow(LONG y, LONG x0, LONG x1, DWORD raw) {
+  if (bpp_ == 8) {
+    std::memset(Row(y) + x0, static_cast<int>(raw & 0xFF), static_cast<std::size_t>(x1 - x0));
+    return;
+  }
+  for (LONG x = x0; x < x1; ++x) SetRaw(x, y, raw);
 }
 
 COLORREF Surface::ColorOf(DWORD raw) const {

@@ -45,6 +45,8 @@ class KORLA_EXPORT Surface {
 
   DWORD GetRaw(LONG x, LONG y) const;
   void SetRaw(LONG x, LONG y, DWORD raw);
+  // Sets pixels [x0, x1) of row y, which lie inside the surface.
+  void FillRow(LONG y, LONG x0, LONG x1, DWORD raw);
   // Colour of a raw value, and the raw value nearest a colour.
   COLORREF ColorOf(DWORD raw) const;
   DWORD RawOf(COLORREF color) const;
