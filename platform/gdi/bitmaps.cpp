@@ -15,6 +15,10 @@ namespace {
 constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max() / 2;
 
 HBITMAP Insert(std::shared_ptr<Surface> surface, bool dibSection) {
+  if (!surface) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   return static_cast<HBITMAP>(InsertObject(std::make_shared<Bitmap>(std::move(surface), dibSection)));
 }
 
@@ -31,14 +35,24 @@ std::optional<DibFormat> CallerDib(const BITMAPINFO* info, UINT usage) {
 // A new bitmap in the format CreateCompatibleBitmap gives for a DC.
 std::shared_ptr<Bitmap> CompatibleBitmap(HDC dc, int width, int height) {
   auto context = dc ? LookupDC(dc) : nullptr;
-  if (width <= 0 || height <= 0) return std::make_shared<Bitmap>(std::make_shared<Surface>(1, 1, 1, true, MonochromePalette()), false);
-  if (context && context->MonochromeTarget())
-    return std::make_shared<Bitmap>(std::make_shared<Surface>(width, height, 1, true, MonochromePalette()), false);
-  if (context && context->Type() == OBJ_MEMDC && context->state.bitmap->dibSection) {
+  std::shared_ptr<Surface> surface;
+  bool dibSection = false;
+  if (width <= 0 || height <= 0) {
+    surface = Surface::Make(1, 1, 1, true, MonochromePalette());
+  } else if (context && context->MonochromeTarget()) {
+    surface = Surface::Make(width, height, 1, true, MonochromePalette());
+  } else if (context && context->Type() == OBJ_MEMDC && context->state.bitmap->dibSection) {
     const Surface& s = *context->state.bitmap->surface;
-    return std::make_shared<Bitmap>(std::make_shared<Surface>(width, height, s.bpp(), s.topDown(), s.palette()), true);
+    surface = Surface::Make(width, height, s.bpp(), s.topDown(), s.palette());
+    dibSection = true;
+  } else {
+    surface = Surface::Make(width, height, kScreenBitsPerPixel, true);
   }
-  return std::make_shared<Bitmap>(std::make_shared<Surface>(width, height, kScreenBitsPerPixel, true), false);
+  if (!surface) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return std::make_shared<Bitmap>(std::move(surface), dibSection);
 }
 
 // Copies the DIB rows [start, start + lines) (counted from the DIB's first
@@ -68,10 +82,10 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto surface = std::make_shared<Surface>(width, height, bitsPerPixel, true, bitsPerPixel == 1 ? MonochromePalette() : std::vector<RGBQUAD>{});
-  if (bits) {
-    LONG inStride = ((width * static_cast<LONG>(bitsPerPixel) + 15) / 16) * 2;  // DDB rows are WORD-aligned
-    LONG rowBytes = (width * static_cast<LONG>(bitsPerPixel) + 7) / 8;
+  auto surface = Surface::Make(width, height, bitsPerPixel, true, bitsPerPixel == 1 ? MonochromePalette() : std::vector<RGBQUAD>{});
+  if (surface && bits) {
+    std::size_t inStride = ((static_cast<std::size_t>(width) * bitsPerPixel + 15) / 16) * 2;  // DDB rows are WORD-aligned
+    std::size_t rowBytes = (static_cast<std::size_t>(width) * bitsPerPixel + 7) / 8;
     for (int y = 0; y < height; ++y) std::memcpy(surface->Row(y), static_cast<const BYTE*>(bits) + static_cast<std::size_t>(y) * inStride, rowBytes);
   }
   return Insert(std::move(surface), false);
@@ -79,7 +93,8 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
 
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (!LookupDC(dc)) return nullptr;
-  return static_cast<HBITMAP>(InsertObject(CompatibleBitmap(dc, width, height)));
+  auto bitmap = CompatibleBitmap(dc, width, height);
+  return bitmap ? static_cast<HBITMAP>(InsertObject(bitmap)) : nullptr;
 }
 
 HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
@@ -90,8 +105,8 @@ HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto surface = std::make_shared<Surface>(format->width, format->height, format->bpp, format->topDown, format->palette);
-  if (bits) *bits = surface->bits();
+  auto surface = Surface::Make(format->width, format->height, format->bpp, format->topDown, format->palette);
+  if (bits && surface) *bits = surface->bits();
   return Insert(std::move(surface), true);
 }
 
@@ -99,6 +114,7 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
   if (!header) return nullptr;
   LONG height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
   auto bitmap = CompatibleBitmap(dc, header->biWidth, height);
+  if (!bitmap) return nullptr;
   if ((init & CBM_INIT) && bits) {
     auto format = CallerDib(info, usage);
     if (!format) return nullptr;
@@ -138,9 +154,11 @@ int WINAPI GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOID bits
   h.biClrUsed = 0;
   for (std::size_t i = 0; i < palette.size(); ++i) info->bmiColors[i] = palette[i];
   if (!bits) return 1;
-  Surface out(source.width(), source.height(), bpp, h.biHeight < 0, palette);
-  ColorConverter convert(source, false, 0, out, false, 0, 0);
   if (start >= static_cast<UINT>(source.height())) return 0;
+  auto made = Surface::Make(source.width(), source.height(), bpp, h.biHeight < 0, palette);
+  if (!made) return 0;
+  Surface& out = *made;
+  ColorConverter convert(source, false, 0, out, false, 0, 0);
   lines = std::min<UINT>(lines, source.height() - start);
   LONG stride = out.stride();
   for (UINT r = 0; r < lines; ++r) {
@@ -160,8 +178,9 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
   auto image = DecodeDib(*format, static_cast<const BYTE*>(bits), kUnbounded, format->height);
   if (!image) return static_cast<int>(GDI_ERROR);
   // Bottom-up DIBs count source rows from the bottom.
-  LONG top = format->topDown ? ySrc : format->height - ySrc - srcHeight;
-  POINT a = context->DevicePoint({xDest, yDest}), b = context->DevicePoint({xDest + destWidth, yDest + destHeight});
+  LONG top = static_cast<LONG>(std::clamp<int64_t>(format->topDown ? ySrc : int64_t{format->height} - ySrc - srcHeight, INT32_MIN / 2, INT32_MAX / 2));
+  POINT a = context->DevicePoint(xDest, yDest);
+  POINT b = context->DevicePoint(static_cast<double>(xDest) + destWidth, static_cast<double>(yDest) + destHeight);
   BlitSource source{image.get(), false, context->state.bkColor};
   if (!Blit(*context, BlitRect{a.x, a.y, b.x - a.x, b.y - a.y}, &source, BlitRect{xSrc, top, srcWidth, srcHeight}, nullptr, POINT{0, 0}, rop))
     return static_cast<int>(GDI_ERROR);
@@ -173,11 +192,13 @@ int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD he
   auto context = LookupDC(dc);
   auto format = CallerDib(info, usage);
   if (!context || !format || !bits || lines == 0) return 0;
+  lines = std::min<UINT>(lines, static_cast<UINT>(format->height));
   auto band = DecodeDib(*format, static_cast<const BYTE*>(bits), kUnbounded, static_cast<LONG>(lines));
   if (!band) return 0;
   // Rows of the source rectangle that the band holds, in DIB row numbers
   // (from the bottom for bottom-up DIBs, from the top for top-down ones).
-  LONG h = static_cast<LONG>(height), first = std::max<LONG>(ySrc, startScan), last = std::min<LONG>(ySrc + h, startScan + lines);
+  LONG h = static_cast<LONG>(std::min<DWORD>(height, static_cast<DWORD>(format->height)));
+  LONG first = static_cast<LONG>(std::max<int64_t>(ySrc, startScan)), last = static_cast<LONG>(std::min<int64_t>(int64_t{ySrc} + h, int64_t{startScan} + lines));
   if (first >= last) return static_cast<int>(lines);
   LONG destTop, bandTop;
   if (format->topDown) {
@@ -187,9 +208,10 @@ int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD he
     destTop = yDest + (ySrc + h - last);
     bandTop = static_cast<LONG>(lines) - (last - static_cast<LONG>(startScan));
   }
-  POINT a = context->DevicePoint({xDest, destTop});
+  POINT a = context->DevicePoint(xDest, destTop);
   BlitSource source{band.get(), false, context->state.bkColor};
-  Blit(*context, BlitRect{a.x, a.y, static_cast<LONG>(width), last - first}, &source, BlitRect{xSrc, bandTop, static_cast<LONG>(width), last - first},
+  LONG w = static_cast<LONG>(std::min<DWORD>(width, static_cast<DWORD>(format->width)));
+  Blit(*context, BlitRect{a.x, a.y, w, last - first}, &source, BlitRect{xSrc, bandTop, w, last - first},
        nullptr, POINT{0, 0}, SRCCOPY);
   return static_cast<int>(lines);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/paint.h"
@@ -74,6 +76,15 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   bool mirrorX = (d.width < 0) != (sr.width < 0), mirrorY = (d.height < 0) != (sr.height < 0);
   if (dw == 0 || dh == 0 || (needSource && (sw == 0 || sh == 0))) return true;
 
+  // A transfer within one surface reads a copy, so overlapping parts read what was there before.
+  std::optional<Surface> copy;
+  BlitSource own;
+  if (needSource && source->surface == &target) {
+    copy.emplace(target);
+    own = BlitSource{&*copy, source->monochromeDdb, source->bkColor};
+    source = &own;
+  }
+
   const DcState& st = dest.state;
   Ink pattern = needPattern ? Ink::OfBrush(dest, *st.brush) : Ink();
   std::optional<ColorConverter> convert;
@@ -84,13 +95,35 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   DWORD mask32 = target.RawMask();
   Region visible = Region::Combine(dest.Visible(), Region(RECT{left, top, left + dw, top + dh}), RGN_AND);
 
+  // A plain copy between surfaces of one format moves whole rows.
+  bool plainCopy = needSource && !mask && foreground == 0xCC && convert->identity() && source->surface->bpp() == target.bpp() && target.bpp() >= 8 &&
+                   dw == sw && dh == sh && !mirrorX && !mirrorY;
+  if (plainCopy) {
+    LONG bytes = target.bpp() / 8;
+    const Surface& src = *source->surface;
+    for (const RECT& r : visible.rects()) {
+      // Only the part that lies inside the source is copied.
+      LONG x0 = std::max(r.left, left - sLeft), x1 = std::min(r.right, left - sLeft + src.width());
+      for (LONG y = r.top; y < r.bottom && x0 < x1; ++y) {
+        LONG sy = y - top + sTop;
+        if (sy < 0 || sy >= src.height()) continue;
+        std::memcpy(target.Row(y) + x0 * bytes, src.Row(sy) + (x0 - left + sLeft) * bytes, static_cast<std::size_t>(x1 - x0) * bytes);
+      }
+    }
+    return true;
+  }
+
+  // The source columns of each destination column, worked out once.
+  std::vector<Span> columns;
+  if (needSource)
+    for (LONG i = 0; i < dw; ++i) columns.push_back(SourceSpan(i, dw, sw, sLeft, mirrorX, nearest));
   for (const RECT& r : visible.rects()) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       Span ys{0, 0};
       if (needSource) ys = SourceSpan(y - top, dh, sh, sTop, mirrorY, nearest);
       for (LONG x = r.left; x < r.right; ++x) {
         DWORD s = 0, p = 0;
-        if (needSource && !Sample(*source->surface, *convert, target, SourceSpan(x - left, dw, sw, sLeft, mirrorX, nearest), ys, mode, &s)) continue;
+        if (needSource && !Sample(*source->surface, *convert, target, columns[x - left], ys, mode, &s)) continue;
         if (needPattern && !pattern.empty() && !pattern.At(x, y, &p)) p = target.GetRaw(x, y);
         BYTE index = foreground;
         if (mask) {
@@ -117,7 +150,7 @@ namespace {
 
 // A logical rectangle of a DC as a device blit rectangle, keeping mirroring.
 BlitRect DeviceBlitRect(const DeviceContext& dc, int x, int y, int width, int height) {
-  POINT a = dc.DevicePoint({x, y}), b = dc.DevicePoint({x + width, y + height});
+  POINT a = dc.DevicePoint(x, y), b = dc.DevicePoint(static_cast<double>(x) + width, static_cast<double>(y) + height);
   return BlitRect{a.x, a.y, b.x - a.x, b.y - a.y};
 }
 

@@ -94,6 +94,34 @@ TEST(RasterOperations, PatBltRefusesOperationsThatReadASource) {
   EXPECT_EQ(dest.Color(1, 1), RGB(255, 255, 255));
 }
 
+TEST(RasterOperations, CopiesOverlapWithinOneSurfaceAndStopAtTheSourceEdge) {
+  DibDC dib(4, 3, 24);
+  dib.Fill(RGB(255, 255, 255));
+  SetPixel(dib.dc(), 0, 0, RGB(0, 0, 0));
+  SetPixel(dib.dc(), 1, 0, RGB(0, 0, 0));
+  // Scroll down by one row: the overlapping row is read before it is written.
+  ASSERT_TRUE(BitBlt(dib.dc(), 0, 1, 4, 2, dib.dc(), 0, 0, SRCCOPY));
+  EXPECT_EQ(dib.Picture(RGB(0, 0, 0)), "##..\n##..\n....\n");
+
+  DibDC other(4, 3, 24);
+  other.Fill(RGB(255, 0, 0));
+  // Half of the source rectangle lies left of the source: that half of the destination is left alone.
+  ASSERT_TRUE(BitBlt(other.dc(), 0, 0, 4, 3, dib.dc(), -2, 0, SRCCOPY));
+  EXPECT_EQ(other.Picture({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 0), '#'}, {RGB(255, 255, 255), '.'}}), "rr##\nrr##\nrr..\n");
+}
+
+TEST(RasterOperations, MaskBltChoosesTheOperationByTheMaskBit) {
+  DibDC dest(4, 1, 24), source(4, 1, 24);
+  dest.Fill(RGB(0, 0, 255));
+  source.Fill(RGB(255, 0, 0));
+  const BYTE maskRows[2] = {0x60, 0};  // 0 1 1 0
+  HBITMAP mask = CreateBitmap(4, 1, 1, 1, maskRows);
+  // Foreground (mask 1) copies the source, background (mask 0) keeps the destination.
+  ASSERT_TRUE(MaskBlt(dest.dc(), 0, 0, 4, 1, source.dc(), 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u)));
+  EXPECT_EQ(dest.Picture({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}}), "brrb\n");
+  DeleteObject(mask);
+}
+
 TEST(ColourConversion, MonochromeBitmapsUseTheDcColours) {
   // Monochrome DDB to colour: 0 bits take the destination's text colour, 1 bits its background colour.
   HDC monoDc = CreateCompatibleDC(nullptr);
@@ -246,6 +274,20 @@ TEST(Bitmaps, StretchDIBitsCountsBottomUpSourceRowsFromTheBottom) {
   EXPECT_EQ(dest.Color(0, 0), RGB(255, 255, 255));
   EXPECT_EQ(dest.Color(0, 1), RGB(0, 0, 0));
   EXPECT_EQ(dest.Color(1, 0), RGB(128, 128, 128));
+}
+
+TEST(Bitmaps, ExtremeSizesFailOrClipCleanly) {
+  BITMAPINFO info{{sizeof(BITMAPINFOHEADER), 60000, -60000, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  void* bits = reinterpret_cast<void*>(1);
+  EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);  // more than 1 GiB
+  EXPECT_EQ(bits, nullptr);
+  EXPECT_EQ(CreateBitmap(INT32_MAX, 2, 1, 32, nullptr), nullptr);
+  DibDC dib(4, 4, 24);
+  dib.Fill(RGB(0, 0, 0));
+  EXPECT_TRUE(PatBlt(dib.dc(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, WHITENESS));  // ends at -1: nothing to draw
+  EXPECT_TRUE(PatBlt(dib.dc(), 2, 2, INT32_MAX, INT32_MAX, WHITENESS));
+  EXPECT_EQ(dib.Picture(RGB(255, 255, 255)), "....\n....\n..##\n..##\n");
+  EXPECT_TRUE(StretchBlt(dib.dc(), 0, 0, 4, 4, dib.dc(), INT32_MAX - 1, 0, INT32_MAX, 1, SRCCOPY));
 }
 
 TEST(Objects, HandlesAreTypedAndStockObjectsSurviveDeletion) {

@@ -27,13 +27,13 @@ Transform DeviceContext::ToDevice() const {
   return Transform::Of(s.world).Then(page);
 }
 
-POINT DeviceContext::DevicePoint(POINT logical) const {
-  PointD p = ToDevice().Apply({static_cast<double>(logical.x), static_cast<double>(logical.y)});
+POINT DeviceContext::DevicePoint(double x, double y) const {
+  PointD p = ToDevice().Apply({x, y});
   return POINT{RoundToLong(p.x), RoundToLong(p.y)};
 }
 
-RECT DeviceContext::DeviceRect(LONG left, LONG top, LONG right, LONG bottom) const {
-  POINT a = DevicePoint({left, top}), b = DevicePoint({right, bottom});
+RECT DeviceContext::DeviceRect(double left, double top, double right, double bottom) const {
+  POINT a = DevicePoint(left, top), b = DevicePoint(right, bottom);
   return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 

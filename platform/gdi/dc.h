@@ -56,9 +56,10 @@ class KORLA_EXPORT DeviceContext : public GdiObject {
 
   // Logical to device space (world, then page transform).
   Transform ToDevice() const;
-  POINT DevicePoint(POINT logical) const;
+  POINT DevicePoint(double x, double y) const;
+  POINT DevicePoint(POINT logical) const { return DevicePoint(logical.x, logical.y); }
   // A logical rectangle in device space, ordered.
-  RECT DeviceRect(LONG left, LONG top, LONG right, LONG bottom) const;
+  RECT DeviceRect(double left, double top, double right, double bottom) const;
   // The pixels a drawing may touch: the surface bounds cut by the clip region.
   Region Visible();
 

@@ -89,7 +89,8 @@ std::optional<DibFormat> ParseDibHeader(const BYTE* data, std::size_t size) {
 std::shared_ptr<Surface> DecodeDib(const DibFormat& f, const BYTE* bits, std::size_t size, LONG rows) {
   if (rows <= 0 || !bits || size / static_cast<std::size_t>(f.stride) < static_cast<std::size_t>(rows)) return nullptr;
   bool direct = f.bpp <= 8 || f.bpp == 24 || (f.bpp == 32 && f.compression == BI_RGB);
-  auto surface = std::make_shared<Surface>(f.width, rows, direct ? f.bpp : 32, f.topDown, f.palette);
+  auto surface = Surface::Make(f.width, rows, direct ? f.bpp : 32, f.topDown, f.palette);
+  if (!surface) return nullptr;
   if (direct) {
     std::memcpy(surface->bits(), bits, static_cast<std::size_t>(f.stride) * rows);
     return surface;

@@ -17,8 +17,25 @@ void Record(Path& path, const Path& shape) {
     const PathPoint& p = shape.points[i];
     bool continues = i == 0 && p.type == PT_MOVETO && !path.empty() && !(path.points.back().type & PT_CLOSEFIGURE) &&
                      path.points.back().p.x == p.p.x && path.points.back().p.y == p.p.y;
-    if (!continues) path.points.push_back(p);
+    if (continues) continue;
+    if (p.type == PT_MOVETO && !path.empty() && path.points.back().type == PT_MOVETO) path.points.pop_back();  // a move replaces a bare move
+    path.points.push_back(p);
   }
+}
+
+// Dash and gap lengths of a geometric pen in device units: the styles in
+// multiples of the pen's width, user styles in logical units; empty for solid.
+std::vector<double> GeometricStyle(const Pen& pen, double width, double scale) {
+  std::vector<double> runs;
+  if ((pen.style & PS_STYLE_MASK) == PS_USERSTYLE) {
+    for (DWORD r : pen.userStyle) runs.push_back(r * scale);
+    return runs;
+  }
+  static const std::vector<double> kStyles[] = {{}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+  DWORD style = pen.style & PS_STYLE_MASK;
+  if (style < 5)
+    for (double r : kStyles[style]) runs.push_back(r * width);
+  return runs;
 }
 
 void Stroke(DeviceContext& dc, const Path& shape) {
@@ -30,7 +47,8 @@ void Stroke(DeviceContext& dc, const Path& shape) {
   int rop2 = dc.state.rop2;
   double width = pen.width * dc.ToDevice().ScaleX();
   if ((pen.style & PS_TYPE_MASK) == PS_GEOMETRIC || width > 1.5) {
-    StrokeSpans(shape, std::max(width, 1.0), pen.style, visible.Bounds(),
+    width = std::max(width, 1.0);
+    StrokeSpans(Dashed(shape, GeometricStyle(pen, width, dc.ToDevice().ScaleX())), width, pen.style, visible.Bounds(),
                 [&](LONG y, LONG x0, LONG x1) { PaintSpan(surface, visible, y, x0, x1, ink, rop2); });
     return;
   }
@@ -111,7 +129,11 @@ BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old) {
   if (!context) return FALSE;
   if (old) *old = context->state.current;
   context->state.current = POINT{x, y};
-  if (context->path.recording) context->path.MoveTo(DevicePointD(*context, {x, y}));
+  if (context->path.recording) {
+    Path move;
+    move.MoveTo(DevicePointD(*context, {x, y}));
+    DrawShape(*context, move, false, false);
+  }
   return TRUE;
 }
 

@@ -68,6 +68,20 @@ TEST(Lines, XorPenTwiceRestoresTheDestination) {
   EXPECT_EQ(dib.Color(3, 0), RGB(10, 20, 30));
 }
 
+// With pen bits 11001100 over destination bits 10101010 each nibble meets
+// all four (P, D) combinations, so R2_x leaves its truth table x - 1 in both nibbles.
+TEST(Lines, EveryBinaryRopLeavesItsTruthTable) {
+  DibDC dib(2, 1, 8);  // grey ramp: index i is grey i
+  Selected pen(dib.dc(), CreatePen(PS_SOLID, 1, RGB(0xCC, 0xCC, 0xCC)));
+  for (int rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2) {
+    dib.Fill(RGB(0xAA, 0xAA, 0xAA));
+    EXPECT_EQ(SetROP2(dib.dc(), rop2), rop2 == R2_BLACK ? R2_COPYPEN : rop2 - 1);
+    MoveToEx(dib.dc(), 0, 0, nullptr);
+    LineTo(dib.dc(), 2, 0);
+    EXPECT_EQ(dib.Raw(1, 0), static_cast<DWORD>((rop2 - 1) * 0x11)) << "R2 " << rop2;
+  }
+}
+
 TEST(Lines, WideGeometricPensAreStrokedAroundTheLine) {
   DibDC dib(24, 16, 24);
   dib.Fill(kWhite);
@@ -77,6 +91,18 @@ TEST(Lines, WideGeometricPensAreStrokedAroundTheLine) {
   LineTo(dib.dc(), 20, 8);
   for (LONG y = 0; y < 16; ++y) EXPECT_EQ(dib.Color(12, y), y >= 6 && y <= 10 ? kBlack : kWhite) << "row " << y << testing::SaveOnFailure(dib, "wide");
   EXPECT_EQ(dib.Color(2, 8), kWhite);  // flat end
+}
+
+TEST(Lines, DashedGeometricPensScaleTheirDashesWithTheWidth) {
+  DibDC dib(40, 8, 24);
+  dib.Fill(kWhite);
+  LOGBRUSH brush{BS_SOLID, kBlack, 0};
+  Selected pen(dib.dc(), ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 4, &brush, 0, nullptr));
+  MoveToEx(dib.dc(), 0, 4, nullptr);
+  LineTo(dib.dc(), 40, 4);
+  // Dashes of 12 and gaps of 4 from the centre of pixel 0; a pixel whose centre is a dash's end is covered.
+  std::string row = dib.Picture(kBlack).substr(4 * 41, 40);
+  EXPECT_EQ(row, "#############...#############...########") << testing::SaveOnFailure(dib, "dashes");
 }
 
 TEST(Shapes, RectangleFramesWithThePenAndFillsWithTheBrush) {
@@ -161,6 +187,26 @@ TEST(FillModes, AlternateLeavesNestedFiguresOpenWindingFillsThem) {
     EXPECT_EQ(dib.Color(1, 1), kBlack);
     EXPECT_FALSE(FillPath(dib.dc()));  // the path is used up
   }
+}
+
+TEST(Paths, RecordedFiguresJoinAndMovesCollapse) {
+  DibDC dib(8, 8, 24);
+  BeginPath(dib.dc());
+  MoveToEx(dib.dc(), 0, 0, nullptr);
+  MoveToEx(dib.dc(), 1, 1, nullptr);  // replaces the bare move before it
+  LineTo(dib.dc(), 5, 1);
+  const POINT more[2] = {{5, 5}, {1, 5}};
+  PolylineTo(dib.dc(), more, 2);
+  CloseFigure(dib.dc());
+  Rectangle(dib.dc(), 2, 2, 4, 4);
+  EndPath(dib.dc());
+  POINT points[16];
+  BYTE types[16];
+  ASSERT_EQ(GetPath(dib.dc(), points, types, 16), 8);
+  const BYTE expected[8] = {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(types[i], expected[i]) << i;
+  EXPECT_EQ(points[0].x, 1);
+  EXPECT_EQ(points[3].y, 5);
 }
 
 TEST(Paths, StrokeAndFillPathDrawsOutlineAndInterior) {

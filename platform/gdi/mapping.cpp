@@ -150,13 +150,13 @@ BOOL WINAPI ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode) {
   switch (mode) {
     case MWT_IDENTITY: context->state.world = XFORM{1, 0, 0, 1, 0, 0}; return TRUE;
     case MWT_LEFTMULTIPLY:
+    case MWT_RIGHTMULTIPLY: {
       if (!xform) return FALSE;
-      context->state.world = Transform::Of(*xform).Then(current).ToXform();
+      Transform product = mode == MWT_LEFTMULTIPLY ? Transform::Of(*xform).Then(current) : current.Then(Transform::Of(*xform));
+      if (product.Determinant() == 0) return FALSE;  // a transform without an inverse is refused
+      context->state.world = product.ToXform();
       return TRUE;
-    case MWT_RIGHTMULTIPLY:
-      if (!xform) return FALSE;
-      context->state.world = current.Then(Transform::Of(*xform)).ToXform();
-      return TRUE;
+    }
     default: return FALSE;
   }
 }

@@ -116,6 +116,13 @@ void PaintSpan(Surface& surface, const Region& visible, LONG y, LONG x0, LONG x1
   if (ink.empty()) return;
   BYTE rop = Rop2AsRop3(rop2);
   DWORD mask = surface.RawMask();
+  DWORD solid;
+  if (rop2 == R2_COPYPEN && ink.Solid(&solid)) {
+    visible.ForEachInRow(y, [&](LONG left, LONG right) {
+      if (std::max(x0, left) < std::min(x1, right)) surface.FillRow(y, std::max(x0, left), std::min(x1, right), solid);
+    });
+    return;
+  }
   visible.ForEachInRow(y, [&](LONG left, LONG right) {
     for (LONG x = std::max(x0, left); x < std::min(x1, right); ++x) {
       DWORD p;

@@ -18,6 +18,12 @@ class Ink {
   static Ink OfPen(DeviceContext& dc, const Pen& pen);
 
   bool empty() const { return width_ == 0; }
+  // Whether every pixel gets the same raw value (then in *raw).
+  bool Solid(DWORD* raw) const {
+    if (width_ != 1 || height_ != 1 || !opaque_.empty()) return false;
+    *raw = raw_[0];
+    return true;
+  }
   // The raw value at a device pixel; false where a transparent hatch background leaves it alone.
   bool At(LONG x, LONG y, DWORD* raw) const {
     LONG px = ((x - origin_.x) % width_ + width_) % width_, py = ((y - origin_.y) % height_ + height_) % height_;
@@ -43,6 +49,8 @@ class ColorConverter {
   ColorConverter(const Surface& source, bool monochromeSource, COLORREF sourceBk, const Surface& target, bool monochromeTarget,
                  COLORREF targetText, COLORREF targetBk);
   DWORD operator()(DWORD raw) const;
+  // Whether raw values pass unchanged.
+  bool identity() const { return identity_; }
   COLORREF ColorOf(DWORD raw) const;
 
  private:

@@ -82,6 +82,65 @@ std::vector<FlatFigure> Path::Flatten() const {
   return out;
 }
 
+Path Dashed(const Path& path, const std::vector<double>& runs) {
+  double period = 0;
+  for (double r : runs) period += r;
+  if (period <= 0) return path;
+  Path out;
+  std::size_t run = 0;
+  double left = runs[0];  // of the current run
+  bool penDown = false;
+  auto walk = [&](PointD a, PointD b) {
+    double length = std::hypot(b.x - a.x, b.y - a.y), done = 0;
+    while (length - done > 1e-9) {
+      double step = std::min(left, length - done), t = (done + step) / length;
+      PointD p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+      if (run % 2 == 0) {
+        if (!penDown) {
+          double t0 = done / length;
+          out.MoveTo({a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0});
+        }
+        out.LineTo(p);
+        penDown = true;
+      }
+      done += step;
+      left -= step;
+      if (left <= 1e-9) {
+        run = (run + 1) % runs.size();
+        left = runs[run];
+        penDown = false;
+      }
+    }
+  };
+  PointD start{0, 0}, last{0, 0};
+  for (std::size_t i = 0; i < path.points.size(); ++i) {
+    const PathPoint& p = path.points[i];
+    BYTE kind = p.type & ~PT_CLOSEFIGURE;
+    if (kind == PT_MOVETO) {
+      start = last = p.p;
+      penDown = false;
+    } else if (kind == PT_BEZIERTO && i + 2 < path.points.size()) {
+      PointD p0 = last, p1 = p.p, p2 = path.points[i + 1].p, p3 = path.points[i + 2].p;
+      for (int k = 1; k <= 16; ++k) {
+        double t = k / 16.0, u = 1 - t;
+        PointD q{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+                 u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y};
+        walk(last, q);
+        last = q;
+      }
+      i += 2;
+    } else {
+      walk(last, p.p);
+      last = p.p;
+    }
+    if (path.points[i].type & PT_CLOSEFIGURE) {
+      walk(last, start);
+      last = start;
+    }
+  }
+  return out;
+}
+
 void AddEllipse(Path& path, double left, double top, double right, double bottom) {
   double cx = (left + right) / 2, cy = (top + bottom) / 2, rx = (right - left) / 2, ry = (bottom - top) / 2;
   double kx = rx * kKappa, ky = ry * kKappa;

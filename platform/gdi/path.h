@@ -42,6 +42,10 @@ class Path {
   PointD FigureCentre(std::size_t first) const;
 };
 
+// The path cut into dashes: runs alternate on and off along each figure,
+// lengths in device units; the dashes are open figures.
+Path Dashed(const Path& path, const std::vector<double>& runs);
+
 // The figures of an ellipse in the box, four Béziers counter-clockwise from the right.
 void AddEllipse(Path& path, double left, double top, double right, double bottom);
 // A rectangle whose corners are quarter ellipses of the given size.

@@ -1,6 +1,7 @@
 #include "platform/gdi/region.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace korla::gdi {
 
@@ -72,7 +73,9 @@ bool Region::Contains(LONG x, LONG y) const {
 }
 
 void Region::Offset(LONG dx, LONG dy) {
-  for (RECT& r : rects_) r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+  // Coordinates are kept within +-2^27, as Windows keeps them.
+  auto move = [](LONG v, LONG d) { return static_cast<LONG>(std::clamp<int64_t>(int64_t{v} + d, -(1 << 27), 1 << 27)); };
+  for (RECT& r : rects_) r = RECT{move(r.left, dx), move(r.top, dy), move(r.right, dx), move(r.bottom, dy)};
 }
 
 bool Region::operator==(const Region& other) const {

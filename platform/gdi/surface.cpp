@@ -1,16 +1,34 @@
 #include "platform/gdi/surface.h"
 
 #include <climits>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace korla::gdi {
 
 Surface::Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette)
     : width_(width), height_(height), bpp_(bitsPerPixel), topDown_(topDown), stride_(StrideOf(width, bitsPerPixel)), palette_(std::move(palette)) {
-  if (width <= 0 || height <= 0) throw std::invalid_argument("empty surface");
+  if (!Fits(width, height, bitsPerPixel)) throw std::invalid_argument("surface size");
   bits_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
   if (bpp_ <= 8) palette_.resize(std::size_t{1} << bpp_, RGBQUAD{0, 0, 0, 0});
   else palette_.clear();
+}
+
+bool Surface::Fits(LONG width, LONG height, int bitsPerPixel) {
+  constexpr LONG kMaxSide = 1 << 24;
+  constexpr int64_t kMaxBytes = int64_t{1} << 30;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  return static_cast<int64_t>(StrideOf(width, bitsPerPixel)) * height <= kMaxBytes;
+}
+
+std::shared_ptr<Surface> Surface::Make(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette) {
+  if (!Fits(width, height, bitsPerPixel)) return nullptr;
+  try {
+    return std::make_shared<Surface>(width, height, bitsPerPixel, topDown, std::move(palette));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 DWORD Surface::GetRaw(LONG x, LONG y) const {
@@ -59,6 +77,14 @@ void Surface::SetRaw(LONG x, LONG y, DWORD raw) {
       p[3] = 0;
     }
   }
+}
+
+void Surface::FillRow(LONG y, LONG x0, LONG x1, DWORD raw) {
+  if (bpp_ == 8) {
+    std::memset(Row(y) + x0, static_cast<int>(raw & 0xFF), static_cast<std::size_t>(x1 - x0));
+    return;
+  }
+  for (LONG x = x0; x < x1; ++x) SetRaw(x, y, raw);
 }
 
 COLORREF Surface::ColorOf(DWORD raw) const {

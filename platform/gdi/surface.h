@@ -16,8 +16,14 @@ namespace korla::gdi {
 
 class KORLA_EXPORT Surface {
  public:
-  // A zeroed surface; palette entries beyond those given are black.
+  // A zeroed surface; palette entries beyond those given are black. Throws
+  // for sizes that Fits() refuses and when memory runs out.
   Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {});
+  // The same, or nullptr where the constructor would throw.
+  static std::shared_ptr<Surface> Make(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {});
+  // Whether a surface of this size may be made: at least 1 x 1, at most 2^24
+  // pixels a side and 1 GiB in all.
+  static bool Fits(LONG width, LONG height, int bitsPerPixel);
 
   LONG width() const { return width_; }
   LONG height() const { return height_; }
@@ -39,6 +45,8 @@ class KORLA_EXPORT Surface {
 
   DWORD GetRaw(LONG x, LONG y) const;
   void SetRaw(LONG x, LONG y, DWORD raw);
+  // Sets pixels [x0, x1) of row y, which lie inside the surface.
+  void FillRow(LONG y, LONG x0, LONG x1, DWORD raw);
   // Colour of a raw value, and the raw value nearest a colour.
   COLORREF ColorOf(DWORD raw) const;
   DWORD RawOf(COLORREF color) const;

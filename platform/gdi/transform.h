@@ -1,6 +1,7 @@
 // Affine transforms between logical and device space.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/gdi_types.h"
@@ -39,6 +40,13 @@ struct Transform {
   double ScaleY() const { return std::hypot(m21, m22); }
 };
 
-inline LONG RoundToLong(double v) { return static_cast<LONG>(std::floor(v + 0.5)); }
+// Device coordinates stay within +-2^24 pixels, far beyond any surface and
+// safely inside the rasteriser's fixed-point range.
+inline constexpr double kCoordinateLimit = 16777216.0;
+
+inline LONG RoundToLong(double v) {
+  if (!(v == v)) return 0;  // NaN
+  return static_cast<LONG>(std::floor(std::clamp(v, -kCoordinateLimit, kCoordinateLimit) + 0.5));
+}
 
 }  // namespace korla::gdi

@@ -1,0 +1,237 @@
+// Text output, extents and simple formatting.
+#include <cmath>
+#include <numbers>
+
+#include "platform/gdi/draw.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/paint.h"
+#include "platform/gdi/text.h"
+#include "platform/kernel/errors.h"
+
+using namespace korla::gdi;
+
+namespace {
+
+struct Glyph {
+  char32_t c;
+  double advance;  // device pixels
+};
+
+// The characters of a UTF-16 text with their advances: the font's, or the
+// caller's (logical units) when given.
+std::vector<Glyph> Layout(RealizedFont& font, LPCWSTR text, UINT count, const INT* dx, double scaleX) {
+  std::vector<Glyph> glyphs;
+  for (UINT i = 0; i < count; ++i) {
+    char32_t c = text[i];
+    double given = dx ? dx[i] * scaleX : 0;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+      if (dx) given += dx[i] * scaleX;
+    }
+    glyphs.push_back(Glyph{c, dx ? given : static_cast<double>(font.Advance(c))});
+  }
+  return glyphs;
+}
+
+double Width(const std::vector<Glyph>& glyphs) {
+  double w = 0;
+  for (const Glyph& g : glyphs) w += g.advance;
+  return w;
+}
+
+// A parallelogram along the baseline direction u from `along0` to `along1`
+// and across it (up vector v) from `down` below to `up` above.
+Path Band(PointD origin, PointD u, PointD v, double along0, double along1, double up, double down) {
+  auto at = [&](double a, double b) { return PointD{origin.x + a * u.x + b * v.x, origin.y + a * u.y + b * v.y}; };
+  Path path;
+  path.MoveTo(at(along0, up));
+  path.LineTo(at(along1, up));
+  path.LineTo(at(along1, -down));
+  path.LineTo(at(along0, -down));
+  path.CloseFigure();
+  return path;
+}
+
+// Draws glyph bits in the text colour at a device pen position.
+void DrawGlyph(Surface& surface, const Region& visible, const GlyphImage& g, LONG penX, LONG penY, const Ink& ink) {
+  for (LONG r = 0; r < g.rows; ++r) {
+    LONG y = penY - g.top + r;
+    const BYTE* row = g.bits.data() + static_cast<std::size_t>(r) * g.pitch;
+    for (LONG c = 0; c < g.width; ++c)
+      if ((row[c >> 3] >> (7 - (c & 7))) & 1) PaintSpan(surface, visible, y, penX + g.left + c, penX + g.left + c + 1, ink, R2_COPYPEN);
+  }
+}
+
+}  // namespace
+
+BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  auto context = LookupDC(dc);
+  if (!context || (count > 0 && !text)) return FALSE;
+  DeviceContext& d = *context;
+  DcState& s = d.state;
+  Surface& surface = d.surface();
+  std::optional<Region> savedClip = s.clip;
+  if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+    RECT r = d.DeviceRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (options & ETO_OPAQUE) {
+      Region visible = d.Visible();
+      Ink bk = Ink::Solid(surface, s.bkColor);
+      for (LONG row = r.top; row < r.bottom; ++row) PaintSpan(surface, visible, row, r.left, r.right, bk, R2_COPYPEN);
+    }
+    if (options & ETO_CLIPPED) s.clip = Region::Combine(d.Visible(), Region(r), RGN_AND);
+  }
+  auto font = FontFor(d);
+  if (!font) {
+    s.clip = savedClip;
+    return count == 0;
+  }
+  Transform t = d.ToDevice();
+  std::vector<Glyph> glyphs = Layout(*font, text, count, dx, t.ScaleX());
+  double width = Width(glyphs);
+  const FontMetrics& m = font->metrics();
+
+  // Baseline direction u and up vector v in device space (y grows downwards).
+  double angle = s.font->log.lfEscapement * std::numbers::pi / 1800;
+  PointD u{std::cos(angle), -std::sin(angle)}, v{-std::sin(angle), -std::cos(angle)};
+  POINT reference = (s.textAlign & TA_UPDATECP) ? s.current : POINT{x, y};
+  PointD origin = t.Apply({static_cast<double>(reference.x), static_cast<double>(reference.y)});
+  double along = (s.textAlign & TA_CENTER) == TA_CENTER ? -width / 2 : (s.textAlign & TA_RIGHT) ? -width : 0;
+  double up = (s.textAlign & TA_BASELINE) == TA_BASELINE ? 0 : (s.textAlign & TA_BOTTOM) ? m.descent : -m.ascent;
+  origin = PointD{origin.x + along * u.x + up * v.x, origin.y + along * u.y + up * v.y};
+
+  if (s.bkMode == OPAQUE && !(options & ETO_OPAQUE) && !glyphs.empty())
+    FillWith(d, Band(origin, u, v, 0, width, m.ascent, m.descent), true, Ink::Solid(surface, s.bkColor), R2_COPYPEN);
+
+  Region visible = d.Visible();
+  Ink ink = Ink::Solid(surface, s.textColor);
+  double pen = 0;
+  for (const Glyph& g : glyphs) {
+    GlyphImage image = font->Render(g.c, angle);
+    DrawGlyph(surface, visible, image, RoundToLong(origin.x + pen * u.x), RoundToLong(origin.y + pen * u.y), ink);
+    pen += g.advance;
+  }
+  if (s.font->log.lfUnderline)
+    FillWith(d, Band(origin, u, v, 0, width, -m.underlinePosition, m.underlinePosition + m.underlineThickness), true, ink, R2_COPYPEN);
+  if (s.font->log.lfStrikeOut)
+    FillWith(d, Band(origin, u, v, 0, width, m.strikeoutPosition, m.strikeoutThickness - m.strikeoutPosition), true, ink, R2_COPYPEN);
+  s.clip = savedClip;
+
+  if (s.textAlign & TA_UPDATECP) {
+    // The current position moves to the end of the text, on the reference line.
+    PointD end = t.Inverse().Apply({origin.x + width * u.x - up * v.x, origin.y + width * u.y - up * v.y});
+    s.current = POINT{RoundToLong(end.x), RoundToLong(end.y)};
+  }
+  return TRUE;
+}
+
+BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+  auto context = LookupDC(dc);
+  if (!context || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  auto font = FontFor(*context);
+  if (!font) return FALSE;
+  Transform t = context->ToDevice();
+  double width = Width(Layout(*font, text, static_cast<UINT>(count), nullptr, 1));
+  const FontMetrics& m = font->metrics();
+  size->cx = RoundToLong(width / t.ScaleX());
+  size->cy = RoundToLong((m.ascent + m.descent) / t.ScaleY());
+  return TRUE;
+}
+
+namespace {
+
+// The text of one DrawText line with the '&' prefixes taken out.
+std::u16string WithoutPrefixes(std::u16string_view line) {
+  std::u16string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == u'&' && i + 1 < line.size()) ++i;
+    out += line[i];
+  }
+  return out;
+}
+
+LONG ExtentOf(HDC dc, const std::u16string& s) {
+  SIZE size{0, 0};
+  GetTextExtentPoint32W(dc, s.data(), static_cast<int>(s.size()), &size);
+  return size.cx;
+}
+
+// Splits text into lines at line breaks and, with DT_WORDBREAK, between words that would pass the width.
+std::vector<std::u16string> Lines(HDC dc, std::u16string_view text, UINT format, LONG width) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = (format & DT_SINGLELINE) ? text.size() : text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view raw = text.substr(start, end - start);
+    if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
+    std::u16string line = (format & DT_NOPREFIX) ? std::u16string(raw) : WithoutPrefixes(raw);
+    if (format & DT_SINGLELINE) {
+      for (char16_t& c : line)
+        if (c == u'\n' || c == u'\r') c = u' ';
+    }
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+      std::u16string current;
+      std::size_t pos = 0;
+      while (pos < line.size()) {
+        std::size_t next = line.find(u' ', pos);
+        std::u16string word = line.substr(pos, next == std::u16string::npos ? std::u16string::npos : next - pos);
+        std::u16string candidate = current.empty() ? word : current + u" " + word;
+        if (!current.empty() && ExtentOf(dc, candidate) > width) {
+          lines.push_back(current);
+          current = word;
+        } else {
+          current = candidate;
+        }
+        if (next == std::u16string::npos) break;
+        pos = next + 1;
+      }
+      lines.push_back(current);
+    } else {
+      lines.push_back(line);
+    }
+    if (end >= text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  auto context = LookupDC(dc);
+  if (!context || !rect || !text) return 0;
+  std::u16string_view view(text, count < 0 ? std::char_traits<char16_t>::length(text) : static_cast<std::size_t>(count));
+  TEXTMETRICW tm{};
+  if (!GetTextMetricsW(dc, &tm)) return 0;
+  LONG width = rect->right - rect->left;
+  std::vector<std::u16string> lines = Lines(dc, view, format, width);
+  LONG lineHeight = tm.tmHeight, height = lineHeight * static_cast<LONG>(lines.size());
+  if (format & DT_CALCRECT) {
+    LONG widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, ExtentOf(dc, line));
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  LONG top = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
+  }
+  UINT saved = GetTextAlign(dc);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    LONG extent = ExtentOf(dc, lines[i]);
+    LONG x = (format & DT_CENTER) ? rect->left + (width - extent) / 2 : (format & DT_RIGHT) ? rect->right - extent : rect->left;
+    ExtTextOutW(dc, x, top + static_cast<LONG>(i) * lineHeight, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, rect, lines[i].data(),
+                static_cast<UINT>(lines[i].size()), nullptr);
+  }
+  SetTextAlign(dc, saved);
+  return height;
+}

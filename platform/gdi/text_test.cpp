@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/gdi/gdi_test_support.h"
+
+namespace korla::gdi {
+namespace {
+
+using testing::DibDC;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+// The bounding box of the pixels of one colour; empty (left > right) when there are none.
+RECT InkBox(const DibDC& dib, COLORREF ink) {
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (LONG y = 0; y < dib.surface().height(); ++y)
+    for (LONG x = 0; x < dib.surface().width(); ++x)
+      if (dib.Color(x, y) == ink) box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+  return box;
+}
+
+int InkCount(const DibDC& dib, COLORREF ink) {
+  int n = 0;
+  for (LONG y = 0; y < dib.surface().height(); ++y)
+    for (LONG x = 0; x < dib.surface().width(); ++x) n += dib.Color(x, y) == ink;
+  return n;
+}
+
+class FontScope {
+ public:
+  FontScope(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
+  ~FontScope() {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+  }
+
+ private:
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ old_;
+};
+
+HFONT MakeFont(int height, const char16_t* face, int escapement = 0, int weight = FW_NORMAL, bool underline = false) {
+  return CreateFontW(height, 0, escapement, escapement, weight, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
+                     NONANTIALIASED_QUALITY, DEFAULT_PITCH, face);
+}
+
+TEST(Fonts, FaceNamesMapToInstalledFontsAndUnknownFacesToTheSubstitute) {
+  DibDC dib(4, 4, 24);
+  for (const char16_t* face : {u"Arial", u"Times New Roman", u"Courier New"}) {
+    FontScope font(dib.dc(), MakeFont(-20, face));
+    WCHAR name[LF_FACESIZE] = {};
+    GetTextFaceW(dib.dc(), LF_FACESIZE, name);
+    EXPECT_EQ(std::u16string(name), std::u16string(face));
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dib.dc(), &tm));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 20);  // a negative height is the character height
+    EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+    EXPECT_EQ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, std::u16string(face) == u"Courier New");  // the bit means variable pitch
+  }
+  FontScope font(dib.dc(), MakeFont(30, u"No Such Face"));
+  WCHAR name[LF_FACESIZE] = {};
+  GetTextFaceW(dib.dc(), LF_FACESIZE, name);
+  EXPECT_EQ(std::u16string(name), u"Arial");
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(dib.dc(), &tm));
+  EXPECT_NEAR(tm.tmHeight, 30, 1);  // a positive height is the cell height
+}
+
+TEST(Fonts, EnumerationListsTheMachineFonts) {
+  DibDC dib(4, 4, 24);
+  struct Seen {
+    std::set<std::u16string> faces;
+    std::vector<std::u16string> styles;
+    std::vector<BYTE> charSets;
+  } seen;
+  auto collect = [](const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM param) -> int {
+    auto* s = reinterpret_cast<Seen*>(param);
+    s->faces.insert(lf->lfFaceName);
+    s->styles.push_back(reinterpret_cast<const ENUMLOGFONTW*>(lf)->elfStyle);
+    s->charSets.push_back(lf->lfCharSet);
+    return type == TRUETYPE_FONTTYPE ? 1 : 0;
+  };
+  EXPECT_EQ(EnumFontFamiliesW(dib.dc(), nullptr, collect, reinterpret_cast<LPARAM>(&seen)), 1);
+  for (const char16_t* face : {u"Arial", u"Times New Roman", u"Courier New", u"DejaVu Sans"}) EXPECT_TRUE(seen.faces.count(face)) << "missing face";
+  EXPECT_EQ(seen.styles.size(), seen.faces.size());  // one entry a family
+
+  seen = Seen{};
+  EnumFontFamiliesW(dib.dc(), u"times new roman", collect, reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(seen.styles, (std::vector<std::u16string>{u"Regular", u"Bold", u"Italic", u"Bold Italic"}));
+
+  seen = Seen{};
+  LOGFONTW query{};
+  query.lfCharSet = SHIFTJIS_CHARSET;
+  EnumFontFamiliesExW(dib.dc(), &query, collect, reinterpret_cast<LPARAM>(&seen), 0);
+  EXPECT_TRUE(seen.faces.count(u"MS Gothic"));
+  EXPECT_FALSE(seen.faces.count(u"Arial"));
+  for (BYTE c : seen.charSets) EXPECT_EQ(c, SHIFTJIS_CHARSET);
+}
+
+TEST(Text, GlyphsLandInsideTheTextCell) {
+  DibDC dib(80, 40, 24);
+  dib.Fill(kWhite);
+  FontScope font(dib.dc(), MakeFont(-20, u"Arial"));
+  SetBkMode(dib.dc(), TRANSPARENT);
+  ASSERT_TRUE(TextOutW(dib.dc(), 10, 5, u"Hig", 3));
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dib.dc(), u"Hig", 3, &extent));
+  RECT box = InkBox(dib, kBlack);
+  EXPECT_GE(box.left, 10) << testing::SaveOnFailure(dib, "text");
+  EXPECT_LE(box.right, 10 + extent.cx);
+  EXPECT_GE(box.top, 5);
+  EXPECT_LE(box.bottom, 5 + extent.cy);
+  EXPECT_GT(box.bottom - box.top, 15);  // from the cap height to the descender of g
+
+  // Opaque background fills the cell behind the glyphs.
+  dib.Fill(kWhite);
+  SetBkMode(dib.dc(), OPAQUE);
+  SetBkColor(dib.dc(), kRed);
+  TextOutW(dib.dc(), 10, 5, u"Hig", 3);
+  RECT cell = InkBox(dib, kRed);
+  EXPECT_EQ(cell.left, 10);
+  EXPECT_EQ(cell.top, 5);
+  EXPECT_EQ(cell.right, 10 + extent.cx);
+  EXPECT_EQ(cell.bottom, 5 + extent.cy);
+}
+
+TEST(Text, ExtentsAddUpCharacterWidths) {
+  DibDC dib(4, 4, 24);
+  FontScope font(dib.dc(), MakeFont(-16, u"Courier New"));
+  INT widths[2] = {};
+  ASSERT_TRUE(GetCharWidth32W(dib.dc(), 'i', 'j', widths));
+  SIZE ii{}, ww{};
+  GetTextExtentPoint32W(dib.dc(), u"iii", 3, &ii);
+  GetTextExtentPoint32W(dib.dc(), u"WWW", 3, &ww);
+  EXPECT_EQ(ii.cx, 3 * widths[0]);
+  EXPECT_EQ(ii.cx, ww.cx);  // a fixed-pitch face
+  EXPECT_GT(ii.cx, 0);
+}
+
+TEST(Text, EscapementTurnsTheBaseline) {
+  DibDC dib(60, 120, 24);
+  dib.Fill(kWhite);
+  SetBkMode(dib.dc(), TRANSPARENT);
+  SetTextAlign(dib.dc(), TA_BASELINE | TA_LEFT);
+  FontScope font(dib.dc(), MakeFont(-20, u"Arial", 900));  // 90 degrees: the text runs upwards
+  ASSERT_TRUE(TextOutW(dib.dc(), 30, 110, u"HHHH", 4));
+  RECT box = InkBox(dib, kBlack);
+  SIZE extent{};
+  GetTextExtentPoint32W(dib.dc(), u"HHHH", 4, &extent);
+  EXPECT_GT(box.bottom - box.top, 2 * (box.right - box.left)) << testing::SaveOnFailure(dib, "rotated");
+  EXPECT_LE(box.bottom, 111);                  // above the reference point
+  EXPECT_GE(box.top, 110 - extent.cx - 1);     // no further than the text is long
+  EXPECT_LE(box.right, 31);                    // the glyphs stand left of the baseline (their tops point left)
+  EXPECT_GE(box.left, 30 - 20);
+}
+
+TEST(Text, OpaqueAndClippedRectangles) {
+  DibDC dib(60, 30, 24);
+  dib.Fill(kWhite);
+  FontScope font(dib.dc(), MakeFont(-24, u"Arial"));
+  SetBkColor(dib.dc(), kRed);
+  SetBkMode(dib.dc(), TRANSPARENT);
+  RECT clip{5, 5, 20, 25};
+  ASSERT_TRUE(ExtTextOutW(dib.dc(), 2, 2, ETO_OPAQUE | ETO_CLIPPED, &clip, u"WWWW", 4, nullptr));
+  RECT ink = InkBox(dib, kBlack), red = InkBox(dib, kRed);
+  EXPECT_GE(ink.left, 5) << testing::SaveOnFailure(dib, "clipped");
+  EXPECT_LE(ink.right, 20);
+  EXPECT_EQ(red.left, 5);
+  EXPECT_EQ(red.right, 20);
+  EXPECT_EQ(red.bottom, 25);
+  EXPECT_EQ(dib.Color(30, 10), kWhite);  // nothing outside the rectangle
+}
+
+TEST(Text, CallerAdvancesPlaceEachCharacter) {
+  DibDC dib(100, 30, 24);
+  dib.Fill(kWhite);
+  FontScope font(dib.dc(), MakeFont(-16, u"Arial"));
+  SetBkMode(dib.dc(), TRANSPARENT);
+  const INT dx[2] = {60, 10};
+  ExtTextOutW(dib.dc(), 0, 0, 0, nullptr, u"ll", 2, dx);
+  RECT box = InkBox(dib, kBlack);
+  EXPECT_GE(box.right - box.left, 60);
+}
+
+TEST(Text, WeightAndUnderlineAddInk) {
+  DibDC dib(80, 30, 24);
+  SetBkMode(dib.dc(), TRANSPARENT);
+  int counts[3];
+  RECT boxes[3];
+  struct {
+    int weight;
+    bool underline;
+  } styles[3] = {{FW_NORMAL, false}, {FW_BOLD, false}, {FW_NORMAL, true}};
+  for (int i = 0; i < 3; ++i) {
+    dib.Fill(kWhite);
+    FontScope font(dib.dc(), MakeFont(-20, u"Arial", 0, styles[i].weight, styles[i].underline));
+    TextOutW(dib.dc(), 2, 2, u"abc", 3);
+    counts[i] = InkCount(dib, kBlack);
+    boxes[i] = InkBox(dib, kBlack);
+  }
+  EXPECT_GT(counts[1], counts[0] * 11 / 10);
+  EXPECT_GT(counts[2], counts[0]);
+  EXPECT_GT(boxes[2].bottom, boxes[0].bottom);  // the underline lies below the baseline
+}
+
+TEST(Text, DrawTextCentresAndMeasures) {
+  DibDC dib(100, 40, 24);
+  dib.Fill(kWhite);
+  FontScope font(dib.dc(), MakeFont(-12, u"Arial"));
+  SetBkMode(dib.dc(), TRANSPARENT);
+  RECT r{0, 0, 100, 40};
+  RECT calc = r;
+  int height = DrawTextW(dib.dc(), u"&Save", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  SIZE extent{};
+  GetTextExtentPoint32W(dib.dc(), u"Save", 4, &extent);
+  EXPECT_EQ(calc.right, extent.cx);  // the prefix mark takes no room
+  EXPECT_EQ(height, extent.cy);
+  DrawTextW(dib.dc(), u"Save", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  RECT box = InkBox(dib, kBlack);
+  EXPECT_NEAR((box.left + box.right) / 2, 50, 2) << testing::SaveOnFailure(dib, "drawtext");
+  EXPECT_NEAR((box.top + box.bottom) / 2, 20, 3);
+}
+
+}  // namespace
+}  // namespace korla::gdi
