@@ -149,9 +149,15 @@ using namespace korla::gdi;
 namespace {
 
 // A logical rectangle of a DC as a device blit rectangle, keeping mirroring.
+// A right-to-left layout mirrors the image too, unless it preserves bitmap orientation.
 BlitRect DeviceBlitRect(const DeviceContext& dc, int x, int y, int width, int height) {
   POINT a = dc.DevicePoint(x, y), b = dc.DevicePoint(static_cast<double>(x) + width, static_cast<double>(y) + height);
-  return BlitRect{a.x, a.y, b.x - a.x, b.y - a.y};
+  BlitRect r{a.x, a.y, b.x - a.x, b.y - a.y};
+  if (dc.Mirrored()) {
+    r.x += 1;
+    if (dc.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) r = BlitRect{r.x + r.width, r.y, -r.width, r.height};
+  }
+  return r;
 }
 
 BOOL Transfer(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, const Surface* mask,

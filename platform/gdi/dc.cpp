@@ -23,8 +23,9 @@ Transform DeviceContext::ToDevice() const {
   const DcState& s = state;
   double sx = static_cast<double>(s.viewportExt.cx) / s.windowExt.cx, sy = static_cast<double>(s.viewportExt.cy) / s.windowExt.cy;
   Transform page{sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy};
-  if (s.graphicsMode != GM_ADVANCED) return page;
-  return Transform::Of(s.world).Then(page);
+  Transform t = s.graphicsMode == GM_ADVANCED ? Transform::Of(s.world).Then(page) : page;
+  if (Mirrored()) t = t.Then(Transform{-1, 0, 0, 1, static_cast<double>(surface().width() - 1), 0});
+  return t;
 }
 
 POINT DeviceContext::DevicePoint(double x, double y) const {
@@ -34,7 +35,8 @@ POINT DeviceContext::DevicePoint(double x, double y) const {
 
 RECT DeviceContext::DeviceRect(double left, double top, double right, double bottom) const {
   POINT a = DevicePoint(left, top), b = DevicePoint(right, bottom);
-  return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  LONG shift = Mirrored() ? 1 : 0;
+  return RECT{std::min(a.x, b.x) + shift, std::min(a.y, b.y), std::max(a.x, b.x) + shift, std::max(a.y, b.y)};
 }
 
 Region DeviceContext::Visible() {
@@ -224,6 +226,17 @@ BOOL WINAPI SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old) {
   if (old) *old = context->state.brushOrg;
   context->state.brushOrg = POINT{x, y};
   return TRUE;
+}
+
+DWORD WINAPI SetLayout(HDC dc, DWORD layout) {
+  auto context = LookupDC(dc);
+  if (!context) return GDI_ERROR;
+  return std::exchange(context->state.layout, layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED));
+}
+
+DWORD WINAPI GetLayout(HDC dc) {
+  auto context = LookupDC(dc);
+  return context ? context->state.layout : GDI_ERROR;
 }
 
 COLORREF WINAPI GetPixel(HDC dc, int x, int y) {

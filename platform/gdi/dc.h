@@ -36,6 +36,7 @@ struct DcState {
   XFORM world{1, 0, 0, 1, 0, 0};
   POINT current{0, 0};
   POINT brushOrg{0, 0};
+  DWORD layout = 0;  // LAYOUT_RTL mirrors the x axis of the surface
   std::optional<Region> clip;  // device coordinates; none: the whole surface
 };
 
@@ -51,14 +52,18 @@ class KORLA_EXPORT DeviceContext : public GdiObject {
   Path path;
 
   Surface& surface() { return fixed_ ? *fixed_ : *state.bitmap->surface; }
+  const Surface& surface() const { return fixed_ ? *fixed_ : *state.bitmap->surface; }
+  bool Mirrored() const { return (state.layout & LAYOUT_RTL) != 0; }
   // Whether the target is a monochrome DDB (colour conversion by the DC's colours).
   bool MonochromeTarget() const { return !fixed_ && state.bitmap->MonochromeDdb(); }
 
-  // Logical to device space (world, then page transform).
+  // Logical to device space (world, then page transform, then the mirror of
+  // a right-to-left layout, which maps the pixel at x to the one at width - 1 - x).
   Transform ToDevice() const;
   POINT DevicePoint(double x, double y) const;
   POINT DevicePoint(POINT logical) const { return DevicePoint(logical.x, logical.y); }
-  // A logical rectangle in device space, ordered.
+  // A logical rectangle in device space, ordered; mirrored rectangles cover
+  // the mirror images of the pixels they cover unmirrored.
   RECT DeviceRect(double left, double top, double right, double bottom) const;
   // The pixels a drawing may touch: the surface bounds cut by the clip region.
   Region Visible();

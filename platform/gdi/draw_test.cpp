@@ -408,5 +408,44 @@ TEST(Mapping, WorldTransformAppliesBeforeThePageTransform) {
   EXPECT_EQ(dib.Picture(kBlack), "........\n........\n..####..\n..####..\n..####..\n..####..\n........\n........\n");
 }
 
+TEST(Mapping, RightToLeftLayoutMirrorsPositionsButNotGlyphs) {
+  DibDC dib(6, 2, 24);
+  dib.Fill(kWhite);
+  EXPECT_EQ(SetLayout(dib.dc(), LAYOUT_RTL), 0u);
+  EXPECT_EQ(GetLayout(dib.dc()), static_cast<DWORD>(LAYOUT_RTL));
+  RECT r{0, 0, 2, 1};
+  FillRect(dib.dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SetPixel(dib.dc(), 0, 1, kRed);
+  EXPECT_EQ(dib.Picture({{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}}), "....##\n.....r\n");
+
+  // Bitmaps are mirrored unless their orientation is preserved.
+  DibDC source(2, 1, 24);
+  source.Fill(kBlack);
+  SetPixel(source.dc(), 0, 0, kRed);
+  dib.Fill(kWhite);
+  BitBlt(dib.dc(), 0, 0, 2, 1, source.dc(), 0, 0, SRCCOPY);
+  SetLayout(dib.dc(), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  BitBlt(dib.dc(), 2, 0, 2, 1, source.dc(), 0, 0, SRCCOPY);
+  EXPECT_EQ(dib.Picture({{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}}).substr(0, 7), "..r##r\n");
+  SetLayout(dib.dc(), 0);
+}
+
+TEST(Text, RightToLeftLayoutPutsLeftAlignedTextAtTheRight) {
+  DibDC dib(80, 20, 24);
+  dib.Fill(kWhite);
+  HFONT font = CreateFontW(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+  HGDIOBJ old = SelectObject(dib.dc(), font);
+  SetBkMode(dib.dc(), TRANSPARENT);
+  SetLayout(dib.dc(), LAYOUT_RTL);
+  TextOutW(dib.dc(), 0, 0, u"Ab", 2);
+  SIZE extent{};
+  GetTextExtentPoint32W(dib.dc(), u"Ab", 2, &extent);
+  for (LONG y = 0; y < 20; ++y)
+    for (LONG x = 0; x < 80 - extent.cx; ++x) ASSERT_EQ(dib.Color(x, y), kWhite) << x << "," << y;
+  EXPECT_NE(dib.Picture(kBlack).find('#'), std::string::npos);
+  SelectObject(dib.dc(), old);
+  DeleteObject(font);
+}
+
 }  // namespace
 }  // namespace korla::gdi

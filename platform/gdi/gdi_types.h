@@ -283,6 +283,10 @@ struct XFORM {
 };
 static_assert(sizeof(XFORM) == 24);
 
+// Layouts
+#define LAYOUT_RTL 0x00000001
+#define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008
+
 // Regions and clipping
 #define ERROR 0
 #define NULLREGION 1

@@ -96,7 +96,13 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   PointD u{std::cos(angle), -std::sin(angle)}, v{-std::sin(angle), -std::cos(angle)};
   POINT reference = (s.textAlign & TA_UPDATECP) ? s.current : POINT{x, y};
   PointD origin = t.Apply({static_cast<double>(reference.x), static_cast<double>(reference.y)});
-  double along = (s.textAlign & TA_CENTER) == TA_CENTER ? -width / 2 : (s.textAlign & TA_RIGHT) ? -width : 0;
+  // A right-to-left layout mirrors where the text stands, not the glyphs: left and right alignment swap.
+  bool right = (s.textAlign & TA_CENTER) == TA_RIGHT;
+  if (d.Mirrored()) {
+    origin.x += 1;
+    if ((s.textAlign & TA_CENTER) != TA_CENTER) right = !right;
+  }
+  double along = (s.textAlign & TA_CENTER) == TA_CENTER ? -width / 2 : right ? -width : 0;
   double up = (s.textAlign & TA_BASELINE) == TA_BASELINE ? 0 : (s.textAlign & TA_BOTTOM) ? m.descent : -m.ascent;
   origin = PointD{origin.x + along * u.x + up * v.x, origin.y + along * u.y + up * v.y};
 
