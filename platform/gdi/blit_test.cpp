@@ -276,6 +276,22 @@ TEST(Bitmaps, StretchDIBitsCountsBottomUpSourceRowsFromTheBottom) {
   EXPECT_EQ(dest.Color(1, 0), RGB(128, 128, 128));
 }
 
+TEST(Bitmaps, SurfacesCanDrawIntoMemoryTheyDoNotOwn) {
+  // A bottom-up 8-bit block of 3 x 2 pixels with rows 4 bytes apart, as a driver might hand over.
+  std::vector<BYTE> memory(8, 0x55);
+  auto surface = std::make_shared<Surface>(3, 2, 8, memory.data() + 4, -4, std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}});
+  EXPECT_EQ(surface->Scan0(), memory.data() + 4);
+  EXPECT_EQ(surface->Delta(), -4);
+  HDC dc = CreateSurfaceDC(surface);
+  RECT top{0, 0, 3, 1};
+  FillRect(dc, &top, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(memory, (std::vector<BYTE>{0x55, 0x55, 0x55, 0x55, 1, 1, 1, 0x55}));
+  Surface copy(*surface);  // a copy owns its pixels
+  copy.SetRaw(0, 1, 1);
+  EXPECT_EQ(memory[0], 0x55);
+  DeleteDC(dc);
+}
+
 TEST(Bitmaps, ExtremeSizesFailOrClipCleanly) {
   BITMAPINFO info{{sizeof(BITMAPINFOHEADER), 60000, -60000, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
   void* bits = reinterpret_cast<void*>(1);

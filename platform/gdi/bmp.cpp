@@ -35,6 +35,14 @@ std::shared_ptr<Surface> ReadBmp(std::span<const BYTE> file) {
   return DecodeDib(*format, file.data() + header.bfOffBits, available, format->height);
 }
 
+std::shared_ptr<Surface> ReadPackedDib(std::span<const BYTE> dib) {
+  auto format = ParseDibHeader(dib.data(), dib.size());
+  if (!format) return nullptr;
+  std::size_t available = dib.size() - format->headerBytes;
+  if (available < format->ImageBytes()) return nullptr;
+  return DecodeDib(*format, dib.data() + format->headerBytes, available, format->height);
+}
+
 std::vector<BYTE> WriteBmp(const Surface& surface) {
   int bpp = surface.bpp();
   DWORD colors = bpp <= 8 ? static_cast<DWORD>(surface.palette().size()) : 0;
@@ -50,8 +58,7 @@ std::vector<BYTE> WriteBmp(const Surface& surface) {
   return out;
 }
 
-HBITMAP BitmapFromBmp(std::span<const BYTE> file, bool dibSection) {
-  auto image = ReadBmp(file);
+HBITMAP BitmapFromImage(std::shared_ptr<Surface> image, bool dibSection) {
   if (!image) return nullptr;
   if (dibSection) return static_cast<HBITMAP>(InsertObject(std::make_shared<Bitmap>(std::move(image), true)));
   auto target = Surface::Make(image->width(), image->height(), 32, true);

@@ -16,10 +16,15 @@ namespace korla::gdi {
 // nullptr; nothing outside `file` is ever read.
 KORLA_EXPORT std::shared_ptr<Surface> ReadBmp(std::span<const BYTE> file);
 
+// Decodes a packed DIB (a header, its colour table and the pixels right after
+// it, as bitmap resources hold them), with the same checks.
+KORLA_EXPORT std::shared_ptr<Surface> ReadPackedDib(std::span<const BYTE> dib);
+
 // Encodes a surface as a bottom-up BMP file with an info header.
 KORLA_EXPORT std::vector<BYTE> WriteBmp(const Surface& surface);
 
-// A bitmap made from a BMP file: a DIB section, or a screen-compatible bitmap; nullptr when malformed.
-KORLA_EXPORT HBITMAP BitmapFromBmp(std::span<const BYTE> file, bool dibSection);
+// A bitmap object of a decoded image: a DIB section of it, or a
+// screen-compatible bitmap; nullptr for no image.
+KORLA_EXPORT HBITMAP BitmapFromImage(std::shared_ptr<Surface> image, bool dibSection);
 
 }  // namespace korla::gdi

@@ -130,7 +130,7 @@ TEST(BmpWrite, WrittenFilesReadBackInEveryFormat) {
 }
 
 TEST(BmpRead, BitmapsFromFilesAreGdiObjects) {
-  HBITMAP bitmap = BitmapFromBmp(Sample24(), true);
+  HBITMAP bitmap = BitmapFromImage(ReadBmp(Sample24()), true);
   ASSERT_NE(bitmap, nullptr);
   BITMAP bm{};
   GetObjectW(bitmap, sizeof bm, &bm);
@@ -142,7 +142,14 @@ TEST(BmpRead, BitmapsFromFilesAreGdiObjects) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);
-  EXPECT_EQ(BitmapFromBmp({}, false), nullptr);
+  EXPECT_EQ(BitmapFromImage(ReadBmp({}), false), nullptr);
+
+  // A packed DIB is the file without its file header.
+  std::vector<BYTE> file = Sample24();
+  auto packed = ReadPackedDib(std::span<const BYTE>(file).subspan(sizeof(BITMAPFILEHEADER)));
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(packed->ColorOf(packed->GetRaw(1, 0)), RGB(255, 255, 255));
+  EXPECT_FALSE(ReadPackedDib(std::span<const BYTE>(file).subspan(sizeof(BITMAPFILEHEADER), 40 + 15)));
 }
 
 }  // namespace

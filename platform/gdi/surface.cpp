@@ -10,10 +10,33 @@ namespace korla::gdi {
 Surface::Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette)
     : width_(width), height_(height), bpp_(bitsPerPixel), topDown_(topDown), stride_(StrideOf(width, bitsPerPixel)), palette_(std::move(palette)) {
   if (!Fits(width, height, bitsPerPixel)) throw std::invalid_argument("surface size");
-  bits_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
+  owned_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
+  bits_ = owned_.data();
+  size_ = owned_.size();
   if (bpp_ <= 8) palette_.resize(std::size_t{1} << bpp_, RGBQUAD{0, 0, 0, 0});
   else palette_.clear();
 }
+
+Surface::Surface(LONG width, LONG height, int bitsPerPixel, BYTE* scan0, LONG delta, std::vector<RGBQUAD> palette)
+    : width_(width), height_(height), bpp_(bitsPerPixel), topDown_(delta > 0), stride_(delta < 0 ? -delta : delta), palette_(std::move(palette)) {
+  int64_t rowBytes = (static_cast<int64_t>(width) * bitsPerPixel + 7) / 8;
+  if (!Fits(width, height, bitsPerPixel) || !scan0 || stride_ < rowBytes) throw std::invalid_argument("surface memory");
+  bits_ = topDown_ ? scan0 : scan0 - static_cast<std::ptrdiff_t>(height - 1) * stride_;
+  size_ = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height);
+  if (bpp_ <= 8) palette_.resize(std::size_t{1} << bpp_, RGBQUAD{0, 0, 0, 0});
+  else palette_.clear();
+}
+
+Surface::Surface(const Surface& other)
+    : width_(other.width_),
+      height_(other.height_),
+      bpp_(other.bpp_),
+      topDown_(other.topDown_),
+      stride_(other.stride_),
+      owned_(other.bits_, other.bits_ + other.size_),
+      bits_(owned_.data()),
+      size_(other.size_),
+      palette_(other.palette_) {}
 
 bool Surface::Fits(LONG width, LONG height, int bitsPerPixel) {
   constexpr LONG kMaxSide = 1 << 24;

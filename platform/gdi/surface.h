@@ -24,18 +24,26 @@ class KORLA_EXPORT Surface {
   // Whether a surface of this size may be made: at least 1 x 1, at most 2^24
   // pixels a side and 1 GiB in all.
   static bool Fits(LONG width, LONG height, int bitsPerPixel);
+  // A surface over memory that its owner keeps alive longer (a driver's
+  // bitmap): the top row at scan0, rows delta bytes apart (negative for
+  // bottom-up rows), |delta| at least the row's bytes.
+  Surface(LONG width, LONG height, int bitsPerPixel, BYTE* scan0, LONG delta, std::vector<RGBQUAD> palette = {});
+  // A copy owns its pixels, whatever the original's memory.
+  Surface(const Surface& other);
+  Surface& operator=(const Surface&) = delete;
 
   LONG width() const { return width_; }
   LONG height() const { return height_; }
   int bpp() const { return bpp_; }
   bool topDown() const { return topDown_; }
-  // Bytes a row (DWORD-aligned) and the whole block.
+  // Bytes a row (DWORD-aligned unless the memory's owner chose otherwise) and the whole block.
   LONG stride() const { return stride_; }
-  std::size_t size() const { return bits_.size(); }
-  BYTE* bits() { return bits_.data(); }
-  const BYTE* bits() const { return bits_.data(); }
+  std::size_t size() const { return size_; }
+  // The block's first byte: the top row when top-down, the bottom row when bottom-up.
+  BYTE* bits() { return bits_; }
+  const BYTE* bits() const { return bits_; }
   // Row y counted from the top.
-  BYTE* Row(LONG y) { return bits_.data() + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_; }
+  BYTE* Row(LONG y) { return bits_ + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_; }
   const BYTE* Row(LONG y) const { return const_cast<Surface*>(this)->Row(y); }
   BYTE* Scan0() { return Row(0); }
   LONG Delta() const { return topDown_ ? stride_ : -stride_; }
@@ -63,7 +71,9 @@ class KORLA_EXPORT Surface {
   int bpp_;
   bool topDown_;
   LONG stride_;
-  std::vector<BYTE> bits_;
+  std::vector<BYTE> owned_;  // empty over someone else's memory
+  BYTE* bits_;
+  std::size_t size_;
   std::vector<RGBQUAD> palette_;
 };
 
