@@ -18,16 +18,18 @@ struct Glyph {
 };
 
 // The characters of a UTF-16 text with their advances: the font's, or the
-// caller's (logical units) when given.
-std::vector<Glyph> Layout(RealizedFont& font, LPCWSTR text, UINT count, const INT* dx, double scaleX) {
+// caller's (logical units) when given; with ETO_PDY the caller gives x and y
+// pairs, of which the x advances are taken.
+std::vector<Glyph> Layout(RealizedFont& font, LPCWSTR text, UINT count, const INT* dx, double scaleX, bool pairs = false) {
   std::vector<Glyph> glyphs;
+  UINT step = pairs ? 2 : 1;
   for (UINT i = 0; i < count; ++i) {
     char32_t c = text[i];
-    double given = dx ? dx[i] * scaleX : 0;
+    double given = dx ? dx[i * step] * scaleX : 0;
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
-      if (dx) given += dx[i] * scaleX;
+      if (dx) given += dx[i * step] * scaleX;
     }
     glyphs.push_back(Glyph{c, dx ? given : static_cast<double>(font.Advance(c))});
   }
@@ -87,7 +89,7 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
     return count == 0;
   }
   Transform t = d.ToDevice();
-  std::vector<Glyph> glyphs = Layout(*font, text, count, dx, t.ScaleX());
+  std::vector<Glyph> glyphs = Layout(*font, text, count, dx, t.ScaleX(), (options & ETO_PDY) != 0);
   double width = Width(glyphs);
   const FontMetrics& m = font->metrics();
 
