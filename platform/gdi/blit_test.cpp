@@ -148,6 +148,30 @@ TEST(ColourConversion, MonochromeBitmapsUseTheDcColours) {
   DeleteDC(monoDc);
 }
 
+TEST(ColourConversion, ColoursBecomeTheNearestPaletteEntry) {
+  // A grey ramp and a palette of a few colours, from every corner of a 24-bit source.
+  const COLORREF colours[] = {RGB(0, 0, 1), RGB(10, 200, 31), RGB(255, 254, 0), RGB(128, 127, 129), RGB(3, 90, 250), RGB(255, 255, 255)};
+  DibDC source(6, 1, 24);
+  for (LONG x = 0; x < 6; ++x) SetPixel(source.dc(), x, 0, colours[x]);
+  DibDC grey(6, 1, 8), few(6, 1, 8, true, {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}});
+  for (DibDC* dest : {&grey, &few}) {
+    ASSERT_TRUE(BitBlt(dest->dc(), 0, 0, 6, 1, source.dc(), 0, 0, SRCCOPY));
+    const auto& palette = dest->surface().palette();
+    for (LONG x = 0; x < 6; ++x) {
+      // The nearest entry by distance in RGB, found here by brute force.
+      int best = 0, bestDistance = INT32_MAX;
+      for (int i = 0; i < 256; ++i) {
+        int dr = palette[i].rgbRed - GetRValue(colours[x]), dg = palette[i].rgbGreen - GetGValue(colours[x]), db = palette[i].rgbBlue - GetBValue(colours[x]);
+        if (dr * dr + dg * dg + db * db < bestDistance) {
+          bestDistance = dr * dr + dg * dg + db * db;
+          best = i;
+        }
+      }
+      EXPECT_EQ(dest->Raw(x, 0), static_cast<DWORD>(best)) << x;
+    }
+  }
+}
+
 TEST(ColourConversion, MemoryDcStartsMonochromeSoCompatibleBitmapsAreMonochrome) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);

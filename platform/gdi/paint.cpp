@@ -90,6 +90,8 @@ ColorConverter::ColorConverter(const Surface& source, bool monochromeSource, COL
     toMonochrome_ = true;
     return;
   }
+  greyRampTarget_ = target.palette().size() == 256;
+  for (std::size_t i = 0; greyRampTarget_ && i < 256; ++i) greyRampTarget_ = ColorOfQuad(target.palette()[i]) == RGB(i, i, i);
   bool samePalette = source.palette().size() == target.palette().size();
   for (std::size_t i = 0; samePalette && i < source.palette().size(); ++i)
     samePalette = ColorOfQuad(source.palette()[i]) == ColorOfQuad(target.palette()[i]);
@@ -107,6 +109,7 @@ DWORD ColorConverter::operator()(DWORD raw) const {
   if (toMonochrome_) return ColorOf(raw) == sourceBk_ ? 1 : 0;
   if (source_.bpp() <= 8) return raw < table_.size() ? table_[raw] : 0;
   if (target_.bpp() > 8) return raw;  // both hold 0x00RRGGBB
+  if (greyRampTarget_) return (((raw >> 16) & 0xFF) + ((raw >> 8) & 0xFF) + (raw & 0xFF) + 1) / 3;
   auto [it, added] = cache_.try_emplace(raw, 0);
   if (added) it->second = target_.RawOf(source_.ColorOf(raw));
   return it->second;

@@ -61,7 +61,8 @@ class ColorConverter {
   COLORREF sourceBk_ = 0;
   std::vector<DWORD> table_;  // for palette sources
   std::vector<COLORREF> colors_;
-  mutable std::unordered_map<DWORD, DWORD> cache_;  // direct colours met so far on a palette target
+  bool greyRampTarget_ = false;  // a target palette whose entry i is grey i: the nearest entry is the mean
+  mutable std::unordered_map<DWORD, DWORD> cache_;  // direct colours met so far on another palette target
 };
 
 // Fills [x0, x1) of device row y with ink under a binary operation, within the visible region.
