@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/kernel/clock.h"
+#include "platform/net/host_address.h"
 
 namespace korla::net {
 namespace {
@@ -33,21 +34,6 @@ std::uint16_t Checksum(const std::uint8_t* data, std::size_t size) {
   if (size & 1) sum += static_cast<std::uint32_t>(data[size - 1] << 8);
   while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
   return static_cast<std::uint16_t>(~sum);
-}
-
-socklen_t ToHost(const Endpoint& e, sockaddr_storage* out) {
-  std::memset(out, 0, sizeof *out);
-  if (e.family == Family::kIpv4) {
-    auto* a = reinterpret_cast<sockaddr_in*>(out);
-    a->sin_family = AF_INET;
-    std::memcpy(&a->sin_addr, e.address.data(), 4);
-    return sizeof *a;
-  }
-  auto* a = reinterpret_cast<sockaddr_in6*>(out);
-  a->sin6_family = AF_INET6;
-  std::memcpy(&a->sin6_addr, e.address.data(), 16);
-  a->sin6_scope_id = e.scopeId;
-  return sizeof *a;
 }
 
 bool SameAddress(const Endpoint& e, const sockaddr_storage& a) {
@@ -120,7 +106,7 @@ EchoResult SendEcho(const Endpoint& destination, const Endpoint* source, std::sp
   }
   sockaddr_storage address;
   if (source) {
-    const socklen_t length = ToHost(*source, &address);
+    const socklen_t length = ToHostAddress(*source, &address);
     if (::bind(probe.fd, reinterpret_cast<sockaddr*>(&address), length) != 0) return result;
   }
   const std::uint16_t id = static_cast<std::uint16_t>(::getpid());
@@ -137,7 +123,7 @@ EchoResult SendEcho(const Endpoint& destination, const Endpoint* source, std::sp
     request[2] = static_cast<std::uint8_t>(sum >> 8);
     request[3] = static_cast<std::uint8_t>(sum);
   }
-  const socklen_t length = ToHost(destination, &address);
+  const socklen_t length = ToHostAddress(destination, &address);
   const std::uint64_t start = clock::NowMs();
   if (::sendto(probe.fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address), length) < 0) return result;
 
@@ -170,14 +156,8 @@ EchoResult SendEcho(const Endpoint& destination, const Endpoint* source, std::sp
     if (!verdict.ours) continue;
     if (verdict.status == EchoStatus::kSuccess && !SameAddress(destination, from)) continue;
     result.status = verdict.status;
-    result.from.family = from.ss_family == AF_INET ? Family::kIpv4 : Family::kIpv6;
-    if (from.ss_family == AF_INET) {
-      std::memcpy(result.from.address.data(), &reinterpret_cast<sockaddr_in&>(from).sin_addr, 4);
-    } else {
-      const auto& in6 = reinterpret_cast<sockaddr_in6&>(from);
-      std::memcpy(result.from.address.data(), &in6.sin6_addr, 16);
-      result.from.scopeId = in6.sin6_scope_id;
-    }
+    result.from = FromHostAddress(reinterpret_cast<sockaddr*>(&from));
+    result.from.port = 0;
     if (verdict.status == EchoStatus::kSuccess) result.data.assign(icmp + 8, icmp + size);
     result.roundTripMs = static_cast<DWORD>(clock::NowMs() - start);
     result.ttl = receivedTtl;

@@ -16,6 +16,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/net/host_address.h"
+
 namespace korla::net {
 namespace {
 
@@ -66,15 +68,7 @@ std::vector<InterfaceInfo> ReadInterfaces() {
       info.hardwareAddress.assign(link->sll_addr, link->sll_addr + std::min<int>(link->sll_halen, 8));
     } else if (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6) {
       InterfaceAddress entry;
-      if (a->ifa_addr->sa_family == AF_INET) {
-        entry.address.family = Family::kIpv4;
-        std::memcpy(entry.address.address.data(), &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, 4);
-      } else {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr);
-        entry.address.family = Family::kIpv6;
-        std::memcpy(entry.address.address.data(), &in6->sin6_addr, 16);
-        entry.address.scopeId = in6->sin6_scope_id;
-      }
+      entry.address = FromHostAddress(a->ifa_addr);
       entry.prefixLength = PrefixLength(a->ifa_netmask);
       info.addresses.push_back(entry);
     }

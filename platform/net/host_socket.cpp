@@ -14,6 +14,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/errors.h"
+#include "platform/net/host_address.h"
 #include "platform/net/wsa_errors.h"
 
 namespace korla::net {
@@ -30,42 +31,6 @@ int HostFamily(Family family) {
     case Family::kIpv6: return AF_INET6;
     default: return AF_UNSPEC;
   }
-}
-
-socklen_t ToHost(const Endpoint& e, sockaddr_storage* out) {
-  std::memset(out, 0, sizeof *out);
-  if (e.family == Family::kIpv4) {
-    auto* a = reinterpret_cast<sockaddr_in*>(out);
-    a->sin_family = AF_INET;
-    a->sin_port = htons(e.port);
-    std::memcpy(&a->sin_addr, e.address.data(), 4);
-    return sizeof *a;
-  }
-  auto* a = reinterpret_cast<sockaddr_in6*>(out);
-  a->sin6_family = AF_INET6;
-  a->sin6_port = htons(e.port);
-  a->sin6_flowinfo = htonl(e.flowInfo);
-  std::memcpy(&a->sin6_addr, e.address.data(), 16);
-  a->sin6_scope_id = e.scopeId;
-  return sizeof *a;
-}
-
-Endpoint FromHost(const sockaddr* address) {
-  Endpoint e;
-  if (address->sa_family == AF_INET) {
-    const auto* a = reinterpret_cast<const sockaddr_in*>(address);
-    e.family = Family::kIpv4;
-    e.port = ntohs(a->sin_port);
-    std::memcpy(e.address.data(), &a->sin_addr, 4);
-  } else if (address->sa_family == AF_INET6) {
-    const auto* a = reinterpret_cast<const sockaddr_in6*>(address);
-    e.family = Family::kIpv6;
-    e.port = ntohs(a->sin6_port);
-    e.flowInfo = ntohl(a->sin6_flowinfo);
-    std::memcpy(e.address.data(), &a->sin6_addr, 16);
-    e.scopeId = a->sin6_scope_id;
-  }
-  return e;
 }
 
 // Waits for `events` until the machine deadline of machineMs (0: for ever).
@@ -87,6 +52,42 @@ bool WaitFor(int fd, short events, DWORD machineMs) {
 }
 
 }  // namespace
+
+socklen_t ToHostAddress(const Endpoint& e, sockaddr_storage* out) {
+  std::memset(out, 0, sizeof *out);
+  if (e.family == Family::kIpv4) {
+    auto* a = reinterpret_cast<sockaddr_in*>(out);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(e.port);
+    std::memcpy(&a->sin_addr, e.address.data(), 4);
+    return sizeof *a;
+  }
+  auto* a = reinterpret_cast<sockaddr_in6*>(out);
+  a->sin6_family = AF_INET6;
+  a->sin6_port = htons(e.port);
+  a->sin6_flowinfo = htonl(e.flowInfo);
+  std::memcpy(&a->sin6_addr, e.address.data(), 16);
+  a->sin6_scope_id = e.scopeId;
+  return sizeof *a;
+}
+
+Endpoint FromHostAddress(const sockaddr* address) {
+  Endpoint e;
+  if (address->sa_family == AF_INET) {
+    const auto* a = reinterpret_cast<const sockaddr_in*>(address);
+    e.family = Family::kIpv4;
+    e.port = ntohs(a->sin_port);
+    std::memcpy(e.address.data(), &a->sin_addr, 4);
+  } else if (address->sa_family == AF_INET6) {
+    const auto* a = reinterpret_cast<const sockaddr_in6*>(address);
+    e.family = Family::kIpv6;
+    e.port = ntohs(a->sin6_port);
+    e.flowInfo = ntohl(a->sin6_flowinfo);
+    std::memcpy(e.address.data(), &a->sin6_addr, 16);
+    e.scopeId = a->sin6_scope_id;
+  }
+  return e;
+}
 
 Socket::~Socket() { ::close(fd_); }
 
@@ -115,13 +116,13 @@ std::shared_ptr<Socket> OpenSocket(Family family, int type, int protocol) {
 
 bool BindSocket(Socket& socket, const Endpoint& local) {
   sockaddr_storage a;
-  const socklen_t length = ToHost(local, &a);
+  const socklen_t length = ToHostAddress(local, &a);
   return ::bind(socket.fd(), reinterpret_cast<sockaddr*>(&a), length) == 0 || Fail(errno);
 }
 
 bool ConnectSocket(Socket& socket, const Endpoint& remote) {
   sockaddr_storage a;
-  const socklen_t length = ToHost(remote, &a);
+  const socklen_t length = ToHostAddress(remote, &a);
   while (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&a), length) != 0) {
     if (errno != EINTR) return Fail(errno);
   }
@@ -130,7 +131,7 @@ bool ConnectSocket(Socket& socket, const Endpoint& remote) {
 
 long SendOnSocket(Socket& socket, const void* data, std::size_t size, const Endpoint* to) {
   sockaddr_storage a;
-  const socklen_t length = to ? ToHost(*to, &a) : 0;
+  const socklen_t length = to ? ToHostAddress(*to, &a) : 0;
   if (!WaitFor(socket.fd(), POLLOUT, socket.sendTimeoutMs)) return -1;
   for (;;) {
     const ssize_t n = ::sendto(socket.fd(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT,
@@ -151,7 +152,7 @@ long ReceiveOnSocket(Socket& socket, void* buffer, std::size_t size, ReceiveFlag
     socklen_t length = sizeof a;
     const ssize_t n = ::recvfrom(socket.fd(), buffer, size, hostFlags, reinterpret_cast<sockaddr*>(&a), &length);
     if (n >= 0) {
-      if (from && length) *from = FromHost(reinterpret_cast<sockaddr*>(&a));
+      if (from && length) *from = FromHostAddress(reinterpret_cast<sockaddr*>(&a));
       // A datagram larger than the buffer is cut and reported, as Windows does.
       if (static_cast<std::size_t>(n) > size) return Fail(EMSGSIZE), -1;
       return static_cast<long>(n);
@@ -236,7 +237,7 @@ long ReceiveScattered(Socket& socket, std::span<const std::span<std::uint8_t>> b
   }
   if (n < 0) return Fail(errno), -1;
   *truncated = message.msg_flags & MSG_TRUNC;
-  if (from && message.msg_namelen) *from = FromHost(reinterpret_cast<sockaddr*>(&a));
+  if (from && message.msg_namelen) *from = FromHostAddress(reinterpret_cast<sockaddr*>(&a));
   return static_cast<long>(n);
 }
 
@@ -267,7 +268,7 @@ int ResolveAddress(const char* host, const char* service, const ResolveHints& hi
     ResolvedAddress r;
     r.socketType = a->ai_socktype;
     r.protocol = a->ai_protocol;
-    r.endpoint = FromHost(a->ai_addr);
+    r.endpoint = FromHostAddress(a->ai_addr);
     if (a->ai_canonname) r.canonicalName = a->ai_canonname;
     out->push_back(std::move(r));
   }

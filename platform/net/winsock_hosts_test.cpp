@@ -165,3 +165,84 @@ TEST_F(WinsockHostsTest, StreamSentToTheRawPortArrivesWholeAndGoesToTheReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SLP responder's reply sizes and the replies no real agent sends.
+class SlpResponderTest : public korla::testing::NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0);
+  }
+  void TearDown() override {
+    WSACleanup();
+    NetworkTest::TearDown();
+  }
+  struct Reply {
+    int size = 0;  // or SOCKET_ERROR
+    int error = 0;
+    std::string bytes;
+    USHORT port = 0;
+  };
+  // Starts a responder on printer 1 with these options and asks it once.
+  Reply Ask(std::vector<std::string> options) {
+    options.insert(options.begin(), {KORLA_BIN_DIR "/korla-slp-responder", "--address", TestHosts::PrinterAddress(1)});
+    const pid_t responder = hosts().Start("printer1", options);
+    EXPECT_GT(responder, 0);
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in printer{};
+    printer.sin_family = AF_INET;
+    printer.sin_port = htons(427);
+    printer.sin_addr.s_addr = inet_addr(TestHosts::PrinterAddress(1).c_str());
+    sendto(s, reinterpret_cast<const char*>(kAttributeRequest), sizeof kAttributeRequest, 0,
+           reinterpret_cast<sockaddr*>(&printer), sizeof printer);
+    const DWORD timeout = 5000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    char buffer[1024];
+    sockaddr_in from{};
+    int fromLength = sizeof from;
+    Reply reply;
+    reply.size = recvfrom(s, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    reply.error = reply.size < 0 ? WSAGetLastError() : 0;
+    if (reply.size > 0) reply.bytes.assign(buffer, static_cast<std::size_t>(reply.size));
+    reply.port = ntohs(from.sin_port);
+    closesocket(s);
+    hosts().Stop(responder);
+    return reply;
+  }
+
+  korla::testing::TempMachine machine_{QuickClock()};
+  WSADATA data_;
+};
+
+TEST_F(SlpResponderTest, RepliesHaveTheSizeAskedFor) {
+  for (int size : {99, 100}) {
+    const Reply reply = Ask({"--device-id", "MFG:KORLA;MDL:QX-T7730N Series;", "--reply-size", std::to_string(size)});
+    EXPECT_EQ(reply.size, size);
+    EXPECT_NE(reply.bytes.find("MDL:QX-T7730N Series;"), std::string::npos);
+  }
+  const Reply verbatim = Ask({"--attributes", "(x-ip-addr=192.0.2.20"});
+  ASSERT_GT(verbatim.size, 0);
+  EXPECT_EQ(verbatim.bytes.substr(verbatim.bytes.size() - 22, 21), "(x-ip-addr=192.0.2.20");
+}
+
+TEST_F(SlpResponderTest, MalformedRepliesAreWhatTheyClaim) {
+  const Reply truncated = Ask({"--malformed", "truncated"});
+  ASSERT_GT(truncated.size, 5);
+  const int claimed = static_cast<unsigned char>(truncated.bytes[3]) << 8 | static_cast<unsigned char>(truncated.bytes[4]);
+  EXPECT_GT(claimed, truncated.size);
+
+  const Reply wrongXid = Ask({"--malformed", "wrong-xid"});
+  ASSERT_GT(wrongXid.size, 12);
+  EXPECT_NE(wrongXid.bytes.substr(10, 2), "\x31\xCC");
+
+  EXPECT_EQ(Ask({"--malformed", "wrong-port"}).port, 1427);
+
+  const Reply oversized = Ask({"--malformed", "oversized"});
+  EXPECT_EQ(oversized.size, SOCKET_ERROR);
+  EXPECT_EQ(oversized.error, WSAEMSGSIZE);
+}
+
+}  // namespace

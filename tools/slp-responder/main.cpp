@@ -1,14 +1,22 @@
 // korla-slp-responder: the SLPv2 service agent of a virtual network printer.
 //
 //   korla-slp-responder [--address TEXT] [--name TEXT] [--device-id TEXT]
-//                       [--service TYPE] [--interface NAME]
+//                       [--attributes LIST] [--reply-size BYTES]
+//                       [--malformed MODE] [--service TYPE] [--interface NAME]
 //
 // Answers Attribute Requests for the printer's service type (default
 // "service:printer:raw-tcp") in scope DEFAULT, sent to UDP port 427 by
 // broadcast, unicast or to the IPv6 link-local group FF02::116 on the
 // interface (default eth0). The reply's attribute list is
 // "(x-ip-addr=ADDRESS),(printer-name=NAME),(device-id=DEVICE-ID)", each part
-// only when given. Writes "ready" once it listens.
+// only when given, or LIST as given. --reply-size pads the list with an
+// "(x-pad=...)" attribute so that the reply has exactly BYTES bytes.
+//
+// --malformed answers as no real agent would: truncated (half the reply),
+// wrong-xid (another transaction id), oversized (a 4000-byte attribute
+// list), wrong-port (the reply comes from port 1427).
+//
+// Writes "ready" once it listens.
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -16,10 +24,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tools/slp-responder/slp_message.h"
 
@@ -29,17 +39,24 @@ constexpr std::uint16_t kSlpPort = 427;
 
 struct Settings {
   std::string address, name, deviceId;
+  std::string attributes;  // the whole list, when given
+  std::size_t replySize = 0;
+  std::string malformed;
   std::string service = "service:printer:raw-tcp";
   std::string interfaceName = "eth0";
 };
 
+constexpr std::uint16_t kWrongPort = 1427;
+
 int Usage() {
-  std::cerr << "usage: korla-slp-responder [--address TEXT] [--name TEXT] [--device-id TEXT] [--service TYPE] "
-               "[--interface NAME]\n";
+  std::cerr << "usage: korla-slp-responder [--address TEXT] [--name TEXT] [--device-id TEXT] [--attributes LIST]\n"
+               "                           [--reply-size BYTES] [--malformed MODE] [--service TYPE] [--interface NAME]\n";
   return 2;
 }
 
 std::string Attributes(const Settings& s) {
+  if (s.malformed == "oversized") return "(x-pad=" + std::string(4000, 'X') + ")";
+  if (!s.attributes.empty()) return s.attributes;
   std::string list;
   auto add = [&](const char* tag, const std::string& value) {
     if (value.empty()) return;
@@ -52,24 +69,26 @@ std::string Attributes(const Settings& s) {
   return list;
 }
 
-int OpenIpv4() {
+int OpenIpv4(std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_port = htons(kSlpPort);
+  a.sin_port = htons(port);
   if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
   return fd;
 }
 
-int OpenIpv6(const std::string& interfaceName) {
+// An IPv6 socket on a port; on the SLP port it joins the SLP group.
+int OpenIpv6(std::uint16_t port, const std::string& interfaceName) {
   const int fd = ::socket(AF_INET6, SOCK_DGRAM, 0);
   const int on = 1;
   sockaddr_in6 a{};
   a.sin6_family = AF_INET6;
-  a.sin6_port = htons(kSlpPort);
+  a.sin6_port = htons(port);
   if (fd < 0 || ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0 ||
       ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
     return -1;
+  if (port != kSlpPort) return fd;
   ipv6_mreq group{};
   inet_pton(AF_INET6, "ff02::116", &group.ipv6mr_multiaddr);
   group.ipv6mr_interface = ::if_nametoindex(interfaceName.c_str());
@@ -77,7 +96,24 @@ int OpenIpv6(const std::string& interfaceName) {
   return fd;
 }
 
-void Answer(int fd, const Settings& settings) {
+// The reply to a request, padded or spoilt as the settings ask.
+std::vector<std::uint8_t> Reply(const korla::peers::AttributeRequest& request, const Settings& settings) {
+  korla::peers::AttributeRequest answered = request;
+  if (settings.malformed == "wrong-xid") answered.xid = static_cast<std::uint16_t>(request.xid + 1);
+  std::string attributes = Attributes(settings);
+  auto reply = korla::peers::BuildAttributeReply(answered, attributes);
+  if (settings.replySize > reply.size()) {
+    const std::size_t missing = settings.replySize - reply.size();
+    const std::string separator = attributes.empty() ? "" : ",";
+    const std::size_t frame = separator.size() + std::string("(x-pad=)").size();
+    attributes += missing >= frame ? separator + "(x-pad=" + std::string(missing - frame, 'p') + ")" : std::string(missing, ' ');
+    reply = korla::peers::BuildAttributeReply(answered, attributes);
+  }
+  if (settings.malformed == "truncated") reply.resize(reply.size() / 2);
+  return reply;
+}
+
+void Answer(int fd, int wrongPortFd, const Settings& settings) {
   std::uint8_t datagram[1500];
   sockaddr_storage from{};
   socklen_t fromLength = sizeof from;
@@ -89,8 +125,9 @@ void Answer(int fd, const Settings& settings) {
     return;
   // A responder already named in the previous-responder list stays silent.
   if (!settings.address.empty() && korla::peers::ListContains(request->previousResponders, settings.address)) return;
-  const auto reply = korla::peers::BuildAttributeReply(*request, Attributes(settings));
-  ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+  const auto reply = Reply(*request, settings);
+  ::sendto(settings.malformed == "wrong-port" ? wrongPortFd : fd, reply.data(), reply.size(), 0,
+           reinterpret_cast<sockaddr*>(&from), fromLength);
 }
 
 }  // namespace
@@ -104,13 +141,21 @@ int main(int argc, char** argv) {
     if (option == "--address") settings.address = value;
     else if (option == "--name") settings.name = value;
     else if (option == "--device-id") settings.deviceId = value;
+    else if (option == "--attributes") settings.attributes = value;
+    else if (option == "--reply-size") {
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), settings.replySize);
+      if (error != std::errc() || end != value.data() + value.size()) return Usage();
+    }
+    else if (option == "--malformed") settings.malformed = value;
     else if (option == "--service") settings.service = value;
     else if (option == "--interface") settings.interfaceName = value;
     else return Usage();
   }
-  const int v4 = OpenIpv4();
-  const int v6 = OpenIpv6(settings.interfaceName);
-  if (v4 < 0 || v6 < 0) {
+  const std::string& m = settings.malformed;
+  if (!m.empty() && m != "truncated" && m != "wrong-xid" && m != "oversized" && m != "wrong-port") return Usage();
+  const int v4 = OpenIpv4(kSlpPort), v4Wrong = OpenIpv4(kWrongPort);
+  const int v6 = OpenIpv6(kSlpPort, settings.interfaceName), v6Wrong = OpenIpv6(kWrongPort, settings.interfaceName);
+  if (v4 < 0 || v6 < 0 || v4Wrong < 0 || v6Wrong < 0) {
     std::perror("korla-slp-responder: cannot listen on port 427");
     return 1;
   }
@@ -118,7 +163,7 @@ int main(int argc, char** argv) {
   pollfd fds[2] = {{v4, POLLIN, 0}, {v6, POLLIN, 0}};
   for (;;) {
     if (::poll(fds, 2, -1) < 0) continue;
-    for (const auto& p : fds)
-      if (p.revents & POLLIN) Answer(p.fd, settings);
+    if (fds[0].revents & POLLIN) Answer(v4, v4Wrong, settings);
+    if (fds[1].revents & POLLIN) Answer(v6, v6Wrong, settings);
   }
 }
