@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60) on a copy of its corpus in fuzz/corpus.
+# (first argument, else FUZZ_SECONDS, default 60) on a copy of its corpus:
+# the targets of fuzz/ with their corpus in fuzz/corpus, then every target made
+# with korla_fuzz_target with the corpus it names.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/fuzz"
-seconds="${FUZZ_SECONDS:-60}"
+seconds="${1:-${FUZZ_SECONDS:-60}}"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_FUZZ=ON
-cmake --build "$build" --target snmp_reply_fuzzer slp_request_fuzzer
+cmake --build "$build" --target snmp_reply_fuzzer slp_request_fuzzer korla_fuzz_targets
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for pair in snmp_reply_fuzzer:snmp-reply slp_request_fuzzer:slp-request; do
@@ -16,3 +18,9 @@ for pair in snmp_reply_fuzzer:snmp-reply slp_request_fuzzer:slp-request; do
   "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/" "$work/$corpus" "$top/fuzz/corpus/$corpus"
 done
+while read -r target corpus; do
+  [ -n "$target" ] || continue
+  mkdir -p "$work/$target"
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/" "$work/$target" "$corpus"
+done < "$build/fuzz/targets.txt"
