@@ -1,9 +1,9 @@
 #include "ui/settings/settings_stores.h"
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 #include "ui/devmode/fixed_text.h"
@@ -51,8 +51,8 @@ INT SaveIn(std::u16string_view sectionName, LPCWSTR name, const void* bytes, INT
   if (!ItemName(name, item) || !bytes) return 0;
   return WithSection(sectionName, [&](CfgObject& section, bool& changed) -> INT {
     DeleteCfgChild(&section, item);
-    changed = true;
-    return AddCfgChild(&section, item, kCfgTypeBinary, bytes, length) ? 1 : 0;
+    changed = AddCfgChild(&section, item, kCfgTypeBinary, bytes, length) != nullptr;
+    return changed ? 1 : 0;
   });
 }
 
@@ -81,10 +81,9 @@ INT ReadIn(std::u16string_view sectionName, LPCWSTR name, void* out, INT length)
 INT EnumIn(std::u16string_view sectionName, NameBuffer* names, INT count) {
   return WithSection(sectionName, [&](CfgObject& section, bool&) -> INT {
     if (!names) return section.ChildCount;
-    WCHAR* buffers[kNameListSize];
-    INT n = std::min<INT>(count, static_cast<INT>(kNameListSize));
-    for (INT i = 0; i < n; ++i) buffers[i] = names[i];
-    return EnumCfgChildNames(&section, buffers, n, kNameChars);
+    std::vector<WCHAR*> buffers;
+    for (INT i = 0; i < count; ++i) buffers.push_back(names[i]);
+    return EnumCfgChildNames(&section, buffers.data(), count, kNameChars);
   });
 }
 
@@ -157,8 +156,8 @@ INT CUIParamStore::SaveCurrent(LPCWSTR name, const void* holder, INT) {
       section.Children.pop_back();
       --section.ChildCount;
     }
-    changed = true;
-    return AddCfgChild(&section, item, kCfgTypeBinary, &stored, sizeof stored) ? 1 : 0;
+    changed = AddCfgChild(&section, item, kCfgTypeBinary, &stored, sizeof stored) != nullptr;
+    return changed ? 1 : 0;
   });
 }
 
