@@ -83,6 +83,15 @@ std::vector<InterfaceInfo> ReadInterfaces() {
   return out;
 }
 
+std::uint32_t DefaultLinkZone() {
+  for (const auto& i : ReadInterfaces()) {
+    if (!i.up || i.loopback) continue;
+    for (const auto& a : i.addresses)
+      if (a.address.family == Family::kIpv6) return i.index;
+  }
+  return 0;
+}
+
 std::vector<NeighbourEntry> ReadNeighbours() {
   // The calling thread's namespace, which a test thread may have changed.
   std::ifstream in("/proc/thread-self/net/arp");

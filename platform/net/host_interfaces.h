@@ -43,6 +43,10 @@ struct RouteEntry {
 
 // Interfaces in the order of their index.
 std::vector<InterfaceInfo> ReadInterfaces();
+// The interface a link-local address without a scope id means, as Windows
+// has a default zone: the first interface that is up, not loopback and
+// speaks IPv6; 0 when there is none.
+std::uint32_t DefaultLinkZone();
 std::vector<NeighbourEntry> ReadNeighbours();
 std::vector<RouteEntry> ReadRoutes();
 // Sends an empty datagram to the discard port of an IPv4 address, so the

@@ -15,6 +15,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/errors.h"
 #include "platform/net/host_address.h"
+#include "platform/net/host_interfaces.h"
 #include "platform/net/wsa_errors.h"
 
 namespace korla::net {
@@ -68,6 +69,8 @@ socklen_t ToHostAddress(const Endpoint& e, sockaddr_storage* out) {
   a->sin6_flowinfo = htonl(e.flowInfo);
   std::memcpy(&a->sin6_addr, e.address.data(), 16);
   a->sin6_scope_id = e.scopeId;
+  const bool linkLocal = e.address[0] == 0xFE && (e.address[1] & 0xC0) == 0x80;
+  if (linkLocal && e.scopeId == 0) a->sin6_scope_id = DefaultLinkZone();
   return sizeof *a;
 }
 

@@ -94,6 +94,11 @@ TEST_F(IcmpTest, PrinterAnswersAnIpv6EchoOnItsLinkLocalAddress) {
   EXPECT_EQ(std::memcmp(r->Address.sin6_addr, &printer.sin6_addr, 16), 0);
   EXPECT_EQ(std::memcmp(r + 1, payload, 4), 0);
 
+  // Without a scope id, a link-local address is in the default zone.
+  sockaddr_in6 unscoped = Ipv6(TestHosts::PrinterLinkLocal(1));
+  ASSERT_EQ(unscoped.sin6_scope_id, 0u);
+  EXPECT_EQ(Icmp6SendEcho2(icmp, nullptr, nullptr, nullptr, &source, &unscoped, payload, 4, &options, reply, sizeof reply, 5000), 1u);
+
   sockaddr_in6 nobody = Ipv6("2001:db8::99");
   EXPECT_EQ(Icmp6SendEcho2(icmp, nullptr, nullptr, nullptr, &source, &nobody, payload, 4, &options, reply, sizeof reply, 2000), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(IP_REQ_TIMED_OUT));
