@@ -32,3 +32,6 @@
 #include "platform/shell/known_folders.h"
 #include "platform/shell/admin.h"
 #include "platform/net/winsnmp.h"
+#include "platform/spooler/winspool.h"
+#include "platform/spooler/port_records.h"
+#include "platform/spooler/driver_ui.h"

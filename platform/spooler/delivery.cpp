@@ -1,0 +1,148 @@
+#include "platform/spooler/delivery.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+
+#include "platform/kernel/clock.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/tcp_ports.h"
+
+namespace korla::spooler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kSendTimeoutMs = 60000;
+constexpr DWORD kErrorConnectionRefused = 1225;
+
+DWORD Failed(DWORD error, std::u16string text, std::u16string* message) {
+  *message = std::move(text);
+  return error;
+}
+
+DWORD WriteFileTo(std::u16string_view windowsPath, const fs::path& spool, std::u16string* message) {
+  DWORD error = ERROR_SUCCESS;
+  const auto target = machine::MapPath(windowsPath, &error);
+  if (!target) return Failed(error ? error : ERROR_INVALID_NAME, u"Bad output file " + std::u16string(windowsPath), message);
+  std::error_code ec;
+  fs::copy_file(spool, *target, fs::copy_options::overwrite_existing, ec);
+  if (ec) return Failed(ERROR_WRITE_FAULT, u"Cannot write " + std::u16string(windowsPath), message);
+  return ERROR_SUCCESS;
+}
+
+// Connects within the time-out, on the machine's clock.
+int Connect(const std::string& host, DWORD port, DWORD* error) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+    *error = ERROR_BAD_NETPATH;
+    return -1;
+  }
+  const auto deadline = clock::Deadline(kConnectTimeoutMs);
+  *error = ERROR_TIMEOUT;
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int soError = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+    if (soError == EINPROGRESS) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd, POLLOUT, 0};
+      socklen_t length = sizeof soError;
+      soError = ETIMEDOUT;
+      if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) == 1)
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length);
+    }
+    if (soError != 0) {
+      *error = soError == ECONNREFUSED ? kErrorConnectionRefused : ERROR_TIMEOUT;
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  return fd;
+}
+
+DWORD SendRaw(const std::string& host, DWORD port, const fs::path& spool, std::u16string* message) {
+  const std::u16string where = text::Utf8ToUtf16(host) + u":" + text::Utf8ToUtf16(std::to_string(port));
+  DWORD error = ERROR_SUCCESS;
+  const int fd = Connect(host, port, &error);
+  if (fd < 0) return Failed(error, u"Cannot connect to " + where, message);
+  const auto sendWait = std::chrono::duration_cast<std::chrono::milliseconds>(clock::ToHost(kSendTimeoutMs));
+  std::ifstream in(spool, std::ios::binary);
+  char buffer[65536];
+  bool ok = true;
+  while (ok && in) {
+    in.read(buffer, sizeof buffer);
+    std::streamsize left = in.gcount();
+    const char* at = buffer;
+    while (ok && left > 0) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(sendWait.count())) != 1) {
+        ok = false;
+        break;
+      }
+      const ssize_t sent = ::send(fd, at, static_cast<std::size_t>(left), MSG_NOSIGNAL);
+      if (sent < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (sent <= 0) ok = false;
+      else {
+        at += sent;
+        left -= sent;
+      }
+    }
+  }
+  ::shutdown(fd, SHUT_WR);
+  ::close(fd);
+  return ok ? ERROR_SUCCESS : Failed(ERROR_WRITE_FAULT, u"Connection to " + where + u" broken", message);
+}
+
+DWORD DeliverTcp(const PortInfo& port, const fs::path& spool, std::u16string* message) {
+  const auto tcp = LoadTcpPort(port.monitor, port.name);
+  if (!tcp) return Failed(ERROR_UNKNOWN_PORT, u"Port " + port.name + u" has no settings", message);
+  if (tcp->config.dwProtocol != PROTOCOL_RAWTCP_TYPE)
+    return Failed(ERROR_NOT_SUPPORTED, u"Port " + port.name + u" uses LPR, which is not offered", message);
+  std::u16string host = FieldText(tcp->config.sztHostAddress);
+  if (port.kind == MonitorKind::ProductTcp && tcp->ext.dwIsIPv6) host = FieldText(tcp->ext.sztAddress);
+  if (host.empty()) host = FieldText(tcp->config.sztIPAddress);
+  if (host.empty()) host = FieldText(tcp->ext.sztAddress);
+  if (host.empty()) return Failed(ERROR_BAD_NETPATH, u"Port " + port.name + u" has no address", message);
+  return SendRaw(text::Utf16ToUtf8(host), tcp->config.dwPortNumber, spool, message);
+}
+
+bool IsFilePath(std::u16string_view name) {
+  return name.size() > 2 && name[1] == u':' && (name[2] == u'\\' || name[2] == u'/');
+}
+
+}  // namespace
+
+DWORD DeliverToUsbPort(std::u16string_view port, const fs::path&, std::u16string* message) {
+  return Failed(ERROR_DEVICE_NOT_CONNECTED, u"No printer is attached to " + std::u16string(port), message);
+}
+
+DWORD Deliver(const PortInfo& port, const fs::path& spool, std::u16string_view outputFile, std::u16string* message) {
+  if (!outputFile.empty()) return WriteFileTo(outputFile, spool, message);
+  switch (port.kind) {
+    case MonitorKind::StandardTcp:
+    case MonitorKind::ProductTcp: return DeliverTcp(port, spool, message);
+    case MonitorKind::Usb: return DeliverToUsbPort(port.name, spool, message);
+    case MonitorKind::Local:
+      if (IsFilePath(port.name)) return WriteFileTo(port.name, spool, message);
+      if (text::EqualsNoCase(port.name, u"FILE:"))
+        return Failed(ERROR_INVALID_PARAMETER, u"No output file was given for FILE:", message);
+      return Failed(ERROR_NOT_READY, u"No device is attached to " + port.name, message);
+    case MonitorKind::NoPorts: break;
+  }
+  return Failed(ERROR_UNKNOWN_PORT, u"Port " + port.name + u" cannot print", message);
+}
+
+}  // namespace korla::spooler

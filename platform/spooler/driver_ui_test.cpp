@@ -1,0 +1,103 @@
+// The spooler's calls into the printer's driver UI DLL.
+#include <cstring>
+
+#include "platform/spooler/spooler_test_support.h"
+
+using namespace korla;
+using namespace korla::spooler::testing;
+
+namespace {
+
+constexpr LONG kRecordSize = sizeof(DEVMODEW) + 8;
+
+class DriverUi : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    ClosePrinter(AddPrinter(u"Ui", u"LPT1:"));
+    ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, nullptr));
+  }
+  void TearDown() override { ClosePrinter(printer_); }
+  std::u16string name_ = u"Ui";
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(DriverUi, DocumentPropertiesWithoutDialog) {
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), nullptr, nullptr, 0), kRecordSize);
+  // Without a handle the printer is opened by name.
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name_.data(), nullptr, nullptr, 0), kRecordSize);
+  std::vector<BYTE> out(kRecordSize);
+  auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), dm, nullptr, DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(std::u16string(dm->dmDeviceName), u"Ui");
+  EXPECT_EQ(dm->dmCopies, 1);
+  EXPECT_EQ(std::memcmp(out.data() + sizeof(DEVMODEW), "TESTPRIV", 8), 0);
+
+  std::vector<BYTE> in = out;
+  auto* input = reinterpret_cast<DEVMODEW*>(in.data());
+  input->dmCopies = 3;
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), dm, input, DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(dm->dmCopies, 3);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), nullptr, input, DM_IN_BUFFER | DM_OUT_BUFFER), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name_.data(), nullptr, nullptr), kRecordSize);
+  EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name_.data(), dm, input), 1);
+  std::u16string missing = u"Missing";
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, missing.data(), nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
+TEST_F(DriverUi, JobTheDriverRefusesIsHeldWithItsReason) {
+  std::vector<BYTE> devmode(kRecordSize);
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), dm, nullptr, DM_OUT_BUFFER), IDOK);
+  dm->dmCopies = 99;
+  PRINTER_DEFAULTSW defaults{nullptr, dm, PRINTER_ACCESS_USE};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name_.data(), &printer, &defaults));
+  std::u16string document = u"Many";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer));
+  std::vector<BYTE> buffer(2048);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(printer, id, 2, buffer.data(), 2048, &needed));
+  const auto* job = reinterpret_cast<JOB_INFO_2W*>(buffer.data());
+  EXPECT_TRUE(job->Status & JOB_STATUS_BLOCKED_DEVQ);
+  EXPECT_EQ(std::u16string(job->pStatus), u"Too many copies");
+  EXPECT_EQ(job->pDevMode->dmCopies, 99);
+  ClosePrinter(printer);
+}
+
+TEST_F(DriverUi, PerUserAndDefaultSettings) {
+  std::vector<BYTE> devmode(kRecordSize);
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), dm, nullptr, DM_OUT_BUFFER), IDOK);
+  DWORD needed = 0;
+  std::vector<BYTE> buffer(1024);
+  ASSERT_TRUE(GetPrinterW(printer_, 9, buffer.data(), 1024, &needed));
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_9W*>(buffer.data())->pDevMode, nullptr);
+  dm->dmCopies = 4;
+  PRINTER_INFO_9W perUser{dm};
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&perUser), 0));
+  ASSERT_TRUE(GetPrinterW(printer_, 9, buffer.data(), 1024, &needed));
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_9W*>(buffer.data())->pDevMode->dmCopies, 4);
+  // Level 8 changes the printer's own default, which needs administering rights.
+  dm->dmCopies = 5;
+  PRINTER_INFO_8W global{dm};
+  EXPECT_FALSE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&global), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE admin = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
+  ASSERT_TRUE(SetPrinterW(admin, 8, reinterpret_cast<LPBYTE>(&global), 0));
+  ASSERT_TRUE(GetPrinterW(admin, 8, buffer.data(), 1024, &needed));
+  EXPECT_EQ(needed, sizeof(PRINTER_INFO_8W) + kRecordSize);
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_8W*>(buffer.data())->pDevMode->dmCopies, 5);
+  EXPECT_FALSE(SetPrinterW(admin, 5, reinterpret_cast<LPBYTE>(&global), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  ClosePrinter(admin);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "platform/spooler/job_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+
+namespace korla::spooler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::u16string_view kSpoolDir = u"C:\\Windows\\System32\\spool\\PRINTERS";
+
+fs::path SpoolDir() {
+  const auto dir = machine::MapPath(kSpoolDir);
+  std::error_code ec;
+  if (dir) fs::create_directories(*dir, ec);
+  return dir.value_or(fs::path());
+}
+
+std::string FileStem(DWORD id) {
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "%05u", static_cast<unsigned>(id));
+  return stem;
+}
+
+fs::path RecordPath(DWORD id) { return SpoolDir() / (FileStem(id) + ".SHD"); }
+
+std::string Hex(const std::vector<BYTE>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (BYTE b : bytes) {
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  return out;
+}
+
+std::vector<BYTE> Unhex(const std::string& text) {
+  std::vector<BYTE> out;
+  auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<BYTE>(value(text[i]) << 4 | value(text[i + 1])));
+  return out;
+}
+
+// Texts are written one per line; line breaks inside a text become spaces.
+std::string Line(std::u16string_view s) {
+  std::string u = text::Utf16ToUtf8(s);
+  std::replace(u.begin(), u.end(), '\n', ' ');
+  return u;
+}
+
+std::string Serialize(const JobRecord& j) {
+  std::ostringstream o;
+  o << "printer=" << Line(j.printer) << "\ndocument=" << Line(j.document) << "\ndatatype=" << Line(j.datatype)
+    << "\noutput=" << Line(j.outputFile) << "\nuser=" << Line(j.user) << "\ndriver=" << Line(j.driver)
+    << "\nprocessor=" << Line(j.printProcessor) << "\nstatustext=" << Line(j.statusText) << "\nstatus=" << j.status
+    << "\npriority=" << j.priority << "\npages=" << j.pages << "\nsubmitted=" << j.submitted
+    << "\ndevmode=" << Hex(j.devmode) << "\n";
+  return o.str();
+}
+
+std::optional<JobRecord> Parse(DWORD id, std::istream& in) {
+  JobRecord j;
+  j.id = id;
+  std::string line;
+  bool any = false;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    const std::u16string text16 = text::Utf8ToUtf16(value);
+    auto number = [&value] { return std::strtoull(value.c_str(), nullptr, 10); };
+    any = true;
+    if (key == "printer") j.printer = text16;
+    else if (key == "document") j.document = text16;
+    else if (key == "datatype") j.datatype = text16;
+    else if (key == "output") j.outputFile = text16;
+    else if (key == "user") j.user = text16;
+    else if (key == "driver") j.driver = text16;
+    else if (key == "processor") j.printProcessor = text16;
+    else if (key == "statustext") j.statusText = text16;
+    else if (key == "status") j.status = static_cast<DWORD>(number());
+    else if (key == "priority") j.priority = static_cast<DWORD>(number());
+    else if (key == "pages") j.pages = static_cast<DWORD>(number());
+    else if (key == "submitted") j.submitted = number();
+    else if (key == "devmode") j.devmode = Unhex(value);
+  }
+  if (!any) return std::nullopt;
+  return j;
+}
+
+std::vector<DWORD> JobIds() {
+  std::vector<DWORD> ids;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(SpoolDir(), ec)) {
+    const auto name = entry.path().filename().string();
+    if (name.size() != 9 || name.substr(5) != ".SHD") continue;
+    const DWORD id = static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10));
+    if (id) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+ULONGLONG NowFileTime() {
+  using namespace std::chrono;
+  constexpr ULONGLONG kEpochDifference = 116444736000000000ull;
+  return static_cast<ULONGLONG>(duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100) +
+         kEpochDifference;
+}
+
+}  // namespace
+
+fs::path SpoolFilePath(DWORD id) { return SpoolDir() / (FileStem(id) + ".SPL"); }
+
+bool CreateJob(JobRecord& job) {
+  const auto ids = JobIds();
+  DWORD id = ids.empty() ? 1 : ids.back() + 1;
+  for (;; ++id) {
+    if (id > 99999) id = 1;
+    const int fd = ::open(RecordPath(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      break;
+    }
+    if (errno != EEXIST) return false;
+  }
+  job.id = id;
+  job.submitted = NowFileTime();
+  std::ofstream(SpoolFilePath(id), std::ios::binary | std::ios::trunc);
+  return SaveJob(job);
+}
+
+bool SaveJob(const JobRecord& job) {
+  const fs::path target = RecordPath(job.id);
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << Serialize(job);
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  return !ec;
+}
+
+std::optional<JobRecord> LoadJob(DWORD id) {
+  std::ifstream in(RecordPath(id), std::ios::binary);
+  if (!in) return std::nullopt;
+  return Parse(id, in);
+}
+
+std::vector<JobRecord> Jobs(std::u16string_view printer) {
+  std::vector<JobRecord> jobs;
+  for (DWORD id : JobIds()) {
+    auto job = LoadJob(id);
+    if (job && (printer.empty() || text::EqualsNoCase(job->printer, printer))) jobs.push_back(std::move(*job));
+  }
+  return jobs;
+}
+
+void DeleteJob(DWORD id) {
+  std::error_code ec;
+  fs::remove(SpoolFilePath(id), ec);
+  fs::remove(RecordPath(id), ec);
+}
+
+}  // namespace korla::spooler

@@ -1,0 +1,42 @@
+// Jobs as the spool folder keeps them: for job n, "nnnnn.SPL" holds its bytes
+// and "nnnnn.SHD" its record. Job ids come from creating the record file
+// exclusively, so processes spooling at once never share an id; records are
+// replaced whole by renaming, so readers never see half of one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/types.h"
+
+namespace korla::spooler {
+
+struct JobRecord {
+  DWORD id = 0;
+  std::u16string printer;
+  std::u16string document;
+  std::u16string datatype;
+  std::u16string outputFile;
+  std::u16string user;
+  std::u16string driver;
+  std::u16string printProcessor;
+  std::u16string statusText;  // why the job stopped, empty while all is well
+  DWORD status = 0;
+  DWORD priority = 1;
+  DWORD pages = 0;
+  ULONGLONG submitted = 0;  // FILETIME value, UTC
+  std::vector<BYTE> devmode;
+};
+
+// Gives the record a new id and writes it with an empty spool file.
+bool CreateJob(JobRecord& job);
+bool SaveJob(const JobRecord& job);
+std::optional<JobRecord> LoadJob(DWORD id);
+// The jobs of a printer (all printers when empty), oldest first.
+std::vector<JobRecord> Jobs(std::u16string_view printer = {});
+void DeleteJob(DWORD id);
+std::filesystem::path SpoolFilePath(DWORD id);
+
+}  // namespace korla::spooler

@@ -1,0 +1,188 @@
+// Jobs: spooling, delivery to TCP/IP and file ports, jobs that cannot be
+// delivered, and several processes spooling at once.
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/kernel/text.h"
+#include "platform/spooler/spooler_test_support.h"
+#include "platform/testing/spawn.h"
+
+using namespace korla;
+using namespace korla::spooler::testing;
+
+namespace {
+
+std::vector<BYTE> Jobs(HANDLE printer, DWORD level, DWORD* count) {
+  DWORD needed = 0;
+  *count = 0;
+  if (EnumJobsW(printer, 0, 100, level, nullptr, 0, &needed, count)) return {};
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  EXPECT_TRUE(EnumJobsW(printer, 0, 100, level, buffer.data(), needed, &needed, count));
+  return buffer;
+}
+
+class Spooling : public SpoolerTest {
+ protected:
+  HANDLE Open(std::u16string name) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
+    return printer;
+  }
+};
+
+TEST_F(Spooling, JobArrivesIntactAtTheTcpPrinter) {
+  LoopbackPrinter device;
+  AddProductPort(u"IPP_127.0.0.1_1", u"127.0.0.1", device.port());
+  ClosePrinter(AddPrinter(u"Net", u"IPP_127.0.0.1_1"));
+  std::string stream;
+  for (int i = 0; i < 200000; ++i) stream.push_back(static_cast<char>(i * 7 % 251));
+  ASSERT_NE(PrintJob(u"Net", stream), 0u);
+  EXPECT_EQ(device.Received(), stream);
+  HANDLE printer = Open(u"Net");
+  DWORD count = 9;
+  Jobs(printer, 1, &count);
+  EXPECT_EQ(count, 0u);  // delivered jobs leave the queue
+  ClosePrinter(printer);
+}
+
+TEST_F(Spooling, JobThatCannotBeDeliveredStaysWithItsError) {
+  AddProductPort(u"Dead", u"127.0.0.1", ClosedPort());
+  ClosePrinter(AddPrinter(u"Offline", u"Dead"));
+  const DWORD id = PrintJob(u"Offline", "page bytes");
+  ASSERT_NE(id, 0u);
+  HANDLE printer = Open(u"Offline");
+  DWORD needed = 0;
+  ASSERT_FALSE(GetJobW(printer, id, 2, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetJobW(printer, id, 2, buffer.data(), needed, &needed));
+  const auto* job = reinterpret_cast<JOB_INFO_2W*>(buffer.data());
+  EXPECT_EQ(job->JobId, id);
+  EXPECT_TRUE(job->Status & JOB_STATUS_ERROR);
+  ASSERT_NE(job->pStatus, nullptr);
+  EXPECT_NE(text::Utf16ToUtf8(job->pStatus).find("Cannot connect to 127.0.0.1"), std::string::npos);
+  EXPECT_EQ(std::u16string(job->pDriverName), kDriver);
+  EXPECT_EQ(std::u16string(job->pDocument), u"Test page");
+  EXPECT_EQ(job->Size, 10u);
+  EXPECT_EQ(job->TotalPages, 1u);
+  ASSERT_NE(job->pDevMode, nullptr);
+  EXPECT_EQ(job->pDevMode->dmDriverExtra, 8);
+
+  DWORD count = 0;
+  const auto jobs = Jobs(printer, 1, &count);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(reinterpret_cast<const JOB_INFO_1W*>(jobs.data())->Position, 1u);
+  EXPECT_FALSE(GetJobW(printer, id + 1, 2, buffer.data(), needed, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetJobW(printer, id, 3, buffer.data(), needed, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+
+  // Once the printer listens, a restart delivers the job.
+  LoopbackPrinter device;
+  PORT_DATA_1 record{};
+  DWORD status = 0;
+  const auto name = NameInput(u"Dead");
+  ASSERT_EQ(Xcv(u",XcvPort Dead", u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record, sizeof record, &status), 0u);
+  record.dwPortNumber = device.port();
+  ASSERT_EQ(Xcv(u",XcvPort Dead", u"ConfigurePort", &record, sizeof record, &status, 4), 0u);
+  ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_RESTART));
+  EXPECT_EQ(device.Received(), "page bytes");
+  Jobs(printer, 1, &count);
+  EXPECT_EQ(count, 0u);
+  ClosePrinter(printer);
+}
+
+TEST_F(Spooling, FilePortsAndPrintToFile) {
+  // A file port, created through the local monitor, and an output file named by the document.
+  const std::u16string file = u"C:\\Users\\Public\\port.prn";
+  const auto name = NameInput(file);
+  ASSERT_EQ(Xcv(u",XcvMonitor Local Port", u"AddPort", name.data(), static_cast<DWORD>(name.size())), 0u);
+  ClosePrinter(AddPrinter(u"ToFile", file));
+  ASSERT_NE(PrintJob(u"ToFile", "first"), 0u);
+  std::string content;
+  std::getline(std::ifstream(machine_.Host(file)), content, '\0');
+  EXPECT_EQ(content, "first");
+
+  ClosePrinter(AddPrinter(u"FilePrinter", u"FILE:"));
+  ASSERT_NE(PrintJob(u"FilePrinter", "second", u"C:\\Users\\Public\\doc.prn"), 0u);
+  std::getline(std::ifstream(machine_.Host(u"C:\\Users\\Public\\doc.prn")), content, '\0');
+  EXPECT_EQ(content, "second");
+  // Without an output file the job has nowhere to go and stays.
+  ASSERT_NE(PrintJob(u"FilePrinter", "third"), 0u);
+  HANDLE printer = Open(u"FilePrinter");
+  DWORD count = 0;
+  const auto jobs = Jobs(printer, 1, &count);
+  ASSERT_EQ(count, 1u);
+  EXPECT_TRUE(reinterpret_cast<const JOB_INFO_1W*>(jobs.data())->Status & JOB_STATUS_ERROR);
+  ClosePrinter(printer);
+}
+
+TEST_F(Spooling, UsbJobsWaitForTheirPrinter) {
+  ClosePrinter(AddPrinter(u"Usb", u"USB001"));
+  const DWORD id = PrintJob(u"Usb", "usb bytes");
+  HANDLE printer = Open(u"Usb");
+  DWORD needed = 0;
+  std::vector<BYTE> buffer(1024);
+  ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), 1024, &needed));
+  EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_ERROR);
+  EXPECT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_FALSE(GetJobW(printer, id, 1, buffer.data(), 1024, &needed));
+  ClosePrinter(printer);
+}
+
+TEST_F(Spooling, DocumentCallsOutOfOrderAreRefused) {
+  ClosePrinter(AddPrinter(u"Order", u"LPT1:"));
+  HANDLE printer = Open(u"Order");
+  DWORD written = 0;
+  char byte = 'x';
+  EXPECT_FALSE(WritePrinter(printer, &byte, 1, &written));
+  EXPECT_EQ(GetLastError(), 3004u);
+  EXPECT_FALSE(EndDocPrinter(printer));
+  std::u16string name = u"doc", emf = u"NT EMF 1.008";
+  DOC_INFO_1W doc{name.data(), nullptr, nullptr};
+  EXPECT_EQ(StartDocPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  DOC_INFO_1W emfDoc{name.data(), nullptr, emf.data()};
+  EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&emfDoc)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_TRUE(AbortPrinter(printer));
+  DWORD count = 5;
+  Jobs(printer, 2, &count);
+  EXPECT_EQ(count, 0u);
+  ClosePrinter(printer);
+}
+
+TEST_F(Spooling, TwoProcessesSpoolingAtOnceGetTheirOwnJobs) {
+  ClosePrinter(AddPrinter(u"Shared", u"LPT1:"));
+  HANDLE printer = Open(u"Shared");
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));  // keeps the jobs in the queue
+  const int a = korla::testing::Spawn({SPOOLER_JOB_WRITER, "Shared", "15", "a"});
+  const int b = korla::testing::Spawn({SPOOLER_JOB_WRITER, "Shared", "15", "b"});
+  EXPECT_EQ(korla::testing::Wait(a), 0);
+  EXPECT_EQ(korla::testing::Wait(b), 0);
+  DWORD count = 0;
+  const auto buffer = Jobs(printer, 2, &count);
+  ASSERT_EQ(count, 30u);
+  std::set<DWORD> ids;
+  std::set<std::string> contents;
+  for (DWORD i = 0; i < count; ++i) {
+    const auto& job = reinterpret_cast<const JOB_INFO_2W*>(buffer.data())[i];
+    ids.insert(job.JobId);
+    char name[16];
+    std::snprintf(name, sizeof name, "%05u.SPL", job.JobId);
+    std::string content;
+    std::getline(std::ifstream(machine_.Host(u"C:\\Windows\\System32\\spool\\PRINTERS") / name), content, '\0');
+    contents.insert(content);
+  }
+  EXPECT_EQ(ids.size(), 30u);
+  EXPECT_EQ(contents.size(), 30u);
+  EXPECT_TRUE(contents.contains("a 14") && contents.contains("b 0"));
+  ClosePrinter(printer);
+}
+
+}  // namespace

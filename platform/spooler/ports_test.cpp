@@ -1,0 +1,209 @@
+// Monitors, ports and the port commands of the TCP/IP port monitors.
+#include <cstring>
+
+#include "platform/spooler/spooler_test_support.h"
+#include "platform/spooler/tcp_ports.h"
+
+using namespace korla;
+using namespace korla::spooler;
+using namespace korla::spooler::testing;
+
+namespace {
+
+const std::u16string kProductXcv = u",XcvMonitor TCP MON";
+const std::u16string kStandardXcv = u",XcvMonitor Standard TCP/IP Port";
+
+struct PortEntry {
+  std::u16string name, monitor;
+};
+
+std::vector<PortEntry> EnumPorts() {
+  DWORD needed = 0, returned = 0;
+  EXPECT_FALSE(EnumPortsW(nullptr, 2, nullptr, 0, &needed, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  EXPECT_TRUE(EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &returned));
+  std::vector<PortEntry> ports;
+  for (DWORD i = 0; i < returned; ++i) {
+    const auto& p = reinterpret_cast<PORT_INFO_2W*>(buffer.data())[i];
+    ports.push_back({p.pPortName, p.pMonitorName});
+  }
+  return ports;
+}
+
+std::u16string MonitorOf(const std::u16string& port) {
+  for (const auto& p : EnumPorts())
+    if (p.name == port) return p.monitor;
+  return u"(none)";
+}
+
+PORT_DATA_1 StandardRecord(std::u16string_view name, std::u16string_view address) {
+  PORT_DATA_1 record{};
+  CopyField(record.sztPortName, name);
+  record.dwVersion = 1;
+  record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+  record.cbSize = sizeof record;
+  CopyField(record.sztHostAddress, address);
+  CopyField(record.sztIPAddress, address);
+  record.dwPortNumber = 9100;
+  return record;
+}
+
+class Ports : public SpoolerTest {};
+
+TEST_F(Ports, LocalAndUsbPortsExist) {
+  EXPECT_EQ(MonitorOf(u"FILE:"), u"Local Port");
+  EXPECT_EQ(MonitorOf(u"LPT1:"), u"Local Port");
+  EXPECT_EQ(MonitorOf(u"USB001"), u"Dynamic Print Monitor");
+  DWORD needed = 0, returned = 0;
+  EXPECT_FALSE(EnumPortsW(nullptr, 3, nullptr, 0, &needed, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(Ports, ProductMonitorCreatesConfiguresAndDeletesPorts) {
+  std::u16string monitor = kProductMonitor, dll(kProductPortMonitorDll);
+  MONITOR_INFO_2W info{monitor.data(), nullptr, dll.data()};
+  ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_FALSE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_MONITOR_ALREADY_INSTALLED));
+
+  // The creation sequence the port wizard and setup send.
+  const auto name = NameInput(u"IPP_192.0.2.7_1");
+  ASSERT_EQ(name.size(), 32u);
+  DWORD exists = 7, needed = 0;
+  EXPECT_EQ(Xcv(kProductXcv, u"PortExists", name.data(), 32, &exists, 4, &needed), 0u);
+  EXPECT_EQ(exists, 0u);
+  EXPECT_EQ(Xcv(kProductXcv, u"AddPort", name.data(), 32), 0u);
+  EXPECT_EQ(Xcv(kProductXcv, u"AddPort", name.data(), 32), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(Xcv(kProductXcv, u"PortExists", name.data(), 32, &exists, 4), 0u);
+  EXPECT_EQ(exists, 1u);
+  PORT_DATA_1 record = StandardRecord(u"IPP_192.0.2.7_1", u"192.0.2.7");
+  CopyField(record.sztSNMPCommunity, u"marrow");
+  record.dwSNMPEnabled = 1;
+  record.dwSNMPDevIndex = 1;
+  EXPECT_EQ(Xcv(kProductXcv, u"ConfigurePort", &record, sizeof record, &exists, 4), 0u);
+  PORT_DATA_EXT ext{};
+  CopyField(ext.sztPortName, u"IPP_192.0.2.7_1");
+  ext.dwVersion = 1;
+  ext.cbSize = sizeof ext;
+  CopyField(ext.sztAddress, u"192.0.2.7");
+  CopyField(ext.sztMACAddress, u"0011223344AA");
+  EXPECT_EQ(Xcv(kProductXcv, u"SetConfigExData", &ext, sizeof ext, &exists, 4), 0u);
+  EXPECT_EQ(MonitorOf(u"IPP_192.0.2.7_1"), u"TCP MON");
+
+  // Read back through the port's own transceive name.
+  const std::u16string portXcv = u",XcvPort IPP_192.0.2.7_1";
+  PORT_DATA_1 read{};
+  EXPECT_EQ(Xcv(portXcv, u"GetConfigInfo", name.data(), 32, &read, 100, &needed), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed, 964u);
+  ASSERT_EQ(Xcv(portXcv, u"GetConfigInfo", name.data(), 32, &read, sizeof read, &needed), 0u);
+  EXPECT_EQ(std::memcmp(&read, &record, sizeof read), 0);
+  PORT_DATA_EXT readExt{};
+  ASSERT_EQ(Xcv(portXcv, u"GetConfigExData", name.data(), 32, &readExt, sizeof readExt, &needed), 0u);
+  EXPECT_EQ(std::memcmp(&readExt, &ext, sizeof ext), 0);
+
+  // A printer on the port keeps it; without one it goes.
+  HANDLE printer = AddPrinter(u"Net", u"IPP_192.0.2.7_1");
+  ASSERT_NE(printer, nullptr) << GetLastError();
+  EXPECT_EQ(Xcv(portXcv, u"DeletePort", name.data(), 32), static_cast<DWORD>(ERROR_BUSY));
+  std::u16string monitorName = kProductMonitor;
+  EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, monitorName.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_MONITOR_IN_USE));
+  ASSERT_TRUE(DeletePrinter(printer));
+  ClosePrinter(printer);
+  EXPECT_EQ(Xcv(portXcv, u"DeletePort", name.data(), 32), 0u);
+  EXPECT_EQ(MonitorOf(u"IPP_192.0.2.7_1"), u"(none)");
+  EXPECT_TRUE(DeleteMonitorW(nullptr, nullptr, monitorName.data()));
+  EXPECT_EQ(Xcv(kProductXcv, u"PortExists", name.data(), 32, &exists, 4), static_cast<DWORD>(ERROR_UNKNOWN_PRINT_MONITOR));
+}
+
+TEST_F(Ports, MalformedCommandsGetStatusCodes) {
+  AddProductPort(u"P1", u"192.0.2.1", 9100);
+  const auto name = NameInput(u"P1");
+  PORT_DATA_1 record = StandardRecord(u"P1", u"192.0.2.1");
+  PORT_DATA_1 wrongSize = record;
+  wrongSize.cbSize = 900;
+  PORT_DATA_1 unterminated = record;
+  std::fill(std::begin(unterminated.sztQueue), std::end(unterminated.sztQueue), u'q');
+  PORT_DATA_1 wrongProtocol = record;
+  wrongProtocol.dwProtocol = 3;
+  PORT_DATA_1 unknownPort = StandardRecord(u"P2", u"192.0.2.1");
+  PORT_DATA_EXT badExt{};
+  const auto p9 = NameInput(u"P9");
+  const BYTE noNul[] = {'P', 0, '1', 0};
+  struct Case {
+    const char* what;
+    std::u16string command;
+    const void* in;
+    DWORD inSize;
+    DWORD status;
+  };
+  const Case cases[] = {
+      {"short record", u"ConfigurePort", &record, 900, ERROR_INVALID_PARAMETER},
+      {"wrong cbSize", u"ConfigurePort", &wrongSize, sizeof record, ERROR_INVALID_PARAMETER},
+      {"unterminated text", u"ConfigurePort", &unterminated, sizeof record, ERROR_INVALID_PARAMETER},
+      {"wrong protocol", u"ConfigurePort", &wrongProtocol, sizeof record, ERROR_INVALID_PARAMETER},
+      {"unknown port", u"ConfigurePort", &unknownPort, sizeof record, ERROR_UNKNOWN_PORT},
+      {"empty extension", u"SetConfigExData", &badExt, sizeof badExt, ERROR_INVALID_PARAMETER},
+      {"name without NUL", u"AddPort", noNul, sizeof noNul, ERROR_INVALID_PARAMETER},
+      {"no input", u"PortExists", nullptr, 0, ERROR_INVALID_PARAMETER},
+      {"unknown command", u"Frobnicate", name.data(), 6, ERROR_INVALID_PARAMETER},
+      {"delete unknown port", u"DeletePort", p9.data(), 6, ERROR_UNKNOWN_PORT},
+  };
+  for (const auto& c : cases) {
+    DWORD out = 0;
+    EXPECT_EQ(Xcv(kProductXcv, c.command, c.in, c.inSize, &out, 4), c.status) << c.what;
+  }
+  DWORD out = 0, needed = 0;
+  EXPECT_EQ(Xcv(kProductXcv, u"PortExists", name.data(), 6, &out, 2, &needed), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed, 4u);
+  EXPECT_EQ(Xcv(u",XcvPort NOPORT", u"GetConfigInfo", name.data(), 6), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
+
+  // The call itself fails on handles that are not transceive handles and on missing outputs.
+  std::u16string printerName = u"Plain";
+  HANDLE printer = AddPrinter(printerName, u"LPT1:");
+  DWORD status = 0;
+  EXPECT_FALSE(XcvDataW(printer, u"PortExists", const_cast<BYTE*>(name.data()), 6, nullptr, 0, &needed, &status));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  ClosePrinter(printer);
+}
+
+TEST_F(Ports, StandardMonitorAddsAndDeletesByRecord) {
+  PORT_DATA_1 record = StandardRecord(u"IPP_198.51.100.4_1", u"198.51.100.4");
+  DELETE_PORT_DATA_1 remove{};
+  CopyField(remove.psztPortName, u"IPP_198.51.100.4_1");
+  remove.dwVersion = 1;
+  BYTE out[100];
+  EXPECT_EQ(Xcv(kStandardXcv, u"DeletePort", &remove, sizeof remove, out, sizeof out), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
+  EXPECT_EQ(Xcv(kStandardXcv, u"AddPort", &record, sizeof record, out, sizeof out), 0u);
+  EXPECT_EQ(Xcv(kStandardXcv, u"AddPort", &record, sizeof record, out, sizeof out), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(MonitorOf(u"IPP_198.51.100.4_1"), u"TCPMON.DLL");
+  EXPECT_EQ(Xcv(kStandardXcv, u"DeletePort", &remove, 200, out, sizeof out), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(Xcv(kStandardXcv, u"DeletePort", &remove, sizeof remove, out, sizeof out), 0u);
+  EXPECT_EQ(Xcv(kStandardXcv, u"AddPort", &record, sizeof record, out, sizeof out), 0u);
+}
+
+TEST_F(Ports, MonitorsAreListedAndUnknownOnesRefused) {
+  std::u16string lm = u"Test Language Monitor", dll = u"testlm.dll";
+  MONITOR_INFO_2W info{lm.data(), nullptr, dll.data()};
+  ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_FALSE(AddMonitorW(nullptr, 1, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  DWORD needed = 0, returned = 0;
+  EXPECT_FALSE(EnumMonitorsW(nullptr, 2, nullptr, 0, &needed, &returned));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumMonitorsW(nullptr, 2, buffer.data(), needed, &needed, &returned));
+  ASSERT_EQ(returned, 4u);
+  const auto& last = reinterpret_cast<MONITOR_INFO_2W*>(buffer.data())[3];
+  EXPECT_EQ(std::u16string(last.pName), lm);
+  EXPECT_EQ(std::u16string(last.pDLLName), dll);
+  std::u16string nothing = u"Nothing";
+  EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, nothing.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINT_MONITOR));
+  EXPECT_TRUE(DeleteMonitorW(nullptr, nullptr, lm.data()));
+  std::u16string other = u"Windows NT x86";
+  EXPECT_FALSE(DeleteMonitorW(nullptr, other.data(), lm.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+}
+
+}  // namespace
