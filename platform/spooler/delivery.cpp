@@ -77,7 +77,10 @@ DWORD SendRaw(const std::string& host, DWORD port, const fs::path& spool, std::u
   const std::u16string where = text::Utf8ToUtf16(host) + u":" + text::Utf8ToUtf16(std::to_string(port));
   DWORD error = ERROR_SUCCESS;
   const int fd = Connect(host, port, &error);
-  if (fd < 0) return Failed(error, u"Cannot connect to " + where, message);
+  if (fd < 0) {
+    const std::u16string why = error == ERROR_BAD_NETPATH ? u"unknown host" : error == ERROR_TIMEOUT ? u"no answer" : u"refused";
+    return Failed(error, u"Cannot connect to " + where + u": " + why, message);
+  }
   const auto sendWait = std::chrono::duration_cast<std::chrono::milliseconds>(clock::ToHost(kSendTimeoutMs));
   std::ifstream in(spool, std::ios::binary);
   char buffer[65536];

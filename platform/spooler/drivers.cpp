@@ -12,18 +12,13 @@
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/registry_key.h"
-#include "platform/spooler/server_name.h"
+#include "platform/spooler/call_checks.h"
 
 using namespace korla::spooler;
 using korla::text::EqualsNoCase;
 using korla::text::View;
 
 namespace {
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
 
 std::u16string FileName(std::u16string_view path) {
   const std::size_t cut = path.find_last_of(u"\\/");

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/call_checks.h"
 #include "platform/spooler/delivery.h"
 #include "platform/spooler/driver_calls.h"
 #include "platform/spooler/info_buffer.h"
@@ -18,11 +19,6 @@ using korla::text::View;
 #define ERROR_SPL_NO_STARTDOC 3004L
 
 namespace {
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
 
 SYSTEMTIME ToSystemTime(ULONGLONG fileTime) {
   constexpr ULONGLONG kEpochDifference = 116444736000000000ull;

@@ -1,9 +1,14 @@
 // Jobs: spooling, delivery to TCP/IP and file ports, jobs that cannot be
 // delivered, and several processes spooling at once.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/testing/spawn.h"
@@ -93,6 +98,39 @@ TEST_F(Spooling, JobThatCannotBeDeliveredStaysWithItsError) {
   Jobs(printer, 1, &count);
   EXPECT_EQ(count, 0u);
   ClosePrinter(printer);
+}
+
+TEST_F(Spooling, ConnectGivesUpOnTheMachineClock) {
+  machine::Facts facts;
+  facts.timeScale = 0.001;
+  machine_.SetFacts(facts);
+  // A printer whose only accept slot is taken drops further connection requests.
+  DWORD port = 0;
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  port = ntohs(address.sin_port);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  AddProductPort(u"Busy", u"127.0.0.1", port);
+  ClosePrinter(AddPrinter(u"Silent", u"Busy"));
+  const DWORD id = PrintJob(u"Silent", "bytes");
+  HANDLE printer = Open(u"Silent");
+  std::vector<BYTE> buffer(2048);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), 2048, &needed));
+  const auto* job = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+  EXPECT_TRUE(job->Status & JOB_STATUS_ERROR);
+  EXPECT_NE(text::Utf16ToUtf8(job->pStatus).find("no answer"), std::string::npos) << text::Utf16ToUtf8(job->pStatus);
+  ClosePrinter(printer);
+  ::close(waiting);
+  ::close(listener);
 }
 
 TEST_F(Spooling, FilePortsAndPrintToFile) {

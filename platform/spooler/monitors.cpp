@@ -10,7 +10,7 @@
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/registry_key.h"
-#include "platform/spooler/server_name.h"
+#include "platform/spooler/call_checks.h"
 
 using namespace korla::spooler;
 using korla::text::EqualsNoCase;
@@ -19,11 +19,6 @@ using korla::text::View;
 namespace {
 
 constexpr std::u16string_view kPrintProcessorDir = u"C:\\Windows\\System32\\spool\\prtprocs\\x64";
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
 
 std::u16string ProcessorsKeyPath() { return PrintPath(u"Environments\\", kEnvironment, u"\\Print Processors"); }
 

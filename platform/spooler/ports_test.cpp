@@ -1,5 +1,6 @@
 // Monitors, ports and the port commands of the TCP/IP port monitors.
 #include <cstring>
+#include <fstream>
 
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/spooler/tcp_ports.h"
@@ -204,6 +205,46 @@ TEST_F(Ports, MonitorsAreListedAndUnknownOnesRefused) {
   std::u16string other = u"Windows NT x86";
   EXPECT_FALSE(DeleteMonitorW(nullptr, other.data(), lm.data()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+}
+
+TEST_F(Ports, PrintProcessorsAndForms) {
+  std::u16string dll = u"KorlaPP.dll", processor = u"Korla Processor", missing = u"Missing.dll";
+  WCHAR directory[64];
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed));
+  EXPECT_EQ(std::u16string(directory), u"C:\\Windows\\System32\\spool\\prtprocs\\x64");
+  EXPECT_FALSE(GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), 10, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_FALSE(AddPrintProcessorW(nullptr, nullptr, missing.data(), processor.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  std::ofstream(machine_.Host(std::u16string(directory) + u"\\" + dll)) << "processor";
+  ASSERT_TRUE(AddPrintProcessorW(nullptr, nullptr, dll.data(), processor.data()));
+
+  std::u16string name = u"Processed", port = u"LPT1:", driver = kDriver, unknown = u"Unknown Processor";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pPortName = port.data();
+  info.pDriverName = driver.data();
+  info.pPrintProcessor = unknown.data();
+  EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTPROCESSOR));
+  info.pPrintProcessor = processor.data();
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(printer, nullptr);
+
+  DWORD returned = 0;
+  EXPECT_FALSE(EnumFormsW(printer, 1, nullptr, 0, &needed, &returned));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned));
+  bool a4 = false;
+  for (DWORD i = 0; i < returned; ++i) {
+    const auto& form = reinterpret_cast<FORM_INFO_1W*>(buffer.data())[i];
+    if (std::u16string(form.pName) == u"A4") a4 = form.Size.cx == 210000 && form.Size.cy == 297000;
+  }
+  EXPECT_TRUE(a4);
+  EXPECT_FALSE(EnumFormsW(printer, 3, buffer.data(), needed, &needed, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/registry_key.h"
-#include "platform/spooler/server_name.h"
+#include "platform/spooler/call_checks.h"
 
 using namespace korla::spooler;
 using korla::text::EqualsNoCase;
@@ -22,11 +22,6 @@ constexpr std::u16string_view kWindowsKey = u"Software\\Microsoft\\Windows NT\\C
 constexpr std::u16string_view kPerUserKey = u"Printers\\DevModePerUser";
 constexpr std::size_t kMaxPrinterName = 220;
 constexpr DWORD kDeleteAccess = 0x00010000;
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
 
 bool IsValidPrinterName(std::u16string_view name) {
   return !name.empty() && name.size() <= kMaxPrinterName && name.find_first_of(u"\\,!") == std::u16string_view::npos;

@@ -90,13 +90,38 @@ TEST_F(Printers, PrinterRecordAndEnumerationWithTheSizeProtocol) {
   ClosePrinter(printer);
 }
 
-TEST_F(Printers, PrinterEventsReachTheUiDll) {
+TEST_F(Printers, PrinterEventsAndUpgradesReachTheUiDll) {
   HANDLE printer = AddPrinter(u"Evented", u"LPT1:");
   ASSERT_NE(printer, nullptr);
   DWORD value = 0, type = 0, needed = 0;
-  std::u16string initialized = u"Event3";
+  std::u16string initialized = u"Event3", upgraded = u"Upgraded";
   EXPECT_EQ(GetPrinterDataW(printer, initialized.data(), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed), 0u);
   EXPECT_EQ(value, 1u);
+  EXPECT_EQ(GetPrinterDataW(printer, upgraded.data(), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  // Adding the driver again, at level 6, upgrades the printers that use it.
+  std::u16string name = kDriver, environment = u"Windows x64", driverPath = u"TestDR.dll", uiPath = u"TestUI.dll",
+                 maker = u"Korla";
+  DRIVER_INFO_6W info{};
+  info.cVersion = 3;
+  info.pName = name.data();
+  info.pEnvironment = environment.data();
+  info.pDriverPath = driverPath.data();
+  info.pDataFile = uiPath.data();
+  info.pConfigFile = uiPath.data();
+  info.dwlDriverVersion = 0x0006000100020003ull;
+  info.pszMfgName = maker.data();
+  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) << GetLastError();
+  EXPECT_EQ(GetPrinterDataW(printer, upgraded.data(), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed), 0u);
+  std::vector<BYTE> buffer(2048);
+  ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 6, buffer.data(), 2048, &needed));
+  const auto* driver = reinterpret_cast<DRIVER_INFO_6W*>(buffer.data());
+  EXPECT_EQ(driver->dwlDriverVersion, 0x0006000100020003ull);
+  EXPECT_EQ(Text(driver->pszMfgName), u"Korla");
+  DWORD returned = 0;
+  ASSERT_TRUE(EnumPrinterDriversW(nullptr, nullptr, 2, buffer.data(), 2048, &needed, &returned));
+  EXPECT_EQ(returned, 1u);
   ClosePrinter(printer);
 }
 

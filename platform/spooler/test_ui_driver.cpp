@@ -1,7 +1,8 @@
 // A small printer driver UI DLL for the spooler tests. Its default DEVMODE
 // is a public part of 220 bytes and an 8-byte private part "TESTPRIV"; it
 // refuses to print 99 copies, and notes every event it gets as printer data
-// "Event<n>" (printer events) or in the debug log (driver events).
+// "Event<n>" (printer events) and "Upgraded", or in the debug log (driver
+// events).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -35,6 +36,17 @@ void FillDefault(DEVMODEW* dm, LPCWSTR printer) {
   std::memcpy(reinterpret_cast<BYTE*>(dm) + sizeof(DEVMODEW), "TESTPRIV", kPrivateSize);
 }
 
+// Writes the printer data value `name` = 1.
+BOOL Note(LPWSTR printer, std::u16string name) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(printer, &handle, &defaults)) return FALSE;
+  DWORD one = 1;
+  SetPrinterDataW(handle, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&one), sizeof one);
+  ClosePrinter(handle);
+  return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -63,14 +75,12 @@ KORLA_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printer, PDEVMODEW, PDEVMODEW 
 }
 
 KORLA_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printer, INT event, DWORD, LPARAM) {
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(printer, &handle, &defaults)) return FALSE;
-  std::u16string name = u"Event" + korla::text::Utf8ToUtf16(std::to_string(event));
-  DWORD one = 1;
-  SetPrinterDataW(handle, name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&one), sizeof one);
-  ClosePrinter(handle);
-  return TRUE;
+  return Note(printer, u"Event" + korla::text::Utf8ToUtf16(std::to_string(event)));
+}
+
+KORLA_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
+  const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
+  return level == 1 && upgrade && Note(upgrade->pPrinterName, u"Upgraded");
 }
 
 KORLA_EXPORT BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE info, LPARAM) {

@@ -1,10 +1,18 @@
-// The server and environment arguments of the spooler calls.
+// Checks shared by the spooler calls: their server and environment
+// arguments, and failing with a last error.
 #pragma once
 
+#include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/printer_store.h"
 
 namespace korla::spooler {
+
+// Sets the last error; false, for `return Fail(...)` in BOOL calls.
+inline bool Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
 
 // NULL, empty, or "\\name": this machine's spooler.
 inline bool IsLocalServer(LPCWSTR name) {
