@@ -220,6 +220,10 @@ TEST_F(Spooling, TwoProcessesSpoolingAtOnceGetTheirOwnJobs) {
   EXPECT_EQ(ids.size(), 30u);
   EXPECT_EQ(contents.size(), 30u);
   EXPECT_TRUE(contents.contains("a 14") && contents.contains("b 0"));
+  std::vector<BYTE> info(4096);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), 4096, &needed));
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs, 30u);
   ClosePrinter(printer);
 }
 

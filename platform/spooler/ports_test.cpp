@@ -38,18 +38,6 @@ std::u16string MonitorOf(const std::u16string& port) {
   return u"(none)";
 }
 
-PORT_DATA_1 StandardRecord(std::u16string_view name, std::u16string_view address) {
-  PORT_DATA_1 record{};
-  CopyField(record.sztPortName, name);
-  record.dwVersion = 1;
-  record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-  record.cbSize = sizeof record;
-  CopyField(record.sztHostAddress, address);
-  CopyField(record.sztIPAddress, address);
-  record.dwPortNumber = 9100;
-  return record;
-}
-
 class Ports : public SpoolerTest {};
 
 TEST_F(Ports, LocalAndUsbPortsExist) {
@@ -78,7 +66,7 @@ TEST_F(Ports, ProductMonitorCreatesConfiguresAndDeletesPorts) {
   EXPECT_EQ(Xcv(kProductXcv, u"AddPort", name.data(), 32), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   EXPECT_EQ(Xcv(kProductXcv, u"PortExists", name.data(), 32, &exists, 4), 0u);
   EXPECT_EQ(exists, 1u);
-  PORT_DATA_1 record = StandardRecord(u"IPP_192.0.2.7_1", u"192.0.2.7");
+  PORT_DATA_1 record = RawPortRecord(u"IPP_192.0.2.7_1", u"192.0.2.7", 9100);
   CopyField(record.sztSNMPCommunity, u"marrow");
   record.dwSNMPEnabled = 1;
   record.dwSNMPDevIndex = 1;
@@ -121,14 +109,14 @@ TEST_F(Ports, ProductMonitorCreatesConfiguresAndDeletesPorts) {
 TEST_F(Ports, MalformedCommandsGetStatusCodes) {
   AddProductPort(u"P1", u"192.0.2.1", 9100);
   const auto name = NameInput(u"P1");
-  PORT_DATA_1 record = StandardRecord(u"P1", u"192.0.2.1");
+  PORT_DATA_1 record = RawPortRecord(u"P1", u"192.0.2.1", 9100);
   PORT_DATA_1 wrongSize = record;
   wrongSize.cbSize = 900;
   PORT_DATA_1 unterminated = record;
   std::fill(std::begin(unterminated.sztQueue), std::end(unterminated.sztQueue), u'q');
   PORT_DATA_1 wrongProtocol = record;
   wrongProtocol.dwProtocol = 3;
-  PORT_DATA_1 unknownPort = StandardRecord(u"P2", u"192.0.2.1");
+  PORT_DATA_1 unknownPort = RawPortRecord(u"P2", u"192.0.2.1", 9100);
   PORT_DATA_EXT badExt{};
   const auto p9 = NameInput(u"P9");
   const BYTE noNul[] = {'P', 0, '1', 0};
@@ -170,7 +158,7 @@ TEST_F(Ports, MalformedCommandsGetStatusCodes) {
 }
 
 TEST_F(Ports, StandardMonitorAddsAndDeletesByRecord) {
-  PORT_DATA_1 record = StandardRecord(u"IPP_198.51.100.4_1", u"198.51.100.4");
+  PORT_DATA_1 record = RawPortRecord(u"IPP_198.51.100.4_1", u"198.51.100.4", 9100);
   DELETE_PORT_DATA_1 remove{};
   CopyField(remove.psztPortName, u"IPP_198.51.100.4_1");
   remove.dwVersion = 1;

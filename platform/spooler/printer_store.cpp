@@ -55,29 +55,25 @@ LONG SavePrinter(const PrinterRecord& p) {
   if (!key.ok()) return key.error();
   RegistryKey data(HKEY_LOCAL_MACHINE, PrinterKeyPath(p.name) + u"\\PrinterDriverData", true);
   if (!data.ok()) return data.error();
-  LONG rc = ERROR_SUCCESS;
-  auto keep = [&rc](LONG r) {
-    if (rc == ERROR_SUCCESS) rc = r;
-  };
-  keep(key.SetString(u"Name", p.name));
-  keep(key.SetString(u"Share Name", p.share));
-  keep(key.SetString(u"Port", p.port));
-  keep(key.SetString(u"Printer Driver", p.driver));
-  keep(key.SetString(u"Description", p.comment));
-  keep(key.SetString(u"Location", p.location));
-  keep(key.SetString(u"Separator File", p.sepFile));
-  keep(key.SetString(u"Print Processor", p.printProcessor));
-  keep(key.SetString(u"Datatype", p.datatype));
-  keep(key.SetString(u"Parameters", p.parameters));
-  keep(key.SetDword(u"Attributes", p.attributes));
-  keep(key.SetDword(u"Priority", p.priority));
-  keep(key.SetDword(u"Default Priority", p.defaultPriority));
-  keep(key.SetDword(u"StartTime", p.startTime));
-  keep(key.SetDword(u"UntilTime", p.untilTime));
-  keep(key.SetDword(u"Status", p.status));
+  key.SetString(u"Name", p.name);
+  key.SetString(u"Share Name", p.share);
+  key.SetString(u"Port", p.port);
+  key.SetString(u"Printer Driver", p.driver);
+  key.SetString(u"Description", p.comment);
+  key.SetString(u"Location", p.location);
+  key.SetString(u"Separator File", p.sepFile);
+  key.SetString(u"Print Processor", p.printProcessor);
+  key.SetString(u"Datatype", p.datatype);
+  key.SetString(u"Parameters", p.parameters);
+  key.SetDword(u"Attributes", p.attributes);
+  key.SetDword(u"Priority", p.priority);
+  key.SetDword(u"Default Priority", p.defaultPriority);
+  key.SetDword(u"StartTime", p.startTime);
+  key.SetDword(u"UntilTime", p.untilTime);
+  key.SetDword(u"Status", p.status);
   if (p.devmode.empty()) RegDeleteValueW(key.handle(), u"Default DevMode");
-  else keep(key.SetRaw(u"Default DevMode", REG_BINARY, p.devmode.data(), static_cast<DWORD>(p.devmode.size())));
-  return rc;
+  else key.SetRaw(u"Default DevMode", REG_BINARY, p.devmode.data(), static_cast<DWORD>(p.devmode.size()));
+  return key.writeError();
 }
 
 std::vector<std::u16string> PrinterNames() { return RegistryKey(HKEY_LOCAL_MACHINE, PrintPath(u"Printers")).Subkeys(); }
@@ -110,26 +106,22 @@ std::optional<DriverRecord> LoadDriver(std::u16string_view name) {
 LONG SaveDriver(const DriverRecord& d) {
   RegistryKey key(HKEY_LOCAL_MACHINE, DriverKeyPath(d.name), true);
   if (!key.ok()) return key.error();
-  LONG rc = ERROR_SUCCESS;
-  auto keep = [&rc](LONG r) {
-    if (rc == ERROR_SUCCESS) rc = r;
-  };
-  keep(key.SetDword(u"Version", d.version));
-  keep(key.SetString(u"Driver", d.driverFile));
-  keep(key.SetString(u"Data File", d.dataFile));
-  keep(key.SetString(u"Configuration File", d.configFile));
-  keep(key.SetString(u"Help File", d.helpFile));
-  keep(key.SetMultiString(u"Dependent Files", d.dependentFiles));
-  keep(key.SetString(u"Monitor", d.monitor));
-  keep(key.SetString(u"Datatype", d.datatype));
-  keep(key.SetMultiString(u"Previous Names", d.previousNames));
-  keep(key.SetQword(u"DriverDate", (ULONGLONG{d.driverDate.dwHighDateTime} << 32) | d.driverDate.dwLowDateTime));
-  keep(key.SetQword(u"DriverVersion", d.driverVersion));
-  keep(key.SetString(u"Manufacturer", d.manufacturer));
-  keep(key.SetString(u"OEM URL", d.oemUrl));
-  keep(key.SetString(u"HardwareID", d.hardwareId));
-  keep(key.SetString(u"Provider", d.provider));
-  return rc;
+  key.SetDword(u"Version", d.version);
+  key.SetString(u"Driver", d.driverFile);
+  key.SetString(u"Data File", d.dataFile);
+  key.SetString(u"Configuration File", d.configFile);
+  key.SetString(u"Help File", d.helpFile);
+  key.SetMultiString(u"Dependent Files", d.dependentFiles);
+  key.SetString(u"Monitor", d.monitor);
+  key.SetString(u"Datatype", d.datatype);
+  key.SetMultiString(u"Previous Names", d.previousNames);
+  key.SetQword(u"DriverDate", (ULONGLONG{d.driverDate.dwHighDateTime} << 32) | d.driverDate.dwLowDateTime);
+  key.SetQword(u"DriverVersion", d.driverVersion);
+  key.SetString(u"Manufacturer", d.manufacturer);
+  key.SetString(u"OEM URL", d.oemUrl);
+  key.SetString(u"HardwareID", d.hardwareId);
+  key.SetString(u"Provider", d.provider);
+  return key.writeError();
 }
 
 std::vector<std::u16string> DriverNames() {

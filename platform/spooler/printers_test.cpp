@@ -54,6 +54,36 @@ TEST_F(Printers, DriverFilesAreCopiedAndReported) {
   ClosePrinter(printer);
 }
 
+TEST_F(Printers, BadDriverRequests) {
+  std::u16string name = u"Other", x64 = u"Windows x64", x86 = u"Windows NT x86", driverPath = u"Missing.dll",
+                 uiPath = u"TestUI.dll";
+  DRIVER_INFO_2W info{3, name.data(), x64.data(), driverPath.data(), uiPath.data(), uiPath.data()};
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 4, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  info.pDriverPath = uiPath.data();
+  info.pEnvironment = x86.data();
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+  info.pEnvironment = nullptr;
+  info.cVersion = 2;
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  info.cVersion = 3;
+  EXPECT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  DWORD needed = 0, returned = 0;
+  EXPECT_FALSE(EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &returned));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &returned));
+  EXPECT_EQ(returned, 2u);
+  WCHAR directory[4];
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 2, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
 TEST_F(Printers, PrinterRecordAndEnumerationWithTheSizeProtocol) {
   for (const auto* name : {u"Alpha", u"Beta"}) ClosePrinter(AddPrinter(name, u"LPT1:"));
   HANDLE printer = nullptr;

@@ -82,9 +82,10 @@ std::optional<std::vector<BYTE>> RegistryKey::Binary(std::u16string_view name) c
 }
 
 LONG RegistryKey::SetRaw(std::u16string_view name, DWORD type, const void* data, DWORD size) {
-  if (!key_) return error_;
   const std::u16string n = Z(name);
-  return RegSetValueExW(key_, n.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+  const LONG rc = key_ ? RegSetValueExW(key_, n.c_str(), 0, type, static_cast<const BYTE*>(data), size) : error_;
+  if (writeError_ == ERROR_SUCCESS) writeError_ = rc;
+  return rc;
 }
 
 LONG RegistryKey::SetString(std::u16string_view name, std::u16string_view value) {

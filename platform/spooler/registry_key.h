@@ -34,6 +34,9 @@ class RegistryKey {
   // Reads any value: its type and bytes.
   LONG Raw(std::u16string_view name, DWORD* type, std::vector<BYTE>* data) const;
 
+  // The setters answer their own result; writeError() keeps the first
+  // failure of all writes through this key, for a run of writes.
+  LONG writeError() const { return writeError_; }
   LONG SetString(std::u16string_view name, std::u16string_view value);
   LONG SetMultiString(std::u16string_view name, const std::vector<std::u16string>& values);
   LONG SetDword(std::u16string_view name, DWORD value);
@@ -46,6 +49,7 @@ class RegistryKey {
  private:
   HKEY key_ = nullptr;
   LONG error_;
+  LONG writeError_ = ERROR_SUCCESS;
 };
 
 // A path below the print key, e.g. PrintPath(u"Printers\\", name).

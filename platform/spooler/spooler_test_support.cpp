@@ -81,14 +81,7 @@ void SpoolerTest::AddProductPort(const std::u16string& name, const std::u16strin
   const std::u16string xcv = u",XcvMonitor " + monitor;
   const auto input = NameInput(name);
   ASSERT_EQ(Xcv(xcv, u"AddPort", input.data(), static_cast<DWORD>(input.size())), 0u);
-  PORT_DATA_1 record{};
-  CopyField(record.sztPortName, name);
-  record.dwVersion = 1;
-  record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-  record.cbSize = sizeof record;
-  CopyField(record.sztHostAddress, host);
-  CopyField(record.sztIPAddress, host);
-  record.dwPortNumber = portNumber;
+  PORT_DATA_1 record = RawPortRecord(name, host, portNumber);
   DWORD result = 0;
   ASSERT_EQ(Xcv(xcv, u"ConfigurePort", &record, sizeof record, &result, sizeof result), 0u);
 }
@@ -107,6 +100,18 @@ DWORD SpoolerTest::PrintJob(std::u16string printer, const std::string& bytes, st
   EXPECT_TRUE(EndDocPrinter(handle));
   ClosePrinter(handle);
   return id;
+}
+
+PORT_DATA_1 RawPortRecord(std::u16string_view name, std::u16string_view host, DWORD portNumber) {
+  PORT_DATA_1 record{};
+  CopyField(record.sztPortName, name);
+  record.dwVersion = 1;
+  record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+  record.cbSize = sizeof record;
+  CopyField(record.sztHostAddress, host);
+  CopyField(record.sztIPAddress, host);
+  record.dwPortNumber = portNumber;
+  return record;
 }
 
 std::vector<BYTE> NameInput(std::u16string_view name) {

@@ -31,6 +31,9 @@ class SpoolerTest : public korla::testing::MachineTest {
   DWORD PrintJob(std::u16string printer, const std::string& bytes, std::u16string outputFile = {});
 };
 
+// The port record of a raw TCP/IP port to host:portNumber.
+PORT_DATA_1 RawPortRecord(std::u16string_view name, std::u16string_view host, DWORD portNumber);
+
 // A port name as the port commands take it: UTF-16 with its NUL.
 std::vector<BYTE> NameInput(std::u16string_view name);
 

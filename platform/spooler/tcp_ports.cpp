@@ -59,24 +59,20 @@ LONG SaveTcpPort(std::u16string_view monitor, const TcpPort& port) {
   const PORT_DATA_1& c = port.config;
   RegistryKey key(HKEY_LOCAL_MACHINE, PortsKeyPath(monitor) + u"\\" + FieldText(c.sztPortName), true);
   if (!key.ok()) return key.error();
-  LONG rc = ERROR_SUCCESS;
-  auto keep = [&rc](LONG r) {
-    if (rc == ERROR_SUCCESS) rc = r;
-  };
-  keep(key.SetDword(u"Version", c.dwVersion));
-  keep(key.SetDword(u"Protocol", c.dwProtocol));
-  keep(key.SetString(u"HostName", FieldText(c.sztHostAddress)));
-  keep(key.SetString(u"SNMP Community", FieldText(c.sztSNMPCommunity)));
-  keep(key.SetDword(u"Double Spool", c.dwDoubleSpool));
-  keep(key.SetString(u"Queue", FieldText(c.sztQueue)));
-  keep(key.SetString(u"IPAddress", FieldText(c.sztIPAddress)));
-  keep(key.SetDword(u"PortNumber", c.dwPortNumber));
-  keep(key.SetDword(u"SNMP Enabled", c.dwSNMPEnabled));
-  keep(key.SetDword(u"SNMP Index", c.dwSNMPDevIndex));
-  keep(key.SetString(u"Address", FieldText(port.ext.sztAddress)));
-  keep(key.SetDword(u"IsIPv6", port.ext.dwIsIPv6));
-  keep(key.SetString(u"MACAddress", FieldText(port.ext.sztMACAddress)));
-  return rc;
+  key.SetDword(u"Version", c.dwVersion);
+  key.SetDword(u"Protocol", c.dwProtocol);
+  key.SetString(u"HostName", FieldText(c.sztHostAddress));
+  key.SetString(u"SNMP Community", FieldText(c.sztSNMPCommunity));
+  key.SetDword(u"Double Spool", c.dwDoubleSpool);
+  key.SetString(u"Queue", FieldText(c.sztQueue));
+  key.SetString(u"IPAddress", FieldText(c.sztIPAddress));
+  key.SetDword(u"PortNumber", c.dwPortNumber);
+  key.SetDword(u"SNMP Enabled", c.dwSNMPEnabled);
+  key.SetDword(u"SNMP Index", c.dwSNMPDevIndex);
+  key.SetString(u"Address", FieldText(port.ext.sztAddress));
+  key.SetDword(u"IsIPv6", port.ext.dwIsIPv6);
+  key.SetString(u"MACAddress", FieldText(port.ext.sztMACAddress));
+  return key.writeError();
 }
 
 LONG DeleteTcpPort(std::u16string_view monitor, std::u16string_view name) {
