@@ -5,7 +5,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/call_checks.h"
-#include "platform/spooler/delivery.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/driver_calls.h"
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/printer_handle.h"
@@ -43,43 +43,6 @@ std::vector<BYTE> JobDevmode(const PrinterHandle& state, const PrinterRecord& pr
   auto perUser = RegistryKey(HKEY_CURRENT_USER, u"Printers\\DevModePerUser").Binary(printer.name);
   if (perUser && !perUser->empty()) return *perUser;
   return PrinterDevmode(printer);
-}
-
-// Hands a finished job to its port. A job that cannot go stays spooled with its reason.
-void Print(JobRecord& job, HANDLE handle) {
-  job.status &= ~(JOB_STATUS_ERROR | JOB_STATUS_BLOCKED_DEVQ | JOB_STATUS_SPOOLING);
-  job.statusText.clear();
-  const auto printer = LoadPrinter(job.printer);
-  if (!printer) {
-    job.status |= JOB_STATUS_ERROR;
-    job.statusText = u"The printer is gone";
-    SaveJob(job);
-    return;
-  }
-  if ((job.status & JOB_STATUS_PAUSED) || (printer->status & PRINTER_STATUS_PAUSED)) {
-    SaveJob(job);
-    return;
-  }
-  std::u16string reason;
-  if (!QueryPrint(handle, printer->name, job.devmode, &reason)) {
-    job.status |= JOB_STATUS_BLOCKED_DEVQ;
-    job.statusText = reason;
-    SaveJob(job);
-    return;
-  }
-  job.status |= JOB_STATUS_PRINTING;
-  SaveJob(job);
-  const std::u16string portName = printer->port.substr(0, printer->port.find(u','));
-  const auto port = FindPort(portName);
-  std::u16string message;
-  const DWORD error = port ? Deliver(*port, SpoolFilePath(job.id), job.outputFile, &message) : ERROR_UNKNOWN_PORT;
-  if (error == ERROR_SUCCESS) {
-    DeleteJob(job.id);
-    return;
-  }
-  job.status = (job.status & ~JOB_STATUS_PRINTING) | JOB_STATUS_ERROR;
-  job.statusText = message.empty() ? u"Port " + portName + u" is unknown" : message;
-  SaveJob(job);
 }
 
 std::optional<JobRecord> PrinterJob(const PrinterHandle& state, DWORD id) {
@@ -138,7 +101,7 @@ BOOL EndDocument(PrinterHandle& state) {
   const auto current = LoadJob(job.id);
   if (!current) return TRUE;
   job.status = current->status;
-  Print(job, nullptr);
+  DeliverJob(job, nullptr);
   return TRUE;
 }
 
@@ -281,12 +244,12 @@ WINAPI_EXPORT BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPB
     case JOB_CONTROL_RESTART:
       if (spooling) return Fail(ERROR_INVALID_PRINTER_STATE);
       job->status &= ~JOB_STATUS_PAUSED;
-      Print(*job, hPrinter);
+      DeliverJob(*job, hPrinter);
       return TRUE;
     default: return Fail(ERROR_INVALID_PARAMETER);
   }
   if (Command == JOB_CONTROL_RESUME && !spooling) {
-    Print(*job, hPrinter);
+    DeliverJob(*job, hPrinter);
     return TRUE;
   }
   return SaveJob(*job) ? TRUE : Fail(ERROR_CANTWRITE);

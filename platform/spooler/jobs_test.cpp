@@ -158,6 +158,37 @@ TEST_F(Spooling, FilePortsAndPrintToFile) {
   ClosePrinter(printer);
 }
 
+TEST_F(Spooling, PausedPrinterPrintsWhenResumedAndClosingEndsTheDocument) {
+  const std::u16string file = u"C:\\Users\\Public\\held.prn";
+  const auto name = NameInput(file);
+  ASSERT_EQ(Xcv(u",XcvMonitor Local Port", u"AddPort", name.data(), static_cast<DWORD>(name.size())), 0u);
+  ClosePrinter(AddPrinter(u"Held", file));
+  HANDLE printer = Open(u"Held");
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  // The document is ended by closing its handle.
+  HANDLE writer = Open(u"Held");
+  std::u16string document = u"held";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD written = 0;
+  char bytes[] = "waited";
+  ASSERT_TRUE(WritePrinter(writer, bytes, 6, &written));
+  ASSERT_TRUE(ClosePrinter(writer));
+  DWORD count = 0;
+  Jobs(printer, 1, &count);
+  EXPECT_EQ(count, 1u);
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(file)));
+  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
+  Jobs(printer, 1, &count);
+  EXPECT_EQ(count, 0u);
+  std::string content;
+  std::getline(std::ifstream(machine_.Host(file)), content, '\0');
+  EXPECT_EQ(content, "waited");
+  EXPECT_FALSE(SetPrinterW(printer, 0, nullptr, 42));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_COMMAND));
+  ClosePrinter(printer);
+}
+
 TEST_F(Spooling, UsbJobsWaitForTheirPrinter) {
   ClosePrinter(AddPrinter(u"Usb", u"USB001"));
   const DWORD id = PrintJob(u"Usb", "usb bytes");

@@ -5,6 +5,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/driver_calls.h"
 #include "platform/spooler/info_buffer.h"
+#include "platform/spooler/job_delivery.h"
 #include "platform/spooler/job_store.h"
 #include "platform/spooler/port_monitors.h"
 #include "platform/spooler/printer_handle.h"
@@ -243,7 +244,10 @@ WINAPI_EXPORT BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrin
   }
   LONG rc = SavePrinter(*printer);
   if (rc == ERROR_SUCCESS) rc = transaction.Commit();
-  return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+  if (rc != ERROR_SUCCESS) return Fail(rc);
+  // A resumed printer prints what waited, once its state is written.
+  if (Level == 0 && Command == PRINTER_CONTROL_RESUME) DeliverWaitingJobs(printer->name);
+  return TRUE;
 }
 
 WINAPI_EXPORT BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
