@@ -10,7 +10,6 @@
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
-#include "platform/spooler/registry_key.h"
 
 using namespace korla::spooler;
 using korla::text::EqualsNoCase;
@@ -40,9 +39,8 @@ DWORD SpoolSize(DWORD id) {
 // The DEVMODE a new job takes: the handle's, else the user's, else the printer's.
 std::vector<BYTE> JobDevmode(const PrinterHandle& state, const PrinterRecord& printer) {
   if (!state.devmode.empty()) return state.devmode;
-  auto perUser = RegistryKey(HKEY_CURRENT_USER, u"Printers\\DevModePerUser").Binary(printer.name);
-  if (perUser && !perUser->empty()) return *perUser;
-  return PrinterDevmode(printer);
+  auto perUser = PerUserDevmode(printer.name);
+  return perUser.empty() ? PrinterDevmode(printer) : perUser;
 }
 
 std::optional<JobRecord> PrinterJob(const PrinterHandle& state, DWORD id) {

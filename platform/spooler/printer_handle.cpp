@@ -48,6 +48,9 @@ bool NeedsAdministrator(ACCESS_MASK access) {
   return access & (SERVER_ACCESS_ADMINISTER | PRINTER_ACCESS_ADMINISTER | STANDARD_RIGHTS_REQUIRED);
 }
 
+constexpr std::u16string_view kXcvMonitor = u",XcvMonitor ";
+constexpr std::u16string_view kXcvPort = u",XcvPort ";
+
 bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && text::EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
@@ -68,17 +71,17 @@ BOOL Open(LPCWSTR printerName, HANDLE* handle, const PRINTER_DEFAULTSW* defaults
   const ACCESS_MASK asked = defaults ? defaults->DesiredAccess : 0;
   if (name.empty()) {
     state->kind = PrinterHandle::Kind::Server;
-  } else if (StartsWith(name, u",XcvMonitor ")) {
+  } else if (StartsWith(name, kXcvMonitor)) {
     state->kind = PrinterHandle::Kind::XcvMonitor;
-    const auto monitor = FindMonitor(name.substr(12));
+    const auto monitor = FindMonitor(name.substr(kXcvMonitor.size()));
     if (!monitor) {
       SetLastError(ERROR_UNKNOWN_PRINT_MONITOR);
       return FALSE;
     }
     state->name = monitor->name;
-  } else if (StartsWith(name, u",XcvPort ")) {
+  } else if (StartsWith(name, kXcvPort)) {
     state->kind = PrinterHandle::Kind::XcvPort;
-    const auto port = FindPort(name.substr(9));
+    const auto port = FindPort(name.substr(kXcvPort.size()));
     if (!port) {
       SetLastError(ERROR_UNKNOWN_PORT);
       return FALSE;

@@ -78,6 +78,10 @@ LONG SavePrinter(const PrinterRecord& p) {
 
 std::vector<std::u16string> PrinterNames() { return RegistryKey(HKEY_LOCAL_MACHINE, PrintPath(u"Printers")).Subkeys(); }
 
+std::vector<BYTE> PerUserDevmode(std::u16string_view printer) {
+  return RegistryKey(HKEY_CURRENT_USER, kPerUserDevmodeKey).Binary(printer).value_or(std::vector<BYTE>{});
+}
+
 std::optional<DriverRecord> LoadDriver(std::u16string_view name) {
   if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
   RegistryKey key(HKEY_LOCAL_MACHINE, DriverKeyPath(name));

@@ -63,6 +63,10 @@ std::optional<PrinterRecord> LoadPrinter(std::u16string_view name);
 LONG SavePrinter(const PrinterRecord& printer);
 std::vector<std::u16string> PrinterNames();
 
+// The user's own settings of printers (GetPrinterW level 9), one value per printer.
+inline constexpr std::u16string_view kPerUserDevmodeKey = u"Printers\\DevModePerUser";
+std::vector<BYTE> PerUserDevmode(std::u16string_view printer);
+
 std::optional<DriverRecord> LoadDriver(std::u16string_view name);
 LONG SaveDriver(const DriverRecord& driver);
 std::vector<std::u16string> DriverNames();

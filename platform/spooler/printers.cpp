@@ -20,7 +20,6 @@ using korla::text::View;
 namespace {
 
 constexpr std::u16string_view kWindowsKey = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
-constexpr std::u16string_view kPerUserKey = u"Printers\\DevModePerUser";
 constexpr std::size_t kMaxPrinterName = 220;
 constexpr DWORD kDeleteAccess = 0x00010000;
 
@@ -75,10 +74,6 @@ std::u16string DefaultPrinterName() {
 }
 
 DWORD JobCount(std::u16string_view printer) { return static_cast<DWORD>(Jobs(printer).size()); }
-
-std::vector<BYTE> PerUserDevmode(std::u16string_view printer) {
-  return RegistryKey(HKEY_CURRENT_USER, kPerUserKey).Binary(printer).value_or(std::vector<BYTE>{});
-}
 
 void Fill(InfoPacker& pk, PRINTER_INFO_1W& r, const PrinterRecord& p) {
   r.Flags = PRINTER_ENUM_ICON8;
@@ -210,7 +205,7 @@ WINAPI_EXPORT BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrin
   if (Level != 0 && Command != 0) return Fail(ERROR_INVALID_PARAMETER);
   if (Level == 9) {
     // The user's own settings live in the user's hive.
-    RegistryKey key(HKEY_CURRENT_USER, kPerUserKey, true);
+    RegistryKey key(HKEY_CURRENT_USER, kPerUserDevmodeKey, true);
     const auto* info = reinterpret_cast<PRINTER_INFO_8W*>(pPrinter);
     if (!info) return Fail(ERROR_INVALID_PARAMETER);
     const auto devmode = DevmodeBytes(info->pDevMode);
