@@ -230,8 +230,8 @@ TEST_F(Spooling, TwoProcessesSpoolingAtOnceGetTheirOwnJobs) {
   ClosePrinter(AddPrinter(u"Shared", u"LPT1:"));
   HANDLE printer = Open(u"Shared");
   ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));  // keeps the jobs in the queue
-  const int a = korla::testing::Spawn({SPOOLER_JOB_WRITER, "Shared", "15", "a"});
-  const int b = korla::testing::Spawn({SPOOLER_JOB_WRITER, "Shared", "15", "b"});
+  const int a = korla::testing::Spawn({SPOOLER_WRITER, "jobs", "Shared", "15", "a"});
+  const int b = korla::testing::Spawn({SPOOLER_WRITER, "jobs", "Shared", "15", "b"});
   EXPECT_EQ(korla::testing::Wait(a), 0);
   EXPECT_EQ(korla::testing::Wait(b), 0);
   DWORD count = 0;

@@ -1,9 +1,11 @@
 // Monitors, ports and the port commands of the TCP/IP port monitors.
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/spooler/tcp_ports.h"
+#include "platform/testing/spawn.h"
 
 using namespace korla;
 using namespace korla::spooler;
@@ -193,6 +195,20 @@ TEST_F(Ports, MonitorsAreListedAndUnknownOnesRefused) {
   std::u16string other = u"Windows NT x86";
   EXPECT_FALSE(DeleteMonitorW(nullptr, other.data(), lm.data()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+}
+
+TEST_F(Ports, TwoProcessesAddingPortsTakeDistinctNames) {
+  AddProductPort(u"Seed", u"192.0.2.9", 9100);
+  const int a = korla::testing::Spawn({SPOOLER_WRITER, "ports", "TCP MON", "10", "IPP_192.0.2.9"});
+  const int b = korla::testing::Spawn({SPOOLER_WRITER, "ports", "TCP MON", "10", "IPP_192.0.2.9"});
+  EXPECT_EQ(korla::testing::Wait(a), 0);
+  EXPECT_EQ(korla::testing::Wait(b), 0);
+  std::set<std::u16string> names;
+  for (const auto& p : EnumPorts())
+    if (p.monitor == u"TCP MON") names.insert(p.name);
+  EXPECT_EQ(names.size(), 21u);
+  EXPECT_TRUE(names.contains(u"IPP_192.0.2.9_20"));
+  EXPECT_FALSE(names.contains(u"IPP_192.0.2.9_21"));
 }
 
 TEST_F(Ports, PrintProcessorsAndForms) {
