@@ -47,6 +47,9 @@ TEST_F(Ports, LocalAndUsbPortsExist) {
   EXPECT_EQ(MonitorOf(u"LPT1:"), u"Local Port");
   EXPECT_EQ(MonitorOf(u"USB001"), u"Dynamic Print Monitor");
   DWORD needed = 0, returned = 0;
+  std::vector<BYTE> buffer(4096);
+  ASSERT_TRUE(EnumPortsW(nullptr, 1, buffer.data(), 4096, &needed, &returned));
+  EXPECT_EQ(std::u16string(reinterpret_cast<PORT_INFO_1W*>(buffer.data())[0].pName), u"LPT1:");
   EXPECT_FALSE(EnumPortsW(nullptr, 3, nullptr, 0, &needed, &returned));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }

@@ -120,6 +120,32 @@ TEST_F(Printers, PrinterRecordAndEnumerationWithTheSizeProtocol) {
   ClosePrinter(printer);
 }
 
+TEST_F(Printers, SetPrinterChangesTheRecord) {
+  HANDLE printer = AddPrinter(u"Changing", u"LPT1:");
+  ASSERT_NE(printer, nullptr);
+  auto info = GetInfo<PRINTER_INFO_2W>(printer, 2);
+  auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  std::u16string comment = u"Second floor", port = u"LPT2:", unknown = u"NOPORT:", other = u"Renamed";
+  p2->pComment = comment.data();
+  p2->pPortName = port.data();
+  ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0)) << GetLastError();
+  const auto changed = GetInfo<PRINTER_INFO_2W>(printer, 2);
+  const auto* c2 = reinterpret_cast<const PRINTER_INFO_2W*>(changed.data());
+  EXPECT_EQ(Text(c2->pComment), comment);
+  EXPECT_EQ(Text(c2->pPortName), port);
+  ASSERT_NE(c2->pDevMode, nullptr);
+  p2->pPortName = unknown.data();
+  EXPECT_FALSE(SetPrinterW(printer, 2, info.data(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
+  p2->pPortName = port.data();
+  p2->pPrinterName = other.data();
+  EXPECT_FALSE(SetPrinterW(printer, 2, info.data(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  EXPECT_FALSE(SetPrinterW(printer, 2, info.data(), PRINTER_CONTROL_PAUSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  ClosePrinter(printer);
+}
+
 TEST_F(Printers, PrinterEventsAndUpgradesReachTheUiDll) {
   HANDLE printer = AddPrinter(u"Evented", u"LPT1:");
   ASSERT_NE(printer, nullptr);
