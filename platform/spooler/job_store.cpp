@@ -160,6 +160,11 @@ std::optional<JobRecord> LoadJob(DWORD id) {
   return Parse(id, in);
 }
 
+bool JobExists(DWORD id) {
+  std::error_code ec;
+  return fs::exists(RecordPath(id), ec);
+}
+
 std::vector<JobRecord> Jobs(std::u16string_view printer) {
   std::vector<JobRecord> jobs;
   for (DWORD id : JobIds()) {

@@ -34,6 +34,8 @@ struct JobRecord {
 bool CreateJob(JobRecord& job);
 bool SaveJob(const JobRecord& job);
 std::optional<JobRecord> LoadJob(DWORD id);
+// Whether the job is still spooled (not cancelled meanwhile).
+bool JobExists(DWORD id);
 // The jobs of a printer (all printers when empty), oldest first.
 std::vector<JobRecord> Jobs(std::u16string_view printer = {});
 void DeleteJob(DWORD id);

@@ -154,6 +154,7 @@ WINAPI_EXPORT BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   if (!state) return FALSE;
   std::lock_guard lock(state->mutex);
   if (!state->job) return Fail(ERROR_SPL_NO_STARTDOC);
+  if (!JobExists(state->job->id)) return Fail(ERROR_CANCELLED);
   return SaveJob(*state->job) ? TRUE : Fail(ERROR_CANTWRITE);
 }
 
@@ -164,7 +165,7 @@ WINAPI_EXPORT BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf
   *pcWritten = 0;
   std::lock_guard lock(state->mutex);
   if (!state->job) return Fail(ERROR_SPL_NO_STARTDOC);
-  if (!LoadJob(state->job->id)) return Fail(ERROR_CANCELLED);
+  if (!JobExists(state->job->id)) return Fail(ERROR_CANCELLED);
   state->spool.write(static_cast<const char*>(pBuf), cbBuf);
   if (!state->spool.flush()) return Fail(ERROR_WRITE_FAULT);
   *pcWritten = cbBuf;

@@ -189,6 +189,30 @@ TEST_F(Spooling, PausedPrinterPrintsWhenResumedAndClosingEndsTheDocument) {
   ClosePrinter(printer);
 }
 
+TEST_F(Spooling, JobCancelledWhileSpoolingStopsTheWriter) {
+  ClosePrinter(AddPrinter(u"Cancel", u"LPT1:"));
+  HANDLE writer = Open(u"Cancel");
+  std::u16string document = u"long";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  DWORD written = 0;
+  char bytes[] = "part";
+  ASSERT_TRUE(WritePrinter(writer, bytes, 4, &written));
+  HANDLE other = Open(u"Cancel");
+  ASSERT_TRUE(SetJobW(other, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_FALSE(WritePrinter(writer, bytes, 4, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(EndPagePrinter(writer));
+  EXPECT_TRUE(EndDocPrinter(writer));
+  DWORD count = 3;
+  Jobs(other, 1, &count);
+  EXPECT_EQ(count, 0u);
+  ClosePrinter(other);
+  ClosePrinter(writer);
+}
+
 TEST_F(Spooling, UsbJobsWaitForTheirPrinter) {
   ClosePrinter(AddPrinter(u"Usb", u"USB001"));
   const DWORD id = PrintJob(u"Usb", "usb bytes");
