@@ -35,3 +35,4 @@
 #include "platform/spooler/winspool.h"
 #include "platform/spooler/port_records.h"
 #include "platform/spooler/driver_ui.h"
+#include "platform/spooler/monitor_ui.h"

@@ -20,9 +20,9 @@ constexpr std::u16string_view kFixedLocalPorts[] = {u"LPT1:", u"LPT2:", u"LPT3:"
 constexpr std::u16string_view kUsbMonitor = u"USB Monitor";
 
 const MonitorInfo kBuiltIn[] = {
-    {u"Local Port", u"localspl.dll", MonitorKind::Local, true},
-    {u"Standard TCP/IP Port", u"tcpmon.dll", MonitorKind::StandardTcp, true},
-    {std::u16string(kUsbMonitor), u"usbmon.dll", MonitorKind::Usb, true},
+    {u"Local Port", u"localspl.dll", MonitorKind::Local, true, u"localui.dll"},
+    {u"Standard TCP/IP Port", u"tcpmon.dll", MonitorKind::StandardTcp, true, u"tcpmonui.dll"},
+    {std::u16string(kUsbMonitor), u"usbmon.dll", MonitorKind::Usb, true, u""},
 };
 
 // The name a command takes as input: UTF-16 text with its NUL inside the bytes.
@@ -161,7 +161,9 @@ std::vector<MonitorInfo> Monitors() {
     if (builtIn) continue;
     const std::u16string dll = RegistryKey(HKEY_LOCAL_MACHINE, MonitorKeyPath(name)).String(u"Driver");
     // A key without a driver holds only the ports of a monitor that is gone.
-    if (!dll.empty()) list.push_back({name, dll, KindOfDll(dll), false});
+    if (dll.empty()) continue;
+    const MonitorKind kind = KindOfDll(dll);
+    list.push_back({name, dll, kind, false, kind == MonitorKind::ProductTcp ? std::u16string(kProductPortMonitorUiDll) : u""});
   }
   return list;
 }
@@ -235,6 +237,10 @@ bool PortInUse(std::u16string_view port) {
 DWORD MonitorXcv(const MonitorInfo& monitor, std::u16string_view command, std::span<const BYTE> in,
                  std::span<BYTE> out, DWORD* needed) {
   *needed = 0;
+  if (command == u"MonitorUI") {
+    if (monitor.uiDll.empty()) return ERROR_INVALID_PARAMETER;
+    return WriteOutput(monitor.uiDll.c_str(), static_cast<DWORD>((monitor.uiDll.size() + 1) * sizeof(WCHAR)), out, needed);
+  }
   if (command == u"PortExists") {
     const auto name = NameInput(in);
     if (!name) return ERROR_INVALID_PARAMETER;

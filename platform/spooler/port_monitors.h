@@ -22,6 +22,7 @@ struct MonitorInfo {
   std::u16string dll;
   MonitorKind kind = MonitorKind::NoPorts;
   bool builtIn = false;
+  std::u16string uiDll;  // the monitor's user-interface DLL, empty when it has none
 };
 
 struct PortInfo {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/kernel/process.h"
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/spooler/tcp_ports.h"
 #include "platform/testing/spawn.h"
@@ -212,6 +213,29 @@ TEST_F(Ports, TwoProcessesAddingPortsTakeDistinctNames) {
   EXPECT_EQ(names.size(), 21u);
   EXPECT_TRUE(names.contains(u"IPP_192.0.2.9_20"));
   EXPECT_FALSE(names.contains(u"IPP_192.0.2.9_21"));
+}
+
+TEST_F(Ports, PortDialogsRunInTheMonitorsUiDll) {
+  ASSERT_TRUE(kernel::InstallProgram(KORLA_TEST_PORT_UI, u"C:\\Windows\\System32\\Nimbrel.dll"));
+  AddProductPort(u"Existing", u"192.0.2.3", 9100);
+  std::u16string monitor = kProductMonitor, port = u"UI_PORT", standard = u"Standard TCP/IP Port", missing = u"None";
+  ASSERT_TRUE(AddPortW(nullptr, nullptr, monitor.data())) << GetLastError();
+  EXPECT_EQ(MonitorOf(u"UI_PORT"), u"TCP MON");
+  EXPECT_FALSE(AddPortW(nullptr, nullptr, monitor.data()));  // the dialog's own failure comes through
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  ASSERT_TRUE(ConfigurePortW(nullptr, nullptr, port.data())) << GetLastError();
+  PORT_DATA_1 record{};
+  const auto name = NameInput(port);
+  ASSERT_EQ(Xcv(u",XcvPort UI_PORT", u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record, sizeof record), 0u);
+  EXPECT_EQ(record.dwPortNumber, 9101u);
+  ASSERT_TRUE(DeletePortW(nullptr, nullptr, port.data())) << GetLastError();
+  EXPECT_EQ(MonitorOf(u"UI_PORT"), u"(none)");
+  EXPECT_FALSE(DeletePortW(nullptr, nullptr, port.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
+  // The Standard TCP/IP Port monitor's own dialogs are not on this machine.
+  EXPECT_FALSE(AddPortW(nullptr, nullptr, standard.data()));
+  EXPECT_FALSE(AddPortW(nullptr, nullptr, missing.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINT_MONITOR));
 }
 
 TEST_F(Ports, PrintProcessorsAndForms) {
