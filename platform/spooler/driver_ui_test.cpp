@@ -1,6 +1,8 @@
 // The spooler's calls into the printer's driver UI DLL.
 #include <cstring>
 
+#include "platform/kernel/module.h"
+
 #include "platform/spooler/spooler_test_support.h"
 
 using namespace korla;
@@ -68,6 +70,22 @@ TEST_F(DriverUi, JobTheDriverRefusesIsHeldWithItsReason) {
   EXPECT_EQ(std::u16string(job->pStatus), u"Too many copies");
   EXPECT_EQ(job->pDevMode->dmCopies, 99);
   ClosePrinter(printer);
+}
+
+TEST_F(DriverUi, ImpersonationCallsAreFoundInSpoolss) {
+  HMODULE spoolss = LoadLibraryW(u"spoolss.dll");
+  ASSERT_NE(spoolss, nullptr);
+  using Revert = HANDLE(WINAPI*)();
+  using Impersonate = BOOL(WINAPI*)(HANDLE);
+  const auto revert = reinterpret_cast<Revert>(reinterpret_cast<void*>(GetProcAddress(spoolss, "RevertToPrinterSelf")));
+  const auto impersonate =
+      reinterpret_cast<Impersonate>(reinterpret_cast<void*>(GetProcAddress(spoolss, "ImpersonatePrinterClient")));
+  ASSERT_TRUE(revert && impersonate);
+  HANDLE token = revert();
+  ASSERT_NE(token, nullptr);
+  EXPECT_TRUE(impersonate(token));
+  EXPECT_FALSE(impersonate(token));  // the token is used up
+  FreeLibrary(spoolss);
 }
 
 TEST_F(DriverUi, PerUserAndDefaultSettings) {

@@ -376,6 +376,10 @@ WINAPI_EXPORT LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR
 WINAPI_EXPORT LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                                       PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
 
+// For code the spooler loads: leaving and taking back the caller's identity.
+WINAPI_EXPORT HANDLE WINAPI RevertToPrinterSelf();
+WINAPI_EXPORT BOOL WINAPI ImpersonatePrinterClient(HANDLE hToken);
+
 // The transceive call to a port monitor, on a handle opened on
 // ",XcvMonitor <monitor>" or ",XcvPort <port>".
 WINAPI_EXPORT BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
