@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/kernel/command_line.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
@@ -339,8 +340,10 @@ TEST_F(Printers, UserWithoutAdministratorRightsMayOnlyPrint) {
 
 TEST_F(Printers, Rundll32RemovesThePrinter) {
   ASSERT_TRUE(korla::spooler::InstallRundll32());
-  ClosePrinter(AddPrinter(u"Old Printer", u"LPT1:"));
-  std::u16string line = u"rundll32.exe printui.dll,PrintUIEntry /dl /n \"Old Printer\" /q";
+  // A quote inside the name travels escaped, as the command-line rules have it.
+  const std::u16string name = u"Old \"Printer\"";
+  ClosePrinter(AddPrinter(name, u"LPT1:"));
+  std::u16string line = u"rundll32.exe printui.dll,PrintUIEntry /dl /n " + kernel::QuoteArgument(name) + u" /q";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -351,9 +354,9 @@ TEST_F(Printers, Rundll32RemovesThePrinter) {
   CloseHandle(info.hProcess);
   CloseHandle(info.hThread);
   EXPECT_EQ(exitCode, 0u);
-  std::u16string name = u"Old Printer";
+  std::u16string copy = name;
   HANDLE printer = nullptr;
-  EXPECT_FALSE(OpenPrinterW(name.data(), &printer, nullptr));
+  EXPECT_FALSE(OpenPrinterW(copy.data(), &printer, nullptr));
 }
 
 }  // namespace
