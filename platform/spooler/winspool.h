@@ -90,7 +90,9 @@ using PSECURITY_DESCRIPTOR = void*;
 #define PORT_TYPE_REDIRECTED 0x0004
 #define PORT_TYPE_NET_ATTACHED 0x0008
 
-// DocumentPropertiesW modes.
+// DocumentPropertiesW modes and answers; GDI and the window system may name
+// them too.
+#ifndef DM_IN_BUFFER
 #define DM_UPDATE 1
 #define DM_COPY 2
 #define DM_PROMPT 4
@@ -99,8 +101,11 @@ using PSECURITY_DESCRIPTOR = void*;
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
+#endif
+#ifndef IDOK
 #define IDOK 1
 #define IDCANCEL 2
+#endif
 
 #define FORM_USER 0x00000000
 #define FORM_BUILTIN 0x00000001
