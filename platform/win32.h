@@ -32,3 +32,5 @@
 #include "platform/shell/known_folders.h"
 #include "platform/shell/admin.h"
 #include "platform/net/winsnmp.h"
+#include "platform/user/window.h"
+#include "platform/user/message.h"
