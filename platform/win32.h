@@ -34,3 +34,8 @@
 #include "platform/net/winsnmp.h"
 #include "platform/user/window.h"
 #include "platform/user/message.h"
+#include "platform/user/dialog.h"
+#include "platform/user/controls.h"
+#include "platform/user/message_box.h"
+#include "platform/user/metrics.h"
+#include "platform/user/keyboard.h"

@@ -44,6 +44,8 @@ void SendNcDestroyAndRemove(HWND handle) {
   --window->windowClass->windows;
   ForgetFocusLocked(handle, window->threadId);
   if (auto queue = QueueOfLocked(window->threadId, false)) {
+    // The automation may be waiting for this window's thread to settle.
+    for (auto& marker : queue->markers) marker->changed.notify_all();
     auto& timers = queue->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == handle; }),
                  timers.end());
@@ -98,6 +100,9 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
   window->rect = RECT{x, y, x + width, y + height};
   window->extra.assign(static_cast<std::size_t>(windowClass->windowExtra), 0);
   if (style & WS_CHILD) {
+    // Children take the right-to-left layout of their parent unless it says not to.
+    DWORD parentExStyle = static_cast<DWORD>(GetWindowLongW(parent, GWL_EXSTYLE));
+    if ((parentExStyle & (WS_EX_LAYOUTRTL | WS_EX_NOINHERITLAYOUT)) == WS_EX_LAYOUTRTL) window->exStyle |= WS_EX_LAYOUTRTL;
     window->parent = parent;
     window->id = reinterpret_cast<LONG_PTR>(menu);
   } else if (parent) {

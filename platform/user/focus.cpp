@@ -68,6 +68,11 @@ void ForgetFocusLocked(HWND window, DWORD threadId) {
   if (Foreground() == window) Foreground() = nullptr;
 }
 
+HWND FocusOfThread(DWORD threadId) {
+  std::lock_guard guard(TableLock());
+  return States()[threadId].focus;
+}
+
 }  // namespace korla::user
 
 using namespace korla::user;

@@ -10,4 +10,7 @@ namespace korla::user {
 // active window of its thread.
 void ForgetFocusLocked(HWND window, DWORD threadId);
 
+// The focus window of a thread of this process.
+HWND FocusOfThread(DWORD threadId);
+
 }  // namespace korla::user

@@ -83,8 +83,6 @@ LONG_PTR Set(HWND handle, int index, LONG_PTR value, std::size_t size) {
         std::memcpy(window->extra.data() + index, &value, sizeof value);
       }
   }
-  lock.unlock();
-  SetLastError(0);
   return old;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/kernel/clock.h"
+#include "platform/user/keyboard.h"
 #include "platform/user/message.h"
 #include "platform/user/queue.h"
 #include "platform/user/window_table.h"
@@ -22,6 +23,7 @@ bool IsSelfOrDescendantLocked(HWND window, HWND ancestor) {
 }
 
 bool MatchesLocked(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
+  if (message.message == kSettleMessage && !message.hwnd) return false;
   if (window == reinterpret_cast<HWND>(-1)) {
     if (message.hwnd) return false;
   } else if (window && !IsSelfOrDescendantLocked(message.hwnd, window)) {
@@ -39,11 +41,21 @@ bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool rem
     while (HandleOneSent(lock, *queue)) {
     }
     auto& posted = queue->posted;
+    while (!posted.empty() && posted.front().message == kSettleMessage && posted.front().hwnd == nullptr) {
+      posted.pop_front();
+      auto marker = queue->markers.front();
+      queue->markers.pop_front();
+      marker->reached = true;
+      marker->changed.notify_all();
+    }
     auto it = std::find_if(posted.begin(), posted.end(),
                            [&](const MSG& m) { return MatchesLocked(m, window, filterMin, filterMax); });
     if (it != posted.end()) {
       *out = *it;
-      if (remove) posted.erase(it);
+      if (remove) {
+        posted.erase(it);
+        NoteKeyMessage(*out);
+      }
       queue->lastMessageTime = out->time;
       return true;
     }

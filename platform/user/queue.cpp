@@ -25,6 +25,10 @@ void DropThread(DWORD threadId) {
       sent->done = sent->failed = true;
       if (sent->sender) sent->sender->changed.notify_all();
     }
+    for (auto& marker : it->second->markers) {
+      marker->reached = true;
+      marker->changed.notify_all();
+    }
     Queues().erase(it);
   }
   for (auto& window : WindowsOfThreadLocked(threadId)) RemoveWindowLocked(window->handle);
@@ -80,6 +84,15 @@ LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostLocked(ThreadQueue& queue, const MSG& message) {
   queue.posted.push_back(message);
   queue.changed.notify_all();
+}
+
+std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId) {
+  auto queue = QueueOfLocked(threadId, false);
+  if (!queue) return nullptr;
+  auto marker = std::make_shared<SettleMarker>();
+  queue->markers.push_back(marker);
+  PostLocked(*queue, MSG{nullptr, kSettleMessage, 0, 0, MessageTime(), {}, 0});
+  return marker;
 }
 
 DWORD MessageTime() { return static_cast<DWORD>(clock::NowMs()); }

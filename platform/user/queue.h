@@ -37,6 +37,14 @@ struct Timer {
   std::chrono::steady_clock::time_point due;
 };
 
+// The automation's marker in a posted queue: when the thread's loop comes to
+// it, everything posted before it has been taken and dispatched. The loop
+// consumes it; the application never sees it.
+inline constexpr UINT kSettleMessage = 0x03F0;
+struct SettleMarker {
+  bool reached = false;
+  std::condition_variable changed;
+};
 class ThreadQueue {
  public:
   explicit ThreadQueue(DWORD threadId) : threadId(threadId) {}
@@ -49,6 +57,7 @@ class ThreadQueue {
   int quitCode = 0;
   int handlingSent = 0;  // depth of sent messages being handled
   DWORD lastMessageTime = 0;
+  std::deque<std::shared_ptr<SettleMarker>> markers;  // in the order of their messages
 };
 
 // Under TableLock(): the queue of a thread, made on first use when create is set.
@@ -64,6 +73,10 @@ LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Under TableLock(): adds a posted message and wakes the thread.
 void PostLocked(ThreadQueue& queue, const MSG& message);
+
+// Under TableLock(): posts a marker to the thread's queue; nullptr when the
+// thread has no queue.
+std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId);
 
 // Machine milliseconds for MSG::time.
 DWORD MessageTime();
