@@ -1,0 +1,200 @@
+#include "platform/user/automation.h"
+
+#include "platform/kernel/clock.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/focus.h"
+#include "platform/user/message.h"
+#include "platform/user/message_box.h"
+#include "platform/user/queue.h"
+#include "platform/user/window.h"
+#include "platform/user/window_table.h"
+
+namespace korla::automation {
+namespace {
+
+constexpr DWORD kPollMs = 10;
+
+bool SettleThread(DWORD threadId, HWND window, DWORD timeout);
+
+DWORD ThreadOf(HWND window) { return GetWindowThreadProcessId(window, nullptr); }
+
+std::u16string ClassOf(HWND window) {
+  WCHAR name[256];
+  int length = GetClassNameW(window, name, 256);
+  return std::u16string(name, static_cast<std::size_t>(length));
+}
+
+std::u16string TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kDefaultTimeout, &length)) return {};
+  std::u16string text(length + 1, u'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                      kDefaultTimeout, &copied);
+  text.resize(copied);
+  return text;
+}
+
+Control Describe(HWND handle) {
+  Control control;
+  control.handle = handle;
+  control.id = GetDlgCtrlID(handle);
+  control.className = ClassOf(handle);
+  control.text = TextOf(handle);
+  control.style = static_cast<DWORD>(GetWindowLongW(handle, GWL_STYLE));
+  control.visible = IsWindowVisible(handle);
+  control.enabled = IsWindowEnabled(handle);
+  control.focused = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr)) == handle;
+  if (text::EqualsNoCase(control.className, u"Button")) control.check = static_cast<UINT>(SendMessageW(handle, BM_GETCHECK, 0, 0));
+  return control;
+}
+
+HWND ControlOf(HWND window, int id) { return GetDlgItem(window, id); }
+
+// Posts a mouse click to a control and waits for its thread to handle it.
+bool PostClick(HWND control) {
+  if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
+  DWORD threadId = ThreadOf(control);
+  PostMessageW(control, WM_LBUTTONDOWN, 1, 0);
+  PostMessageW(control, WM_LBUTTONUP, 0, 0);
+  return SettleThread(threadId, control, kDefaultTimeout);
+}
+
+HWND FocusOfThreadOf(HWND window) {
+  DWORD threadId = GetWindowThreadProcessId(window, nullptr);
+  HWND focus = user::FocusOfThread(threadId);
+  return focus ? focus : window;
+}
+
+// Waits until a thread has handled what was posted to it, or until `window`
+// (the window acted on) is gone. The thread is named by the caller, who looked
+// it up before acting, because the action may destroy the window.
+bool SettleThread(DWORD threadId, HWND window, DWORD timeout) {
+  if (!threadId) return false;
+  if (threadId == GetCurrentThreadId()) {
+    // Our own window: run what is waiting in our queue.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return true;
+  }
+  std::unique_lock lock(user::TableLock());
+  auto marker = user::PostSettleMarkerLocked(threadId);
+  if (!marker) return false;
+  // Done when the thread has come to the marker, or when the window is gone
+  // (the action ended the dialog and the thread went on with other work).
+  return marker->changed.wait_until(lock, clock::Deadline(timeout), [&] {
+    return marker->reached || !user::FindWindowLocked(window);
+  });
+}
+
+}  // namespace
+
+std::vector<Window> ListWindows() {
+  std::vector<Window> windows;
+  EnumWindows(
+      [](HWND handle, LPARAM param) {
+        Window window;
+        window.handle = handle;
+        GetWindowThreadProcessId(handle, &window.processId);
+        window.className = ClassOf(handle);
+        window.text = TextOf(handle);
+        window.visible = IsWindowVisible(handle);
+        window.enabled = IsWindowEnabled(handle);
+        reinterpret_cast<std::vector<Window>*>(param)->push_back(std::move(window));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+std::vector<Control> ReadControls(HWND window) {
+  std::vector<HWND> handles;
+  EnumChildWindows(
+      window, [](HWND handle, LPARAM param) { reinterpret_cast<std::vector<HWND>*>(param)->push_back(handle); return TRUE; },
+      reinterpret_cast<LPARAM>(&handles));
+  std::vector<Control> controls;
+  for (HWND handle : handles) controls.push_back(Describe(handle));
+  return controls;
+}
+
+std::optional<Control> ReadControl(HWND window, int id) {
+  HWND control = ControlOf(window, id);
+  if (!control) return std::nullopt;
+  return Describe(control);
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
+  std::uint64_t end = clock::NowMs() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (clock::NowMs() >= end) return false;
+    clock::SleepMs(kPollMs);
+  }
+}
+
+HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout) {
+  HWND found = nullptr;
+  // A person sees a window once it is shown: a dialog after WM_INITDIALOG.
+  WaitFor(
+      [&] {
+        for (found = FindWindowW(className, title); found; found = FindWindowExW(nullptr, found, className, title))
+          if (IsWindowVisible(found)) return true;
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+bool Settle(HWND window, DWORD timeout) { return SettleThread(ThreadOf(window), window, timeout); }
+
+bool SetText(HWND window, int id, std::u16string_view text) {
+  HWND control = ControlOf(window, id);
+  if (!control) return false;
+  std::u16string value(text);
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), SMTO_NORMAL,
+                             kDefaultTimeout, &result) && result;
+}
+
+bool Click(HWND window, int id) { return PostClick(ControlOf(window, id)); }
+
+bool Check(HWND window, int id, UINT state) {
+  HWND control = ControlOf(window, id);
+  for (int tries = 0; control && tries < 3; ++tries) {
+    if (static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0)) == state) return true;
+    if (!PostClick(control)) return false;
+  }
+  return control && static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0)) == state;
+}
+
+bool PressKey(HWND window, WORD key) {
+  HWND focus = FocusOfThreadOf(window);
+  DWORD threadId = ThreadOf(focus);
+  if (!PostMessageW(focus, WM_KEYDOWN, key, 1) || !PostMessageW(focus, WM_KEYUP, key, 0xC0000001)) return false;
+  return SettleThread(threadId, focus, kDefaultTimeout);
+}
+
+bool Type(HWND window, std::u16string_view text) {
+  HWND focus = FocusOfThreadOf(window);
+  DWORD threadId = ThreadOf(focus);
+  for (char16_t c : text)
+    if (!PostMessageW(focus, WM_CHAR, c, 1)) return false;
+  return SettleThread(threadId, focus, kDefaultTimeout);
+}
+
+std::optional<MessageBoxContent> ReadMessageBox(HWND box) {
+  HANDLE flags = GetPropW(box, user::kMessageBoxFlagsProperty);
+  HWND textControl = GetDlgItem(box, user::kMessageBoxTextId);
+  if (!textControl) return std::nullopt;
+  return MessageBoxContent{TextOf(textControl), TextOf(box), static_cast<UINT>(reinterpret_cast<ULONG_PTR>(flags))};
+}
+
+bool AnswerMessageBox(HWND box, int buttonId) { return ReadMessageBox(box) && Click(box, buttonId); }
+
+}  // namespace korla::automation

@@ -1,0 +1,76 @@
+// The automation interface: tests and tools find windows of every process of
+// the machine, read their controls and act on them as a person would. Each
+// action is posted to the window's thread and waits until that thread has
+// handled it (or has gone into a modal loop because of it).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/user/user_types.h"
+
+namespace korla::automation {
+
+struct Window {
+  HWND handle = nullptr;
+  DWORD processId = 0;
+  std::u16string className;
+  std::u16string text;
+  bool visible = false;
+  bool enabled = false;
+};
+
+struct Control {
+  HWND handle = nullptr;
+  int id = 0;
+  std::u16string className;
+  std::u16string text;
+  DWORD style = 0;
+  bool visible = false;
+  bool enabled = false;
+  bool focused = false;
+  UINT check = 0;                    // buttons: BST_*
+  std::vector<std::u16string> items;  // list and combo boxes, tabs, list view rows
+  int selection = -1;                 // index of the chosen item, or -1
+};
+
+struct MessageBoxContent {
+  std::u16string text;
+  std::u16string caption;
+  UINT flags = 0;
+};
+
+// Machine milliseconds the actions and waits allow by default.
+inline constexpr DWORD kDefaultTimeout = 10000;
+
+// Top-level windows of every process of the machine, topmost first.
+KORLA_EXPORT std::vector<Window> ListWindows();
+// The controls of a window (its descendants), in tab order.
+KORLA_EXPORT std::vector<Control> ReadControls(HWND window);
+KORLA_EXPORT std::optional<Control> ReadControl(HWND window, int id);
+
+// Waits on the machine's clock for a visible top-level window of this class
+// and title (nullptr: any), or for a condition; nullptr / false on time-out.
+KORLA_EXPORT HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout = kDefaultTimeout);
+KORLA_EXPORT bool WaitFor(const std::function<bool()>& condition, DWORD timeout = kDefaultTimeout);
+
+KORLA_EXPORT bool SetText(HWND window, int id, std::u16string_view text);
+// Clicks a control with the mouse: fails for a disabled or hidden control.
+KORLA_EXPORT bool Click(HWND window, int id);
+// Clicks a check box or radio button until it shows `state`.
+KORLA_EXPORT bool Check(HWND window, int id, UINT state);
+// Presses and releases a key in the window's thread's focus window.
+KORLA_EXPORT bool PressKey(HWND window, WORD key);
+// Types characters into the window's thread's focus window.
+KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
+
+KORLA_EXPORT std::optional<MessageBoxContent> ReadMessageBox(HWND box);
+KORLA_EXPORT bool AnswerMessageBox(HWND box, int buttonId);
+
+// Waits until the window's thread has handled everything posted to it so far.
+KORLA_EXPORT bool Settle(HWND window, DWORD timeout = kDefaultTimeout);
+
+}  // namespace korla::automation

@@ -1,0 +1,34 @@
+// Helpers of the control window procedures: each control keeps its state in
+// an object whose address is its first extra window value.
+#pragma once
+
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+namespace korla::user {
+
+inline constexpr int kControlExtra = sizeof(LONG_PTR);
+
+// The control's state, made at WM_NCCREATE and deleted after WM_NCDESTROY.
+template <typename State>
+State* ControlState(HWND window, UINT message) {
+  auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, 0));
+  if (message == WM_NCCREATE && !state) {
+    state = new State;
+    SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(state));
+  }
+  return state;
+}
+
+template <typename State>
+void DeleteControlState(HWND window) {
+  delete reinterpret_cast<State*>(GetWindowLongPtrW(window, 0));
+  SetWindowLongPtrW(window, 0, 0);
+}
+
+// WM_COMMAND with a notification code to the control's parent.
+inline void NotifyParent(HWND control, WORD code) {
+  SendMessageW(GetParent(control), WM_COMMAND, MAKELONG(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+}  // namespace korla::user

@@ -1,0 +1,76 @@
+// DefWindowProcW: what a window does with a message its procedure leaves alone.
+#include <algorithm>
+
+#include "platform/kernel/text.h"
+#include "platform/resources/resources.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+#include "platform/user/window_table.h"
+
+namespace korla::user {
+namespace {
+
+void SetText(HWND handle, LPCWSTR value) {
+  std::lock_guard guard(TableLock());
+  if (auto window = FindWindowLocked(handle)) window->text = value && !IS_INTRESOURCE(value) ? text::View(value) : u"";
+}
+
+LRESULT CopyText(HWND handle, WPARAM size, LPWSTR buffer) {
+  if (!buffer || size == 0) return 0;
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  if (!window) return 0;
+  auto count = std::min<std::size_t>(window->text.size(), size - 1);
+  std::copy_n(window->text.begin(), count, buffer);
+  buffer[count] = 0;
+  return static_cast<LRESULT>(count);
+}
+
+}  // namespace
+}  // namespace korla::user
+
+using namespace korla::user;
+
+LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE:
+      SetText(window, reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName);
+      return TRUE;
+    case WM_SETTEXT:
+      SetText(window, reinterpret_cast<LPCWSTR>(lParam));
+      return TRUE;
+    case WM_GETTEXT:
+      return CopyText(window, wParam, reinterpret_cast<LPWSTR>(lParam));
+    case WM_GETTEXTLENGTH: {
+      std::lock_guard guard(TableLock());
+      auto found = FindWindowLocked(window);
+      return found ? static_cast<LRESULT>(found->text.size()) : 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_WINDOWPOSCHANGED: {
+      auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (!(position->flags & SWP_NOMOVE)) SendMessageW(window, WM_MOVE, 0, MAKELONG(position->x, position->y));
+      if (!(position->flags & SWP_NOSIZE)) {
+        RECT client{};
+        GetClientRect(window, &client);
+        SendMessageW(window, WM_SIZE, 0, MAKELONG(client.right, client.bottom));
+      }
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) SetFocus(window);
+      return 0;
+    case WM_NCACTIVATE:
+      return TRUE;
+    case WM_MOUSEACTIVATE:
+      return 1;  // MA_ACTIVATE
+    case WM_CONTEXTMENU:
+    case WM_HELP:
+      if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(window), message, wParam, lParam);
+      return 0;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,278 @@
+// Dialogs from this program's own resource script, with plain dialog
+// procedures, driven through the automation interface from another thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message_box.h"
+#include "platform/user/user_test_support.h"
+
+namespace korla::user::testing {
+namespace {
+
+namespace automation = korla::automation;
+
+struct Settings {
+  std::u16string name;
+  bool landscape = false;
+  bool duplex = false;
+  UINT copies = 0;
+  int changes = 0;
+  bool ownerDisabledInInner = false;
+};
+Settings result;
+
+INT_PTR CALLBACK InnerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    result.ownerDisabledInInner = !IsWindowEnabled(GetWindow(dialog, GW_OWNER));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      result.changes = 0;
+      SetDlgItemTextW(dialog, 1001, u"Office");
+      SendDlgItemMessageW(dialog, 1001, EM_LIMITTEXT, 10, 0);
+      CheckRadioButton(dialog, 1002, 1003, 1002);
+      SetDlgItemInt(dialog, 1005, 1, FALSE);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case 1001:
+          if (HIWORD(wParam) == EN_CHANGE) ++result.changes;
+          return TRUE;
+        case 1006:
+          DialogBoxParamW(nullptr, MAKEINTRESOURCEW(101), dialog, InnerProc, 0);
+          return TRUE;
+        case IDOK: {
+          WCHAR name[32];
+          GetDlgItemTextW(dialog, 1001, name, 32);
+          result.name = name;
+          result.landscape = IsDlgButtonChecked(dialog, 1003) == BST_CHECKED;
+          result.duplex = IsDlgButtonChecked(dialog, 1004) == BST_CHECKED;
+          BOOL translated = FALSE;
+          result.copies = GetDlgItemInt(dialog, 1005, &translated, FALSE);
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        }
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+class DialogTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override { result = {}; }
+  void TearDown() override {
+    if (person_.joinable()) person_.join();
+  }
+  // Runs the steps of a person on another thread while this one runs a dialog.
+  void Person(std::function<void()> steps) { person_ = std::thread(std::move(steps)); }
+  std::thread person_;
+};
+
+TEST_F(DialogTest, AModalDialogIsDrivenAsAPersonWould) {
+  Person([] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Test Settings");
+    ASSERT_NE(dialog, nullptr);
+    auto name = automation::ReadControl(dialog, 1001);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text, u"Office");
+    EXPECT_TRUE(name->focused) << "WM_INITDIALOG returned TRUE: the first tab stop has the focus";
+    EXPECT_EQ(automation::ReadControl(dialog, 1002)->check, static_cast<UINT>(BST_CHECKED));
+
+    EXPECT_TRUE(automation::SetText(dialog, 1001, u"Lab"));
+    EXPECT_TRUE(automation::Check(dialog, 1003, BST_CHECKED));
+    EXPECT_EQ(automation::ReadControl(dialog, 1002)->check, static_cast<UINT>(BST_UNCHECKED))
+        << "an automatic radio button clears the others of its group";
+    EXPECT_TRUE(automation::Check(dialog, 1004, BST_CHECKED));
+
+    EXPECT_TRUE(automation::Click(dialog, 1006));
+    HWND inner = automation::WaitForWindow(WC_DIALOG, u"Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(dialog)) << "a nested modal dialog disables its owner";
+    EXPECT_TRUE(automation::PressKey(inner, VK_RETURN));
+    EXPECT_TRUE(automation::WaitFor([&] { return !IsWindow(inner); }));
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    EXPECT_TRUE(automation::Click(dialog, IDOK));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, SettingsProc, 0), IDOK);
+  EXPECT_EQ(result.name, u"Lab");
+  EXPECT_TRUE(result.landscape);
+  EXPECT_TRUE(result.duplex);
+  EXPECT_EQ(result.copies, 1u);
+  EXPECT_EQ(result.changes, 2) << "EN_CHANGE for the text set in WM_INITDIALOG and for the person's";
+  EXPECT_TRUE(result.ownerDisabledInInner);
+}
+
+TEST_F(DialogTest, TabMovesTheFocusAndEscapeCancels) {
+  Person([] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Test Settings");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(automation::PressKey(dialog, VK_TAB));
+    EXPECT_TRUE(automation::ReadControl(dialog, 1002)->focused);
+    EXPECT_TRUE(automation::PressKey(dialog, VK_DOWN));
+    EXPECT_TRUE(automation::ReadControl(dialog, 1003)->focused);
+    EXPECT_EQ(automation::ReadControl(dialog, 1003)->check, static_cast<UINT>(BST_CHECKED))
+        << "moving within a group of automatic radio buttons checks the one reached";
+    EXPECT_TRUE(automation::PressKey(dialog, VK_TAB));
+    EXPECT_TRUE(automation::ReadControl(dialog, 1004)->focused);
+    EXPECT_TRUE(automation::Type(dialog, u"x"));  // a check box ignores characters
+    EXPECT_TRUE(automation::PressKey(dialog, VK_ESCAPE));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, SettingsProc, 0), IDCANCEL);
+}
+
+TEST_F(DialogTest, EndDialogDuringInitDialogNeverShowsTheDialog) {
+  static bool shown;
+  shown = false;
+  auto procedure = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) EndDialog(dialog, 42);
+    if (message == WM_SHOWWINDOW) shown = true;
+    return FALSE;
+  };
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, procedure, 0), 42);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(FindWindowW(WC_DIALOG, u"Test Settings"), nullptr);
+}
+
+TEST_F(DialogTest, AProgramInAModalDialogStillReceivesPostedMessages) {
+  HWND main = MakeWindow(u"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  TakeReceived();
+  Person([main] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Test Settings");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(main));
+    PostMessageW(main, WM_USER + 5, 1, 2);
+    EXPECT_TRUE(automation::Settle(main));
+    EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), main, SettingsProc, 0), IDCANCEL);
+  EXPECT_EQ(ReceivedOf(main, {WM_USER + 5}).size(), 1u);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  DestroyWindow(main);
+}
+
+TEST_F(DialogTest, MessageBoxesAreReadAndAnswered) {
+  Person([] {
+    HWND box = automation::WaitForWindow(WC_DIALOG, u"Question");
+    ASSERT_NE(box, nullptr);
+    auto content = automation::ReadMessageBox(box);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->text, u"Delete the printer?");
+    EXPECT_EQ(content->caption, u"Question");
+    EXPECT_EQ(content->flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_TRUE(automation::PressKey(box, VK_ESCAPE));
+    EXPECT_TRUE(IsWindow(box)) << "Esc does nothing without a Cancel button";
+    EXPECT_TRUE(automation::AnswerMessageBox(box, IDYES));
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, u"Delete the printer?", u"Question", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDYES);
+  person_.join();
+
+  Person([] {
+    HWND box = automation::WaitForWindow(WC_DIALOG, u"Note");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(automation::PressKey(box, VK_ESCAPE));
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, u"Done.", u"Note", MB_OK), IDOK) << "Esc answers a lone OK button";
+}
+
+TEST_F(DialogTest, LayoutInDialogUnitsOfTheTemplateFont) {
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, SettingsProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  RECT expected{50, 5, 150, 17};
+  MapDialogRect(dialog, &expected);
+  RECT edit{};
+  GetWindowRect(GetDlgItem(dialog, 1001), &edit);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  EXPECT_EQ(edit.left - origin.x, expected.left);
+  EXPECT_EQ(edit.right - edit.left, expected.right - expected.left);
+  EXPECT_EQ(edit.bottom - edit.top, expected.bottom - expected.top);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  RECT size{0, 0, 200, 120};
+  MapDialogRect(dialog, &size);
+  EXPECT_EQ(client.right, size.right);
+  EXPECT_EQ(client.bottom, size.bottom);
+  EXPECT_NE(size.right, 400) << "the template's font gives other base units than the system font";
+  EXPECT_FALSE(IsWindowVisible(dialog)) << "the template has no WS_VISIBLE";
+  DestroyWindow(dialog);
+
+  HWND old = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(102), nullptr, InnerProc, 0);
+  ASSERT_NE(old, nullptr);
+  RECT button{};
+  GetWindowRect(GetDlgItem(old, 5), &button);
+  EXPECT_EQ(button.right - button.left, 80) << "no font: the system font's base units, 8 by 16";
+  EXPECT_EQ(button.bottom - button.top, 32);
+  EXPECT_TRUE(GetWindowLongW(GetDlgItem(old, 5), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) << "children inherit right-to-left layout";
+  DestroyWindow(old);
+}
+
+TEST_F(DialogTest, ItemHelpers) {
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, SettingsProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    const char16_t* text;
+    BOOL isSigned;
+    UINT value;
+    BOOL translated;
+  } cases[] = {
+      {u"42", FALSE, 42, TRUE},     {u"  7  ", FALSE, 7, TRUE},   {u"-5", TRUE, static_cast<UINT>(-5), TRUE},
+      {u"-5", FALSE, 0, FALSE},     {u"12a", FALSE, 0, FALSE},    {u"", FALSE, 0, FALSE},
+      {u"4294967295", FALSE, 4294967295u, TRUE}, {u"4294967296", FALSE, 0, FALSE}, {u"2147483648", TRUE, 0, FALSE},
+  };
+  for (const auto& c : cases) {
+    SetDlgItemTextW(dialog, 1001, c.text);
+    SendDlgItemMessageW(dialog, 1001, EM_LIMITTEXT, 0, 0);
+    BOOL translated = -1;
+    EXPECT_EQ(GetDlgItemInt(dialog, 1001, &translated, c.isSigned), c.value) << std::string(c.text, c.text + 1);
+    EXPECT_EQ(translated, c.translated);
+  }
+  SetLastError(0);
+  EXPECT_EQ(GetDlgItem(dialog, 4242), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CONTROL_ID_NOT_FOUND));
+  EXPECT_FALSE(SetDlgItemTextW(dialog, 4242, u"x"));
+  WCHAR text[8] = u"junk";
+  EXPECT_EQ(GetDlgItemTextW(dialog, 4242, text, 8), 0u);
+  EXPECT_EQ(text[0], u'\0');
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 4242, BM_GETCHECK, 0, 0), 0);
+  DestroyWindow(dialog);
+}
+
+TEST_F(DialogTest, MissingAndMalformedTemplatesFail) {
+  SetLastError(0);
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(999), nullptr, InnerProc, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(999), nullptr, InnerProc, 0), nullptr);
+
+  // A template that promises three controls and holds none.
+  alignas(4) BYTE bytes[256] = {};
+  DWORD style = WS_POPUP | WS_CAPTION;
+  std::memcpy(bytes, &style, sizeof style);
+  bytes[8] = 3;
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes), nullptr, InnerProc, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, nullptr, nullptr, InnerProc, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace korla::user::testing

@@ -1,0 +1,131 @@
+#include "platform/user/focus.h"
+
+#include <unordered_map>
+
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+#include "platform/user/window_table.h"
+
+namespace korla::user {
+namespace {
+
+struct InputState {
+  HWND focus = nullptr;
+  HWND active = nullptr;
+};
+
+std::unordered_map<DWORD, InputState>& States() {
+  static auto* states = new std::unordered_map<DWORD, InputState>;
+  return *states;
+}
+
+HWND& Foreground() {
+  static HWND foreground = nullptr;
+  return foreground;
+}
+
+DWORD ThreadOf(HWND handle) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  return window ? window->threadId : 0;
+}
+
+// Makes `window` (a top-level window or nullptr) the active window of a
+// thread. Messages to a window of another thread are queued, not waited for.
+HWND Activate(DWORD threadId, HWND window) {
+  HWND old;
+  {
+    std::lock_guard guard(TableLock());
+    auto& state = States()[threadId];
+    old = state.active;
+    if (old == window) return old;
+    state.active = window;
+    if (window) Foreground() = window;
+  }
+  bool own = threadId == GetCurrentThreadId();
+  using Sender = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+  Sender notify = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return SendNotifyMessageW(w, m, wp, lp); };
+  Sender send = own ? Sender{SendMessageW} : notify;
+  if (old && IsWindow(old)) {
+    send(old, WM_NCACTIVATE, FALSE, 0);
+    send(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
+  }
+  if (window) {
+    send(window, WM_NCACTIVATE, TRUE, 0);
+    send(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  } else if (own) {
+    SetFocus(nullptr);
+  }
+  return old;
+}
+
+}  // namespace
+
+void ForgetFocusLocked(HWND window, DWORD threadId) {
+  auto& state = States()[threadId];
+  if (state.focus == window) state.focus = nullptr;
+  if (state.active == window) state.active = nullptr;
+  if (Foreground() == window) Foreground() = nullptr;
+}
+
+HWND FocusOfThread(DWORD threadId) {
+  std::lock_guard guard(TableLock());
+  return States()[threadId].focus;
+}
+
+}  // namespace korla::user
+
+using namespace korla::user;
+
+HWND WINAPI SetFocus(HWND window) {
+  DWORD threadId = GetCurrentThreadId();
+  if (window) {
+    threadId = ThreadOf(window);
+    if (!threadId) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (GetActiveWindow() != root && threadId == GetCurrentThreadId()) SetActiveWindow(root);
+  }
+  HWND old;
+  {
+    std::lock_guard guard(TableLock());
+    auto& state = States()[threadId];
+    old = state.focus;
+    if (old == window) return old;
+    state.focus = window;
+  }
+  if (old) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  if (window && GetFocus() == window) SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+HWND WINAPI GetFocus() {
+  std::lock_guard guard(TableLock());
+  return States()[GetCurrentThreadId()].focus;
+}
+
+HWND WINAPI SetActiveWindow(HWND window) {
+  if (window && !WindowOrError(window)) return nullptr;
+  return Activate(GetCurrentThreadId(), window ? GetAncestor(window, GA_ROOT) : nullptr);
+}
+
+HWND WINAPI GetActiveWindow() {
+  std::lock_guard guard(TableLock());
+  return States()[GetCurrentThreadId()].active;
+}
+
+BOOL WINAPI SetForegroundWindow(HWND window) {
+  if (!WindowOrError(window)) return FALSE;
+  window = GetAncestor(window, GA_ROOT);
+  Activate(ThreadOf(window), window);
+  std::lock_guard guard(TableLock());
+  Foreground() = window;
+  return TRUE;
+}
+
+HWND WINAPI GetForegroundWindow() {
+  std::lock_guard guard(TableLock());
+  return Foreground();
+}

@@ -1,0 +1,145 @@
+// The message loop: GetMessageW, PeekMessageW, TranslateMessage and
+// DispatchMessageW. Messages sent from other threads are handled first, then
+// posted messages in order, then the quit message, then due timers.
+#include <algorithm>
+
+#include "platform/kernel/clock.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/message.h"
+#include "platform/user/queue.h"
+#include "platform/user/window_table.h"
+
+namespace korla::user {
+namespace {
+
+bool IsSelfOrDescendantLocked(HWND window, HWND ancestor) {
+  while (window) {
+    if (window == ancestor) return true;
+    auto found = FindWindowLocked(window);
+    if (!found) return false;
+    window = found->parent;
+  }
+  return false;
+}
+
+bool MatchesLocked(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
+  if (message.message == kSettleMessage && !message.hwnd) return false;
+  if (window == reinterpret_cast<HWND>(-1)) {
+    if (message.hwnd) return false;
+  } else if (window && !IsSelfOrDescendantLocked(message.hwnd, window)) {
+    return false;
+  }
+  if (filterMin == 0 && filterMax == 0) return true;
+  return message.message >= filterMin && message.message <= filterMax;
+}
+
+// Finds the next message for this thread; waits for one when `wait` is set.
+bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove, bool wait) {
+  std::unique_lock lock(TableLock());
+  auto queue = CurrentQueueLocked();
+  for (;;) {
+    while (HandleOneSent(lock, *queue)) {
+    }
+    auto& posted = queue->posted;
+    while (!posted.empty() && posted.front().message == kSettleMessage && posted.front().hwnd == nullptr) {
+      posted.pop_front();
+      auto marker = queue->markers.front();
+      queue->markers.pop_front();
+      marker->reached = true;
+      marker->changed.notify_all();
+    }
+    auto it = std::find_if(posted.begin(), posted.end(),
+                           [&](const MSG& m) { return MatchesLocked(m, window, filterMin, filterMax); });
+    if (it != posted.end()) {
+      *out = *it;
+      if (remove) {
+        posted.erase(it);
+        NoteKeyMessage(*out);
+      }
+      queue->lastMessageTime = out->time;
+      return true;
+    }
+    if (queue->quit) {
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0, MessageTime(), {}, 0};
+      if (remove) queue->quit = false;
+      return true;
+    }
+    auto now = std::chrono::steady_clock::now();
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (auto& timer : queue->timers) {
+      MSG tick{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), MessageTime(), {}, 0};
+      if (timer.due <= now && MatchesLocked(tick, window, filterMin, filterMax)) {
+        if (remove) timer.due = now + clock::ToHost(timer.elapse);
+        *out = tick;
+        return true;
+      }
+      next = std::min(next, timer.due);
+    }
+    if (!wait) return false;
+    queue->changed.wait_until(lock, next);
+  }
+}
+
+}  // namespace
+}  // namespace korla::user
+
+using namespace korla::user;
+
+BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (window && window != reinterpret_cast<HWND>(-1) && !WindowOrError(window)) return -1;
+  NextMessage(message, window, filterMin, filterMax, true, true);
+  return message->message != WM_QUIT;
+}
+
+BOOL WINAPI PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return NextMessage(message, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false);
+}
+
+BOOL WINAPI WaitMessage() {
+  std::unique_lock lock(TableLock());
+  auto queue = CurrentQueueLocked();
+  if (queue->posted.empty() && queue->sent.empty() && !queue->quit) queue->changed.wait(lock);
+  return TRUE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* message) {
+  if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
+  auto key = static_cast<WCHAR>(message->wParam);
+  WCHAR character = 0;
+  if ((key >= '0' && key <= '9') || key == VK_SPACE)
+    character = key;
+  else if (key >= 'A' && key <= 'Z')
+    character = static_cast<WCHAR>(key - 'A' + 'a');
+  else if (key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK || key == VK_TAB)
+    character = key;
+  if (!character) return FALSE;
+  UINT charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  std::lock_guard guard(TableLock());
+  PostLocked(*CurrentQueueLocked(),
+             MSG{message->hwnd, charMessage, character, message->lParam, MessageTime(), {}, 0});
+  return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* message) {
+  if (!message) return 0;
+  if (message->message == WM_TIMER && message->lParam) {
+    auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
+    procedure(message->hwnd, WM_TIMER, message->wParam, MessageTime());
+    return 0;
+  }
+  if (!message->hwnd) return 0;
+  return CallWindow(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+DWORD WINAPI GetMessageTime() {
+  std::lock_guard guard(TableLock());
+  return CurrentQueueLocked()->lastMessageTime;
+}

@@ -1,0 +1,162 @@
+#include "platform/user/message_box.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/text.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+namespace korla::user {
+namespace {
+
+struct ButtonSpec {
+  int id;
+  const char16_t* text;
+};
+
+std::vector<ButtonSpec> ButtonsOf(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+    case MB_CANCELTRYCONTINUE:
+      return {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}};
+    default: return {{IDOK, u"OK"}};
+  }
+}
+
+// Writes a DLGTEMPLATEEX in memory.
+class TemplateWriter {
+ public:
+  void Word(WORD value) { Raw(&value, sizeof value); }
+  void Dword(DWORD value) { Raw(&value, sizeof value); }
+  void Text(std::u16string_view text) {
+    for (char16_t c : text) Word(c);
+    Word(0);
+  }
+  void Align() {
+    while (bytes_.size() % 4) bytes_.push_back(0);
+  }
+  void Header(DWORD style, DWORD exStyle, WORD count, short cx, short cy, std::u16string_view caption) {
+    Word(1);
+    Word(0xFFFF);
+    Dword(0);
+    Dword(exStyle);
+    Dword(style | DS_SETFONT);
+    Word(count);
+    for (short v : {short{0}, short{0}, cx, cy}) Word(static_cast<WORD>(v));
+    Word(0);  // no menu
+    Word(0);  // the dialog class
+    Text(caption);
+    Word(8);
+    Word(400);
+    Word(0);  // not italic, default character set
+    Text(u"MS Shell Dlg");
+  }
+  void Item(DWORD style, short x, short y, short cx, short cy, DWORD id, WORD classOrdinal, std::u16string_view text) {
+    Align();
+    Dword(0);
+    Dword(0);
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    for (short v : {x, y, cx, cy}) Word(static_cast<WORD>(v));
+    Dword(id);
+    Word(0xFFFF);
+    Word(classOrdinal);
+    Text(text);
+    Word(0);
+  }
+  const std::vector<BYTE>& bytes() const { return bytes_; }
+
+ private:
+  void Raw(const void* data, std::size_t size) {
+    auto* p = static_cast<const BYTE*>(data);
+    bytes_.insert(bytes_.end(), p, p + size);
+  }
+  std::vector<BYTE> bytes_;
+};
+
+std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view caption, UINT type) {
+  auto buttons = ButtonsOf(type);
+  std::size_t lines = 1, longest = 0, current = 0;
+  for (char16_t c : text) {
+    if (c == u'\n') {
+      ++lines;
+      current = 0;
+    } else {
+      longest = std::max(longest, ++current);
+    }
+  }
+  constexpr short kButtonWidth = 50, kButtonHeight = 14, kGap = 6, kMargin = 10;
+  short buttonsWidth = static_cast<short>(buttons.size() * (kButtonWidth + kGap) - kGap);
+  short width = static_cast<short>(std::clamp<std::size_t>(std::max<std::size_t>(longest * 4 + 2 * kMargin, buttonsWidth + 2 * kMargin), 120, 320));
+  short textHeight = static_cast<short>(lines * 8);
+  short height = static_cast<short>(kMargin + textHeight + kMargin + kButtonHeight + kGap);
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+  DWORD exStyle = ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0) | ((type & MB_RIGHT) ? WS_EX_RIGHT : 0) |
+                  ((type & MB_RTLREADING) ? WS_EX_RTLREADING : 0);
+  TemplateWriter out;
+  out.Header(style, exStyle, static_cast<WORD>(buttons.size() + 1), width, height, caption);
+  out.Item(SS_NOPREFIX | ((type & MB_RIGHT) ? SS_RIGHT : SS_LEFT), kMargin, kMargin,
+           static_cast<short>(width - 2 * kMargin), textHeight, kMessageBoxTextId, 0x82, text);
+  std::size_t defaultIndex = std::min<std::size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
+  short x = static_cast<short>((width - buttonsWidth) / 2), y = static_cast<short>(height - kGap - kButtonHeight);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    DWORD buttonStyle = WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    out.Item(buttonStyle, static_cast<short>(x + i * (kButtonWidth + kGap)), y, kButtonWidth, kButtonHeight,
+             static_cast<DWORD>(buttons[i].id), 0x80, buttons[i].text);
+  }
+  return out.bytes();
+}
+
+INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto type = static_cast<UINT>(lParam);
+      SetPropW(box, kMessageBoxFlagsProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(type)));
+      auto buttons = ButtonsOf(type);
+      std::size_t defaultIndex = std::min<std::size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
+      SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(buttons[defaultIndex].id), 0);
+      SetFocus(GetDlgItem(box, buttons[defaultIndex].id));
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      auto type = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(GetPropW(box, kMessageBoxFlagsProperty)));
+      if (id == IDCANCEL && !GetDlgItem(box, IDCANCEL)) {
+        // Esc or the close box: only a lone OK button stands for Cancel.
+        if ((type & MB_TYPEMASK) == MB_OK) EndDialog(box, IDOK);
+        return TRUE;
+      }
+      if (GetDlgItem(box, id)) EndDialog(box, id);
+      return TRUE;
+    }
+    case WM_NCDESTROY:
+      RemovePropW(box, kMessageBoxFlagsProperty);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+}  // namespace korla::user
+
+using namespace korla::user;
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  if ((type & MB_TYPEMASK) > MB_CANCELTRYCONTINUE) {
+    SetLastError(ERROR_INVALID_MSGBOX_STYLE);
+    return 0;
+  }
+  auto bytes = BuildTemplate(korla::text::View(text), caption ? korla::text::View(caption) : u"Error", type);
+  auto result = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
+                                        MessageBoxProc, static_cast<LPARAM>(type));
+  return result < 0 ? 0 : static_cast<int>(result);
+}

@@ -1,0 +1,84 @@
+// The message queue of a thread: posted messages, messages sent from other
+// threads waiting for the thread's turn, timers and the quit flag.
+//
+// Queues share the window table's lock; each has its own condition, signalled
+// when something arrives for the thread or a message it sent is answered.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/user/user_types.h"
+
+namespace korla::user {
+
+class ThreadQueue;
+
+struct SentMessage {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool done = false;
+  bool failed = false;  // the receiver went away before answering
+  std::shared_ptr<ThreadQueue> sender;  // nullptr when nobody waits for the answer
+};
+
+struct Timer {
+  HWND window = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  TIMERPROC procedure = nullptr;
+  std::chrono::steady_clock::time_point due;
+};
+
+// The automation's marker in a posted queue: when the thread's loop comes to
+// it, everything posted before it has been taken and dispatched. The loop
+// consumes it; the application never sees it.
+inline constexpr UINT kSettleMessage = 0x03F0;
+struct SettleMarker {
+  bool reached = false;
+  std::condition_variable changed;
+};
+class ThreadQueue {
+ public:
+  explicit ThreadQueue(DWORD threadId) : threadId(threadId) {}
+  const DWORD threadId;
+  std::condition_variable changed;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::vector<Timer> timers;
+  bool quit = false;
+  int quitCode = 0;
+  int handlingSent = 0;  // depth of sent messages being handled
+  DWORD lastMessageTime = 0;
+  std::deque<std::shared_ptr<SettleMarker>> markers;  // in the order of their messages
+};
+
+// Under TableLock(): the queue of a thread, made on first use when create is set.
+std::shared_ptr<ThreadQueue> QueueOfLocked(DWORD threadId, bool create);
+std::shared_ptr<ThreadQueue> CurrentQueueLocked();
+
+// Under TableLock() held by `lock`: handles one message sent to this thread
+// from another, unlocking while the window procedure runs. False when none waits.
+bool HandleOneSent(std::unique_lock<std::mutex>& lock, ThreadQueue& queue);
+
+// Calls a window's procedure on this thread; 0 when the window is gone.
+LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Under TableLock(): adds a posted message and wakes the thread.
+void PostLocked(ThreadQueue& queue, const MSG& message);
+
+// Under TableLock(): posts a marker to the thread's queue; nullptr when the
+// thread has no queue.
+std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId);
+
+// Machine milliseconds for MSG::time.
+DWORD MessageTime();
+
+}  // namespace korla::user

@@ -1,0 +1,59 @@
+#include "platform/user/user_test_support.h"
+
+#include <algorithm>
+
+namespace korla::user::testing {
+namespace {
+
+std::mutex& ReceivedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<Received>& AllReceived() {
+  static std::vector<Received> received;
+  return received;
+}
+
+LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  {
+    std::lock_guard guard(ReceivedLock());
+    AllReceived().push_back(Received{window, message, wParam, lParam, GetCurrentThreadId()});
+  }
+  if (message == WM_USER) return static_cast<LRESULT>(wParam) + lParam;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LPCWSTR RecorderClass() {
+  static bool registered = [] {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    info.lpfnWndProc = RecorderProc;
+    info.cbWndExtra = 16;
+    info.lpszClassName = u"Recorder";
+    return RegisterClassExW(&info) != 0;
+  }();
+  return registered ? u"Recorder" : nullptr;
+}
+
+std::vector<Received> TakeReceived() {
+  std::lock_guard guard(ReceivedLock());
+  return std::exchange(AllReceived(), {});
+}
+
+std::vector<UINT> ReceivedOf(HWND window, const std::vector<UINT>& messages) {
+  std::vector<UINT> result;
+  for (const auto& r : TakeReceived())
+    if (r.window == window && std::find(messages.begin(), messages.end(), r.message) != messages.end())
+      result.push_back(r.message);
+  return result;
+}
+
+HWND MakeWindow(LPCWSTR title, DWORD style, HWND parent, int id) {
+  return CreateWindowExW(0, RecorderClass(), title, style, 10, 20, 300, 200, parent,
+                         reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
+}
+
+}  // namespace korla::user::testing

@@ -1,0 +1,138 @@
+#include "platform/user/window_table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/kernel/machine.h"
+
+namespace korla::user {
+namespace {
+
+struct Table {
+  std::unordered_map<HWND, std::shared_ptr<Window>> windows;
+  std::vector<HWND> topLevel;
+};
+
+Table& TheTable() {
+  static auto* table = new Table;
+  return *table;
+}
+
+constexpr std::uint64_t kHandleBlock = 256;
+
+// Takes the next block of handle numbers from the machine-wide counter file.
+std::uint64_t TakeHandleBlock() {
+  auto dir = machine::RuntimeDir() / "user";
+  std::filesystem::create_directories(dir);
+  int fd = ::open((dir / "handle-counter").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return 0;
+  ::flock(fd, LOCK_EX);
+  std::uint64_t next = 0;
+  if (::pread(fd, &next, sizeof next, 0) != sizeof next) next = 0;
+  std::uint64_t after = next + kHandleBlock;
+  bool written = ::pwrite(fd, &after, sizeof after, 0) == sizeof after;
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return written ? next : 0;
+}
+
+}  // namespace
+
+std::mutex& TableLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+std::shared_ptr<Window> FindWindowLocked(HWND handle) {
+  auto& windows = TheTable().windows;
+  auto it = windows.find(handle);
+  return it == windows.end() ? nullptr : it->second;
+}
+
+std::vector<HWND>& TopLevelWindowsLocked() { return TheTable().topLevel; }
+
+std::vector<HWND>& SiblingsLocked(const Window& window) {
+  if (window.parent) {
+    if (auto parent = FindWindowLocked(window.parent)) return parent->children;
+  }
+  return TheTable().topLevel;
+}
+
+void AddWindowLocked(std::shared_ptr<Window> window) {
+  auto& siblings = SiblingsLocked(*window);
+  siblings.insert(window->parent ? siblings.end() : siblings.begin(), window->handle);
+  TheTable().windows[window->handle] = std::move(window);
+}
+
+void RemoveWindowLocked(HWND handle) {
+  auto window = FindWindowLocked(handle);
+  if (!window) return;
+  auto& siblings = SiblingsLocked(*window);
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+  TheTable().windows.erase(handle);
+}
+
+std::vector<std::shared_ptr<Window>> WindowsOfThreadLocked(DWORD threadId) {
+  std::vector<std::shared_ptr<Window>> result;
+  for (auto& [handle, window] : TheTable().windows)
+    if (window->threadId == threadId) result.push_back(window);
+  return result;
+}
+
+HWND NewWindowHandle() {
+  static std::mutex lock;
+  static std::uint64_t next = 0, end = 0, generation = 0;
+  std::lock_guard guard(lock);
+  if (next == end || generation != machine::Generation()) {
+    generation = machine::Generation();
+    next = TakeHandleBlock();
+    end = next + kHandleBlock;
+  }
+  return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x10000 + 2 * next++));
+}
+
+std::shared_ptr<Window> WindowOrError(HWND handle) {
+  std::shared_ptr<Window> window;
+  {
+    std::lock_guard guard(TableLock());
+    window = FindWindowLocked(handle);
+  }
+  if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return window;
+}
+
+RECT ClientInsets(DWORD style, DWORD exStyle) {
+  // The classic frame: sizing frame 4, dialog frame 3, border 1, client edge
+  // 2, caption 18 plus its dividing line.
+  int frame = 0;
+  if (style & WS_THICKFRAME)
+    frame = 4;
+  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+    frame = 3;
+  else if (style & WS_BORDER)
+    frame = 1;
+  if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
+  if (exStyle & WS_EX_STATICEDGE) frame += 1;
+  int caption = (style & WS_CAPTION) == WS_CAPTION ? 19 : 0;
+  return RECT{frame, frame + caption, frame, frame};
+}
+
+POINT ClientOriginLocked(const Window& window) {
+  RECT insets = ClientInsets(window.style, window.exStyle);
+  POINT origin{window.rect.left + insets.left, window.rect.top + insets.top};
+  if (window.parent) {
+    if (auto parent = FindWindowLocked(window.parent)) {
+      POINT parentOrigin = ClientOriginLocked(*parent);
+      origin.x += parentOrigin.x;
+      origin.y += parentOrigin.y;
+    }
+  }
+  return origin;
+}
+
+}  // namespace korla::user

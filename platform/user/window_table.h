@@ -1,0 +1,76 @@
+// The windows and classes of this process, under one lock.
+//
+// Window procedures are never called with the lock held: callers copy what
+// they need (procedure, handle) and call after unlocking.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/user/user_types.h"
+
+namespace korla::user {
+
+struct WindowClass {
+  std::u16string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC procedure = nullptr;
+  int classExtra = 0;
+  int windowExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON smallIcon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  LPCWSTR menuName = nullptr;
+  bool system = false;  // registered by the layer, for every module
+  int windows = 0;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  DWORD threadId = 0;
+  std::shared_ptr<WindowClass> windowClass;
+  WNDPROC procedure = nullptr;
+  HINSTANCE instance = nullptr;
+  std::u16string text;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;  // nullptr for a top-level window
+  HWND owner = nullptr;
+  bool messageOnly = false;
+  std::vector<HWND> children;  // topmost first
+  RECT rect{};  // in the parent's client coordinates, or on the screen
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  std::vector<BYTE> extra;
+  std::map<std::u16string, HANDLE> properties;
+  bool destroying = false;
+};
+
+std::mutex& TableLock();
+
+// Under TableLock().
+std::shared_ptr<Window> FindWindowLocked(HWND handle);
+std::vector<HWND>& TopLevelWindowsLocked();  // topmost first
+std::vector<HWND>& SiblingsLocked(const Window& window);
+void AddWindowLocked(std::shared_ptr<Window> window);
+void RemoveWindowLocked(HWND handle);
+std::vector<std::shared_ptr<Window>> WindowsOfThreadLocked(DWORD threadId);
+
+// A new window handle, unique on the machine.
+HWND NewWindowHandle();
+
+// Looks a window up, setting ERROR_INVALID_WINDOW_HANDLE when it is gone.
+std::shared_ptr<Window> WindowOrError(HWND handle);
+
+// Under TableLock(): the window's client area within its window rectangle.
+RECT ClientInsets(DWORD style, DWORD exStyle);
+// Screen position of the window's client area origin.
+POINT ClientOriginLocked(const Window& window);
+
+}  // namespace korla::user
