@@ -32,3 +32,7 @@
 #include "platform/shell/known_folders.h"
 #include "platform/shell/admin.h"
 #include "platform/net/winsnmp.h"
+#include "platform/devices/setupapi.h"
+#include "platform/devices/device_file.h"
+#include "platform/devices/services.h"
+#include "platform/devices/shutdown.h"
