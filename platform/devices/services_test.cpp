@@ -52,6 +52,8 @@ class ServicesTest : public ::testing::Test {
 };
 
 TEST_F(ServicesTest, SpoolerStopsAndStartsThroughItsPendingStates) {
+  // A pending time long enough that the test always sees the pending states.
+  ASSERT_TRUE(AddService({u"Spooler", u"Print Spooler", SERVICE_AUTO_START, {}, 40000}));
   SC_HANDLE spooler = Open(u"spooler", SERVICE_STOP | SERVICE_START | SERVICE_QUERY_STATUS);
   ASSERT_NE(spooler, nullptr);
   EXPECT_TRUE(IsServiceRunning(u"Spooler"));
