@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/kernel/file_host.h"
@@ -78,11 +79,27 @@ HANDLE OpenFolder(const fs::path& host, DWORD disposition, bool inheritable) {
 
 std::shared_ptr<File> OpenFile(HANDLE handle) { return Lookup<File>(handle); }
 
+std::atomic<DeviceOpener> deviceOpener{nullptr};
+
+bool IsDeviceName(std::u16string_view name) {
+  if (name.size() < 5 || name[0] != u'\\' || name[1] != u'\\' || (name[2] != u'.' && name[2] != u'?') || name[3] != u'\\')
+    return false;
+  return !(name.size() >= 6 && name[5] == u':');  // \\?\C:\... is a file path
+}
+
 }  // namespace
+
+namespace korla::kernel {
+void SetDeviceOpener(DeviceOpener opener) { deviceOpener = opener; }
+}  // namespace korla::kernel
 
 WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                                         DWORD flagsAndAttributes, HANDLE) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Invalid(ERROR_INVALID_PARAMETER);
+  if (IsDeviceName(korla::text::View(name))) {
+    const DeviceOpener opener = deviceOpener;
+    return opener ? opener(korla::text::View(name), access, share, flagsAndAttributes) : Invalid(ERROR_FILE_NOT_FOUND);
+  }
   auto host = Map(name);
   if (!host) return INVALID_HANDLE_VALUE;
   const bool inheritable = security && security->bInheritHandle;

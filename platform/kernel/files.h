@@ -131,6 +131,12 @@ class KORLA_EXPORT File : public KernelObject {
   bool canRead_, canWrite_, deleteOnClose_;
 };
 
+// Device names (\\.\<name> and \\?\<device path>, but not \\?\<drive>:\...) are
+// opened by the area that provides devices, which installs its opener; without
+// one, or when it knows no such device, CreateFileW fails.
+using DeviceOpener = HANDLE (*)(std::u16string_view name, DWORD access, DWORD share, DWORD flagsAndAttributes);
+KORLA_EXPORT void SetDeviceOpener(DeviceOpener opener);
+
 // Renames and deletions that MoveFileExW recorded with MOVEFILE_DELAY_UNTIL_REBOOT,
 // in order: (source, target); an empty target means delete.
 KORLA_EXPORT std::vector<std::pair<std::u16string, std::u16string>> PendingFileRenames();

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/devices/device_tree.h"
+#include "platform/devices/driver_store.h"
+#include "platform/devices/setupapi.h"
+#include "platform/kernel/module.h"
+#include "platform/testing/temp_machine.h"
+
+using namespace korla;
+using namespace korla::devices;
+
+namespace {
+
+using Preinstall = DWORD(WINAPI*)(LPCWSTR, DWORD);
+using Install = DWORD(WINAPI*)(LPCWSTR, DWORD, const void*, BOOL*);
+using GetPath = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD*);
+constexpr DWORD kForce = 4;
+constexpr const char16_t* kInf = u"C:\\Program Files\\Korla\\printer.inf";
+
+class DifxTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    const auto folder = machine_.Host(u"C:\\Program Files\\Korla");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(DIFX_MODULE, folder / "DIFxAPI.dll");
+    std::ofstream(folder / "printer.inf") << "[Version]\nClass=Printer\n[Manufacturer]\nKorla=Korla,NTamd64\n"
+                                            "[Korla.NTamd64]\n\"QX\"=QX.Install,USBPRINT\\KORLAQX,KORLAQX\n";
+    module_ = LoadLibraryW(u"C:\\Program Files\\Korla\\DIFxAPI.dll");
+    ASSERT_NE(module_, nullptr);
+    preinstall_ = reinterpret_cast<Preinstall>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackagePreinstallW")));
+    install_ = reinterpret_cast<Install>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackageInstallW")));
+    uninstall_ = reinterpret_cast<Install>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackageUninstallW")));
+    getPath_ = reinterpret_cast<GetPath>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackageGetPathW")));
+    ASSERT_TRUE(preinstall_ && install_ && uninstall_ && getPath_);
+  }
+  void TearDown() override { FreeLibrary(module_); }
+
+  HMODULE module_ = nullptr;
+  Preinstall preinstall_ = nullptr;
+  Install install_ = nullptr, uninstall_ = nullptr;
+  GetPath getPath_ = nullptr;
+};
+
+TEST_F(DifxTest, PreinstallInstallAndUninstallLeaveTheStoreAsExpected) {
+  EXPECT_EQ(preinstall_(u"C:\\Program Files\\Korla\\missing.inf", kForce), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  ASSERT_EQ(preinstall_(kInf, kForce), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(preinstall_(kInf, kForce), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  ASSERT_EQ(DriverPackages().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(machine_.Host(u"C:\\Windows\\INF\\oem0.inf")));
+  EXPECT_TRUE(std::filesystem::exists(machine_.Host(DriverPackages()[0].storeInf)));
+
+  BOOL reboot = TRUE;
+  EXPECT_EQ(install_(kInf, kForce, nullptr, &reboot), static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));
+  EXPECT_FALSE(reboot);
+  DeviceNode printer;
+  printer.instanceId = u"USBPRINT\\KORLAQX\\7&1";
+  printer.hardwareIds = {u"USBPRINT\\KORLAQX"};
+  printer.classGuid = GUID_DEVCLASS_PRINTER;
+  printer.configFlags = CONFIGFLAG_REINSTALL;
+  ASSERT_TRUE(PlugDevice(printer));
+  EXPECT_EQ(install_(kInf, kForce, nullptr, &reboot), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(DevicesUsingInf(u"oem0.inf"), std::vector<std::u16string>{printer.instanceId});
+  EXPECT_EQ(DriverPackages().size(), 1u);
+
+  DWORD size = 0;
+  EXPECT_EQ(getPath_(kInf, nullptr, &size), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_EQ(size, 24u);
+  std::u16string path(size, u'\0');
+  ASSERT_EQ(getPath_(kInf, path.data(), &size), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(std::u16string(path.c_str()), u"C:\\Windows\\INF\\oem0.inf");
+
+  EXPECT_EQ(uninstall_(path.c_str(), kForce, nullptr, &reboot), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(DriverPackages().empty());
+  EXPECT_TRUE(DevicesUsingInf(u"oem0.inf").empty());
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(u"C:\\Windows\\INF\\oem0.inf")));
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(u"C:\\Windows\\System32\\DriverStore\\FileRepository")) &&
+               !std::filesystem::is_empty(machine_.Host(u"C:\\Windows\\System32\\DriverStore\\FileRepository")));
+  EXPECT_EQ(uninstall_(path.c_str(), kForce, nullptr, &reboot), static_cast<DWORD>(ERROR_DRIVER_PACKAGE_NOT_IN_STORE));
+  EXPECT_EQ(getPath_(kInf, nullptr, &size), static_cast<DWORD>(ERROR_DRIVER_PACKAGE_NOT_IN_STORE));
+}
+
+}  // namespace

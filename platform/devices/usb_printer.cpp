@@ -1,0 +1,240 @@
+#include "platform/devices/usb_printer.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/devices/device_tree.h"
+#include "platform/devices/registry_values.h"
+#include "platform/devices/setupapi.h"
+#include "platform/devices/usb_connection.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+
+extern char** environ;
+
+namespace korla::devices {
+namespace {
+
+std::string Escape(std::string_view value) {
+  std::string out;
+  for (unsigned char c : value) {
+    if (c < 0x20 || c >= 0x7F || c == '%' || c == '=') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescape(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '%') {
+      out += value[i];
+      continue;
+    }
+    if (i + 2 >= value.size()) return std::nullopt;
+    unsigned byte = 0;
+    if (std::sscanf(std::string(value.substr(i + 1, 2)).c_str(), "%2x", &byte) != 1) return std::nullopt;
+    out += static_cast<char>(byte);
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<int> Number(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  int value = 0;
+  bool negative = text[0] == '-';
+  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+// The USB part of an instance id ("USB\VID_1&PID_2\serial" -> "USB\VID_1&PID_2").
+std::u16string HardwareIdOf(std::u16string_view instanceId) {
+  return std::u16string(instanceId.substr(0, instanceId.find_last_of(u'\\')));
+}
+
+std::u16string PortName(DWORD number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "USB%03u", number);
+  return text::Utf8ToUtf16(name);
+}
+
+}  // namespace
+
+std::string StateToText(const UsbPrinterState& s) {
+  std::string out;
+  auto line = [&](const char* key, const std::string& value) { out += std::string(key) + "=" + Escape(value) + "\n"; };
+  line("sleepTime", std::to_string(s.sleepTime));
+  line("address", s.address);
+  line("address2", s.address2);
+  line("ssid", s.ssid);
+  line("securityType", std::to_string(s.securityType));
+  line("key", s.key);
+  line("wifiPages", std::to_string(s.wifiPages));
+  line("jobs", std::to_string(s.jobs));
+  line("jobsFolder", s.jobsFolder);
+  line("replyStatus", std::to_string(s.replyStatus));
+  line("replyLength", std::to_string(s.replyLength));
+  return out;
+}
+
+std::optional<UsbPrinterState> StateFromText(std::string_view text, const UsbPrinterState& base) {
+  UsbPrinterState s = base;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty()) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view key = line.substr(0, eq);
+    auto value = Unescape(line.substr(eq + 1));
+    if (!value) return std::nullopt;
+    std::string* textField = key == "address" ? &s.address : key == "address2" ? &s.address2 : key == "ssid" ? &s.ssid
+                             : key == "key" ? &s.key : key == "jobsFolder" ? &s.jobsFolder : nullptr;
+    int* numberField = key == "sleepTime" ? &s.sleepTime : key == "securityType" ? &s.securityType
+                       : key == "wifiPages" ? &s.wifiPages : key == "jobs" ? &s.jobs : key == "replyStatus" ? &s.replyStatus
+                       : key == "replyLength" ? &s.replyLength : nullptr;
+    if (textField) {
+      *textField = *value;
+    } else if (numberField) {
+      auto number = Number(*value);
+      if (!number) return std::nullopt;
+      *numberField = *number;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return s;
+}
+
+bool PlugUsbPrinter(const UsbPrinterSpec& spec) {
+  if (!IsValidInstanceId(spec.usbInstanceId)) return false;
+  const std::u16string usbId = HardwareIdOf(spec.usbInstanceId);
+  DeviceNode usb{spec.usbInstanceId,
+                 {usbId + u"&REV_0100", usbId},
+                 {u"USB\\Class_07&SubClass_01&Prot_02", u"USB\\Class_07&SubClass_01", u"USB\\Class_07"},
+                 u"USB",
+                 GUID_DEVCLASS_USB,
+                 u"USB Printing Support",
+                 {},
+                 u"(Standard USB Host Controller)",
+                 u"usbprint",
+                 0};
+  if (!PlugDevice(usb, {{GUID_DEVINTERFACE_USBPRINT, spec.portNumber}})) return false;
+  if (spec.printerInstanceId.empty()) return true;
+  const std::u16string printerId = HardwareIdOf(spec.printerInstanceId);
+  const std::u16string model = printerId.substr(printerId.find(u'\\') + 1);
+  DeviceNode printer{spec.printerInstanceId, {printerId, model}, {u"GenPrintQueue"}, u"Printer", GUID_DEVCLASS_PRINTER,
+                     spec.name, spec.name, {}, {}, 0};
+  return PlugDevice(printer);
+}
+
+bool UnplugUsbPrinter(const UsbPrinterSpec& spec) {
+  bool ok = UnplugDevice(spec.usbInstanceId);
+  if (!spec.printerInstanceId.empty()) ok = UnplugDevice(spec.printerInstanceId) && ok;
+  return ok;
+}
+
+std::filesystem::path UsbPrinterSocket(std::u16string_view usbInstanceId) {
+  std::string name;
+  for (char16_t c : usbInstanceId) {
+    const char16_t lower = text::ToLower(c);
+    name += (lower >= u'a' && lower <= u'z') || (lower >= u'0' && lower <= u'9') ? static_cast<char>(lower) : '_';
+  }
+  return machine::RuntimeDir() / "usb" / (name + ".sock");
+}
+
+int StartVirtualUsbPrinter(const std::filesystem::path& program, const UsbPrinterSpec& spec, std::string_view settings) {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
+  std::vector<std::string> args = {program.string(),
+                                   "--usb-id", text::Utf16ToUtf8(spec.usbInstanceId),
+                                   "--port", std::to_string(spec.portNumber),
+                                   "--name", text::Utf16ToUtf8(spec.name),
+                                   "--ready-fd", "3"};
+  if (!spec.printerInstanceId.empty()) {
+    args.push_back("--printer-id");
+    args.push_back(text::Utf16ToUtf8(spec.printerInstanceId));
+  }
+  if (!settings.empty()) {
+    args.push_back("--settings");
+    args.emplace_back(settings);
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ready[1]);
+  char byte = 0;
+  ssize_t got;
+  do got = ::read(ready[0], &byte, 1);
+  while (got < 0 && errno == EINTR);
+  ::close(ready[0]);
+  if (error != 0) return -1;
+  if (got != 1) {  // it ended without plugging the printer in
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+bool StopVirtualUsbPrinter(int pid) {
+  if (pid <= 0 || ::kill(pid, SIGTERM) != 0) return false;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<UsbPrinterState> ReadUsbPrinterState(std::u16string_view usbInstanceId) {
+  auto connection = UsbConnection::Open(usbInstanceId);
+  std::string reply;
+  if (!connection || !connection->Request(usbprint::kGetState, {}, &reply)) return std::nullopt;
+  return StateFromText(reply);
+}
+
+bool WriteUsbPrinterState(std::u16string_view usbInstanceId, const UsbPrinterState& state) {
+  auto connection = UsbConnection::Open(usbInstanceId);
+  return connection && connection->Request(usbprint::kSetState, StateToText(state), nullptr);
+}
+
+bool DeliverToUsbPort(std::u16string_view portName, std::string_view bytes) {
+  for (const auto& entry : InterfacesOfClass(GUID_DEVINTERFACE_USBPRINT)) {
+    if (!entry.active || !IsPresent(entry.instanceId)) continue;
+    const std::u16string params = InterfaceKey(entry.devicePath, GUID_DEVINTERFACE_USBPRINT) + u"\\#\\Device Parameters";
+    auto number = reg::ReadDword(params, u"Port Number");
+    if (!number || !text::EqualsNoCase(PortName(*number), portName)) continue;
+    auto connection = UsbConnection::Open(entry.instanceId);
+    if (!connection) break;
+    if (!connection->Request(usbprint::kJobStart, {}, nullptr)) return false;
+    for (std::size_t pos = 0; pos < bytes.size(); pos += usbprint::kMaxPacket - 1)
+      if (!connection->Request(usbprint::kJobData, bytes.substr(pos, usbprint::kMaxPacket - 1), nullptr)) return false;
+    return connection->Request(usbprint::kJobEnd, {}, nullptr);
+  }
+  SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+  return false;
+}
+
+}  // namespace korla::devices

@@ -1,0 +1,237 @@
+#include "platform/devices/usb_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/devices/device_file.h"
+#include "platform/devices/device_tree.h"
+#include "platform/devices/setupapi.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/text.h"
+#include "platform/registry/registry.h"
+#include "platform/testing/temp_machine.h"
+
+using namespace korla;
+using namespace korla::devices;
+
+namespace {
+
+const std::string kPrefix = "\x1b%-12345X@PJL ENTER LANGUAGE=ACL\r\n";
+const std::string kExit = "\x1b%-12345X";
+
+std::string Header(unsigned char command, unsigned parameter) {
+  std::string h(16, '\0');
+  h[1] = static_cast<char>(0xAC);
+  h[2] = static_cast<char>(0xFF);
+  h[3] = static_cast<char>(command);
+  h[4] = static_cast<char>(parameter >> 8);
+  h[5] = static_cast<char>(parameter & 0xFF);
+  return h;
+}
+
+class UsbPrinterTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    spec_.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
+    spec_.printerInstanceId = u"USBPRINT\\KORLAQX-T7730N\\7&1&0&USB007";
+    spec_.portNumber = 7;
+    pid_ = StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec_, "sleepTime=5\naddress=10.0.0.255\naddress2=fe80::1\n");
+    ASSERT_GT(pid_, 0);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      EXPECT_TRUE(StopVirtualUsbPrinter(pid_));
+    }
+  }
+
+  // The device path of the first present USB printing interface, as a program finds it.
+  std::u16string DevicePath() {
+    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    SP_DEVICE_INTERFACE_DATA itf{sizeof itf, {}, 0, 0};
+    std::u16string path;
+    if (SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, 0, &itf)) {
+      DWORD size = 0;
+      SetupDiGetDeviceInterfaceDetailW(set, &itf, nullptr, 0, &size, nullptr);
+      std::vector<std::byte> buffer(size);
+      auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.data());
+      detail->cbSize = sizeof *detail;
+      if (SetupDiGetDeviceInterfaceDetailW(set, &itf, detail, size, nullptr, nullptr)) path = detail->DevicePath;
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return path;
+  }
+
+  HANDLE Open() {
+    return CreateFileW(DevicePath().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
+  static void Write(HANDLE device, const std::string& bytes) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(device, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    EXPECT_EQ(written, bytes.size());
+  }
+
+  static std::string Read(HANDLE device, DWORD size) {
+    std::string buffer(size, '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(device, buffer.data(), size, &got, nullptr));
+    buffer.resize(got);
+    return buffer;
+  }
+
+  UsbPrinterSpec spec_;
+  int pid_ = -1;
+};
+
+TEST_F(UsbPrinterTest, PluggedPrinterShowsItsInterfaceAndPortNumberToAnotherProcess) {
+  const std::u16string path = DevicePath();
+  ASSERT_EQ(path, u"\\\\?\\USB#VID_ABCD&PID_0001#5&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
+  WCHAR guid[40];
+  StringFromGUID2(GUID_DEVINTERFACE_USBPRINT, guid, 40);
+  std::u16string hashed = path;
+  for (auto& c : hashed)
+    if (c == u'\\') c = u'#';
+  const std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + std::u16string(guid) + u"\\" + hashed +
+                             u"\\#\\Device Parameters";
+  HKEY params = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &params), ERROR_SUCCESS);
+  DWORD port = 0, size = sizeof port;
+  EXPECT_EQ(RegQueryValueExW(params, u"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&port), &size), ERROR_SUCCESS);
+  EXPECT_EQ(port, 7u);
+  RegCloseKey(params);
+
+  HDEVINFO printers = SetupDiGetClassDevsW(&GUID_DEVCLASS_PRINTER, u"USBPRINT", nullptr, DIGCF_PRESENT);
+  SP_DEVINFO_DATA data{sizeof data, {}, 0, 0};
+  ASSERT_TRUE(SetupDiEnumDeviceInfo(printers, 0, &data));
+  WCHAR name[64];
+  ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(printers, &data, SPDRP_FRIENDLYNAME, nullptr, reinterpret_cast<BYTE*>(name),
+                                                sizeof name, nullptr));
+  EXPECT_EQ(std::u16string(name), u"USB Printer");
+  SetupDiDestroyDeviceInfoList(printers);
+
+  ASSERT_TRUE(StopVirtualUsbPrinter(pid_));
+  pid_ = -1;
+  EXPECT_EQ(DevicePath(), u"");
+  EXPECT_TRUE(DeviceExists(spec_.usbInstanceId));  // left as a phantom
+  EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(UsbPrinterTest, SleepTimeSetThroughTheDeviceFileIsWhatThePrinterReports) {
+  HANDLE device = Open();
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  Write(device, kPrefix);
+  Write(device, Header(0x82, 30));
+  Write(device, kExit);
+  EXPECT_EQ(Read(device, 16), std::string("\x00\xAC\xFF\x82\x00\x01\x00\x00", 8) + std::string(8, '\0'));
+  EXPECT_EQ(ReadUsbPrinterState(spec_.usbInstanceId)->sleepTime, 30);
+
+  Write(device, kPrefix + Header(0x83, 0) + kExit);
+  const std::string reply = Read(device, 16);
+  ASSERT_EQ(reply.size(), 16u);
+  EXPECT_EQ(reply.substr(2, 6), std::string("\xFF\x83\x00\x01\x00\x1E", 6));
+  CloseHandle(device);
+}
+
+TEST_F(UsbPrinterTest, AddressWifiAndWirelessPageCommands) {
+  HANDLE device = Open();
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  Write(device, kPrefix + Header(0x0F, 2) + kExit);
+  EXPECT_EQ(Read(device, 16).substr(2, 4), std::string("\xFF\x0F\x00\x01", 4));
+  const std::string addresses = Read(device, 240);
+  ASSERT_EQ(addresses.size(), 240u);
+  EXPECT_EQ(std::string(addresses.c_str()), "10.0.0.255");
+  EXPECT_EQ(std::string(addresses.c_str() + 48), "fe80::1");
+
+  std::string payload(208, '\0');
+  payload.replace(0, 6, "office");
+  payload[33] = 2;
+  payload.replace(34, 8, "passw0rd");
+  Write(device, kPrefix + Header(0x80, 0) + payload + kExit);
+  EXPECT_EQ(Read(device, 16).substr(2, 4), std::string("\xFF\x80\x00\x01", 4));
+
+  Write(device, kPrefix);
+  Write(device, Header(0x84, 2));
+  Write(device, kExit);
+  EXPECT_EQ(Read(device, 16), "");  // the page command has no reply
+  const auto state = ReadUsbPrinterState(spec_.usbInstanceId);
+  EXPECT_EQ(state->ssid, "office");
+  EXPECT_EQ(state->securityType, 2);
+  EXPECT_EQ(state->key, "passw0rd");
+  EXPECT_EQ(state->wifiPages, 1);
+
+  const BYTE request[3] = {1, 0, 0};
+  BYTE block[256] = {};
+  DWORD returned = 0;
+  ASSERT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, const_cast<BYTE*>(request), 3, block, 255, &returned, nullptr));
+  EXPECT_EQ(returned, 172u);
+  EXPECT_EQ(std::vector<BYTE>(block + 152, block + 156), (std::vector<BYTE>{10, 0, 0, 255}));
+  CloseHandle(device);
+}
+
+TEST_F(UsbPrinterTest, MalformedShortAndUnknownRequestsFailCleanly) {
+  HANDLE device = Open();
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Read(device, 16), "");  // nothing to read
+
+  auto state = *ReadUsbPrinterState(spec_.usbInstanceId);
+  state.replyLength = 8;
+  state.replyStatus = 2;
+  ASSERT_TRUE(WriteUsbPrinterState(spec_.usbInstanceId, state));
+  Write(device, std::string("garbage\x1b%-1") + kPrefix + Header(0x82, 60) + kExit);
+  EXPECT_EQ(Read(device, 16), std::string("\x00\xAC\xFF\x82\x00\x02\x00\x00", 8));
+  EXPECT_EQ(ReadUsbPrinterState(spec_.usbInstanceId)->sleepTime, 5);  // refused
+  Write(device, kPrefix + std::string(16, 'x') + kExit);  // not a header
+  EXPECT_EQ(Read(device, 16), "");
+
+  const BYTE stall[3] = {9, 0, 0};
+  BYTE out[16];
+  DWORD returned = 1;
+  EXPECT_FALSE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, const_cast<BYTE*>(stall), 3, out, 16, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+  EXPECT_FALSE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, const_cast<BYTE*>(stall), 2, out, 16, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(DeviceIoControl(device, 0x220999, nullptr, 0, out, 16, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+  CloseHandle(device);
+
+  HANDLE file = CreateFileW(u"C:\\plain.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  EXPECT_FALSE(DeviceIoControl(file, IOCTL_USBPRINT_VENDOR_GET_COMMAND, const_cast<BYTE*>(stall), 3, out, 16, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+  CloseHandle(file);
+  EXPECT_EQ(CreateFileW(u"\\\\?\\USB#VID_FFFF&PID_0001#1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}", GENERIC_READ, 0, nullptr,
+                        OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(UsbPrinterTest, PrintJobsOfTheUsbPortReachThePrinter) {
+  const std::string job = "\x1b%-12345X@PJL JOB\r\n" + std::string(200000, 'p');
+  ASSERT_TRUE(DeliverToUsbPort(u"usb007", job));
+  const auto state = ReadUsbPrinterState(spec_.usbInstanceId);
+  ASSERT_EQ(state->jobs, 1);
+  std::ifstream in(std::filesystem::path(state->jobsFolder) / "job1.prn", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), job);
+  EXPECT_FALSE(DeliverToUsbPort(u"USB008", job));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+}
+
+TEST(UsbPrinterStateText, RoundTripsAndRefusesUnknownKeys) {
+  UsbPrinterState state;
+  state.ssid = "a=b%c\nd";
+  state.sleepTime = 60;
+  auto back = StateFromText(StateToText(state));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->ssid, state.ssid);
+  EXPECT_EQ(back->sleepTime, 60);
+  EXPECT_FALSE(StateFromText("colour=blue\n"));
+  EXPECT_FALSE(StateFromText("sleepTime=soon\n"));
+  EXPECT_FALSE(StateFromText("ssid=%4\n"));
+}
+
+}  // namespace
