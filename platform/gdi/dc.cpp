@@ -83,7 +83,9 @@ HDC WINAPI CreateCompatibleDC(HDC dc) {
 }
 
 BOOL WINAPI DeleteDC(HDC dc) {
-  if (!LookupDC(dc)) return FALSE;
+  auto context = LookupDC(dc);
+  if (!context) return FALSE;
+  context->BeforeDelete();
   return RemoveObject(dc) ? TRUE : FALSE;
 }
 
@@ -145,6 +147,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) {
 int WINAPI GetDeviceCaps(HDC dc, int index) {
   auto context = LookupDC(dc);
   if (!context) return 0;
+  if (auto value = context->DeviceCaps(index)) return *value;
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;

@@ -72,6 +72,15 @@ class KORLA_EXPORT DeviceContext : public GdiObject {
   bool SelectBitmap(const std::shared_ptr<Bitmap>& bitmap);
   void Restore(DcState s);
 
+  // A device with capabilities of its own (a printer) answers GetDeviceCaps here.
+  virtual std::optional<int> DeviceCaps(int index) const { return std::nullopt; }
+  // DeleteDC calls this while the DC's handle is still valid.
+  virtual void BeforeDelete() {}
+
+ protected:
+  // A device whose page changes size (a printer after ResetDC) draws into a new surface.
+  void ReplaceSurface(std::shared_ptr<Surface> surface) { fixed_ = std::move(surface); }
+
  private:
   std::shared_ptr<Surface> fixed_;
 };

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/gdi/engine/winddi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/printer/printer_dc.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
+#include "platform/testing/temp_machine.h"
+
+namespace korla::gdi::printer {
+namespace {
+
+constexpr char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TestGraphics.dll";
+constexpr int kFailEnablePdev = 1;
+constexpr int kBanding = 2;
+
+// The spooler side of the tests' DCs: what it was asked, one line a call.
+class RecordingConnection : public PrinterConnection {
+ public:
+  explicit RecordingConnection(std::string* log) : log_(log) {}
+  HANDLE Handle() const override { return reinterpret_cast<HANDLE>(0x5150); }
+  DWORD StartJob(const DOCINFOW& document, const DEVMODEW* devmode) override {
+    *log_ += std::string("job ") + (devmode && devmode->dmOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait") + "\n";
+    return 7;
+  }
+  void StartJobPage() override { *log_ += "page\n"; }
+  void EndJobPage() override { *log_ += "end page\n"; }
+  bool EndJob() override {
+    *log_ += "end job\n";
+    return true;
+  }
+  void AbortJob() override { *log_ += "abort job\n"; }
+
+ private:
+  std::string* log_;
+};
+
+std::vector<BYTE> Devmode(SHORT orientation) {
+  DEVMODEW dm{};
+  dm.dmSize = sizeof(dm);
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmFields = DM_ORIENTATION;
+  dm.dmOrientation = orientation;
+  auto* bytes = reinterpret_cast<const BYTE*>(&dm);
+  return std::vector<BYTE>(bytes, bytes + sizeof(dm));
+}
+
+class PrinterDcTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::path host = machine_.Host(kDriverPath);
+    std::filesystem::create_directories(host.parent_path());
+    std::filesystem::copy_file(KORLA_TEST_GRAPHICS_DRIVER, host);
+    driver_ = LoadLibraryW(kDriverPath);
+    ASSERT_NE(driver_, nullptr);
+    configure_ = reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(GetProcAddress(driver_, "TestDriverConfigure")));
+    calls_ = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(driver_, "TestDriverCalls")));
+    page_ = reinterpret_cast<const BYTE* (*)(LONG*, LONG*)>(reinterpret_cast<void*>(GetProcAddress(driver_, "TestDriverPage")));
+  }
+  void TearDown() override { FreeLibrary(driver_); }
+
+  HDC Create(int flags, SHORT orientation = DMORIENT_PORTRAIT) {
+    configure_(flags);
+    PrinterSetup setup;
+    setup.graphicsDll = kDriverPath;
+    setup.uiDll = kDriverPath;
+    setup.deviceName = u"Test Printer";
+    setup.devmode = Devmode(orientation);
+    setup.connection = std::make_unique<RecordingConnection>(&spooler_);
+    return CreatePrinterDC(std::move(setup));
+  }
+  std::string Calls() const { return calls_(); }
+  // The driver's last page: '#' black, '.' white, one row a line.
+  std::string Page() const {
+    LONG width = 0, height = 0;
+    const BYTE* bits = page_(&width, &height);
+    std::string out;
+    for (LONG y = 0; y < height; ++y) {
+      for (LONG x = 0; x < width; ++x) out += bits[y * width + x] == 0 ? '#' : bits[y * width + x] == 255 ? '.' : '?';
+      out += '\n';
+    }
+    return out;
+  }
+  static std::string Rows(int count, const std::string& row) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += row + "\n";
+    return out;
+  }
+
+  std::string spooler_;
+  HMODULE driver_ = nullptr;
+  void (*configure_)(int) = nullptr;
+  const char* (*calls_)() = nullptr;
+  const BYTE* (*page_)(LONG*, LONG*) = nullptr;
+};
+
+TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
+  HDC dc = Create(0);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 40);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 100);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 2);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Letter", nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocW(dc, &doc), 7);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(PatBlt(dc, 5, 5, 10, 4, BLACKNESS));
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(Page(), Rows(5, std::string(40, '.')) + Rows(4, "....." + std::string(10, '#') + std::string(25, '.')) + Rows(21, std::string(40, '.')));
+
+  const char passthrough[] = {3, 0, 'a', 'b', 'c'};
+  EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, sizeof(passthrough), passthrough, 0, nullptr), 3);
+  std::vector<BYTE> landscape = Devmode(DMORIENT_LANDSCAPE);
+  EXPECT_EQ(ResetDCW(dc, reinterpret_cast<DEVMODEW*>(landscape.data())), dc);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 30);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 1, 1, BLACKNESS));
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_EQ(Page().substr(0, 31), "#" + std::string(29, '.') + "\n");
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+
+  EXPECT_EQ(Calls(),
+            "DocumentEvent 1\n"
+            "EnableDriver\n"
+            "EnablePDEV\n"
+            "CompletePDEV\n"
+            "EnableSurface\n"
+            "DocumentEvent 2\n"
+            "DocumentEvent 5\n"
+            "StartDoc 7 Letter\n"
+            "DocumentEvent 13\n"
+            "DocumentEvent 6\n"
+            "StartPage\n"
+            "DocumentEvent 7\n"
+            "CopyBits\n"
+            "SendPage\n"
+            "DocumentEvent 11\n"
+            "Escape 19 5\n"
+            "DocumentEvent 3\n"
+            "EnablePDEV landscape\n"
+            "CompletePDEV\n"
+            "ResetPDEV\n"
+            "DisableSurface\n"
+            "DisablePDEV\n"
+            "EnableSurface\n"
+            "DocumentEvent 4\n"
+            "DocumentEvent 6\n"
+            "StartPage\n"
+            "DocumentEvent 7\n"
+            "CopyBits\n"
+            "SendPage\n"
+            "DocumentEvent 8\n"
+            "EndDoc 0\n"
+            "DocumentEvent 12\n"
+            "DocumentEvent 10\n"
+            "DisableSurface\n"
+            "DisablePDEV\n"
+            "DisableDriver\n");
+  EXPECT_EQ(spooler_, "job portrait\npage\nend page\npage\nend page\nend job\n");
+}
+
+TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
+  HDC dc = Create(kBanding);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Bands", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(PatBlt(dc, 0, 8, 40, 5, BLACKNESS));  // rows 8 to 12 cross the first band's end
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_EQ(Page(), Rows(8, std::string(40, '.')) + Rows(5, std::string(40, '#')) + Rows(17, std::string(40, '.')));
+  EndDoc(dc);
+  DeleteDC(dc);
+  std::string calls = Calls();
+  EXPECT_NE(calls.find("DocumentEvent 6\n"
+                       "DocumentEvent 7\n"
+                       "StartBanding\n"
+                       "CopyBits\n"
+                       "NextBand 10\n"
+                       "CopyBits\n"
+                       "NextBand 20\n"
+                       "CopyBits\n"
+                       "NextBand end\n"
+                       "DocumentEvent 8\n"),
+            std::string::npos)
+      << calls;
+  EXPECT_EQ(calls.find("StartPage"), std::string::npos);
+  EXPECT_EQ(calls.find("SendPage"), std::string::npos);
+}
+
+TEST_F(PrinterDcTest, AFailedEnableMakesCreationFailCleanly) {
+  EXPECT_EQ(Create(kFailEnablePdev), nullptr);
+  EXPECT_EQ(Calls(), "DocumentEvent 1\nEnableDriver\nEnablePDEV\nDisableDriver\n");
+}
+
+TEST_F(PrinterDcTest, AMissingDriverFailsCreation) {
+  configure_(0);
+  PrinterSetup setup;
+  setup.graphicsDll = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Missing.dll";
+  setup.connection = std::make_unique<RecordingConnection>(&spooler_);
+  EXPECT_EQ(CreatePrinterDC(std::move(setup)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST_F(PrinterDcTest, AbortDocCancelsTheJobAndTheDriverSeesIt) {
+  HDC dc = Create(0);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Gone", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_GT(AbortDoc(dc), 0);
+  EXPECT_EQ(EndPage(dc), SP_ERROR);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  DeleteDC(dc);
+  std::string calls = Calls();
+  EXPECT_NE(calls.find("DocumentEvent 9\nEndDoc 1 aborted\n"), std::string::npos) << calls;
+  EXPECT_EQ(spooler_, "job portrait\npage\nabort job\n");
+}
+
+TEST_F(PrinterDcTest, DeletingADcInADocumentAbortsIt) {
+  HDC dc = Create(0);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Left", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(spooler_, "job portrait\nabort job\n");
+  EXPECT_EQ(StartPage(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(PrinterDcTest, DocumentCallsOnOtherDcsFail) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"No", nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocW(memory, &doc), SP_ERROR);
+  EXPECT_EQ(ExtEscape(memory, PASSTHROUGH, 0, nullptr, 0, nullptr), 0);
+  EXPECT_EQ(ResetDCW(memory, nullptr), nullptr);
+  DeleteDC(memory);
+}
+
+}  // namespace
+}  // namespace korla::gdi::printer

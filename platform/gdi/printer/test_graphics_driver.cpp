@@ -1,0 +1,224 @@
+// A tiny printer graphics driver (and driver UI, for DrvDocumentEvent) of
+// the tests: it records every call GDI makes, draws what it receives into
+// an 8-bit grey page and keeps the last page it was sent.
+//
+// Its page is 40 x 30 pixels at 100 dpi (30 x 40 in landscape); banded, its
+// surface is a band of 10 rows.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/engine/winddi.h"
+#include "platform/gdi/printer/printer_dc.h"
+
+namespace {
+
+constexpr int kFailEnablePdev = 1;
+constexpr int kBanding = 2;
+constexpr LONG kBandRows = 10;
+
+struct Pdev {
+  LONG width = 40, height = 30;
+  HDEV hdev = nullptr;
+  HPALETTE palette = nullptr;
+  std::vector<BYTE> bits;
+  HSURF bitmap = nullptr;
+  SURFOBJ* locked = nullptr;
+  HSURF device = nullptr;
+  POINTL band{0, 0};
+};
+
+int flags = 0;
+std::string calls;
+std::vector<BYTE> lastPage;
+LONG lastWidth = 0, lastHeight = 0;
+
+void Log(const std::string& call) { calls += call + "\n"; }
+
+Pdev* Of(SURFOBJ* so) { return so ? reinterpret_cast<Pdev*>(so->dhpdev) : nullptr; }
+
+// Keeps the bitmap's rows in the page at the band's origin.
+void Keep(Pdev& pdev) {
+  if (pdev.band.y == 0) lastPage.assign(static_cast<std::size_t>(pdev.width) * pdev.height, 0xEE);
+  lastWidth = pdev.width;
+  lastHeight = pdev.height;
+  LONG rows = (flags & kBanding) ? kBandRows : pdev.height;
+  for (LONG y = 0; y < rows && pdev.band.y + y < pdev.height; ++y)
+    std::memcpy(&lastPage[static_cast<std::size_t>(pdev.band.y + y) * pdev.width], &pdev.bits[static_cast<std::size_t>(y) * pdev.width],
+                static_cast<std::size_t>(pdev.width));
+}
+
+DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, ULONG cjCaps, ULONG* caps, ULONG cjDevInfo, DEVINFO* devInfo, HDEV hdev,
+                  LPWSTR, HANDLE) {
+  bool landscape = pdm && pdm->dmOrientation == DMORIENT_LANDSCAPE;
+  Log(landscape ? "EnablePDEV landscape" : "EnablePDEV");
+  if (flags & kFailEnablePdev) return nullptr;
+  auto* pdev = new Pdev;
+  if (landscape) std::swap(pdev->width, pdev->height);
+  GDIINFO info{};
+  info.ulVersion = 0x500;
+  info.ulTechnology = DT_RASPRINTER;
+  info.ulHorzRes = static_cast<ULONG>(pdev->width);
+  info.ulVertRes = static_cast<ULONG>(pdev->height);
+  info.cBitsPixel = 8;
+  info.cPlanes = 1;
+  info.ulLogPixelsX = info.ulLogPixelsY = 100;
+  info.szlPhysSize = SIZEL{pdev->width + 4, pdev->height + 4};
+  info.ptlPhysOffset = POINTL{2, 2};
+  std::memcpy(caps, &info, std::min<ULONG>(cjCaps, sizeof info));
+  ULONG greys[256];
+  for (ULONG i = 0; i < 256; ++i) greys[i] = i * 0x010101;
+  pdev->palette = EngCreatePalette(PAL_INDEXED, 256, greys, 0, 0, 0);
+  DEVINFO dev{};
+  dev.iDitherFormat = BMF_8BPP;
+  dev.hpalDefault = pdev->palette;
+  std::memcpy(devInfo, &dev, std::min<ULONG>(cjDevInfo, sizeof dev));
+  if (patterns)
+    for (ULONG i = 0; i < cPat; ++i) patterns[i] = nullptr;
+  return reinterpret_cast<DHPDEV>(pdev);
+}
+
+void CompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+  Log("CompletePDEV");
+  reinterpret_cast<Pdev*>(dhpdev)->hdev = hdev;
+}
+
+HSURF EnableSurface(DHPDEV dhpdev) {
+  Log("EnableSurface");
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  LONG rows = (flags & kBanding) ? kBandRows : pdev->height;
+  pdev->bits.assign(static_cast<std::size_t>(pdev->width) * rows, 255);
+  pdev->bitmap = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{pdev->width, rows}, pdev->width, BMF_8BPP, BMF_TOPDOWN, pdev->bits.data()));
+  pdev->locked = EngLockSurface(pdev->bitmap);
+  pdev->device = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{pdev->width, rows}, BMF_8BPP);
+  if (flags & kBanding) EngMarkBandingSurface(pdev->device);
+  EngAssociateSurface(pdev->device, pdev->hdev, HOOK_COPYBITS | HOOK_BITBLT);
+  return pdev->device;
+}
+
+void DisableSurface(DHPDEV dhpdev) {
+  Log("DisableSurface");
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  EngUnlockSurface(pdev->locked);
+  EngDeleteSurface(pdev->bitmap);
+  EngDeleteSurface(pdev->device);
+}
+
+void DisablePDEV(DHPDEV dhpdev) {
+  Log("DisablePDEV");
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  EngDeletePalette(pdev->palette);
+  delete pdev;
+}
+
+BOOL ResetPDEV(DHPDEV, DHPDEV) {
+  Log("ResetPDEV");
+  return TRUE;
+}
+
+void DisableDriver() { Log("DisableDriver"); }
+
+BOOL StartDoc(SURFOBJ* so, LPWSTR name, DWORD job) {
+  std::string narrow;
+  for (LPWSTR c = name; c && *c; ++c) narrow += static_cast<char>(*c);
+  Log("StartDoc " + std::to_string(job) + " " + narrow);
+  return TRUE;
+}
+
+BOOL EndDoc(SURFOBJ* so, FLONG fl) {
+  Log(std::string("EndDoc ") + std::to_string(fl) + (EngCheckAbort(so) ? " aborted" : ""));
+  return TRUE;
+}
+
+BOOL StartPage(SURFOBJ* so) {
+  Log("StartPage");
+  std::fill(Of(so)->bits.begin(), Of(so)->bits.end(), 255);
+  return TRUE;
+}
+
+BOOL SendPage(SURFOBJ* so) {
+  Log("SendPage");
+  Pdev* pdev = Of(so);
+  pdev->band = POINTL{0, 0};
+  Keep(*pdev);
+  return TRUE;
+}
+
+BOOL StartBanding(SURFOBJ* so, POINTL* origin) {
+  Log("StartBanding");
+  Of(so)->band = *origin = POINTL{0, 0};
+  return TRUE;
+}
+
+BOOL NextBand(SURFOBJ* so, POINTL* origin) {
+  Pdev* pdev = Of(so);
+  Keep(*pdev);
+  std::fill(pdev->bits.begin(), pdev->bits.end(), 255);
+  pdev->band.y += kBandRows;
+  if (pdev->band.y >= pdev->height) {
+    Log("NextBand end");
+    *origin = POINTL{-1, -1};
+    return TRUE;
+  }
+  Log("NextBand " + std::to_string(pdev->band.y));
+  *origin = pdev->band;
+  return TRUE;
+}
+
+BOOL CopyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL* from) {
+  Log("CopyBits");
+  return EngCopyBits(Of(dest)->locked, src, clip, xlate, rect, from);
+}
+
+BOOL BitBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL* from, POINTL* maskOrigin,
+            BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop) {
+  Log("BitBlt");
+  return EngBitBlt(Of(dest)->locked, src, mask, clip, xlate, rect, from, maskOrigin, brush, brushOrigin, rop);
+}
+
+ULONG Escape(SURFOBJ* so, ULONG escape, ULONG inSize, PVOID in, ULONG, PVOID) {
+  Log("Escape " + std::to_string(escape) + " " + std::to_string(inSize));
+  return escape == PASSTHROUGH ? inSize - 2 : 0;
+}
+
+template <class F>
+PFN Pfn(F f) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
+}
+
+DRVFN functions[] = {
+    {INDEX_DrvEnablePDEV, Pfn(&EnablePDEV)},       {INDEX_DrvCompletePDEV, Pfn(&CompletePDEV)},   {INDEX_DrvEnableSurface, Pfn(&EnableSurface)},
+    {INDEX_DrvDisableSurface, Pfn(&DisableSurface)}, {INDEX_DrvDisablePDEV, Pfn(&DisablePDEV)},     {INDEX_DrvResetPDEV, Pfn(&ResetPDEV)},
+    {INDEX_DrvDisableDriver, Pfn(&DisableDriver)},   {INDEX_DrvStartDoc, Pfn(&StartDoc)},           {INDEX_DrvEndDoc, Pfn(&EndDoc)},
+    {INDEX_DrvStartPage, Pfn(&StartPage)},           {INDEX_DrvSendPage, Pfn(&SendPage)},           {INDEX_DrvStartBanding, Pfn(&StartBanding)},
+    {INDEX_DrvNextBand, Pfn(&NextBand)},             {INDEX_DrvCopyBits, Pfn(&CopyBits)},           {INDEX_DrvBitBlt, Pfn(&BitBlt)},
+    {INDEX_DrvEscape, Pfn(&Escape)},
+};
+
+}  // namespace
+
+WINAPI_EXPORT BOOL DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
+  Log("EnableDriver");
+  if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA)) return FALSE;
+  data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+  data->c = sizeof(functions) / sizeof(functions[0]);
+  data->pdrvfn = functions;
+  return TRUE;
+}
+
+WINAPI_EXPORT int DrvDocumentEvent(HANDLE, HDC, int event, ULONG, PVOID, ULONG, PVOID) {
+  Log("DocumentEvent " + std::to_string(event));
+  return DOCUMENTEVENT_SUCCESS;
+}
+
+// The test's controls: flags for the next device states, the calls so far (cleared), the last page.
+WINAPI_EXPORT void TestDriverConfigure(int newFlags) {
+  flags = newFlags;
+  calls.clear();
+}
+WINAPI_EXPORT const char* TestDriverCalls() { return calls.c_str(); }
+WINAPI_EXPORT const BYTE* TestDriverPage(LONG* width, LONG* height) {
+  *width = lastWidth;
+  *height = lastHeight;
+  return lastPage.data();
+}
