@@ -26,6 +26,6 @@ BOOL DrvSendPage(SURFOBJ* pso);
 BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl);
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl);
 BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl);
-ULONG DrvQueryPerBandInfo(SURFOBJ* pso, PERBANDINFO* pbi);
+BOOL DrvQueryPerBandInfo(SURFOBJ* pso, PERBANDINFO* pbi);
 
 ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);

@@ -46,7 +46,7 @@ WINAPI_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserve
 }
 
 BOOL WINAPI DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
-  if (iEngineVersion < DDI_DRIVER_VERSION_NT5) {
+  if (iEngineVersion < DDI_DRIVER_VERSION_NT4) {
     SetLastError(ERROR_BAD_DRIVER_LEVEL);
     return FALSE;
   }
@@ -54,7 +54,7 @@ BOOL WINAPI DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  pded->iDriverVersion = DDI_DRIVER_VERSION_NT5;
+  pded->iDriverVersion = DDI_DRIVER_VERSION_NT4;
   pded->c = static_cast<ULONG>(kHooks.size());
   pded->pdrvfn = const_cast<DRVFN*>(kHooks.data());
   return TRUE;

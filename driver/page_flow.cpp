@@ -215,7 +215,7 @@ BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
   return TRUE;
 }
 
-ULONG DrvQueryPerBandInfo(SURFOBJ* pso, PERBANDINFO* pbi) {
+BOOL DrvQueryPerBandInfo(SURFOBJ* pso, PERBANDINFO* pbi) {
   DriverPDev* pdev = korla::render::PDevFromSurface(pso);
   if (!pdev || !pbi) return FALSE;
   pbi->bRepeatThisBand = FALSE;
