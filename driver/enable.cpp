@@ -15,7 +15,7 @@ DRVFN Hook(ULONG index, F* function) {
   return {index, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function))};
 }
 
-const std::array<DRVFN, 15> kHooks = {{
+const std::array<DRVFN, 16> kHooks = {{
     Hook(INDEX_DrvDisableDriver, DrvDisableDriver),
     Hook(INDEX_DrvEnablePDEV, DrvEnablePDEV),
     Hook(INDEX_DrvResetPDEV, DrvResetPDEV),
@@ -23,6 +23,7 @@ const std::array<DRVFN, 15> kHooks = {{
     Hook(INDEX_DrvDisablePDEV, DrvDisablePDEV),
     Hook(INDEX_DrvEnableSurface, DrvEnableSurface),
     Hook(INDEX_DrvDisableSurface, DrvDisableSurface),
+    Hook(INDEX_DrvCopyBits, DrvCopyBits),
     Hook(INDEX_DrvSendPage, DrvSendPage),
     Hook(INDEX_DrvStartPage, DrvStartPage),
     Hook(INDEX_DrvStartDoc, DrvStartDoc),

@@ -26,7 +26,7 @@ TEST(EnableDriverTest, EngineVersionAndBufferSizeAreChecked) {
   EXPECT_EQ(data.iDriverVersion, 0x20000u);
   std::vector<ULONG> indexes;
   for (ULONG i = 0; i < data.c; ++i) indexes.push_back(data.pdrvfn[i].iFunc);
-  EXPECT_EQ(indexes, (std::vector<ULONG>{8, 0, 7, 1, 2, 3, 4, 32, 33, 35, 34, 57, 58, 75, 24}));
+  EXPECT_EQ(indexes, (std::vector<ULONG>{8, 0, 7, 1, 2, 3, 4, 19, 32, 33, 35, 34, 57, 58, 75, 24}));
   EXPECT_TRUE(std::all_of(data.pdrvfn, data.pdrvfn + data.c, [](const DRVFN& f) { return f.pfn != nullptr; }));
 }
 

@@ -29,6 +29,7 @@ KORLA_DECLARE_HANDLE(HDEV);
 #define INDEX_DrvDisableSurface 4
 #define INDEX_DrvResetPDEV 7
 #define INDEX_DrvDisableDriver 8
+#define INDEX_DrvCopyBits 19
 #define INDEX_DrvEscape 24
 #define INDEX_DrvSendPage 32
 #define INDEX_DrvStartPage 33
@@ -182,6 +183,12 @@ struct PERBANDINFO {
 };
 static_assert(sizeof(PERBANDINFO) == 20);
 
+// Engine objects the driver only passes on.
+struct CLIPOBJ;
+struct XLATEOBJ;
+
+WINAPI_EXPORT BOOL WINAPI EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                                      POINTL* pptlSrc);
 WINAPI_EXPORT BOOL WINAPI EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 WINAPI_EXPORT BOOL WINAPI EngCheckAbort(SURFOBJ* pso);
 WINAPI_EXPORT HPALETTE WINAPI EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed,

@@ -161,6 +161,30 @@ TEST_F(PageFlowTest, DrawnPageDecodesToItsDots) {
   EXPECT_TRUE(page.bits == expected);
 }
 
+// GDI moves a drawn page onto the driver's surface with a copy.
+TEST_F(PageFlowTest, PageCopiedOntoTheSurfaceIsPrinted) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  std::vector<std::uint8_t> drawn(64 * 16, 0);
+  const HSURF source = reinterpret_cast<HSURF>(EngCreateBitmap({64, 16}, 64, BMF_8BPP, BMF_TOPDOWN, drawn.data()));
+  RECTL target{0, 0, 64, 16};
+  POINTL from{0, 0};
+  ASSERT_TRUE(DrvStartPage(surface));
+  ASSERT_TRUE(DrvCopyBits(surface, EngLockSurface(source), nullptr, nullptr, &target, &from));
+  EngDeleteSurface(source);
+  ASSERT_TRUE(DrvSendPage(surface));
+  ASSERT_TRUE(DrvEndDoc(surface, 0));
+  const stream_reader::StreamContents contents = Printed();
+  const stream_reader::StreamPage& page = contents.pages.at(0);
+  const std::size_t rowBytes = page.dotsAcross / 8;
+  EXPECT_EQ(page.bits[0], 0xFF);
+  EXPECT_EQ(page.bits[15 * rowBytes + 7], 0xFF);
+  EXPECT_EQ(page.bits[15 * rowBytes + 8], 0);
+  EXPECT_EQ(page.bits[16 * rowBytes], 0);
+}
+
 TEST_F(PageFlowTest, CopiesCollationAndDensityFollowTheDevmode) {
   struct ItemCase {
     const char* name;

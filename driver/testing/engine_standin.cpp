@@ -29,6 +29,16 @@ BOOL WINAPI EngWritePrinter(HANDLE, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
   return TRUE;
 }
 
+// 8-bit surfaces only; the clip and the colour translation are not looked at.
+BOOL WINAPI EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XLATEOBJ*, RECTL* prclDest, POINTL* pptlSrc) {
+  if (!psoDest->pvScan0 || !psoSrc->pvScan0) return FALSE;
+  const LONG width = prclDest->right - prclDest->left;
+  for (LONG row = 0; row < prclDest->bottom - prclDest->top; ++row)
+    std::memcpy(static_cast<BYTE*>(psoDest->pvScan0) + (prclDest->top + row) * psoDest->lDelta + prclDest->left,
+                static_cast<const BYTE*>(psoSrc->pvScan0) + (pptlSrc->y + row) * psoSrc->lDelta + pptlSrc->x, width);
+  return TRUE;
+}
+
 BOOL WINAPI EngCheckAbort(SURFOBJ*) { return Engine().aborted; }
 
 HPALETTE WINAPI EngCreatePalette(ULONG, ULONG cColors, ULONG* pulColors, FLONG, FLONG, FLONG) {
