@@ -220,6 +220,25 @@ TEST_F(PageFlowTest, CopiesCollationAndDensityFollowTheDevmode) {
   EXPECT_NE(DebugLog().find("the pages print in order"), std::string::npos);
 }
 
+// Until sheets are composed, each N-up cell prints alone at the top left of its sheet.
+TEST_F(PageFlowTest, NUpPagesPrintOneASheet) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  record.Private.MultipleUp = 4;
+  record.Private.Watermark.Type = 1;
+  PrintJob(record, 2, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, 8); });
+  const stream_reader::StreamContents contents = Printed();
+  ASSERT_EQ(contents.pages.size(), 2u);
+  for (const stream_reader::StreamPage& page : contents.pages) {
+    EXPECT_EQ(page.dotsAcross, static_cast<std::uint32_t>(State().Setup.SheetWidth));
+    EXPECT_EQ(page.bits[0], 0xFF);
+    EXPECT_EQ(page.bits[1], 0);
+  }
+  const std::string log = DebugLog();
+  EXPECT_NE(log.find("N-up is not available"), std::string::npos);
+  EXPECT_NE(log.find("watermarks are not available"), std::string::npos);
+}
+
 TEST_F(PageFlowTest, RefusedWritesAreRetried) {
   DriverDevmode record = DefaultDevmode();
   record.Public.dmPaperSize = kDmPaperA6;
