@@ -1,0 +1,26 @@
+#include "driver/driver_pdev.h"
+
+#include "platform/kernel/errors.h"
+
+namespace korla::render {
+
+bool CheckPDev(const DriverPDev* pdev) {
+  return pdev && pdev->Signature == kPDevSignature && pdev->EndSignature == kPDevEndSignature;
+}
+
+GuardedPDev PDevFromSurfaceAllowingCancel(SURFOBJ* pso) {
+  auto* pdev = pso ? reinterpret_cast<DriverPDev*>(pso->dhpdev) : nullptr;
+  if (!CheckPDev(pdev) || pdev->StructSize != sizeof(DriverPDev)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return {nullptr, false};
+  }
+  pdev->LastSurface = pso;
+  return {pdev, EngCheckAbort(pso) != FALSE};
+}
+
+DriverPDev* PDevFromSurface(SURFOBJ* pso) {
+  const GuardedPDev guarded = PDevFromSurfaceAllowingCancel(pso);
+  return guarded.cancelled ? nullptr : guarded.pdev;
+}
+
+}  // namespace korla::render

@@ -1,0 +1,59 @@
+// The renderer's device state: one per printer device context, holding every
+// job-, page- and surface-related value, so that two device contexts share
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/engine_interface.h"
+#include "driver/page_setup.h"
+
+namespace korla::render {
+
+inline constexpr std::uint32_t kPDevSignature = 0x73745044;     // "DPts"
+inline constexpr std::uint32_t kPDevEndSignature = 0x656E5044;  // "DPne"
+
+struct DriverPDev {
+  std::uint32_t Signature;
+  std::uint32_t StructSize;
+  HANDLE PrinterHandle;
+  std::uint32_t JobId;
+  HPALETTE Palette;
+  HDEV EngineDevice;
+  HSURF BitmapSurface;
+  HSURF DeviceSurface;
+  SURFOBJ* LockedBitmap;  // the locked BitmapSurface, over PageBuffer
+  std::int32_t PagesSent;   // physical pages written in this job
+  std::int32_t PagesEnded;  // logical pages ended in this job
+  SURFOBJ* LastSurface;
+  std::uint32_t BitmapFormat;
+  std::uint8_t* PageBuffer;  // 8-bit grey, 0 black to 255 white, top-down
+  std::uint32_t PageBufferBytes;
+  std::uint8_t* SheetBuffer;  // equal to PageBuffer when not N-up
+  PageSetup Setup;
+  std::uint32_t ResolutionX;
+  std::uint32_t ResolutionY;
+  std::uint8_t BandIndex;  // band of a poster page, 0..3
+  std::uint32_t JobStarted;  // kJobHeaderWritten once the job header is out
+  std::uint32_t EndSignature;
+};
+
+inline constexpr std::uint32_t kJobHeaderWritten = 1;
+
+// Both tags in place.
+bool CheckPDev(const DriverPDev* pdev);
+
+// The device state behind a surface GDI passes to a hook, or null: with
+// ERROR_INVALID_HANDLE when it is not a valid device state, without an error
+// code when the job was cancelled. A valid state remembers the surface.
+DriverPDev* PDevFromSurface(SURFOBJ* pso);
+
+// The same for the end of a document, which must tidy up a cancelled job:
+// `pdev` is null only for an invalid device state.
+struct GuardedPDev {
+  DriverPDev* pdev;
+  bool cancelled;
+};
+GuardedPDev PDevFromSurfaceAllowingCancel(SURFOBJ* pso);
+
+}  // namespace korla::render

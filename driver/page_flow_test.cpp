@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/stream_format.h"
+#include "driver/testing/driver_fixture.h"
+#include "platform/kernel/errors.h"
+#include "tools/stream-reader/stream_reader.h"
+
+namespace korla::render {
+namespace {
+
+using testing::DefaultDevmode;
+using testing::Engine;
+using testing::ResetEngine;
+
+constexpr short kDmPaperA6 = 70;
+
+struct Record {
+  std::uint32_t type;
+  std::uint32_t size;
+  bool operator==(const Record&) const = default;
+};
+
+// The records of a stream, checking its framing.
+std::vector<Record> Records(const std::vector<std::uint8_t>& stream) {
+  const std::string start(kUniversalExit.data(), kUniversalExit.size());
+  const std::string text(stream.begin(), stream.end());
+  EXPECT_EQ(text.substr(0, 13), start + "JZJZ");
+  std::vector<Record> records;
+  std::size_t at = 13;
+  while (at + kRecordHeaderSize <= stream.size()) {
+    const Record record{ReadBigEndian32(&stream[at + 4]), ReadBigEndian32(&stream[at])};
+    records.push_back(record);
+    at += record.size;
+    if (record.type == REC_END_DOC) break;
+  }
+  EXPECT_EQ(text.substr(at), start);
+  return records;
+}
+
+class PageFlowTest : public testing::DriverTest {
+ protected:
+  // One job of `pages` pages, each drawn by `draw` into the page bitmap.
+  void PrintJob(const DriverDevmode& record, int pages = 1, void (*draw)(DriverPDev&) = nullptr) {
+    SURFOBJ* surface = Enable(record);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(DrvStartDoc(surface, nullptr, 7));
+    for (int page = 0; page < pages; ++page) {
+      ASSERT_TRUE(DrvStartPage(surface));
+      if (draw) draw(State());
+      ASSERT_TRUE(DrvSendPage(surface));
+    }
+    ASSERT_TRUE(DrvEndDoc(surface, 0));
+  }
+
+  stream_reader::StreamContents Printed() { return stream_reader::ReadStream(Engine().printed); }
+
+  std::string DebugLog() {
+    std::ifstream file(machine_.root() / "debug.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+};
+
+TEST_F(PageFlowTest, OneA4PageGivesTheRecordSequence) {
+  PrintJob(DefaultDevmode());
+  const std::vector<Record> records = Records(Engine().printed);
+  ASSERT_GE(records.size(), 8u);
+  EXPECT_EQ(records[0], (Record{REC_PARAMETER_BLOCK, 88}));
+  EXPECT_EQ(records[1], (Record{REC_START_DOC, 40}));
+  EXPECT_EQ(records[2], (Record{REC_START_PAGE, 184}));
+  EXPECT_EQ(records[3], (Record{REC_JBIG_HEADER, 36}));
+  for (std::size_t i = 4; i + 3 < records.size(); ++i) EXPECT_EQ(records[i].type, REC_JBIG_DATA);
+  EXPECT_EQ(records[records.size() - 3], (Record{REC_END_JBIG, 16}));
+  EXPECT_EQ(records[records.size() - 2], (Record{REC_END_PAGE, 16}));
+  EXPECT_EQ(records[records.size() - 1], (Record{REC_END_DOC, 16}));
+
+  const stream_reader::StreamContents contents = Printed();
+  ASSERT_EQ(contents.pages.size(), 1u);
+  const stream_reader::StreamPage& page = contents.pages[0];
+  EXPECT_EQ(page.dotsAcross, 4736u);
+  EXPECT_EQ(page.lines, 6784u);
+  EXPECT_EQ(page.Item(ITEM_PAPER_CODE), 9u);
+  EXPECT_EQ(page.Item(ITEM_COPIES), 1u);
+  EXPECT_EQ(page.Item(ITEM_DOT_FACTOR), 1u);
+  EXPECT_EQ(page.Item(ITEM_SOURCE), 0u);
+  EXPECT_EQ(State().JobId, 7u);
+  EXPECT_EQ(State().JobStarted, 0u);
+  EXPECT_EQ(State().PagesSent, 0);
+}
+
+TEST_F(PageFlowTest, OnlyTheFirstPageWritesTheJobHeader) {
+  PrintJob(DefaultDevmode(), 2);
+  const stream_reader::StreamContents contents = Printed();
+  EXPECT_EQ(contents.pages.size(), 2u);
+  EXPECT_EQ(contents.jobHeaders, 1);
+}
+
+TEST_F(PageFlowTest, Mode1200DoublesDotsAcross) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPrintQuality = 1200;
+  PrintJob(record);
+  const stream_reader::StreamContents contents = Printed();
+    const stream_reader::StreamPage& page = contents.pages.at(0);
+  EXPECT_EQ(page.dotsAcross, 2 * 4736u);
+  EXPECT_EQ(page.Item(ITEM_DOTS_ACROSS), 2 * 4736u);
+  EXPECT_EQ(page.Item(ITEM_PIXELS_ACROSS), 4736u);
+  EXPECT_EQ(page.Item(ITEM_DOT_FACTOR), 2u);
+}
+
+TEST_F(PageFlowTest, CustomPaperCarriesItsSize) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = 280;
+  record.Public.dmPaperWidth = 1000;
+  record.Public.dmPaperLength = 1500;
+  PrintJob(record);
+  EXPECT_EQ(Records(Engine().printed)[2], (Record{REC_START_PAGE, 220}));
+  const stream_reader::StreamContents contents = Printed();
+    const stream_reader::StreamPage& page = contents.pages.at(0);
+  EXPECT_EQ(page.Item(ITEM_PAPER_CODE), 0u);
+  EXPECT_EQ(page.Item(ITEM_CUSTOM_WIDTH), 2362u);
+  EXPECT_EQ(page.Item(ITEM_CUSTOM_LENGTH), 3543u);
+  ASSERT_EQ(page.items.size(), 17u);
+  EXPECT_EQ(page.items[15].id, ITEM_CUSTOM_RESERVED);
+  EXPECT_EQ(page.items[16].id, ITEM_DENSITY);
+}
+
+// Black and white survive halftoning unchanged, so a drawn pattern decodes exactly.
+void DrawPattern(DriverPDev& pdev) {
+  const int width = pdev.Setup.SurfaceWidth;
+  for (int y = 100; y < 300; ++y)
+    for (int x = 64; x < 600; ++x)
+      if (((x / 8) + (y / 8)) % 2 == 0 || y < 120) pdev.PageBuffer[static_cast<std::size_t>(y) * width + x] = 0;
+}
+
+TEST_F(PageFlowTest, DrawnPageDecodesToItsDots) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  PrintJob(record, 1, DrawPattern);
+  const stream_reader::StreamContents contents = Printed();
+    const stream_reader::StreamPage& page = contents.pages.at(0);
+  const int width = State().Setup.SurfaceWidth;
+  const int height = State().Setup.SurfaceHeight;
+  ASSERT_EQ(page.dotsAcross, static_cast<std::uint32_t>(width));
+  ASSERT_EQ(page.lines, static_cast<std::uint32_t>(height));
+
+  std::vector<std::uint8_t> page8(static_cast<std::size_t>(width) * height, 255);
+  DriverPDev drawn{};
+  drawn.Setup.SurfaceWidth = width;
+  drawn.PageBuffer = page8.data();
+  DrawPattern(drawn);
+  std::vector<std::uint8_t> expected(static_cast<std::size_t>(width) / 8 * height, 0);
+  for (std::size_t i = 0; i < page8.size(); ++i)
+    if (page8[i] == 0) expected[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+  EXPECT_TRUE(page.bits == expected);
+}
+
+// GDI moves a drawn page onto the driver's surface with a copy.
+TEST_F(PageFlowTest, PageCopiedOntoTheSurfaceIsPrinted) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  std::vector<std::uint8_t> drawn(64 * 16, 0);
+  const HSURF source = reinterpret_cast<HSURF>(EngCreateBitmap({64, 16}, 64, BMF_8BPP, BMF_TOPDOWN, drawn.data()));
+  RECTL target{0, 0, 64, 16};
+  POINTL from{0, 0};
+  ASSERT_TRUE(DrvStartPage(surface));
+  ASSERT_TRUE(DrvCopyBits(surface, EngLockSurface(source), nullptr, nullptr, &target, &from));
+  EngDeleteSurface(source);
+  ASSERT_TRUE(DrvSendPage(surface));
+  ASSERT_TRUE(DrvEndDoc(surface, 0));
+  const stream_reader::StreamContents contents = Printed();
+  const stream_reader::StreamPage& page = contents.pages.at(0);
+  const std::size_t rowBytes = page.dotsAcross / 8;
+  EXPECT_EQ(page.bits[0], 0xFF);
+  EXPECT_EQ(page.bits[15 * rowBytes + 7], 0xFF);
+  EXPECT_EQ(page.bits[15 * rowBytes + 8], 0);
+  EXPECT_EQ(page.bits[16 * rowBytes], 0);
+}
+
+TEST_F(PageFlowTest, CopiesCollationAndDensityFollowTheDevmode) {
+  struct ItemCase {
+    const char* name;
+    short copies, collate, thickness, tonerSaving;
+    std::uint32_t copiesItem, density;
+  };
+  const ItemCase cases[] = {
+      {"three copies", 3, DMCOLLATE_FALSE, 1, 0, 3, 2},
+      {"collated copies print plainly", 2, DMCOLLATE_TRUE, 1, 0, 2, 2},
+      {"darkest", 1, DMCOLLATE_FALSE, 2, 0, 1, 4},
+      {"saving toner", 1, DMCOLLATE_FALSE, 1, 1, 1, 0},
+      {"thickness 3", 1, DMCOLLATE_FALSE, 3, 1, 1, 1},
+  };
+  for (const ItemCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DriverDevmode record = DefaultDevmode();
+    record.Public.dmPaperSize = kDmPaperA6;
+    record.Public.dmCopies = c.copies;
+    record.Public.dmCollate = c.collate;
+    record.Private.Thickness = c.thickness;
+    record.Private.TonerSavingMode = c.tonerSaving;
+    PrintJob(record);
+    const stream_reader::StreamContents contents = Printed();
+    const stream_reader::StreamPage& page = contents.pages.at(0);
+    EXPECT_EQ(page.Item(ITEM_COPIES), c.copiesItem);
+    EXPECT_EQ(page.Item(ITEM_DENSITY), c.density);
+    DrvDisableSurface(pdev_);
+    DrvDisablePDEV(pdev_);
+    surface_ = nullptr;
+    pdev_ = nullptr;
+    Engine().printed.clear();
+  }
+  EXPECT_NE(DebugLog().find("the pages print in order"), std::string::npos);
+}
+
+// Until sheets are composed, each N-up cell prints alone at the top left of its sheet.
+TEST_F(PageFlowTest, NUpPagesPrintOneASheet) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  record.Private.MultipleUp = 4;
+  record.Private.Watermark.Type = 1;
+  PrintJob(record, 2, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, 8); });
+  const stream_reader::StreamContents contents = Printed();
+  ASSERT_EQ(contents.pages.size(), 2u);
+  for (const stream_reader::StreamPage& page : contents.pages) {
+    EXPECT_EQ(page.dotsAcross, static_cast<std::uint32_t>(State().Setup.SheetWidth));
+    EXPECT_EQ(page.bits[0], 0xFF);
+    EXPECT_EQ(page.bits[1], 0);
+  }
+  const std::string log = DebugLog();
+  EXPECT_NE(log.find("N-up is not available"), std::string::npos);
+  EXPECT_NE(log.find("watermarks are not available"), std::string::npos);
+}
+
+TEST_F(PageFlowTest, RefusedWritesAreRetried) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  PrintJob(record);
+  const std::vector<std::uint8_t> plain = Engine().printed;
+  const int plainCalls = Engine().writeCalls;
+  DrvDisableSurface(pdev_);
+  DrvDisablePDEV(pdev_);
+  surface_ = nullptr;
+  pdev_ = nullptr;
+
+  ResetEngine();
+  Engine().refuseWrites = 3;
+  PrintJob(record);
+  EXPECT_EQ(Engine().printed, plain);
+  EXPECT_EQ(Engine().writeCalls, plainCalls + 3);
+}
+
+TEST_F(PageFlowTest, RefusalsBeyondTheRetriesFailThePage) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  Engine().refuseWrites = 4;
+  EXPECT_FALSE(DrvStartPage(surface));
+  EXPECT_TRUE(DrvStartPage(surface));
+  Engine().refuseWrites = 1000;
+  EXPECT_FALSE(DrvSendPage(surface));
+}
+
+TEST_F(PageFlowTest, LandscapePageIsTurnedToTheFeed) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  record.Public.dmOrientation = DMORIENT_LANDSCAPE;
+  // A black square at the top left of the landscape page.
+  PrintJob(record, 1, [](DriverPDev& pdev) {
+    for (int y = 0; y < 64; ++y) std::memset(pdev.PageBuffer + static_cast<std::size_t>(y) * pdev.Setup.SurfaceWidth, 0, 64);
+  });
+  const DriverPDev& state = State();
+  const stream_reader::StreamContents contents = Printed();
+    const stream_reader::StreamPage& page = contents.pages.at(0);
+  ASSERT_EQ(page.dotsAcross, static_cast<std::uint32_t>(state.Setup.SurfaceHeight));
+  ASSERT_EQ(page.lines, static_cast<std::uint32_t>(state.Setup.SurfaceWidth));
+  EXPECT_EQ(page.Item(ITEM_PIXELS_ACROSS), page.dotsAcross);
+  const std::size_t rowBytes = page.dotsAcross / 8;
+  EXPECT_EQ(page.bits[0], 0);                                // top left: white
+  EXPECT_EQ(page.bits[(page.lines - 1) * rowBytes], 0xFF);   // bottom left: black
+}
+
+TEST_F(PageFlowTest, ReducedPageSitsInAPaperSizedFrame) {
+  DriverDevmode record = DefaultDevmode();
+  record.Private.Zoom = 50;
+  PrintJob(record, 1, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, 8); });
+  const stream_reader::StreamContents contents = Printed();
+    const stream_reader::StreamPage& page = contents.pages.at(0);
+  EXPECT_EQ(page.dotsAcross, 4736u);  // (4960 - 236) raised to 32
+  EXPECT_EQ(page.lines, 6784u);       // (7015 - 236) raised to 32
+  EXPECT_EQ(page.bits[0], 0xFF);
+  EXPECT_EQ(page.bits[1], 0);
+}
+
+TEST_F(PageFlowTest, PosterPageComesOutAsFourBands) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  record.Private.MultipleUp = 22;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  POINTL origin{};
+  ASSERT_TRUE(DrvStartBanding(surface, &origin));
+  std::vector<std::pair<LONG, LONG>> origins{{origin.x, origin.y}};
+  while (origin.x != -1) {
+    ASSERT_TRUE(DrvNextBand(surface, &origin));
+    origins.push_back({origin.x, origin.y});
+  }
+  ASSERT_TRUE(DrvEndDoc(surface, 0));
+  const LONG right = State().Setup.RasterWidth / 2, lower = State().Setup.RasterHeight / 2;
+  EXPECT_EQ(origins, (std::vector<std::pair<LONG, LONG>>{{0, 0}, {right, 0}, {0, lower}, {right, lower}, {-1, -1}}));
+  EXPECT_EQ(Printed().pages.size(), 4u);
+}
+
+TEST_F(PageFlowTest, CancelledJobWritesNothingMoreAndEnds) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(DrvStartPage(surface));
+  const std::size_t headerBytes = Engine().printed.size();
+  Engine().aborted = true;
+  SetLastError(0);
+  EXPECT_FALSE(DrvSendPage(surface));
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_FALSE(DrvEndDoc(surface, 0));
+  EXPECT_EQ(Engine().printed.size(), headerBytes);
+  EXPECT_EQ(State().JobStarted, 0u);
+}
+
+TEST_F(PageFlowTest, ResetCarriesTheRunningJob) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(DrvStartDoc(surface, nullptr, 9));
+
+  DriverDevmode fresh = DefaultDevmode();
+  const DHPDEV before = DrvEnablePDEV(&fresh.Public, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr,
+                                      printer_);
+  ASSERT_TRUE(DrvResetPDEV(pdev_, before));
+  EXPECT_EQ(reinterpret_cast<DriverPDev*>(before)->JobId, 9u);
+  EXPECT_EQ(reinterpret_cast<DriverPDev*>(before)->JobStarted, 0u);
+
+  ASSERT_TRUE(DrvStartPage(surface));
+  ASSERT_TRUE(DrvSendPage(surface));
+  const DHPDEV after = DrvEnablePDEV(&fresh.Public, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr,
+                                     printer_);
+  ASSERT_TRUE(DrvResetPDEV(pdev_, after));
+  EXPECT_EQ(reinterpret_cast<DriverPDev*>(after)->PagesSent, 1);
+  EXPECT_EQ(reinterpret_cast<DriverPDev*>(after)->JobStarted, kJobHeaderWritten);
+  DrvDisablePDEV(before);
+  DrvDisablePDEV(after);
+}
+
+TEST_F(PageFlowTest, PassthroughEscapeWritesItsBytes) {
+  SURFOBJ* surface = Enable(DefaultDevmode());
+  ASSERT_NE(surface, nullptr);
+  ULONG query = PASSTHROUGH;
+  EXPECT_EQ(DrvEscape(surface, QUERYESCSUPPORT, sizeof query, &query, 0, nullptr), 1u);
+  query = 5;
+  EXPECT_EQ(DrvEscape(surface, QUERYESCSUPPORT, sizeof query, &query, 0, nullptr), 0u);
+
+  std::uint8_t data[] = {3, 0, 'a', 'b', 'c', 'd'};
+  EXPECT_EQ(DrvEscape(surface, PASSTHROUGH, sizeof data, data, 0, nullptr), 3u);
+  EXPECT_EQ(Engine().printed, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+  std::uint8_t tooLong[] = {9, 0, 'a'};
+  EXPECT_EQ(DrvEscape(surface, PASSTHROUGH, sizeof tooLong, tooLong, 0, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_DATA});
+  EXPECT_EQ(DrvEscape(surface, 1234, 0, nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_FUNCTION});
+}
+
+}  // namespace
+}  // namespace korla::render
