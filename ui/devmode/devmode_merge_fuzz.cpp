@@ -21,6 +21,7 @@
 namespace {
 
 DriverDevmode g_record;
+std::filesystem::path g_machine;
 
 std::vector<BYTE> Devmode(const std::uint8_t* data, std::size_t size) {
   std::vector<BYTE> bytes(std::max(size, kMinDevmodeSize), 0);
@@ -41,9 +42,10 @@ void CheckRecord(const DriverDevmode& record) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The paper fallback reads the user's country from a machine of its own.
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("korla-devmode-fuzz-" + std::to_string(getpid()));
-  korla::machine::Create(root, {});
-  setenv("KORLA_MACHINE", root.c_str(), 1);
+  g_machine = std::filesystem::temp_directory_path() / ("korla-devmode-fuzz-" + std::to_string(getpid()));
+  korla::machine::Create(g_machine, {});
+  std::atexit([] { std::filesystem::remove_all(g_machine); });
+  setenv("KORLA_MACHINE", g_machine.c_str(), 1);
   korla::machine::Reload();
   korla::ui::FillPublicDefaults(g_record.Public, u"KORLA QX-T7730N Series", true);
   korla::ui::FillPrivateDefaults(g_record.Private, u"Default Settings", korla::ui::NoWatermarkEntry());
