@@ -1,0 +1,14 @@
+// The spooler's DEVMODE conversions that need no printer: into the caller's
+// own layout and into the old 3.51 layout.
+#pragma once
+
+#include "ui/devmode/driver_devmode.h"
+
+// The old layout: 192 public bytes and 112 private ones.
+inline constexpr LONG kOldLayoutSize = 304;
+
+// Mode 1 converts into the output's layout, mode 2 into the old layout;
+// *count is the output's size in bytes and gets the bytes written (or, for
+// mode 2, needed). FALSE with the last error set on failure; FALSE without
+// touching the last error for any other mode.
+BOOL ConvertCallerDevmode(const DEVMODEW* input, DEVMODEW* output, LONG* count, DWORD mode);

@@ -1,0 +1,47 @@
+// A machine with the driver UI DLL and its resource modules installed in the
+// driver directory, the DLL loaded from there as the spooler loads it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_machine.h"
+#include "platform/win32.h"
+#include "ui/devmode/driver_devmode.h"
+
+namespace korla::ui::testing {
+
+inline constexpr std::u16string_view kDriverName = u"KORLA QX-T7730N Series";
+inline constexpr std::u16string_view kDriverFilesDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+
+class UiDllTest : public ::testing::Test {
+ protected:
+  UiDllTest();
+  ~UiDllTest() override;
+
+  template <class Function>
+  Function Export(const char* name) {
+    auto address = GetProcAddress(dll_, name);
+    EXPECT_NE(address, nullptr) << name;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+  }
+
+  // Sets the user's country code, which chooses A4 or Letter.
+  void SetCountry(int code);
+  // Stores a custom paper in the user's settings file.
+  void StoreCustomPaper(std::u16string_view name, SHORT code, SHORT width, SHORT length);
+  // The bytes of the user's settings file (empty when there is none).
+  std::string SettingsFileBytes();
+  std::filesystem::path SettingsFile();
+  void RemoveInstalled(const char* file);
+
+  korla::testing::TempMachine machine_;
+  HMODULE dll_ = nullptr;
+};
+
+// The driver's own record with its defaults, as the DLL would make it.
+DriverDevmode DriverRecord(std::u16string_view deviceName = kDriverName);
+
+}  // namespace korla::ui::testing
