@@ -7,4 +7,5 @@
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/object.h"
 #include "platform/mfc/string_map.h"
+#include "platform/mfc/win_app.h"
 #include "platform/mfc/wide_string.h"
