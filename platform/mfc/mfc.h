@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "platform/mfc/dc.h"
+#include "platform/mfc/gdi_objects.h"
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/list.h"
 #include "platform/mfc/module_state.h"
