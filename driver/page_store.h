@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/stream_writer.h"
-#include "platform/kernel/types.h"
+#include "driver/temp_file.h"
 
 namespace korla::render {
 
@@ -45,13 +45,6 @@ std::vector<int> ReplayOrder(int n, const StoreSettings& settings, ReplayPass pa
 
 class PageStore {
  public:
-  PageStore() = default;
-  ~PageStore() { Remove(); }
-  PageStore(PageStore&& other) noexcept;
-  PageStore& operator=(PageStore&& other) noexcept;
-  PageStore(const PageStore&) = delete;
-  PageStore& operator=(const PageStore&) = delete;
-
   // Creates both files in the user's own temporary folder; false when no
   // folder, name or file can be had (nothing is left behind then).
   bool Create();
@@ -78,17 +71,16 @@ class PageStore {
 
   int StoredPageCount() const { return storedPageCount_; }
   std::uint32_t StoredPageSize(int page) const { return storedPageSizes_.at(page); }
-  const std::u16string& PageStorePath() const { return pagePath_; }
-  const std::u16string& HeaderStorePath() const { return headerPath_; }
+  const std::u16string& PageStorePath() const { return pageFile_.path(); }
+  const std::u16string& HeaderStorePath() const { return headerFile_.path(); }
 
  private:
-  bool ReadAt(HANDLE file, std::uint64_t offset, std::vector<std::uint8_t>& bytes) const;
   void Empty();
 
-  HANDLE pageFile_ = nullptr;
-  HANDLE headerFile_ = nullptr;
-  std::u16string pagePath_;
-  std::u16string headerPath_;
+  // Moving the store hands the open files to the next device state; dropping it deletes them.
+  TempFile pageFile_;
+  TempFile headerFile_;
+  std::uint64_t headerBytes_ = 0;
   int storedPageCount_ = 0;
   std::array<std::uint32_t, kMaxStoredPages> storedPageSizes_{};
   std::uint64_t pageWritePosition_ = 0;
