@@ -1,7 +1,6 @@
 #include "driver/page_store.h"
 
 #include <new>
-#include <utility>
 
 namespace korla::render {
 
