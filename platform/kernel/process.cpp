@@ -167,8 +167,8 @@ bool IsCurrentProcess(HANDLE process) {
 
 bool InstallProgram(const fs::path& hostBuildOutput, std::u16string_view windowsPath) {
   auto target = machine::MapPath(windowsPath);
-  if (!target) return false;
   std::error_code ec;
+  if (!target || !fs::is_regular_file(hostBuildOutput, ec)) return false;  // nothing to install
   fs::create_directories(target->parent_path(), ec);
   fs::remove(*target, ec);
   fs::create_symlink(fs::absolute(hostBuildOutput), *target, ec);

@@ -1,13 +1,18 @@
 // korla-machine: makes a machine and shows what it holds.
 //   korla-machine create [--user NAME] [--time-scale X]
 //   korla-machine info
+//   korla-machine install-printer NAME --host ADDRESS [--port N]
+//   korla-machine printers
 // The machine is the one KORLA_MACHINE names (else the default machine).
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "tools/machine/install_printer.h"
+#include "tools/machine/show_printers.h"
 
 namespace machine = korla::machine;
 
@@ -15,7 +20,9 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: korla-machine create [--user NAME] [--time-scale X]\n"
-               "       korla-machine info\n";
+               "       korla-machine info\n"
+               "       korla-machine install-printer NAME --host ADDRESS [--port N]\n"
+               "       korla-machine printers\n";
   return 2;
 }
 
@@ -45,6 +52,24 @@ int Info() {
   return 0;
 }
 
+// Installs the driver built next to this program and a printer on a raw port.
+int InstallPrinter(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  korla::tools::PrinterToInstall request;
+  request.printerName = korla::text::Utf8ToUtf16(argv[2]);
+  request.buildBin = std::filesystem::canonical("/proc/self/exe").parent_path();
+  for (int i = 3; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--host") && i + 1 < argc) request.host = korla::text::Utf8ToUtf16(argv[++i]);
+    else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) request.port = static_cast<DWORD>(std::stoul(argv[++i]));
+    else return Usage();
+  }
+  if (request.host.empty()) return Usage();
+  korla::tools::InstallPrinter(request);
+  std::cout << "printer \"" << argv[2] << "\" installed on " << korla::text::Utf16ToUtf8(request.host) << ":"
+            << request.port << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +77,11 @@ int main(int argc, char** argv) {
   try {
     if (!std::strcmp(argv[1], "create")) return Create(argc, argv);
     if (!std::strcmp(argv[1], "info")) return Info();
+    if (!std::strcmp(argv[1], "install-printer")) return InstallPrinter(argc, argv);
+    if (!std::strcmp(argv[1], "printers")) {
+      korla::tools::ShowPrinters(std::cout);
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";
     return 1;

@@ -1,0 +1,25 @@
+// Installs the printer driver from the build and a printer on a raw TCP/IP
+// port, the way setup does it through the spooler.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/kernel/types.h"
+
+namespace korla::tools {
+
+struct PrinterToInstall {
+  std::u16string printerName;
+  std::u16string host;  // the printer's address
+  DWORD port = 9100;
+  std::filesystem::path buildBin;  // where mq4870dr.dll, mq4870ui.dll and the language modules are
+};
+
+// The driver's model name, under which it is installed.
+inline constexpr char16_t kModelName[] = u"KORLA QX-T7730N Series";
+
+// Throws std::runtime_error naming the step that failed and its Windows error.
+void InstallPrinter(const PrinterToInstall& request);
+
+}  // namespace korla::tools

@@ -1,0 +1,46 @@
+#include "tools/machine/install_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/kernel/machine.h"
+#include "platform/spooler/winspool.h"
+#include "platform/testing/temp_machine.h"
+
+namespace {
+
+class InstallPrinterTest : public korla::testing::MachineTest {};
+
+TEST_F(InstallPrinterTest, DriverAndPrinterAreInstalledThroughTheSpooler) {
+  korla::tools::InstallPrinter({u"KORLA QX-T7730N Series 0000", u"127.0.0.1", 9100, KORLA_BIN_DIR});
+
+  HANDLE printer = nullptr;
+  std::u16string name = u"KORLA QX-T7730N Series 0000";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed));
+  const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+  EXPECT_EQ(std::u16string(driver->pName), korla::tools::kModelName);
+  // The renderer and the user interface were copied into the driver directory.
+  for (const char16_t* path : {driver->pDriverPath, driver->pConfigFile}) {
+    auto host = korla::machine::MapPath(path);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(std::filesystem::is_regular_file(*host)) << host->string();
+  }
+  ClosePrinter(printer);
+}
+
+TEST_F(InstallPrinterTest, AMissingBuildFolderNamesTheFailedStep) {
+  try {
+    korla::tools::InstallPrinter({u"P", u"127.0.0.1", 9100, machine_.root() / "no-build"});
+    FAIL() << "installed without driver files";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("staging mq4870dr.dll"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
