@@ -2,6 +2,7 @@
 // devices ("\\.\{GUID}"), which answer NDIS queries for their BSSID lists.
 #include <cstring>
 
+#include "platform/devices/fail.h"
 #include "platform/devices/device_file.h"
 #include "platform/devices/device_tree.h"
 #include "platform/devices/ndis_bssid.h"
@@ -11,11 +12,6 @@
 
 namespace korla::devices {
 namespace {
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
 
 ULONG NdisPrivacy(WirelessSecurity s) { return s == WirelessSecurity::kNone ? 0 : s == WirelessSecurity::kWpa ? 1 : 2; }
 

@@ -1,5 +1,6 @@
 // newdev: installing a driver on the devices of a hardware id, and
 // uninstalling a device.
+#include "platform/devices/fail.h"
 #include "platform/devices/device_info_set.h"
 #include "platform/devices/device_tree.h"
 #include "platform/devices/driver_store.h"
@@ -11,11 +12,6 @@ using namespace korla;
 using namespace korla::devices;
 
 namespace {
-
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 constexpr DWORD kInstallFlags = INSTALLFLAG_FORCE | 0x2 /* READONLY */ | 0x4 /* NONINTERACTIVE */;
 

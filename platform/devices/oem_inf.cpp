@@ -1,6 +1,7 @@
 // The OEM INF copies in the machine's INF folder, and StringFromGUID2.
 #include <cstring>
 
+#include "platform/devices/fail.h"
 #include "platform/devices/device_tree.h"
 #include "platform/devices/driver_store.h"
 #include "platform/devices/setupapi.h"
@@ -8,15 +9,6 @@
 
 using namespace korla;
 using namespace korla::devices;
-
-namespace {
-
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
-}  // namespace
 
 WINAPI_EXPORT BOOL WINAPI SetupCopyOEMInfW(PCWSTR sourceInf, PCWSTR, DWORD mediaType, DWORD copyStyle, PWSTR destination,
                                            DWORD destinationSize, PDWORD requiredSize, PWSTR* destinationComponent) {

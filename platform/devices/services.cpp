@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/devices/fail.h"
 #include "platform/devices/service_state.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
@@ -29,11 +30,6 @@ struct Handles {
 Handles& handles() {
   static auto* h = new Handles;
   return *h;
-}
-
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
 }
 
 SC_HANDLE FailHandle(DWORD error) {

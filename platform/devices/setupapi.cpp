@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/devices/fail.h"
 #include "platform/devices/device_info_set.h"
 #include "platform/devices/device_instances.h"
 #include "platform/devices/device_tree.h"
@@ -15,11 +16,6 @@ using namespace korla;
 using namespace korla::devices;
 
 namespace {
-
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 HDEVINFO FailSet(DWORD error) {
   SetLastError(error);

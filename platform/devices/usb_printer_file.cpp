@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/devices/device_file.h"
+#include "platform/devices/fail.h"
 #include "platform/devices/device_tree.h"
 #include "platform/devices/setupapi.h"
 #include "platform/devices/usb_connection.h"
@@ -53,10 +54,6 @@ class UsbPrinterFile : public DeviceFile {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return bytes;
-  }
-  static bool Fail(DWORD error) {
-    SetLastError(error);
-    return false;
   }
 
   UsbConnection connection_;

@@ -43,6 +43,18 @@ std::string BssidList(const WirelessSettings& settings, std::size_t adapter) {
   return list + entries;
 }
 
+// The adapter an interface entry names, when the service runs; else the error.
+DWORD FindEntryAdapter(const WirelessSettings& settings, const INTF_ENTRY* entry, LPDWORD outFlags, std::size_t* index) {
+  if (!entry || !outFlags) return ERROR_INVALID_PARAMETER;
+  *outFlags = 0;
+  if (!settings.wzc) return RPC_S_SERVER_UNAVAILABLE;
+  auto guid = ParseGuid(text::View(entry->wszGuid));
+  const WirelessAdapter* adapter = guid ? FindAdapter(settings, *guid) : nullptr;
+  if (!adapter) return ERROR_FILE_NOT_FOUND;
+  *index = static_cast<std::size_t>(adapter - settings.adapters.data());
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 WINAPI_EXPORT DWORD WINAPI WZCEnumInterfaces(LPWSTR, INTFS_KEY_TABLE* interfaces) {
@@ -59,16 +71,11 @@ WINAPI_EXPORT DWORD WINAPI WZCEnumInterfaces(LPWSTR, INTFS_KEY_TABLE* interfaces
 }
 
 WINAPI_EXPORT DWORD WINAPI WZCQueryInterface(LPWSTR, DWORD inFlags, INTF_ENTRY* entry, LPDWORD outFlags) {
-  if (!entry || !outFlags) return ERROR_INVALID_PARAMETER;
-  *outFlags = 0;
   const WirelessSettings settings = ReadWirelessSettings();
-  if (!settings.wzc) return RPC_S_SERVER_UNAVAILABLE;
-  auto guid = ParseGuid(text::View(entry->wszGuid));
-  const WirelessAdapter* adapter = guid ? FindAdapter(settings, *guid) : nullptr;
-  if (!adapter) return ERROR_FILE_NOT_FOUND;
-  const std::size_t index = static_cast<std::size_t>(adapter - settings.adapters.data());
+  std::size_t index = 0;
+  if (const DWORD error = FindEntryAdapter(settings, entry, outFlags, &index)) return error;
   if (inFlags & INTF_DESCR) {
-    entry->wszDescr = CopyText(adapter->description);
+    entry->wszDescr = CopyText(settings.adapters[index].description);
     *outFlags |= INTF_DESCR;
   }
   if (inFlags & INTF_SSID) {
@@ -89,11 +96,9 @@ WINAPI_EXPORT DWORD WINAPI WZCQueryInterface(LPWSTR, DWORD inFlags, INTF_ENTRY* 
 
 // A scan finds what the settings list; there is nothing to refresh.
 WINAPI_EXPORT DWORD WINAPI WZCRefreshInterface(LPWSTR, DWORD inFlags, INTF_ENTRY* entry, LPDWORD outFlags) {
-  if (!entry || !outFlags) return ERROR_INVALID_PARAMETER;
   const WirelessSettings settings = ReadWirelessSettings();
-  if (!settings.wzc) return RPC_S_SERVER_UNAVAILABLE;
-  auto guid = ParseGuid(text::View(entry->wszGuid));
-  if (!guid || !FindAdapter(settings, *guid)) return ERROR_FILE_NOT_FOUND;
+  std::size_t index = 0;
+  if (const DWORD error = FindEntryAdapter(settings, entry, outFlags, &index)) return error;
   *outFlags = inFlags & INTF_LIST_SCAN;
   return ERROR_SUCCESS;
 }
