@@ -154,13 +154,20 @@ bool UnplugUsbPrinter(const UsbPrinterSpec& spec) {
   return ok;
 }
 
+// A readable part of the id and a hash of all of it, so that ids differing
+// only in the characters left out, or in letters past the readable part, get
+// sockets of their own and the name stays short enough for a socket address.
 std::filesystem::path UsbPrinterSocket(std::u16string_view usbInstanceId) {
   std::string name;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a of the upper-cased id
   for (char16_t c : usbInstanceId) {
     const char16_t lower = text::ToLower(c);
-    name += (lower >= u'a' && lower <= u'z') || (lower >= u'0' && lower <= u'9') ? static_cast<char>(lower) : '_';
+    hash = (hash ^ text::ToUpper(c)) * 1099511628211ull;
+    if (name.size() < 24) name += (lower >= u'a' && lower <= u'z') || (lower >= u'0' && lower <= u'9') ? static_cast<char>(lower) : '_';
   }
-  return machine::RuntimeDir() / "usb" / (name + ".sock");
+  char suffix[20];
+  std::snprintf(suffix, sizeof suffix, "-%016llx", static_cast<unsigned long long>(hash));
+  return machine::RuntimeDir() / "usb" / (name + suffix + ".sock");
 }
 
 int StartVirtualUsbPrinter(const std::filesystem::path& program, const UsbPrinterSpec& spec, std::string_view settings) {

@@ -235,3 +235,14 @@ TEST(UsbPrinterStateText, RoundTripsAndRefusesUnknownKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UsbPrinterSocket, OneSocketPerDeviceWhateverItsSpelling) {
+  korla::testing::TempMachine machine;
+  EXPECT_NE(UsbPrinterSocket(u"USB\\VID_1&PID_2\\A&B"), UsbPrinterSocket(u"USB\\VID_1&PID_2\\A_B"));
+  EXPECT_EQ(UsbPrinterSocket(u"USB\\VID_1&PID_2\\A&B"), UsbPrinterSocket(u"usb\\vid_1&pid_2\\a&b"));
+  EXPECT_LT(UsbPrinterSocket(std::u16string(300, u'x')).filename().string().size(), 50u);
+}
+
+}  // namespace
