@@ -55,10 +55,11 @@ bool IsValidInstanceId(std::u16string_view id) {
 
 std::u16string DeviceKey(std::u16string_view instanceId) { return Join(kEnumKey, instanceId); }
 
+// Lower case, as SetupAPI gives device paths.
 std::u16string InterfacePath(std::u16string_view instanceId, const GUID& interfaceClass) {
-  std::u16string classText = GuidText(interfaceClass);
-  for (auto& c : classText) c = text::ToLower(c);
-  return u"\\\\?\\" + HashesForBackslashes(instanceId) + u"#" + classText;
+  std::u16string path = u"\\\\?\\" + HashesForBackslashes(instanceId) + u"#" + GuidText(interfaceClass);
+  for (auto& c : path) c = text::ToLower(c);
+  return path;
 }
 
 std::u16string InterfaceKey(std::u16string_view devicePath, const GUID& interfaceClass) {

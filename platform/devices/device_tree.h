@@ -55,7 +55,7 @@ KORLA_EXPORT std::optional<GUID> ParseGuid(std::u16string_view text);
 KORLA_EXPORT bool IsValidInstanceId(std::u16string_view instanceId);
 // HKLM-relative key of a device node.
 KORLA_EXPORT std::u16string DeviceKey(std::u16string_view instanceId);
-// The device path of an interface: \\?\<instance id with # for \>#{class}.
+// The device path of an interface: \\?\<instance id with # for \>#{class}, in lower case.
 KORLA_EXPORT std::u16string InterfacePath(std::u16string_view instanceId, const GUID& interfaceClass);
 // HKLM-relative key of an interface (the device path with # for \ under its class).
 KORLA_EXPORT std::u16string InterfaceKey(std::u16string_view devicePath, const GUID& interfaceClass);

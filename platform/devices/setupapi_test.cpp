@@ -102,7 +102,7 @@ TEST_F(SetupApiTest, InterfaceDetailFollowsTheSizeProtocol) {
   detail->cbSize = sizeof *detail;
   SP_DEVINFO_DATA device{sizeof device, {}, 0, 0};
   ASSERT_TRUE(SetupDiGetDeviceInterfaceDetailW(set, &itf, detail, size, nullptr, &device));
-  EXPECT_EQ(std::u16string(detail->DevicePath), u"\\\\?\\USB#VID_ABCD&PID_0001#5&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
+  EXPECT_EQ(std::u16string(detail->DevicePath), u"\\\\?\\usb#vid_abcd&pid_0001#5&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
   EXPECT_EQ(device.ClassGuid, GUID_DEVCLASS_USB);
   EXPECT_FALSE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, 1, &itf));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_ITEMS));

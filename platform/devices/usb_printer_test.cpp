@@ -90,7 +90,7 @@ class UsbPrinterTest : public korla::testing::MachineTest {
 
 TEST_F(UsbPrinterTest, PluggedPrinterShowsItsInterfaceAndPortNumberToAnotherProcess) {
   const std::u16string path = DevicePath();
-  ASSERT_EQ(path, u"\\\\?\\USB#VID_ABCD&PID_0001#5&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
+  ASSERT_EQ(path, u"\\\\?\\usb#vid_abcd&pid_0001#5&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
   WCHAR guid[40];
   StringFromGUID2(GUID_DEVINTERFACE_USBPRINT, guid, 40);
   std::u16string hashed = path;
