@@ -123,6 +123,13 @@ int Listen(const fs::path& path) {
   return fd;
 }
 
+// Only processes of the user who runs the printer may speak to it.
+bool IsSameUser(int client) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
 void Serve(int listener, Server& server) {
   std::vector<pollfd> fds = {{stopPipe[0], POLLIN, 0}, {listener, POLLIN, 0}};
   std::string buffer(usbprint::kMaxPacket + 16, '\0');
@@ -134,7 +141,8 @@ void Serve(int listener, Server& server) {
     if (fds[0].revents) return;
     if (fds[1].revents & POLLIN) {
       const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client >= 0) fds.push_back({client, POLLIN, 0});
+      if (client >= 0 && IsSameUser(client)) fds.push_back({client, POLLIN, 0});
+      else if (client >= 0) ::close(client);
     }
     for (std::size_t i = 2; i < fds.size();) {
       if (!fds[i].revents) {
