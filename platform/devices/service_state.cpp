@@ -43,25 +43,26 @@ bool WriteState(const ServiceConfig& config, DWORD state) {
 
 }  // namespace
 
-std::optional<ServiceConfig> FindService(std::u16string_view name) {
-  if (name.empty()) return std::nullopt;
-  for (const auto& key : reg::SubKeys(kServicesKey))
-    if (text::EqualsNoCase(key, name))
-      if (auto config = FromRegistry(key)) return config;
-  for (const auto& config : BuiltIn())
-    if (text::EqualsNoCase(config.name, name)) return config;
-  return std::nullopt;
-}
-
 std::vector<ServiceConfig> AllServices() {
   std::vector<ServiceConfig> all;
-  for (const auto& key : reg::SubKeys(kServicesKey))
-    if (auto config = FromRegistry(key)) all.push_back(*config);
+  std::vector<std::u16string> deleted;
+  for (const auto& key : reg::SubKeys(kServicesKey)) {
+    if (reg::ReadDword(KeyOf(key), u"DeleteFlag").value_or(0)) deleted.push_back(key);
+    else if (auto config = FromRegistry(key)) all.push_back(*config);
+  }
   for (const auto& config : BuiltIn()) {
-    const bool shadowed = std::any_of(all.begin(), all.end(), [&](const ServiceConfig& c) { return text::EqualsNoCase(c.name, config.name); });
+    auto same = [&](const std::u16string& name) { return text::EqualsNoCase(name, config.name); };
+    const bool shadowed = std::any_of(all.begin(), all.end(), [&](const ServiceConfig& c) { return same(c.name); }) ||
+                          std::any_of(deleted.begin(), deleted.end(), same);
     if (!shadowed) all.push_back(config);
   }
   return all;
+}
+
+std::optional<ServiceConfig> FindService(std::u16string_view name) {
+  for (const auto& config : AllServices())
+    if (text::EqualsNoCase(config.name, name)) return config;
+  return std::nullopt;
 }
 
 SERVICE_STATUS CurrentStatus(const ServiceConfig& config) {
@@ -133,9 +134,15 @@ bool AddService(const ServiceConfig& config) {
   if (config.name.empty() || config.name.find_first_of(u"\\/") != std::u16string::npos) return false;
   const std::u16string key = KeyOf(config.name);
   registry::Transaction transaction;
-  return reg::WriteDword(key, u"Start", config.startType) && reg::WriteString(key, u"DisplayName", config.displayName) &&
+  return reg::DeleteTree(key) && reg::WriteDword(key, u"Start", config.startType) && reg::WriteString(key, u"DisplayName", config.displayName) &&
          reg::WriteMultiString(key, u"DependOnService", config.dependsOn) && reg::WriteDword(key, u"PendingTime", config.pendingMs) &&
          reg::WriteDword(key, u"Type", SERVICE_WIN32_OWN_PROCESS) && transaction.Commit() == ERROR_SUCCESS;
+}
+
+bool RemoveService(std::u16string_view name) {
+  if (name.empty() || name.find_first_of(u"\\/") != std::u16string_view::npos) return false;
+  registry::Transaction transaction;
+  return reg::DeleteTree(KeyOf(name)) && reg::WriteDword(KeyOf(name), u"DeleteFlag", 1) && transaction.Commit() == ERROR_SUCCESS;
 }
 
 bool IsServiceRunning(std::u16string_view name) {

@@ -4,7 +4,8 @@
 // ("Start", "DisplayName", "DependOnService", "PendingTime" in machine
 // milliseconds); "Spooler", "stisvc" and "Fax" (which depends on the spooler)
 // are built in and take their configuration from there only when their key
-// holds a "Start" value. The state lives in the key's "Status" subkey, so
+// holds a "Start" value; a key with a non-zero "DeleteFlag" is a service
+// that no longer exists. The state lives in the key's "Status" subkey, so
 // every process sees the same: a stable state, or a pending state and the
 // machine time it began. A pending start or stop completes after the
 // service's pending time on the machine's clock; meanwhile the status shows
@@ -116,8 +117,11 @@ struct ServiceConfig {
   DWORD pendingMs = 1000;
 };
 
-// Writes a service's configuration (needs an elevated administrator).
+// Writes a service's configuration, stopped unless it starts automatically
+// (needs an elevated administrator).
 KORLA_EXPORT bool AddService(const ServiceConfig& config);
+// Takes a service away, built-in ones too: its key keeps only "DeleteFlag".
+KORLA_EXPORT bool RemoveService(std::u16string_view name);
 // Whether a service exists and is running (not pending).
 KORLA_EXPORT bool IsServiceRunning(std::u16string_view name);
 

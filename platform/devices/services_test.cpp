@@ -121,6 +121,9 @@ TEST_F(ServicesTest, MissingDisabledAndForbiddenServices) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
   EXPECT_EQ(OpenServiceW(manager, u"", SERVICE_QUERY_STATUS), nullptr);
   EXPECT_FALSE(IsServiceRunning(u"nosuch"));
+  ASSERT_TRUE(RemoveService(u"STISVC"));
+  EXPECT_EQ(OpenServiceW(manager, u"stisvc", SERVICE_QUERY_STATUS), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
   ASSERT_TRUE(AddService({u"stisvc", u"WIA", SERVICE_DISABLED, {}, 100}));
   SC_HANDLE sti = OpenServiceW(manager, u"stisvc", SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS);
   SERVICE_STATUS status{};
