@@ -6,10 +6,12 @@
 // It plugs the printer into the machine's device tree (KORLA_MACHINE),
 // answers the device files of its USB printing interface over a socket in the
 // machine's runtime folder, keeps received print jobs as job<n>.prn files,
-// and unplugs the printer when it is stopped (SIGTERM or SIGINT).
+// and unplugs the printer when it is stopped (SIGTERM or SIGINT) or, when
+// started with --ready-fd, when the program that started it ends.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -206,6 +208,9 @@ int main(int argc, char** argv) {
   action.sa_handler = OnStop;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+  // A printer started by a program goes away with it.
+  const pid_t starter = ::getppid();
+  if (readyFd >= 0 && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != starter)) return 1;
 
   const int listener = Listen(socket);
   if (listener < 0 || !PlugUsbPrinter(spec)) {
