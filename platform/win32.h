@@ -44,7 +44,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/keyboard.h"
 #include "platform/devices/setupapi.h"
-#include "platform/devices/device_file.h"
+#include "platform/devices/device_io.h"
 #include "platform/devices/services.h"
 #include "platform/devices/shutdown.h"
 #include "platform/devices/wireless.h"

@@ -1,19 +1,11 @@
-// Open device files: what CreateFileW gives for a device name, and the
-// device I/O controls they answer.
+// Open device files: what CreateFileW gives for a device name.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
+#include "platform/devices/device_io.h"
 #include "platform/kernel/handles.h"
-
-#define METHOD_BUFFERED 0
-#define FILE_ANY_ACCESS 0
-#define CTL_CODE(type, function, method, access) (((type) << 16) | ((access) << 14) | ((function) << 2) | (method))
-
-#define IOCTL_USBPRINT_GET_1284_ID 0x220034u
-#define IOCTL_USBPRINT_VENDOR_SET_COMMAND 0x220038u
-#define IOCTL_USBPRINT_VENDOR_GET_COMMAND 0x22003Cu
 
 namespace korla::devices {
 
@@ -30,6 +22,3 @@ std::shared_ptr<DeviceFile> OpenUsbPrinterFile(std::u16string_view devicePath);
 std::shared_ptr<DeviceFile> OpenNamedDevice(std::u16string_view name);
 
 }  // namespace korla::devices
-
-WINAPI_EXPORT BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                                          LPDWORD returned, LPOVERLAPPED overlapped);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/device_file.h"
+#include "platform/devices/device_io.h"
 #include "platform/devices/device_tree.h"
 #include "platform/devices/wireless_settings.h"
 #include "platform/kernel/files.h"
