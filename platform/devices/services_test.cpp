@@ -82,6 +82,7 @@ TEST_F(ServicesTest, SpoolerStopsAndStartsThroughItsPendingStates) {
 }
 
 TEST_F(ServicesTest, DependantsAreListedAndBlockTheStop) {
+  ASSERT_TRUE(AddService({u"stisvc", u"Windows Image Acquisition (WIA)", SERVICE_AUTO_START, {}, 40000}));
   ASSERT_TRUE(AddService({u"ScanEvents", u"Scan Events", SERVICE_AUTO_START, {u"stisvc"}, 400}));
   ASSERT_TRUE(AddService({u"ScanHelper", u"Scan Helper", SERVICE_DEMAND_START, {u"ScanEvents"}, 400}));
   SC_HANDLE sti = Open(u"stisvc");
