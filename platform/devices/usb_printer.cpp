@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "platform/devices/device_tree.h"
@@ -227,21 +228,57 @@ bool WriteUsbPrinterState(std::u16string_view usbInstanceId, const UsbPrinterSta
   return connection && connection->Request(usbprint::kSetState, StateToText(state), nullptr);
 }
 
-bool DeliverToUsbPort(std::u16string_view portName, std::string_view bytes) {
+namespace {
+
+// The printer on a USB port, or nullopt with ERROR_DEVICE_NOT_CONNECTED.
+std::optional<UsbConnection> ConnectToPort(std::u16string_view portName) {
   for (const auto& entry : InterfacesOfClass(GUID_DEVINTERFACE_USBPRINT)) {
     if (!entry.active || !IsPresent(entry.instanceId)) continue;
     const std::u16string params = InterfaceKey(entry.devicePath, GUID_DEVINTERFACE_USBPRINT) + u"\\#\\Device Parameters";
     auto number = reg::ReadDword(params, u"Port Number");
     if (!number || !text::EqualsNoCase(PortName(*number), portName)) continue;
-    auto connection = UsbConnection::Open(entry.instanceId);
-    if (!connection) break;
-    if (!connection->Request(usbprint::kJobStart, {}, nullptr)) return false;
-    for (std::size_t pos = 0; pos < bytes.size(); pos += usbprint::kMaxPacket - 1)
-      if (!connection->Request(usbprint::kJobData, bytes.substr(pos, usbprint::kMaxPacket - 1), nullptr)) return false;
-    return connection->Request(usbprint::kJobEnd, {}, nullptr);
+    if (auto connection = UsbConnection::Open(entry.instanceId)) return connection;
+    break;
   }
   SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-  return false;
+  return std::nullopt;
+}
+
+// Sends a job whose bytes `next` gives piece by piece (an empty piece ends it).
+template <class Source>
+bool SendJob(std::u16string_view portName, Source next) {
+  auto connection = ConnectToPort(portName);
+  if (!connection || !connection->Request(usbprint::kJobStart, {}, nullptr)) return false;
+  for (std::string piece = next(); !piece.empty(); piece = next())
+    if (!connection->Request(usbprint::kJobData, piece, nullptr)) return false;
+  return connection->Request(usbprint::kJobEnd, {}, nullptr);
+}
+
+constexpr std::size_t kPiece = usbprint::kMaxPacket - 1;
+
+}  // namespace
+
+bool DeliverToUsbPort(std::u16string_view portName, std::string_view bytes) {
+  std::size_t pos = 0;
+  return SendJob(portName, [&] {
+    const std::string piece(bytes.substr(pos, kPiece));
+    pos += piece.size();
+    return piece;
+  });
+}
+
+bool DeliverFileToUsbPort(std::u16string_view portName, const std::filesystem::path& hostFile) {
+  std::ifstream in(hostFile, std::ios::binary);
+  if (!in) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  return SendJob(portName, [&] {
+    std::string piece(kPiece, '\0');
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    piece.resize(static_cast<std::size_t>(in.gcount()));
+    return piece;
+  });
 }
 
 }  // namespace korla::devices

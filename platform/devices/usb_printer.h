@@ -69,6 +69,8 @@ KORLA_EXPORT bool WriteUsbPrinterState(std::u16string_view usbInstanceId, const 
 // whose active interface has that port number. False with the last error set
 // when no such printer is attached (ERROR_DEVICE_NOT_CONNECTED) or the transfer fails.
 KORLA_EXPORT bool DeliverToUsbPort(std::u16string_view portName, std::string_view bytes);
+// The same for the bytes of a host file (a spool file), read piece by piece.
+KORLA_EXPORT bool DeliverFileToUsbPort(std::u16string_view portName, const std::filesystem::path& hostFile);
 
 // The messages between a device file and the virtual printer. Each request is
 // one packet: an operation byte and its data. Each request gets one reply

@@ -219,6 +219,12 @@ TEST_F(UsbPrinterTest, PrintJobsOfTheUsbPortReachThePrinter) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), job);
   EXPECT_FALSE(DeliverToUsbPort(u"USB008", job));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+
+  const auto spool = machine_.root() / "00002.SPL";
+  std::ofstream(spool, std::ios::binary) << job << "second";
+  ASSERT_TRUE(DeliverFileToUsbPort(u"USB007", spool));
+  std::ifstream second(std::filesystem::path(state->jobsFolder) / "job2.prn", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>()), job + "second");
 }
 
 TEST(UsbPrinterStateText, RoundTripsAndRefusesUnknownKeys) {
