@@ -10,6 +10,7 @@
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
+#include "platform/user/picture.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
 #include "platform/user/window.h"
@@ -96,7 +97,18 @@ bool SettleThread(DWORD threadId, HWND window, DWORD timeout) {
   });
 }
 
-enum class Op : std::uint32_t { kReadControls = 1, kReadControl, kSetText, kClick, kCheck, kPressKey, kType, kReadMessageBox, kSettle };
+enum class Op : std::uint32_t {
+  kReadControls = 1,
+  kReadControl,
+  kSetText,
+  kClick,
+  kCheck,
+  kPressKey,
+  kType,
+  kReadMessageBox,
+  kSettle,
+  kPicture,
+};
 
 void WriteControl(user::WireWriter& out, const Control& control) {
   out.U64(reinterpret_cast<std::uint64_t>(control.handle)).U32(static_cast<std::uint32_t>(control.id));
@@ -210,6 +222,14 @@ HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout) {
   return found;
 }
 
+bool SavePicture(HWND window, const std::filesystem::path& path) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPicture, 0, 0, text::Utf8ToUtf16(path.string())));
+  DWORD_PTR written = 0;
+  return SendMessageTimeoutW(window, user::kPictureMessage, 0, reinterpret_cast<LPARAM>(&path), SMTO_NORMAL,
+                             kDefaultTimeout, &written) &&
+         written;
+}
+
 bool Settle(HWND window, DWORD timeout) {
   if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kSettle, 0, 0, {}, timeout));
   return SettleThread(ThreadOf(window), window, timeout);
@@ -244,7 +264,9 @@ bool PressKey(HWND window, WORD key) {
   if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPressKey, 0, key));
   HWND focus = FocusOfThreadOf(window);
   DWORD threadId = ThreadOf(focus);
-  if (!PostMessageW(focus, WM_KEYDOWN, key, 1) || !PostMessageW(focus, WM_KEYUP, key, 0xC0000001)) return false;
+  if (!PostMessageW(focus, WM_KEYDOWN, key, 1)) return false;
+  // The key may close its window before it is released; the release then goes nowhere.
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   return SettleThread(threadId, focus, kDefaultTimeout);
 }
 
@@ -312,6 +334,7 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state))); return;
     case Op::kType: out.U32(Type(window, text)); return;
     case Op::kSettle: out.U32(Settle(window, timeout)); return;
+    case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
   }
   out.U32(0);
 }

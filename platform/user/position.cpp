@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
 #include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
@@ -52,6 +53,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
     wasVisible = window->style & WS_VISIBLE;
   }
   if (show != wasVisible) SendMessageW(handle, WM_SHOWWINDOW, show, 0);
+  if (show && !wasVisible) RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   {
     std::lock_guard guard(TableLock());
     window->style = show ? window->style | WS_VISIBLE : window->style & ~WS_VISIBLE;

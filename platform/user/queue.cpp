@@ -5,6 +5,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
+#include "platform/user/picture.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
@@ -69,6 +70,7 @@ bool HandleOneSent(std::unique_lock<std::mutex>& lock, ThreadQueue& queue) {
 }
 
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPictureMessage) return RenderPicture(window, *reinterpret_cast<const std::filesystem::path*>(lParam));
   WNDPROC procedure = nullptr;
   {
     std::lock_guard guard(TableLock());

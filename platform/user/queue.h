@@ -81,6 +81,10 @@ void PostLocked(ThreadQueue& queue, const MSG& message);
 // thread has no queue.
 std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId);
 
+// Under TableLock(): WM_PAINT for a window of the thread that waits for
+// painting (and matches the window filter), if any.
+bool TakePaintMessageLocked(DWORD threadId, HWND filter, MSG* out);
+
 // Posts to every top-level window of this process.
 bool PostLocalBroadcast(UINT message, WPARAM wParam, LPARAM lParam);
 
