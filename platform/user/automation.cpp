@@ -3,12 +3,16 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/user/automation_serving.h"
+#include "platform/user/channel.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
+#include "platform/user/picture.h"
 #include "platform/user/queue.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -93,6 +97,62 @@ bool SettleThread(DWORD threadId, HWND window, DWORD timeout) {
   });
 }
 
+enum class Op : std::uint32_t {
+  kReadControls = 1,
+  kReadControl,
+  kSetText,
+  kClick,
+  kCheck,
+  kPressKey,
+  kType,
+  kReadMessageBox,
+  kSettle,
+  kPicture,
+};
+
+void WriteControl(user::WireWriter& out, const Control& control) {
+  out.U64(reinterpret_cast<std::uint64_t>(control.handle)).U32(static_cast<std::uint32_t>(control.id));
+  out.Text(control.className).Text(control.text).U32(control.style);
+  out.U32(control.visible).U32(control.enabled).U32(control.focused).U32(control.check);
+  out.U32(static_cast<std::uint32_t>(control.items.size()));
+  for (const auto& item : control.items) out.Text(item);
+  out.U32(static_cast<std::uint32_t>(control.selection));
+}
+
+Control ReadControlFrom(user::WireReader& in) {
+  Control control;
+  control.handle = reinterpret_cast<HWND>(in.U64());
+  control.id = static_cast<int>(in.U32());
+  control.className = in.Text();
+  control.text = in.Text();
+  control.style = in.U32();
+  control.visible = in.U32();
+  control.enabled = in.U32();
+  control.focused = in.U32();
+  control.check = in.U32();
+  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
+  control.selection = static_cast<int>(in.U32());
+  return control;
+}
+
+// Runs an automation request in the process that owns the window; nullopt
+// when the window is ours or that process did not answer.
+std::optional<std::vector<char>> Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0,
+                                         std::u16string_view text = {}, DWORD timeout = kDefaultTimeout) {
+  DWORD pid = user::remote::OwnerOf(window);
+  if (!pid) return std::nullopt;
+  user::WireWriter body;
+  body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
+  body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout);
+  return user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout);
+}
+
+bool ForwardedOk(const std::optional<std::vector<char>>& reply) {
+  if (!reply) return false;
+  user::WireReader in(reply->data(), reply->size());
+  return in.U32() != 0;
+}
+
 }  // namespace
 
 std::vector<Window> ListWindows() {
@@ -114,6 +174,12 @@ std::vector<Window> ListWindows() {
 }
 
 std::vector<Control> ReadControls(HWND window) {
+  if (auto reply = Forward(window, Op::kReadControls)) {
+    user::WireReader in(reply->data(), reply->size());
+    std::vector<Control> controls;
+    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) controls.push_back(ReadControlFrom(in));
+    return controls;
+  }
   std::vector<HWND> handles;
   EnumChildWindows(
       window, [](HWND handle, LPARAM param) { reinterpret_cast<std::vector<HWND>*>(param)->push_back(handle); return TRUE; },
@@ -124,6 +190,11 @@ std::vector<Control> ReadControls(HWND window) {
 }
 
 std::optional<Control> ReadControl(HWND window, int id) {
+  if (auto reply = Forward(window, Op::kReadControl, id)) {
+    user::WireReader in(reply->data(), reply->size());
+    if (!in.U32()) return std::nullopt;
+    return ReadControlFrom(in);
+  }
   HWND control = ControlOf(window, id);
   if (!control) return std::nullopt;
   return Describe(control);
@@ -151,9 +222,21 @@ HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout) {
   return found;
 }
 
-bool Settle(HWND window, DWORD timeout) { return SettleThread(ThreadOf(window), window, timeout); }
+bool SavePicture(HWND window, const std::filesystem::path& path) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPicture, 0, 0, text::Utf8ToUtf16(path.string())));
+  DWORD_PTR written = 0;
+  return SendMessageTimeoutW(window, user::kPictureMessage, 0, reinterpret_cast<LPARAM>(&path), SMTO_NORMAL,
+                             kDefaultTimeout, &written) &&
+         written;
+}
+
+bool Settle(HWND window, DWORD timeout) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kSettle, 0, 0, {}, timeout));
+  return SettleThread(ThreadOf(window), window, timeout);
+}
 
 bool SetText(HWND window, int id, std::u16string_view text) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kSetText, id, 0, text));
   HWND control = ControlOf(window, id);
   if (!control) return false;
   std::u16string value(text);
@@ -162,9 +245,13 @@ bool SetText(HWND window, int id, std::u16string_view text) {
                              kDefaultTimeout, &result) && result;
 }
 
-bool Click(HWND window, int id) { return PostClick(ControlOf(window, id)); }
+bool Click(HWND window, int id) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kClick, id));
+  return PostClick(ControlOf(window, id));
+}
 
 bool Check(HWND window, int id, UINT state) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kCheck, id, state));
   HWND control = ControlOf(window, id);
   for (int tries = 0; control && tries < 3; ++tries) {
     if (static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0)) == state) return true;
@@ -174,13 +261,17 @@ bool Check(HWND window, int id, UINT state) {
 }
 
 bool PressKey(HWND window, WORD key) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPressKey, 0, key));
   HWND focus = FocusOfThreadOf(window);
   DWORD threadId = ThreadOf(focus);
-  if (!PostMessageW(focus, WM_KEYDOWN, key, 1) || !PostMessageW(focus, WM_KEYUP, key, 0xC0000001)) return false;
+  if (!PostMessageW(focus, WM_KEYDOWN, key, 1)) return false;
+  // The key may close its window before it is released; the release then goes nowhere.
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   return SettleThread(threadId, focus, kDefaultTimeout);
 }
 
 bool Type(HWND window, std::u16string_view text) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kType, 0, 0, text));
   HWND focus = FocusOfThreadOf(window);
   DWORD threadId = ThreadOf(focus);
   for (char16_t c : text)
@@ -189,6 +280,15 @@ bool Type(HWND window, std::u16string_view text) {
 }
 
 std::optional<MessageBoxContent> ReadMessageBox(HWND box) {
+  if (auto reply = Forward(box, Op::kReadMessageBox)) {
+    user::WireReader in(reply->data(), reply->size());
+    if (!in.U32()) return std::nullopt;
+    MessageBoxContent content;
+    content.text = in.Text();
+    content.caption = in.Text();
+    content.flags = in.U32();
+    return content;
+  }
   HANDLE flags = GetPropW(box, user::kMessageBoxFlagsProperty);
   HWND textControl = GetDlgItem(box, user::kMessageBoxTextId);
   if (!textControl) return std::nullopt;
@@ -198,3 +298,45 @@ std::optional<MessageBoxContent> ReadMessageBox(HWND box) {
 bool AnswerMessageBox(HWND box, int buttonId) { return ReadMessageBox(box) && Click(box, buttonId); }
 
 }  // namespace korla::automation
+
+namespace korla::user {
+
+void ServeAutomation(WireReader& in, WireWriter& out) {
+  using namespace korla::automation;
+  auto op = static_cast<Op>(in.U32());
+  auto window = reinterpret_cast<HWND>(in.U64());
+  int id = static_cast<int>(in.U32());
+  std::uint32_t state = in.U32();
+  std::u16string text = in.Text();
+  DWORD timeout = in.U32();
+  switch (op) {
+    case Op::kReadControls: {
+      auto controls = ReadControls(window);
+      out.U32(static_cast<std::uint32_t>(controls.size()));
+      for (const auto& control : controls) WriteControl(out, control);
+      return;
+    }
+    case Op::kReadControl: {
+      auto control = ReadControl(window, id);
+      out.U32(control.has_value());
+      if (control) WriteControl(out, *control);
+      return;
+    }
+    case Op::kReadMessageBox: {
+      auto content = ReadMessageBox(window);
+      out.U32(content.has_value());
+      if (content) out.Text(content->text).Text(content->caption).U32(content->flags);
+      return;
+    }
+    case Op::kSetText: out.U32(SetText(window, id, text)); return;
+    case Op::kClick: out.U32(Click(window, id)); return;
+    case Op::kCheck: out.U32(Check(window, id, state)); return;
+    case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state))); return;
+    case Op::kType: out.U32(Type(window, text)); return;
+    case Op::kSettle: out.U32(Settle(window, timeout)); return;
+    case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
+  }
+  out.U32(0);
+}
+
+}  // namespace korla::user

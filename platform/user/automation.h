@@ -70,6 +70,9 @@ KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
 KORLA_EXPORT std::optional<MessageBoxContent> ReadMessageBox(HWND box);
 KORLA_EXPORT bool AnswerMessageBox(HWND box, int buttonId);
 
+// Draws the window and its controls as they look now and writes a PNG file.
+KORLA_EXPORT bool SavePicture(HWND window, const std::filesystem::path& path);
+
 // Waits until the window's thread has handled everything posted to it so far.
 KORLA_EXPORT bool Settle(HWND window, DWORD timeout = kDefaultTimeout);
 

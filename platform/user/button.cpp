@@ -1,5 +1,6 @@
 // The "Button" class: push buttons, check boxes, radio buttons (automatic or
 // not), three-state boxes, group boxes and owner-drawn buttons.
+#include "platform/user/button_paint.h"
 #include "platform/user/classes.h"
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
@@ -123,6 +124,11 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
       state->pushed = false;
       if (GetWindowLongW(button, GWL_STYLE) & BS_NOTIFY) NotifyParent(button, BN_KILLFOCUS);
       return 0;
+    case WM_PAINT:
+      PaintButton(button, ButtonLook{IsCheckable(Type(button)) ? state->check : 0u, state->pushed, state->focused, state->font});
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // painted whole in WM_PAINT
     case WM_SETFONT:
       state->font = reinterpret_cast<HFONT>(wParam);
       return 0;

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
@@ -152,9 +153,17 @@ BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* 
 }
 
 int WINAPI GetClassNameW(HWND window, LPWSTR name, int maxCount) {
-  auto found = WindowOrError(window);
-  if (!found || !name || maxCount <= 0) return 0;
-  const auto& text = found->windowClass->name;
+  std::u16string text;
+  if (korla::user::remote::OwnerOf(window)) {
+    auto info = korla::user::remote::Info(window);
+    if (!info) return 0;
+    text = info->className;
+  } else {
+    auto found = WindowOrError(window);
+    if (!found) return 0;
+    text = found->windowClass->name;
+  }
+  if (!name || maxCount <= 0) return 0;
   int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
   std::copy_n(text.begin(), count, name);
   name[count] = 0;

@@ -2,6 +2,7 @@
 // an object whose address is its first extra window value.
 #pragma once
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -29,6 +30,19 @@ void DeleteControlState(HWND window) {
 // WM_COMMAND with a notification code to the control's parent.
 inline void NotifyParent(HWND control, WORD code) {
   SendMessageW(GetParent(control), WM_COMMAND, MAKELONG(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+// The font a control draws with: the one WM_SETFONT gave it, else the GUI font.
+inline HFONT ControlFont(HFONT font) {
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// Asks the parent for the control's colours (WM_CTLCOLOR*): sets them on the
+// DC and gives the background brush.
+inline HBRUSH ParentColors(HWND control, HDC dc, UINT message) {
+  HWND parent = GetParent(control);
+  return reinterpret_cast<HBRUSH>(SendMessageW(parent ? parent : control, message, reinterpret_cast<WPARAM>(dc),
+                                               reinterpret_cast<LPARAM>(control)));
 }
 
 }  // namespace korla::user

@@ -4,10 +4,12 @@
 // (children first) when destroyed.
 #include <algorithm>
 
+#include "platform/user/channel.h"
 #include "platform/user/classes.h"
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
 #include "platform/user/queue.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
@@ -67,6 +69,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
                             int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   auto windowClass = FindClass(instance, className);
   if (!windowClass) return nullptr;
+  OpenChannel();  // other programs of the machine reach our windows through it
   auto window = std::make_shared<Window>();
   if (parent == HWND_MESSAGE) {
     window->messageOnly = true;
@@ -156,8 +159,13 @@ BOOL WINAPI DestroyWindow(HWND handle) {
 }
 
 BOOL WINAPI IsWindow(HWND handle) {
-  std::lock_guard guard(TableLock());
-  return FindWindowLocked(handle) != nullptr;
+  {
+    std::lock_guard guard(TableLock());
+    if (FindWindowLocked(handle)) return TRUE;
+  }
+  bool exists = remote::OwnerOf(handle) && remote::Info(handle);
+  SetLastError(exists ? GetLastError() : ERROR_INVALID_WINDOW_HANDLE);
+  return exists;
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

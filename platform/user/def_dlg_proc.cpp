@@ -8,6 +8,7 @@
 #include "platform/user/dialog_create.h"
 #include "platform/user/dialog_state.h"
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
@@ -66,12 +67,12 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           HWND focus = GetFocus();
           if (focus && IsChild(dialog, focus)) state->savedFocus = focus;
         } else if (HWND target = FocusTarget(dialog)) {
-          SetFocus(target);
+          FocusControl(target);
         }
       }
       return 0;
     case WM_SETFOCUS:
-      if (HWND target = FocusTarget(dialog)) SetFocus(target);
+      if (HWND target = FocusTarget(dialog)) FocusControl(target);
       return 0;
     case DM_GETDEFID: {
       auto state = DialogStateOf(dialog);
@@ -84,6 +85,13 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
       if (target) FocusControl(target);
       return 0;
+    }
+    case WM_ERASEBKGND: {
+      if (DefWindowProcW(dialog, message, wParam, lParam)) return 1;
+      RECT client{};
+      GetClientRect(dialog, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
     }
     case WM_GETFONT: {
       auto state = DialogStateOf(dialog);

@@ -4,6 +4,7 @@
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -24,6 +25,30 @@ LRESULT CopyText(HWND handle, WPARAM size, LPWSTR buffer) {
   std::copy_n(window->text.begin(), count, buffer);
   buffer[count] = 0;
   return static_cast<LRESULT>(count);
+}
+
+// The class's background brush: a brush, or a system colour index plus one.
+LRESULT EraseWithClassBrush(HWND handle, HDC dc) {
+  HBRUSH brush = nullptr;
+  {
+    std::lock_guard guard(TableLock());
+    auto window = FindWindowLocked(handle);
+    if (!window) return 0;
+    brush = window->windowClass->background;
+  }
+  if (!brush) return 0;
+  auto index = reinterpret_cast<ULONG_PTR>(brush);
+  if (index <= COLOR_GRADIENTINACTIVECAPTION + 1) brush = GetSysColorBrush(static_cast<int>(index) - 1);
+  RECT client{};
+  GetClientRect(handle, &client);
+  FillRect(dc, &client, brush);
+  return 1;
+}
+
+LRESULT ControlColors(HDC dc, int background, int text) {
+  SetBkColor(dc, GetSysColor(background));
+  SetTextColor(dc, GetSysColor(text));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
 
 }  // namespace
@@ -64,6 +89,23 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_NCACTIVATE:
       return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return EraseWithClassBrush(window, reinterpret_cast<HDC>(wParam));
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      return ControlColors(reinterpret_cast<HDC>(wParam), COLOR_WINDOW, COLOR_WINDOWTEXT);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return ControlColors(reinterpret_cast<HDC>(wParam), COLOR_BTNFACE, COLOR_BTNTEXT);
     case WM_MOUSEACTIVATE:
       return 1;  // MA_ACTIVATE
     case WM_CONTEXTMENU:

@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/resources/resources.h"
 #include "platform/user/classes.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialog_create.h"
 #include "platform/user/dialog_state.h"
 #include "platform/user/dialog_template.h"
@@ -124,8 +125,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, std::span<const std::byte> byt
     return nullptr;
   }
   HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
-  if (SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(window) && first)
+  if (SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(window) && first) {
     SetFocus(first);
+    if (SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(first, EM_SETSEL, 0, -1);
+  }
   if (!IsWindow(window)) return nullptr;
   if (!modal && (dialog->style & WS_VISIBLE) && !state->ended) ShowWindow(window, SW_SHOWNORMAL);
   return window;

@@ -19,7 +19,9 @@ std::vector<HWND> ChildrenInOrder(HWND parent) {
   return children;
 }
 
-bool Usable(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
+// A control that could take the focus: shown and enabled itself, even while
+// its dialog is still hidden.
+bool Usable(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(window); }
 
 // The dialog's controls in tab order; a child that is itself a control parent
 // (a page inside a sheet) contributes its controls instead of itself.

@@ -1,9 +1,12 @@
 // Dialogs from this program's own resource script, with plain dialog
 // procedures, driven through the automation interface from another thread.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/testing/temp_machine.h"
@@ -76,6 +79,19 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
     default:
       return FALSE;
   }
+}
+
+// The pixels of a PNG file as RGB rows, with its size in front.
+std::vector<png_byte> Pixels(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> pixels(8 + PNG_IMAGE_SIZE(image));
+  std::memcpy(pixels.data(), &image.width, 4);
+  std::memcpy(pixels.data() + 4, &image.height, 4);
+  if (!png_image_finish_read(&image, nullptr, pixels.data() + 8, 0, nullptr)) return {};
+  return pixels;
 }
 
 class DialogTest : public korla::testing::MachineTest {
@@ -225,6 +241,23 @@ TEST_F(DialogTest, LayoutInDialogUnitsOfTheTemplateFont) {
   EXPECT_EQ(button.bottom - button.top, 32);
   EXPECT_TRUE(GetWindowLongW(GetDlgItem(old, 5), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) << "children inherit right-to-left layout";
   DestroyWindow(old);
+}
+
+TEST_F(DialogTest, APictureShowsTheDialogInTheClassicLook) {
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, SettingsProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOWNORMAL);
+  CheckDlgButton(dialog, 1004, BST_CHECKED);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1001));
+  EXPECT_EQ(SendDlgItemMessageW(dialog, 1001, EM_GETSEL, 0, 0), MAKELONG(0, 6));
+  auto actual = machine_.root() / "settings.png";
+  ASSERT_TRUE(automation::SavePicture(dialog, actual));
+  auto expected = std::filesystem::path(USER_TESTDATA) / "settings.png";
+  if (std::getenv("KORLA_UPDATE_PICTURES")) std::filesystem::copy_file(actual, expected, std::filesystem::copy_options::overwrite_existing);
+  auto pixels = Pixels(actual);
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_TRUE(pixels == Pixels(expected)) << "compare " << actual << " with " << expected;
+  DestroyWindow(dialog);
 }
 
 TEST_F(DialogTest, ItemHelpers) {

@@ -9,6 +9,7 @@
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/paint.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/window_table.h"
 
@@ -122,6 +123,43 @@ LRESULT DialogCode(HWND edit, LPARAM lParam) {
   return code;
 }
 
+// One line of text with the selection shown while the control has the focus.
+void Paint(HWND edit, const EditState& state) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(edit, &paint);
+  RECT r{};
+  GetClientRect(edit, &r);
+  DWORD style = Style(edit);
+  bool enabled = IsWindowEnabled(edit);
+  HBRUSH background = ParentColors(edit, dc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  if (background) FillRect(dc, &r, background);
+  std::u16string text = Text(edit);
+  if (state.passwordChar) text.assign(text.size(), state.passwordChar);
+  HGDIOBJ oldFont = SelectObject(dc, ControlFont(state.font));
+  SetBkMode(dc, TRANSPARENT);
+  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  RECT textRect{r.left + 1, r.top + 1, r.right - 1, r.bottom};
+  UINT format = DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE) |
+                ((style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
+  bool showSelection = state.selStart < state.selEnd && (GetFocus() == edit || (style & ES_NOHIDESEL)) &&
+                       !(style & ES_MULTILINE) && !(format & (DT_CENTER | DT_RIGHT));
+  if (showSelection) {
+    SIZE before{}, selected{};
+    std::size_t end = std::min(state.selEnd, text.size());
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(state.selStart), &before);
+    GetTextExtentPoint32W(dc, text.c_str() + state.selStart, static_cast<int>(end - state.selStart), &selected);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT band{textRect.left + before.cx, textRect.top, textRect.left + before.cx + selected.cx, textRect.top + metrics.tmHeight};
+    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    DrawTextW(dc, text.c_str() + state.selStart, static_cast<int>(end - state.selStart), &band, DT_NOPREFIX | DT_SINGLELINE);
+  }
+  SelectObject(dc, oldFont);
+  EndPaint(edit, &paint);
+}
+
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<EditState>(edit, message);
   if (!state) return DefWindowProcW(edit, message, wParam, lParam);
@@ -223,6 +261,11 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
       NotifyParent(edit, EN_KILLFOCUS);
       return 0;
+    case WM_PAINT:
+      Paint(edit, *state);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_SETFONT:
       state->font = reinterpret_cast<HFONT>(wParam);
       return 0;

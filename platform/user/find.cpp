@@ -6,6 +6,7 @@
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/classes.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -41,6 +42,11 @@ bool Matches(HWND handle, LPCWSTR className, LPCWSTR windowName) {
   return !windowName || text::EqualsNoCase(window->text, text::View(windowName));
 }
 
+bool RemoteClassMatches(const remote::WindowInfo& window, LPCWSTR className) {
+  if (!IS_INTRESOURCE(className)) return text::EqualsNoCase(window.className, text::View(className));
+  return className == WC_DIALOG && window.className == u"#32770";
+}
+
 }  // namespace
 }  // namespace korla::user
 
@@ -49,6 +55,8 @@ using namespace korla::user;
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param) {
   for (HWND handle : TopLevelSnapshot())
     if (!callback(handle, param)) return FALSE;
+  for (const auto& window : remote::TopLevelWindows())
+    if (!callback(window.handle, param)) return FALSE;
   return TRUE;
 }
 
@@ -78,6 +86,7 @@ BOOL WINAPI EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param
 
 HWND WINAPI FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
   std::vector<HWND> candidates;
+  std::vector<HWND> remoteMatches;  // already matched by their class and title
   if (parent == HWND_MESSAGE) {
     std::lock_guard guard(TableLock());
     for (HWND handle : TopLevelWindowsLocked())
@@ -89,6 +98,11 @@ HWND WINAPI FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWS
     candidates = window->children;
   } else {
     candidates = TopLevelSnapshot();
+    for (const auto& window : remote::TopLevelWindows())
+      if ((!className || RemoteClassMatches(window, className)) &&
+          (!windowName || korla::text::EqualsNoCase(window.text, korla::text::View(windowName))))
+        remoteMatches.push_back(window.handle);
+    candidates.insert(candidates.end(), remoteMatches.begin(), remoteMatches.end());
   }
   auto it = candidates.begin();
   if (childAfter) {
@@ -97,7 +111,9 @@ HWND WINAPI FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWS
     ++it;
   }
   for (; it != candidates.end(); ++it)
-    if (Matches(*it, className, windowName)) return *it;
+    if (std::find(remoteMatches.begin(), remoteMatches.end(), *it) != remoteMatches.end() ||
+        Matches(*it, className, windowName))
+      return *it;
   SetLastError(ERROR_FILE_NOT_FOUND);
   return nullptr;
 }

@@ -1,8 +1,13 @@
 #include "platform/user/focus.h"
 
+#include <filesystem>
+#include <fstream>
 #include <unordered_map>
 
+#include "platform/kernel/machine.h"
+
 #include "platform/user/message.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -19,9 +24,19 @@ std::unordered_map<DWORD, InputState>& States() {
   return *states;
 }
 
-HWND& Foreground() {
-  static HWND foreground = nullptr;
-  return foreground;
+// The foreground window is one for the whole machine, kept in its runtime folder.
+std::filesystem::path ForegroundFile() { return machine::RuntimeDir() / "user" / "foreground"; }
+
+void StoreForeground(HWND window) {
+  std::error_code ignored;
+  std::filesystem::create_directories(ForegroundFile().parent_path(), ignored);
+  std::ofstream(ForegroundFile(), std::ios::trunc) << reinterpret_cast<std::uintptr_t>(window);
+}
+
+HWND ReadForeground() {
+  std::uintptr_t value = 0;
+  std::ifstream(ForegroundFile()) >> value;
+  return reinterpret_cast<HWND>(value);
 }
 
 DWORD ThreadOf(HWND handle) {
@@ -40,7 +55,7 @@ HWND Activate(DWORD threadId, HWND window) {
     old = state.active;
     if (old == window) return old;
     state.active = window;
-    if (window) Foreground() = window;
+    if (window) StoreForeground(window);
   }
   bool own = threadId == GetCurrentThreadId();
   using Sender = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -65,7 +80,7 @@ void ForgetFocusLocked(HWND window, DWORD threadId) {
   auto& state = States()[threadId];
   if (state.focus == window) state.focus = nullptr;
   if (state.active == window) state.active = nullptr;
-  if (Foreground() == window) Foreground() = nullptr;
+  if (ReadForeground() == window) StoreForeground(nullptr);
 }
 
 HWND FocusOfThread(DWORD threadId) {
@@ -117,15 +132,20 @@ HWND WINAPI GetActiveWindow() {
 }
 
 BOOL WINAPI SetForegroundWindow(HWND window) {
+  if (remote::OwnerOf(window)) return remote::SetForeground(window);
   if (!WindowOrError(window)) return FALSE;
   window = GetAncestor(window, GA_ROOT);
   Activate(ThreadOf(window), window);
   std::lock_guard guard(TableLock());
-  Foreground() = window;
+  StoreForeground(window);
   return TRUE;
 }
 
 HWND WINAPI GetForegroundWindow() {
-  std::lock_guard guard(TableLock());
-  return Foreground();
+  HWND window;
+  {
+    std::lock_guard guard(TableLock());
+    window = ReadForeground();
+  }
+  return window && IsWindow(window) ? window : nullptr;
 }

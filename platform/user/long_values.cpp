@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/user/message.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -36,6 +37,16 @@ bool ReadLocked(const Window& window, int index, std::size_t size, LONG_PTR* val
 }
 
 LONG_PTR Get(HWND handle, int index, std::size_t size) {
+  if (remote::OwnerOf(handle)) {
+    // Another program's window shows its styles and id.
+    auto info = remote::Info(handle);
+    if (!info) return 0;
+    if (index == GWL_STYLE) return static_cast<LONG>(info->style);
+    if (index == GWL_EXSTYLE) return static_cast<LONG>(info->exStyle);
+    if (index == GWLP_ID) return info->id;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
   std::unique_lock lock(TableLock());
   auto window = FindWindowLocked(handle);
   LONG_PTR value = 0;

@@ -64,6 +64,10 @@ bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool rem
       if (remove) queue->quit = false;
       return true;
     }
+    if ((filterMin == 0 && filterMax == 0) || (filterMin <= WM_PAINT && WM_PAINT <= filterMax)) {
+      HWND paintFilter = window == reinterpret_cast<HWND>(-1) ? nullptr : window;
+      if (window != reinterpret_cast<HWND>(-1) && TakePaintMessageLocked(queue->threadId, paintFilter, out)) return true;
+    }
     auto now = std::chrono::steady_clock::now();
     auto next = std::chrono::steady_clock::time_point::max();
     for (auto& timer : queue->timers) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -41,6 +43,7 @@ bool IsTopLevel(HWND handle) { return !(GetWindowLongW(handle, GWL_STYLE) & WS_C
 using namespace korla::user;
 
 BOOL WINAPI ShowWindow(HWND handle, int command) {
+  if (remote::OwnerOf(handle)) return remote::Show(handle, command);
   auto window = WindowOrError(handle);
   if (!window) return FALSE;
   bool show = command != SW_HIDE;
@@ -50,6 +53,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
     wasVisible = window->style & WS_VISIBLE;
   }
   if (show != wasVisible) SendMessageW(handle, WM_SHOWWINDOW, show, 0);
+  if (show && !wasVisible) RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   {
     std::lock_guard guard(TableLock());
     window->style = show ? window->style | WS_VISIBLE : window->style & ~WS_VISIBLE;
@@ -72,6 +76,10 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
 }
 
 BOOL WINAPI IsWindowVisible(HWND handle) {
+  if (remote::OwnerOf(handle)) {
+    auto info = remote::Info(handle);
+    return info && info->visible;
+  }
   std::lock_guard guard(TableLock());
   for (auto window = FindWindowLocked(handle); window; window = window->parent ? FindWindowLocked(window->parent) : nullptr) {
     if (!(window->style & WS_VISIBLE)) return FALSE;
@@ -99,6 +107,10 @@ BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
 }
 
 BOOL WINAPI IsWindowEnabled(HWND handle) {
+  if (remote::OwnerOf(handle)) {
+    auto info = remote::Info(handle);
+    return info && info->enabled;
+  }
   std::lock_guard guard(TableLock());
   auto window = FindWindowLocked(handle);
   return window && !(window->style & WS_DISABLED);
@@ -108,6 +120,7 @@ BOOL WINAPI IsIconic(HWND handle) { return (GetWindowLongW(handle, GWL_STYLE) & 
 BOOL WINAPI IsZoomed(HWND handle) { return (GetWindowLongW(handle, GWL_STYLE) & WS_MAXIMIZE) != 0; }
 
 BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+  if (remote::OwnerOf(handle)) return remote::SetPosition(handle, insertAfter, x, y, width, height, flags);
   auto window = WindowOrError(handle);
   if (!window) return FALSE;
   WINDOWPOS position{handle, insertAfter, x, y, width, height, flags};

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -38,6 +39,7 @@ BOOL WINAPI SetPropW(HWND window, LPCWSTR name, HANDLE data) {
 
 HANDLE WINAPI GetPropW(HWND window, LPCWSTR name) {
   if (!name) return nullptr;
+  if (remote::OwnerOf(window)) return remote::GetProperty(window, name);
   std::lock_guard guard(TableLock());
   auto found = FindWindowLocked(window);
   if (!found) return nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
+#include "platform/user/picture.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
@@ -17,7 +18,9 @@ std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& Queues() {
 
 // A thread that ends takes its queue and windows with it: senders waiting on
 // it are released with a failure, as on Windows.
-void DropThread(DWORD threadId) {
+}  // namespace
+
+void ForgetThread(DWORD threadId) {
   std::lock_guard guard(TableLock());
   auto it = Queues().find(threadId);
   if (it != Queues().end()) {
@@ -34,8 +37,6 @@ void DropThread(DWORD threadId) {
   for (auto& window : WindowsOfThreadLocked(threadId)) RemoveWindowLocked(window->handle);
 }
 
-}  // namespace
-
 std::shared_ptr<ThreadQueue> QueueOfLocked(DWORD threadId, bool create) {
   auto& queues = Queues();
   auto it = queues.find(threadId);
@@ -43,7 +44,7 @@ std::shared_ptr<ThreadQueue> QueueOfLocked(DWORD threadId, bool create) {
   if (!create) return nullptr;
   static bool hooked = false;
   if (!hooked) {
-    threads::AddThreadExitHook(DropThread);
+    threads::AddThreadExitHook(ForgetThread);
     hooked = true;
   }
   auto queue = std::make_shared<ThreadQueue>(threadId);
@@ -69,6 +70,7 @@ bool HandleOneSent(std::unique_lock<std::mutex>& lock, ThreadQueue& queue) {
 }
 
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPictureMessage) return RenderPicture(window, *reinterpret_cast<const std::filesystem::path*>(lParam));
   WNDPROC procedure = nullptr;
   {
     std::lock_guard guard(TableLock());

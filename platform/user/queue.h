@@ -68,6 +68,9 @@ std::shared_ptr<ThreadQueue> CurrentQueueLocked();
 // from another, unlocking while the window procedure runs. False when none waits.
 bool HandleOneSent(std::unique_lock<std::mutex>& lock, ThreadQueue& queue);
 
+// Drops the queue and windows of a thread that ends.
+void ForgetThread(DWORD threadId);
+
 // Calls a window's procedure on this thread; 0 when the window is gone.
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -77,6 +80,13 @@ void PostLocked(ThreadQueue& queue, const MSG& message);
 // Under TableLock(): posts a marker to the thread's queue; nullptr when the
 // thread has no queue.
 std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId);
+
+// Under TableLock(): WM_PAINT for a window of the thread that waits for
+// painting (and matches the window filter), if any.
+bool TakePaintMessageLocked(DWORD threadId, HWND filter, MSG* out);
+
+// Posts to every top-level window of this process.
+bool PostLocalBroadcast(UINT message, WPARAM wParam, LPARAM lParam);
 
 // Machine milliseconds for MSG::time.
 DWORD MessageTime();

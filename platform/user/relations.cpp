@@ -3,6 +3,7 @@
 
 #include "platform/kernel/process.h"
 #include "platform/user/message.h"
+#include "platform/user/remote.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -97,6 +98,12 @@ BOOL WINAPI IsChild(HWND parent, HWND window) {
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  if (remote::OwnerOf(window)) {
+    auto info = remote::Info(window);
+    if (!info) return 0;
+    if (processId) *processId = info->processId;
+    return info->threadId;
+  }
   auto found = WindowOrError(window);
   if (!found) return 0;
   if (processId) *processId = GetCurrentProcessId();

@@ -7,16 +7,19 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/message.h"
 #include "platform/user/queue.h"
+#include "platform/user/remote.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
 namespace {
 
 std::vector<HWND> BroadcastTargets() {
-  std::lock_guard guard(TableLock());
+  std::unique_lock lock(TableLock());
   std::vector<HWND> targets;
   for (HWND handle : TopLevelWindowsLocked())
     if (auto window = FindWindowLocked(handle); window && !window->messageOnly) targets.push_back(handle);
+  lock.unlock();
+  for (const auto& window : remote::TopLevelWindows()) targets.push_back(window.handle);
   return targets;
 }
 
@@ -27,8 +30,7 @@ bool Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout
   auto window = FindWindowLocked(handle);
   if (!window) {
     lock.unlock();
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
+    return remote::Send(handle, message, wParam, lParam, timeout, result);
   }
   if (window->threadId == GetCurrentThreadId()) {
     lock.unlock();

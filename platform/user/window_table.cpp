@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/kernel/machine.h"
+#include "platform/user/channel.h"
 
 namespace korla::user {
 namespace {
@@ -38,7 +39,15 @@ std::uint64_t TakeHandleBlock() {
   bool written = ::pwrite(fd, &after, sizeof after, 0) == sizeof after;
   ::flock(fd, LOCK_UN);
   ::close(fd);
-  return written ? next : 0;
+  if (!written) return 0;
+  // Which process a handle belongs to: one process id per block.
+  int owners = ::open((dir / "handle-owners").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (owners >= 0) {
+    auto pid = static_cast<std::uint32_t>(::getpid());
+    [[maybe_unused]] auto ignored = ::pwrite(owners, &pid, sizeof pid, static_cast<off_t>(next / kHandleBlock * sizeof pid));
+    ::close(owners);
+  }
+  return next;
 }
 
 }  // namespace
@@ -94,6 +103,18 @@ HWND NewWindowHandle() {
     end = next + kHandleBlock;
   }
   return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x10000 + 2 * next++));
+}
+
+DWORD ProcessOfHandle(HWND window) {
+  auto value = reinterpret_cast<ULONG_PTR>(window);
+  if (value < 0x10000 || (value & 1)) return 0;
+  std::uint64_t block = (value - 0x10000) / 2 / kHandleBlock;
+  int fd = ::open((machine::RuntimeDir() / "user" / "handle-owners").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::uint32_t pid = 0;
+  if (::pread(fd, &pid, sizeof pid, static_cast<off_t>(block * sizeof pid)) != sizeof pid) pid = 0;
+  ::close(fd);
+  return pid;
 }
 
 std::shared_ptr<Window> WindowOrError(HWND handle) {

@@ -50,6 +50,8 @@ struct Window {
   std::vector<BYTE> extra;
   std::map<std::u16string, HANDLE> properties;
   bool destroying = false;
+  bool needsPaint = false;  // WM_PAINT is due
+  bool needsErase = false;  // and WM_ERASEBKGND with it
 };
 
 std::mutex& TableLock();

@@ -1,0 +1,139 @@
+// How a button looks: the classic push button, check box, radio button and
+// group box, or the parent's drawing for an owner-drawn one.
+#include "platform/user/button_paint.h"
+
+#include "platform/user/control_state.h"
+#include "platform/user/controls.h"
+#include "platform/user/paint.h"
+
+namespace korla::user {
+namespace {
+
+constexpr int kBoxSize = 13;
+
+std::u16string TextOf(HWND button) {
+  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(button)) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(button, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool isDefault) {
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if (isDefault) {
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  DrawEdge(dc, &r, look.pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+  RECT textRect = r;
+  if (look.pushed) OffsetBy(textRect, 1);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (look.focused) {
+    RECT focus{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+void CheckMark(HDC dc, const RECT& box) {
+  HBRUSH ink = GetSysColorBrush(COLOR_WINDOWTEXT);
+  // Seven columns of a bold tick: down three pixels, then up.
+  for (int i = 0; i < 7; ++i) {
+    int x = box.left + 3 + i;
+    int y = box.top + (i < 3 ? 5 + i : 9 - i);
+    RECT stroke{x, y, x + 1, y + 3};
+    FillRect(dc, &stroke, ink);
+  }
+}
+
+void Box(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool radio, HBRUSH background) {
+  FillRect(dc, &r, background);
+  RECT box{r.left, r.top + (r.bottom - r.top - kBoxSize) / 2, r.left + kBoxSize, 0};
+  box.bottom = box.top + kBoxSize;
+  if (radio) {
+    HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
+    HPEN edge = CreatePen(0, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ oldPen = SelectObject(dc, edge);
+    Ellipse(dc, box.left, box.top, box.right - 1, box.bottom - 1);
+    if (look.check == BST_CHECKED) {
+      SelectObject(dc, GetSysColorBrush(COLOR_WINDOWTEXT));
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      Ellipse(dc, box.left + 4, box.top + 4, box.left + 9, box.top + 9);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(edge);
+  } else {
+    FillRect(dc, &box, GetSysColorBrush(look.check == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW));
+    RECT edge = box;
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    if (look.check != BST_UNCHECKED) CheckMark(dc, box);
+  }
+  RECT textRect{box.right + 4, r.top, r.right, r.bottom};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (look.focused) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    RECT focus{textRect.left - 1, textRect.top, std::min(textRect.left + extent.cx + 1, r.right), textRect.bottom};
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+void GroupBox(HDC dc, RECT r, const std::u16string& text, HBRUSH background) {
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  RECT frame{r.left, r.top + metrics.tmHeight / 2, r.right, r.bottom};
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  if (text.empty()) return;
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  RECT label{r.left + 8, r.top, r.left + 8 + extent.cx + 4, r.top + metrics.tmHeight};
+  FillRect(dc, &label, background);
+  label.left += 2;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_LEFT | DT_SINGLELINE);
+}
+
+}  // namespace
+
+void OffsetBy(RECT& rect, int amount) {
+  rect.left += amount;
+  rect.top += amount;
+  rect.right += amount;
+  rect.bottom += amount;
+}
+
+void PaintButton(HWND button, const ButtonLook& look) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(button, &paint);
+  RECT r{};
+  GetClientRect(button, &r);
+  auto style = static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE));
+  DWORD type = style & BS_TYPEMASK;
+  if (type == BS_OWNERDRAW) {
+    DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID(button)), 0, ODA_DRAWENTIRE,
+                        (look.pushed ? ODS_SELECTED : 0u) | (look.focused ? ODS_FOCUS : 0u) |
+                            (IsWindowEnabled(button) ? 0u : ODS_DISABLED),
+                        button, dc, r, 0};
+    SendMessageW(GetParent(button), WM_DRAWITEM, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
+    EndPaint(button, &paint);
+    return;
+  }
+  HBRUSH background = ParentColors(button, dc, WM_CTLCOLORBTN);
+  if (!background) background = GetSysColorBrush(COLOR_BTNFACE);
+  HGDIOBJ oldFont = SelectObject(dc, ControlFont(look.font));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(IsWindowEnabled(button) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  std::u16string text = TextOf(button);
+  switch (type) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: Box(dc, r, look, text, false, background); break;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: Box(dc, r, look, text, true, background); break;
+    case BS_GROUPBOX: GroupBox(dc, r, text, background); break;
+    default: PushButton(dc, r, look, text, type == BS_DEFPUSHBUTTON); break;
+  }
+  SelectObject(dc, oldFont);
+  EndPaint(button, &paint);
+}
+
+}  // namespace korla::user

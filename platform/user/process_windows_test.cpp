@@ -1,0 +1,102 @@
+// Windows of another program: found, sent to, posted to and driven.
+#include <gtest/gtest.h>
+
+#include "platform/testing/spawn.h"
+#include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/message_box.h"
+#include "platform/user/window.h"
+
+namespace korla::user::testing {
+namespace {
+
+namespace automation = korla::automation;
+
+ULONG_PTR Property(HWND window, LPCWSTR name) { return reinterpret_cast<ULONG_PTR>(GetPropW(window, name)); }
+
+class ProcessWindowsTest : public korla::testing::MachineTest {};
+
+TEST_F(ProcessWindowsTest, AnotherProgramsWindowIsFoundSentToAndRead) {
+  int pid = korla::testing::Spawn({USER_TEST_PEER});
+  ASSERT_GT(pid, 0);
+  HWND peer = automation::WaitForWindow(u"KORLAPEER", u"peer window");
+  ASSERT_NE(peer, nullptr);
+  DWORD owner = 0;
+  EXPECT_NE(GetWindowThreadProcessId(peer, &owner), 0u);
+  EXPECT_EQ(owner, static_cast<DWORD>(pid));
+
+  EXPECT_EQ(Property(peer, u"Answer"), 42u);
+  EXPECT_EQ(SendMessageW(peer, WM_USER, 2, 3), 5);
+  EXPECT_TRUE(PostMessageW(peer, WM_USER + 1, 0, 0));
+  EXPECT_TRUE(automation::WaitFor([&] { return Property(peer, u"Posts") == 1; }));
+
+  UINT taskbarCreated = RegisterWindowMessageW(u"TaskbarCreated");
+  EXPECT_EQ(Property(peer, u"Taskbar"), taskbarCreated) << "one number in both processes";
+  EXPECT_TRUE(PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0));
+  EXPECT_TRUE(automation::WaitFor([&] { return Property(peer, u"TaskbarSeen") == 1; }));
+
+  EXPECT_TRUE(SetWindowTextW(peer, u"Renamed"));
+  WCHAR text[32];
+  EXPECT_EQ(GetWindowTextW(peer, text, 32), 7);
+  EXPECT_EQ(std::u16string(text), u"Renamed");
+  EXPECT_EQ(FindWindowW(u"KorlaPeer", u"renamed"), peer);
+
+  EXPECT_TRUE(SetWindowPos(peer, HWND_TOP, 5, 6, 100, 50, SWP_NOACTIVATE));
+  EXPECT_TRUE(SetForegroundWindow(peer));
+  EXPECT_EQ(GetForegroundWindow(), peer);
+  EXPECT_TRUE(ShowWindow(peer, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(peer));
+  ShowWindow(peer, SW_SHOWNA);
+
+  DWORD_PTR result = 0;
+  EXPECT_EQ(SendMessageTimeoutW(peer, WM_USER + 3, 1000, 0, SMTO_NORMAL, 50, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_TRUE(SendMessageTimeoutW(peer, WM_USER, 1, 1, SMTO_NORMAL, 5000, &result));
+  EXPECT_EQ(result, 2u);
+
+  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(korla::testing::Wait(pid), 7);
+  SetLastError(0);
+  EXPECT_EQ(SendMessageW(peer, WM_USER, 1, 1), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_FALSE(IsWindow(peer));
+  EXPECT_FALSE(PostMessageW(peer, WM_USER, 0, 0));
+}
+
+TEST_F(ProcessWindowsTest, AProgramBlockedInAModalDialogIsDrivenFromAnother) {
+  int pid = korla::testing::Spawn({USER_TEST_PEER});
+  ASSERT_GT(pid, 0);
+  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  ASSERT_NE(peer, nullptr);
+  EXPECT_TRUE(PostMessageW(peer, WM_USER + 2, 0, 0));
+  HWND box = automation::WaitForWindow(WC_DIALOG, u"Peer Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(peer)) << "the box's owner is disabled";
+
+  EXPECT_TRUE(PostMessageW(peer, WM_USER + 1, 0, 0));
+  EXPECT_TRUE(automation::WaitFor([&] { return Property(peer, u"Posts") == 1; }))
+      << "the modal loop still dispatches posted messages";
+
+  bool listed = false;
+  for (const auto& window : automation::ListWindows())
+    listed |= window.handle == box && window.processId == static_cast<DWORD>(pid) && window.className == u"#32770";
+  EXPECT_TRUE(listed);
+  auto content = automation::ReadMessageBox(box);
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->text, u"Blocked");
+  EXPECT_EQ(content->caption, u"Peer Box");
+  EXPECT_EQ(content->flags, static_cast<UINT>(MB_OKCANCEL));
+  auto controls = automation::ReadControls(box);
+  EXPECT_EQ(controls.size(), 3u);
+  EXPECT_TRUE(automation::AnswerMessageBox(box, IDCANCEL));
+  EXPECT_TRUE(automation::WaitFor([&] { return Property(peer, u"Box") == IDCANCEL; }));
+  EXPECT_TRUE(IsWindowEnabled(peer));
+
+  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(korla::testing::Wait(pid), 7);
+}
+
+}  // namespace
+}  // namespace korla::user::testing

@@ -1,0 +1,128 @@
+// The answers of this process to requests about its windows from others.
+#include "platform/kernel/process.h"
+#include "platform/user/automation_serving.h"
+#include "platform/user/channel.h"
+#include "platform/user/message.h"
+#include "platform/user/queue.h"
+#include "platform/user/window.h"
+#include "platform/user/window_table.h"
+
+namespace korla::user {
+namespace {
+
+HWND Handle(WireReader& in) { return reinterpret_cast<HWND>(in.U64()); }
+
+void WriteInfo(WireWriter& out, HWND handle) {
+  WCHAR name[256];
+  int length = GetClassNameW(handle, name, 256);
+  std::u16string text;
+  DWORD threadId = 0;
+  LONG_PTR id = 0;
+  {
+    std::lock_guard guard(TableLock());
+    if (auto window = FindWindowLocked(handle)) {
+      text = window->text;
+      threadId = window->threadId;
+      id = window->id;
+    }
+  }
+  out.U64(reinterpret_cast<std::uint64_t>(handle)).U32(threadId).Text(std::u16string_view(name, static_cast<std::size_t>(length)));
+  out.Text(text).U32(static_cast<DWORD>(GetWindowLongW(handle, GWL_STYLE))).U32(static_cast<DWORD>(GetWindowLongW(handle, GWL_EXSTYLE)));
+  out.U64(static_cast<std::uint64_t>(id)).U32(IsWindowVisible(handle)).U32(IsWindowEnabled(handle));
+}
+
+void TopLevel(WireWriter& out) {
+  std::vector<HWND> handles;
+  {
+    std::lock_guard guard(TableLock());
+    for (HWND handle : TopLevelWindowsLocked())
+      if (auto window = FindWindowLocked(handle); window && !window->messageOnly) handles.push_back(handle);
+  }
+  out.U32(static_cast<std::uint32_t>(handles.size()));
+  for (HWND handle : handles) WriteInfo(out, handle);
+}
+
+void Send(WireReader& in, WireWriter& out) {
+  HWND window = Handle(in);
+  UINT message = in.U32();
+  WPARAM wParam = in.U64();
+  auto lParam = static_cast<LPARAM>(in.U64());
+  DWORD timeout = in.U32();
+  std::u16string text = in.Text();
+  std::u16string buffer;
+  if (message == WM_SETTEXT) lParam = reinterpret_cast<LPARAM>(text.c_str());
+  if (message == WM_GETTEXT) {
+    buffer.assign(wParam, u'\0');
+    lParam = reinterpret_cast<LPARAM>(buffer.data());
+  }
+  DWORD_PTR result = 0;
+  SetLastError(0);
+  bool ok = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, timeout, &result);
+  out.U32(ok).U32(ok ? 0 : GetLastError()).U64(result);
+  out.Text(message == WM_GETTEXT && ok ? std::u16string_view(buffer.data(), std::min<std::size_t>(result, buffer.size()))
+                                       : std::u16string_view());
+}
+
+void Post(WireReader& in, WireWriter& out) {
+  HWND window = Handle(in);
+  UINT message = in.U32();
+  WPARAM wParam = in.U64();
+  auto lParam = static_cast<LPARAM>(in.U64());
+  bool ok = window == HWND_BROADCAST ? PostLocalBroadcast(message, wParam, lParam)
+                                     : PostMessageW(window, message, wParam, lParam);
+  out.U32(ok).U32(ok ? 0 : GetLastError());
+}
+
+}  // namespace
+
+void ServeRequest(Request kind, WireReader& in, WireWriter& out) {
+  switch (kind) {
+    case Request::kTopLevelWindows:
+      TopLevel(out);
+      return;
+    case Request::kWindowInfo: {
+      HWND window = Handle(in);
+      bool exists = IsWindow(window);
+      out.U32(exists);
+      if (exists) WriteInfo(out, window);
+      return;
+    }
+    case Request::kSend:
+      Send(in, out);
+      return;
+    case Request::kPost:
+      Post(in, out);
+      return;
+    case Request::kShowWindow: {
+      HWND window = Handle(in);
+      out.U32(static_cast<std::uint32_t>(ShowWindow(window, static_cast<int>(in.U32()))));
+      return;
+    }
+    case Request::kSetWindowPos: {
+      HWND window = Handle(in);
+      HWND after = Handle(in);
+      int values[4];
+      for (int& v : values) v = static_cast<int>(in.U32());
+      UINT flags = in.U32();
+      out.U32(static_cast<std::uint32_t>(SetWindowPos(window, after, values[0], values[1], values[2], values[3], flags)));
+      return;
+    }
+    case Request::kSetForeground:
+      out.U32(static_cast<std::uint32_t>(SetForegroundWindow(Handle(in))));
+      return;
+    case Request::kGetProp: {
+      HWND window = Handle(in);
+      bool atom = in.U32();
+      std::uint32_t number = in.U32();
+      std::u16string name = in.Text();
+      HANDLE data = GetPropW(window, atom ? MAKEINTATOM(number) : name.c_str());
+      out.U64(reinterpret_cast<std::uint64_t>(data));
+      return;
+    }
+    case Request::kAutomation:
+      ServeAutomation(in, out);
+      return;
+  }
+}
+
+}  // namespace korla::user

@@ -1,0 +1,61 @@
+// A program with one window, for the tests that reach windows of another
+// process. It exits with code 7 when its window is closed.
+#include "platform/kernel/clock.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/message_box.h"
+#include "platform/user/window.h"
+
+namespace {
+
+UINT taskbarCreated = 0;
+ULONG_PTR posts = 0;
+
+void Set(HWND window, LPCWSTR name, ULONG_PTR value) { SetPropW(window, name, reinterpret_cast<HANDLE>(value)); }
+
+LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == taskbarCreated) {
+    Set(window, u"TaskbarSeen", 1);
+    return 0;
+  }
+  switch (message) {
+    case WM_USER:
+      return static_cast<LRESULT>(wParam) + lParam;
+    case WM_USER + 1:
+      Set(window, u"Posts", ++posts);
+      return 0;
+    case WM_USER + 2:
+      Set(window, u"Box", static_cast<ULONG_PTR>(MessageBoxW(window, u"Blocked", u"Peer Box", MB_OKCANCEL)));
+      return 0;
+    case WM_USER + 3:
+      Sleep(static_cast<DWORD>(wParam));
+      return 1;
+    case WM_DESTROY:
+      PostQuitMessage(7);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+int main() {
+  taskbarCreated = RegisterWindowMessageW(u"TaskbarCreated");
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
+  info.lpfnWndProc = PeerProc;
+  info.lpszClassName = u"KorlaPeer";
+  RegisterClassExW(&info);
+  HWND window = CreateWindowExW(0, u"KorlaPeer", u"Peer Window", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  Set(window, u"Answer", 42);
+  Set(window, u"Taskbar", taskbarCreated);
+  ShowWindow(window, SW_SHOWNORMAL);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
