@@ -47,3 +47,4 @@
 #include "platform/devices/device_file.h"
 #include "platform/devices/services.h"
 #include "platform/devices/shutdown.h"
+#include "platform/gdi/printer/spooler_printer.h"
