@@ -6,10 +6,8 @@
 #include "platform/gdi/engine/winddi.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/printer/spooler_printer.h"
+#include "platform/gdi/printer/test_printer.h"
 #include "platform/kernel/errors.h"
-#include "platform/kernel/machine.h"
-#include "platform/kernel/process.h"
-#include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
 
 namespace korla::gdi::printer {
@@ -20,32 +18,7 @@ constexpr char16_t kOutput[] = u"C:\\Users\\Public\\printed.prn";
 // A machine with the test graphics driver installed and a printer "Test" whose port is a file.
 class SpoolerPrinterTest : public korla::testing::MachineTest {
  protected:
-  void SetUp() override {
-    std::u16string dll = std::u16string(machine::kDriverDir) + u"\\TestGraphics.dll";
-    ASSERT_TRUE(kernel::InstallProgram(KORLA_TEST_GRAPHICS_DRIVER, dll));
-    std::u16string name = u"Test Graphics", environment = u"Windows x64", datatype = u"RAW";
-    DRIVER_INFO_3W driver{3, name.data(), environment.data(), dll.data(), dll.data(), dll.data(), nullptr, nullptr, nullptr, datatype.data()};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
-
-    std::u16string port = kOutput;
-    std::vector<BYTE> input(reinterpret_cast<const BYTE*>(port.c_str()), reinterpret_cast<const BYTE*>(port.c_str() + port.size() + 1));
-    HANDLE xcv = nullptr;
-    std::u16string monitor = u",XcvMonitor Local Port";
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    ASSERT_TRUE(OpenPrinterW(monitor.data(), &xcv, &admin));
-    DWORD needed = 0, status = 0;
-    ASSERT_TRUE(XcvDataW(xcv, u"AddPort", input.data(), static_cast<DWORD>(input.size()), nullptr, 0, &needed, &status));
-    ClosePrinter(xcv);
-
-    std::u16string printerName = u"Test";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = printerName.data();
-    info.pPortName = port.data();
-    info.pDriverName = name.data();
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(printer, nullptr) << GetLastError();
-    ClosePrinter(printer);
-  }
+  void SetUp() override { ASSERT_TRUE(gdi::testing::AddTestPrinter(u"Test", kOutput)); }
   std::string Printed() {
     std::ifstream in(machine_.Host(kOutput), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
