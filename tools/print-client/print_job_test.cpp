@@ -1,25 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/gdi/printer/test_printer.h"
-#include "platform/testing/temp_machine.h"
 #include "tools/print-client/print_job.h"
 
 namespace korla::print {
 namespace {
 
-constexpr char16_t kOutput[] = u"C:\\Users\\Public\\printed.prn";
-
-class PrintJobTest : public korla::testing::MachineTest {
- protected:
-  void SetUp() override { ASSERT_TRUE(gdi::testing::AddTestPrinter(u"Test", kOutput)); }
-  std::string Printed() {
-    std::ifstream in(machine_.Host(kOutput), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
+using PrintJobTest = gdi::testing::TestPrinterTest;
 
 TEST_F(PrintJobTest, TheTestDocumentIsPrintedPageByPage) {
   PrintOptions options;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/gdi/engine/winddi.h"
@@ -8,22 +7,11 @@
 #include "platform/gdi/printer/spooler_printer.h"
 #include "platform/gdi/printer/test_printer.h"
 #include "platform/kernel/errors.h"
-#include "platform/testing/temp_machine.h"
 
 namespace korla::gdi::printer {
 namespace {
 
-constexpr char16_t kOutput[] = u"C:\\Users\\Public\\printed.prn";
-
-// A machine with the test graphics driver installed and a printer "Test" whose port is a file.
-class SpoolerPrinterTest : public korla::testing::MachineTest {
- protected:
-  void SetUp() override { ASSERT_TRUE(gdi::testing::AddTestPrinter(u"Test", kOutput)); }
-  std::string Printed() {
-    std::ifstream in(machine_.Host(kOutput), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
+using SpoolerPrinterTest = gdi::testing::TestPrinterTest;
 
 TEST_F(SpoolerPrinterTest, ADocumentOnAPrinterReachesItsPort) {
   HDC dc = CreateDCW(u"WINSPOOL", u"Test", nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "platform/kernel/errors.h"
@@ -44,6 +45,13 @@ bool AddTestPrinter(const std::u16string& printer, const std::u16string& portFil
   }
   ClosePrinter(added);
   return true;
+}
+
+void TestPrinterTest::SetUp() { ASSERT_TRUE(AddTestPrinter(u"Test", kPortFile)); }
+
+std::string TestPrinterTest::Printed() const {
+  std::ifstream in(machine_.Host(kPortFile), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace korla::gdi::testing
