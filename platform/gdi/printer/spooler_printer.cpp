@@ -23,9 +23,9 @@ class SpoolerConnection : public PrinterConnection {
     std::u16string name = document.lpszDocName ? document.lpszDocName : u"", datatype = u"RAW";
     std::u16string output = document.lpszOutput ? document.lpszOutput : u"";
     DOC_INFO_1W info{name.data(), output.empty() ? nullptr : output.data(), datatype.data()};
-    DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
-    inJob_ = job != 0;
-    return job;
+    job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+    inJob_ = job_ != 0;
+    return job_;
   }
   void StartJobPage() override { StartPagePrinter(printer_); }
   void EndJobPage() override { EndPagePrinter(printer_); }
@@ -38,8 +38,19 @@ class SpoolerConnection : public PrinterConnection {
     AbortPrinter(printer_);
   }
 
+  bool JobCancelled() const override {
+    if (!inJob_) return false;
+    DWORD needed = 0;
+    if (GetJobW(printer_, job_, 1, nullptr, 0, &needed)) return false;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return true;  // the job is gone
+    std::vector<std::max_align_t> buffer((needed + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    if (!GetJobW(printer_, job_, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return true;
+    return (reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_DELETING) != 0;
+  }
+
  private:
   HANDLE printer_;
+  DWORD job_ = 0;
   bool inJob_ = false;
 };
 

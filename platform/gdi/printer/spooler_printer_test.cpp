@@ -7,6 +7,7 @@
 #include "platform/gdi/printer/spooler_printer.h"
 #include "platform/gdi/printer/test_printer.h"
 #include "platform/kernel/errors.h"
+#include "platform/spooler/winspool.h"
 
 namespace korla::gdi::printer {
 namespace {
@@ -28,6 +29,26 @@ TEST_F(SpoolerPrinterTest, ADocumentOnAPrinterReachesItsPort) {
   ASSERT_GT(EndDoc(dc), 0);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_EQ(Printed(), "hello\npage#\npage##\n");
+}
+
+TEST_F(SpoolerPrinterTest, AJobDeletedInTheSpoolerIsCancelledForTheDriver) {
+  HDC dc = CreateDCW(nullptr, u"Test", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW doc{sizeof(DOCINFOW), u"Doomed", nullptr, nullptr, 0};
+  int job = StartDocW(dc, &doc);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  std::u16string name = u"Test";
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &other, nullptr));
+  ASSERT_TRUE(SetJobW(other, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE));
+  ClosePrinter(other);
+  EndPage(dc);
+  EndDoc(dc);
+  std::string calls = DriverCalls();
+  EXPECT_NE(calls.find("EndDoc 0 aborted"), std::string::npos) << calls;
+  DeleteDC(dc);
+  EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(SpoolerPrinterTest, UnknownPrintersAndOtherDriversAreRefused) {

@@ -7,6 +7,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/process.h"
 #include "platform/spooler/winspool.h"
 
@@ -48,6 +49,24 @@ bool AddTestPrinter(const std::u16string& printer, const std::u16string& portFil
 }
 
 void TestPrinterTest::SetUp() { ASSERT_TRUE(AddTestPrinter(u"Test", kPortFile)); }
+
+std::string TestPrinterTest::DriverCalls() const {
+  std::u16string name = u"Test";
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return {};
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<std::max_align_t> buffer(needed / sizeof(std::max_align_t) + 1);
+  std::string calls;
+  if (GetPrinterDriverW(printer, nullptr, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) {
+    HMODULE driver = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDriverPath);
+    auto recorded = driver ? reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(driver, "TestDriverCalls"))) : nullptr;
+    if (recorded) calls = recorded();
+    if (driver) FreeLibrary(driver);
+  }
+  ClosePrinter(printer);
+  return calls;
+}
 
 std::string TestPrinterTest::Printed() const {
   std::ifstream in(machine_.Host(kPortFile), std::ios::binary);

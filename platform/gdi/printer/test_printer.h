@@ -18,6 +18,8 @@ class TestPrinterTest : public korla::testing::MachineTest {
   void SetUp() override;
   // What reached the printer's port so far.
   std::string Printed() const;
+  // The calls the printer's driver (as the spooler installed it) has recorded.
+  std::string DriverCalls() const;
 };
 
 }  // namespace korla::gdi::testing
