@@ -48,3 +48,4 @@
 #include "platform/devices/services.h"
 #include "platform/devices/shutdown.h"
 #include "platform/devices/wireless.h"
+#include "platform/gdi/printer/spooler_printer.h"

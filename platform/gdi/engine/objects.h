@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,11 +24,13 @@ struct KORLA_EXPORT Surface {
 };
 
 // A driver device as GDI enabled it: the device state the driver returned,
-// its function table and whether its job has been cancelled.
+// its function table and whether its job has been cancelled (by AbortDoc, or
+// as `cancelled` finds, e.g. deleted in the spooler).
 struct KORLA_EXPORT Device {
   DHPDEV dhpdev = nullptr;
   PFN functions[INDEX_LAST + 1]{};
   std::atomic<bool> aborted{false};
+  std::function<bool()> cancelled;
 
   // The driver's function of an INDEX_Drv* number as its own type, or nullptr.
   template <class F>

@@ -193,7 +193,7 @@ BOOL APIENTRY EngMarkBandingSurface(HSURF hsurf) {
 BOOL APIENTRY EngCheckAbort(SURFOBJ* pso) {
   if (!pso) return FALSE;
   Device* device = DeviceOf(pso->hdev);
-  return device && device->aborted.load() ? TRUE : FALSE;
+  return device && (device->aborted.load() || (device->cancelled && device->cancelled())) ? TRUE : FALSE;
 }
 
 HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen, FLONG flBlue) {

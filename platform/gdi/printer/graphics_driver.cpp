@@ -34,8 +34,9 @@ GraphicsDriver::~GraphicsDriver() {
 }
 
 std::unique_ptr<DeviceState> DeviceState::Enable(const GraphicsDriver& driver, const DEVMODEW* devmode, const std::u16string& deviceName,
-                                                 HANDLE printer) {
+                                                 HANDLE printer, std::function<bool()> cancelled) {
   std::unique_ptr<DeviceState> state(new DeviceState(driver));
+  state->device_.cancelled = std::move(cancelled);
   std::copy(driver.functions(), driver.functions() + INDEX_LAST + 1, state->device_.functions);
   state->hdev_ = engine::RegisterDevice(&state->device_);
   std::u16string name = deviceName;

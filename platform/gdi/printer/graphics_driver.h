@@ -37,9 +37,9 @@ class GraphicsDriver {
 // enabled, its surface.
 class DeviceState {
  public:
-  // nullptr when DrvEnablePDEV fails.
+  // nullptr when DrvEnablePDEV fails. `cancelled` tells EngCheckAbort whether the job was cancelled outside GDI.
   static std::unique_ptr<DeviceState> Enable(const GraphicsDriver& driver, const DEVMODEW* devmode, const std::u16string& deviceName,
-                                             HANDLE printer);
+                                             HANDLE printer, std::function<bool()> cancelled);
   ~DeviceState();  // disables the surface and the device state
 
   bool EnableSurface();

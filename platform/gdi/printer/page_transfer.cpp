@@ -10,7 +10,14 @@ bool Banded(const DeviceState& state) {
   return record && record->banding;
 }
 
-ULONG FormatOf(const Surface& page) { return page.bpp() == 1 ? BMF_1BPP : page.bpp() == 8 ? BMF_8BPP : BMF_24BPP; }
+ULONG FormatOf(const Surface& page) {
+  switch (page.bpp()) {
+    case 1: return BMF_1BPP;
+    case 4: return BMF_4BPP;
+    case 8: return BMF_8BPP;
+    default: return BMF_24BPP;
+  }
+}
 
 // Copies the part of the page at origin onto the driver's surface at (0, 0).
 bool CopyToDevice(DeviceState& state, Surface& page, POINTL origin) {
@@ -47,8 +54,8 @@ std::shared_ptr<Surface> MakePageImage(const DeviceState& state) {
   int bpp = 24;
   std::vector<RGBQUAD> palette;
   ULONG format = state.devInfo().iDitherFormat;
-  if (format == BMF_1BPP || format == BMF_8BPP) {
-    bpp = format == BMF_1BPP ? 1 : 8;
+  if (format == BMF_1BPP || format == BMF_4BPP || format == BMF_8BPP) {
+    bpp = engine::BitsOf(format);
     if (const engine::Palette* devicePalette = engine::PaletteOf(state.devInfo().hpalDefault))
       for (ULONG c : devicePalette->colors) palette.push_back(RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0});
     if (palette.empty()) palette = MonochromePalette();
@@ -84,12 +91,11 @@ bool SendDriverPage(DeviceState& state, Surface& page) {
   // keeps a driver that never does from looping for ever.
   LONG bandHeight = std::max<LONG>(device->sizlBitmap.cy, 1), bandWidth = std::max<LONG>(device->sizlBitmap.cx, 1);
   int64_t limit = 4 * (static_cast<int64_t>(page.height() / bandHeight + 1) * (page.width() / bandWidth + 1));
+  auto query = d.Function<PFN_DrvQueryPerBandInfo>(INDEX_DrvQueryPerBandInfo);
   for (int64_t band = 0; origin.x != -1; ++band) {
     if (band > limit) return false;
-    if (auto query = d.Function<PFN_DrvQueryPerBandInfo>(INDEX_DrvQueryPerBandInfo)) {
-      PERBANDINFO info{};
-      query(device, &info);
-    }
+    PERBANDINFO info{};
+    if (query && !query(device, &info)) return false;
     if (!CopyToDevice(state, page, origin)) return false;
     if (!nextBand(device, &origin)) return false;
   }

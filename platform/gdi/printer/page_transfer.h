@@ -8,7 +8,7 @@
 
 namespace korla::gdi::printer {
 
-// A white page image in the device's format (1 or 8 bits with the device's
+// A white page image in the device's format (1, 4 or 8 bits with the device's
 // palette, else 24 bits) of the device's page size; nullptr when it cannot be made.
 std::shared_ptr<Surface> MakePageImage(const DeviceState& state);
 

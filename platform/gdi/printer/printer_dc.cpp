@@ -9,6 +9,8 @@
 namespace korla::gdi::printer {
 namespace {
 
+std::function<bool()> CancelTest(const PrinterConnection& connection);
+
 class PrinterDC : public DeviceContext {
  public:
   PrinterDC(std::shared_ptr<Surface> page, PrinterSetup setup, HMODULE ui, std::unique_ptr<GraphicsDriver> driver,
@@ -105,7 +107,7 @@ class PrinterDC : public DeviceContext {
     DEVMODEW* out = nullptr;
     if (Event(DOCUMENTEVENT_RESETDCPRE, sizeof(in), &in, sizeof(out), &out) == DOCUMENTEVENT_FAILURE) return false;
     const DEVMODEW* chosen = out ? out : devmode;
-    auto next = DeviceState::Enable(*driver_, chosen, setup_.deviceName, setup_.connection->Handle());
+    auto next = DeviceState::Enable(*driver_, chosen, setup_.deviceName, setup_.connection->Handle(), CancelTest(*setup_.connection));
     if (!next) return false;
     auto reset = driver_->Function<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
     if (reset && !reset(state_->dhpdev(), next->dhpdev())) return false;
@@ -179,6 +181,10 @@ class PrinterDC : public DeviceContext {
   bool inPage_ = false;
 };
 
+std::function<bool()> CancelTest(const PrinterConnection& connection) {
+  return [&connection] { return connection.JobCancelled(); };
+}
+
 std::shared_ptr<PrinterDC> PrinterOf(HDC dc) {
   auto printer = std::dynamic_pointer_cast<PrinterDC>(LookupObject(dc));
   if (!printer) SetLastError(ERROR_INVALID_HANDLE);
@@ -209,7 +215,7 @@ HDC CreatePrinterDC(PrinterSetup setup) {
 
   auto driver = GraphicsDriver::Load(setup.graphicsDll);
   if (!driver) return fail(GetLastError());
-  auto state = DeviceState::Enable(*driver, devmode, setup.deviceName, setup.connection->Handle());
+  auto state = DeviceState::Enable(*driver, devmode, setup.deviceName, setup.connection->Handle(), CancelTest(*setup.connection));
   if (!state || !state->EnableSurface()) return fail(ERROR_INVALID_PARAMETER);
   auto page = MakePageImage(*state);
   if (!page) return fail(ERROR_NOT_ENOUGH_MEMORY);

@@ -82,6 +82,8 @@ class KORLA_EXPORT PrinterConnection {
   virtual void EndJobPage() = 0;
   virtual bool EndJob() = 0;
   virtual void AbortJob() = 0;
+  // Whether the job was cancelled outside GDI (deleted in the spooler).
+  virtual bool JobCancelled() const { return false; }
 };
 
 // What a printer DC is made of: the printer's graphics DLL and (optional)

@@ -1,6 +1,8 @@
 // A tiny printer graphics driver (and driver UI, for DrvDocumentEvent) of
 // the tests: it records every call GDI makes, draws what it receives into
-// an 8-bit grey page and keeps the last page it was sent.
+// an 8-bit grey page and keeps the last page it was sent. To its job it
+// writes a line a page ("page" and a '#' for each black pixel) and the bytes
+// of PASSTHROUGH escapes.
 //
 // Its page is 40 x 30 pixels at 100 dpi (30 x 40 in landscape); banded, its
 // surface is a band of 10 rows.
@@ -19,6 +21,7 @@ constexpr LONG kBandRows = 10;
 
 struct Pdev {
   LONG width = 40, height = 30;
+  HANDLE printer = nullptr;
   HDEV hdev = nullptr;
   HPALETTE palette = nullptr;
   std::vector<BYTE> bits;
@@ -49,11 +52,12 @@ void Keep(Pdev& pdev) {
 }
 
 DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, ULONG cjCaps, ULONG* caps, ULONG cjDevInfo, DEVINFO* devInfo, HDEV hdev,
-                  LPWSTR, HANDLE) {
+                  LPWSTR, HANDLE printer) {
   bool landscape = pdm && pdm->dmOrientation == DMORIENT_LANDSCAPE;
   Log(landscape ? "EnablePDEV landscape" : "EnablePDEV");
   if (flags & kFailEnablePdev) return nullptr;
   auto* pdev = new Pdev;
+  pdev->printer = printer;
   if (landscape) std::swap(pdev->width, pdev->height);
   GDIINFO info{};
   info.ulVersion = 0x500;
@@ -111,6 +115,12 @@ void DisablePDEV(DHPDEV dhpdev) {
   delete pdev;
 }
 
+// Writes to the spooler's job through the engine.
+void Write(Pdev& pdev, const std::string& bytes) {
+  DWORD written = 0;
+  EngWritePrinter(pdev.printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written);
+}
+
 BOOL ResetPDEV(DHPDEV, DHPDEV) {
   Log("ResetPDEV");
   return TRUE;
@@ -141,6 +151,9 @@ BOOL SendPage(SURFOBJ* so) {
   Pdev* pdev = Of(so);
   pdev->band = POINTL{0, 0};
   Keep(*pdev);
+  std::string line = "page";
+  for (BYTE pixel : lastPage) line += pixel == 0 ? "#" : "";
+  Write(*pdev, line + "\n");
   return TRUE;
 }
 
@@ -176,9 +189,12 @@ BOOL BitBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ*
   return EngBitBlt(Of(dest)->locked, src, mask, clip, xlate, rect, from, maskOrigin, brush, brushOrigin, rop);
 }
 
+// PASSTHROUGH: the bytes after the count go to the job as they are.
 ULONG Escape(SURFOBJ* so, ULONG escape, ULONG inSize, PVOID in, ULONG, PVOID) {
   Log("Escape " + std::to_string(escape) + " " + std::to_string(inSize));
-  return escape == PASSTHROUGH ? inSize - 2 : 0;
+  if (escape != PASSTHROUGH || inSize < 2) return 0;
+  Write(*Of(so), std::string(static_cast<const char*>(in) + 2, inSize - 2));
+  return inSize - 2;
 }
 
 template <class F>

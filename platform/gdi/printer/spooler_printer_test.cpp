@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gdi/engine/winddi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/printer/spooler_printer.h"
+#include "platform/gdi/printer/test_printer.h"
+#include "platform/kernel/errors.h"
+#include "platform/spooler/winspool.h"
+
+namespace korla::gdi::printer {
+namespace {
+
+using SpoolerPrinterTest = gdi::testing::TestPrinterTest;
+
+TEST_F(SpoolerPrinterTest, ADocumentOnAPrinterReachesItsPort) {
+  HDC dc = CreateDCW(u"WINSPOOL", u"Test", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW doc{sizeof(DOCINFOW), u"Spooled", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  const char passthrough[] = {6, 0, 'h', 'e', 'l', 'l', 'o', '\n'};
+  EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, sizeof(passthrough), passthrough, 0, nullptr), 6);
+  for (int page = 1; page <= 2; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    PatBlt(dc, 0, 0, page, 1, BLACKNESS);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(Printed(), "hello\npage#\npage##\n");
+}
+
+TEST_F(SpoolerPrinterTest, AJobDeletedInTheSpoolerIsCancelledForTheDriver) {
+  HDC dc = CreateDCW(nullptr, u"Test", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW doc{sizeof(DOCINFOW), u"Doomed", nullptr, nullptr, 0};
+  int job = StartDocW(dc, &doc);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  std::u16string name = u"Test";
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &other, nullptr));
+  ASSERT_TRUE(SetJobW(other, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE));
+  ClosePrinter(other);
+  EndPage(dc);
+  EndDoc(dc);
+  std::string calls = DriverCalls();
+  EXPECT_NE(calls.find("EndDoc 0 aborted"), std::string::npos) << calls;
+  DeleteDC(dc);
+  EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(SpoolerPrinterTest, UnknownPrintersAndOtherDriversAreRefused) {
+  EXPECT_EQ(CreateDCW(u"WINSPOOL", u"Nobody", nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  EXPECT_EQ(CreateDCW(u"PLOTTER", u"Test", nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace
+}  // namespace korla::gdi::printer

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+#include "platform/testing/temp_machine.h"
+#include "tools/print-client/document.h"
+
+namespace korla::print {
+namespace {
+
+class PrintClientTest : public korla::testing::MachineTest {
+ protected:
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+    std::filesystem::path path = machine_.root() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A 4 x 2 picture: the left half black, the right half white.
+  std::filesystem::path Png() {
+    std::filesystem::path path = machine_.root() / "half.png";
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 4;
+    png.height = 2;
+    png.format = PNG_FORMAT_GRAY;
+    const BYTE pixels[8] = {0, 0, 255, 255, 0, 0, 255, 255};
+    EXPECT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, pixels, 4, nullptr));
+    return path;
+  }
+  std::filesystem::path Jpeg() {
+    std::filesystem::path path = machine_.root() / "half.jpg";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = 16;
+    info.image_height = 8;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    BYTE row[16];
+    for (int x = 0; x < 16; ++x) row[x] = x < 8 ? 0 : 255;
+    while (info.next_scanline < info.image_height) {
+      JSAMPROW rows[1] = {row};
+      jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return path;
+  }
+};
+
+TEST_F(PrintClientTest, PicturesDecodeToBgrRows) {
+  std::string error;
+  auto png = ReadImage(Png(), &error);
+  ASSERT_TRUE(png) << error;
+  EXPECT_EQ(png->width, 4);
+  EXPECT_EQ(png->stride(), 12);
+  EXPECT_EQ(png->Pixel(1, 1)[0], 0);
+  EXPECT_EQ(png->Pixel(3, 1)[2], 255);
+  auto jpeg = ReadImage(Jpeg(), &error);
+  ASSERT_TRUE(jpeg) << error;
+  EXPECT_EQ(jpeg->height, 8);
+  EXPECT_LT(jpeg->Pixel(2, 4)[1], 16);
+  EXPECT_GT(jpeg->Pixel(13, 4)[1], 240);
+}
+
+TEST_F(PrintClientTest, MalformedPicturesAreErrors) {
+  std::string png = Read(Png()), jpeg = Read(Jpeg());
+  // A PNG whose header claims 100000 x 100000 pixels, with its checksum put right.
+  std::string huge = png;
+  for (int i : {16, 20}) huge.replace(i, 4, std::string("\x00\x01\x86\xA0", 4));
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty.png", ""},
+      {"text.png", "hello, printer"},
+      {"short.png", png.substr(0, 8)},
+      {"cut.png", png.substr(0, png.size() / 2)},
+      {"huge.png", huge},
+      {"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
+      {"header.jpg", jpeg.substr(0, 20)},
+      {"garbage.jpg", std::string("\xFF\xD8\xFF\xC0", 4) + std::string(64, '\x7F')},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ReadImage(Write(c.name, c.bytes), &error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
+  std::string pdf =
+      "%PDF-1.4\n"
+      "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+      "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 72 36]/Contents 4 0 R>> endobj\n"
+      "4 0 obj <</Length 24>> stream\n0 0 0 rg 0 0 36 36 re f\nendstream endobj\n"
+      "trailer <</Root 1 0 R>>\n%%EOF\n";
+  std::string error;
+  auto document = PdfDocument::Open(Write("square.pdf", pdf), &error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_EQ(document->pages(), 1);
+  auto page = document->Render(0, 144, &error);
+  ASSERT_TRUE(page) << error;
+  EXPECT_EQ(page->width, 144);
+  EXPECT_EQ(page->height, 72);
+  EXPECT_EQ(page->Pixel(10, 10)[0], 0);
+  EXPECT_EQ(page->Pixel(130, 10)[0], 255);
+  EXPECT_FALSE(document->Render(0, 100000, &error));
+
+  EXPECT_FALSE(PdfDocument::Open(Write("text.pdf", "not a pdf at all"), &error));
+  EXPECT_FALSE(PdfDocument::Open(Write("cut.pdf", pdf.substr(0, 40)), &error));
+  EXPECT_FALSE(PdfDocument::Open(machine_.root() / "missing.pdf", &error));
+}
+
+// Draws a document page into a white 24-bit page of 612 x 792 pixels (a letter page at 72 dpi).
+class Page {
+ public:
+  Page() {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 612, -792, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    PatBlt(dc_, 0, 0, 612, 792, WHITENESS);
+  }
+  ~Page() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+  // Pixels darker than mid grey in a box.
+  int Dark(int left, int top, int right, int bottom) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += static_cast<const BYTE*>(bits_)[y * 1836 + x * 3 + 1] < 128;
+    return n;
+  }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+  void* bits_ = nullptr;
+};
+
+TEST_F(PrintClientTest, TheTestDocumentDrawsTextShapesRampAndPicture) {
+  auto document = TestDocument();
+  ASSERT_EQ(document->pages(), 2);
+  std::string error;
+  Page first, second;
+  ASSERT_TRUE(document->DrawPage(first.dc(), 0, SIZE{612, 792}, 72, &error));
+  EXPECT_GT(first.Dark(36, 36, 400, 70), 100);    // the title
+  EXPECT_GT(first.Dark(36, 230, 500, 400), 500);  // hatched shapes
+  EXPECT_EQ(first.Dark(0, 700, 612, 792), 0);     // the foot of the page stays white
+  ASSERT_TRUE(document->DrawPage(second.dc(), 1, SIZE{612, 792}, 72, &error));
+  EXPECT_EQ(second.Dark(40, 40, 60, 70), 20 * 30);  // the black end of the grey steps
+  EXPECT_EQ(second.Dark(550, 40, 570, 70), 0);      // the white end
+  EXPECT_GT(second.Dark(36, 200, 576, 750), 1000);  // the picture's hills
+}
+
+TEST_F(PrintClientTest, PicturesAreFittedToThePage) {
+  std::string error;
+  auto image = ReadImage(Png(), &error);
+  ASSERT_TRUE(image);
+  auto document = ImageDocument(std::move(*image));
+  Page page;
+  ASSERT_TRUE(document->DrawPage(page.dc(), 0, SIZE{612, 792}, 72, &error));
+  // 4 x 2 fitted to 612 wide: 612 x 306, centred from row 243.
+  EXPECT_EQ(page.Dark(0, 243, 306, 549), 306 * 306);
+  EXPECT_EQ(page.Dark(306, 243, 612, 549), 0);
+  EXPECT_EQ(page.Dark(0, 0, 612, 240), 0);
+}
+
+}  // namespace
+}  // namespace korla::print
