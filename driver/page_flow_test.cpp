@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/stream_format.h"
 #include "driver/testing/driver_fixture.h"
+#include "driver/testing/stream_records.h"
 #include "platform/kernel/errors.h"
 #include "tools/stream-reader/stream_reader.h"
 
@@ -16,32 +16,11 @@ namespace {
 
 using testing::DefaultDevmode;
 using testing::Engine;
+using testing::Record;
+using testing::Records;
 using testing::ResetEngine;
 
 constexpr short kDmPaperA6 = 70;
-
-struct Record {
-  std::uint32_t type;
-  std::uint32_t size;
-  bool operator==(const Record&) const = default;
-};
-
-// The records of a stream, checking its framing.
-std::vector<Record> Records(const std::vector<std::uint8_t>& stream) {
-  const std::string start(kUniversalExit.data(), kUniversalExit.size());
-  const std::string text(stream.begin(), stream.end());
-  EXPECT_EQ(text.substr(0, 13), start + "JZJZ");
-  std::vector<Record> records;
-  std::size_t at = 13;
-  while (at + kRecordHeaderSize <= stream.size()) {
-    const Record record{ReadBigEndian32(&stream[at + 4]), ReadBigEndian32(&stream[at])};
-    records.push_back(record);
-    at += record.size;
-    if (record.type == REC_END_DOC) break;
-  }
-  EXPECT_EQ(text.substr(at), start);
-  return records;
-}
 
 class PageFlowTest : public testing::DriverTest {
  protected:
@@ -70,16 +49,7 @@ class PageFlowTest : public testing::DriverTest {
 
 TEST_F(PageFlowTest, OneA4PageGivesTheRecordSequence) {
   PrintJob(DefaultDevmode());
-  const std::vector<Record> records = Records(Engine().printed);
-  ASSERT_GE(records.size(), 8u);
-  EXPECT_EQ(records[0], (Record{REC_PARAMETER_BLOCK, 88}));
-  EXPECT_EQ(records[1], (Record{REC_START_DOC, 40}));
-  EXPECT_EQ(records[2], (Record{REC_START_PAGE, 184}));
-  EXPECT_EQ(records[3], (Record{REC_JBIG_HEADER, 36}));
-  for (std::size_t i = 4; i + 3 < records.size(); ++i) EXPECT_EQ(records[i].type, REC_JBIG_DATA);
-  EXPECT_EQ(records[records.size() - 3], (Record{REC_END_JBIG, 16}));
-  EXPECT_EQ(records[records.size() - 2], (Record{REC_END_PAGE, 16}));
-  EXPECT_EQ(records[records.size() - 1], (Record{REC_END_DOC, 16}));
+  testing::ExpectOnePageJob(Records(Engine().printed), 184);
 
   const stream_reader::StreamContents contents = Printed();
   ASSERT_EQ(contents.pages.size(), 1u);
