@@ -172,7 +172,7 @@ TEST_F(GdiPrintTest, PageItemsFollowTheDevmode) {
          r.Private.TonerSavingMode = 1;
        },
        [](const stream_reader::StreamPage& p) {
-         EXPECT_EQ(p.Item(ITEM_COPIES), 2u);
+         EXPECT_EQ(p.Item(ITEM_COPIES), 1u);  // the second copy is replayed
          EXPECT_EQ(p.Item(ITEM_DENSITY), 0u);
        }},
   };
@@ -182,8 +182,8 @@ TEST_F(GdiPrintTest, PageItemsFollowTheDevmode) {
     c.change(record);
     printed.clear();
     const stream_reader::StreamContents contents = PrintBar(record);
-    ASSERT_EQ(contents.pages.size(), 1u);
-    c.check(contents.pages[0]);
+    ASSERT_EQ(contents.pages.size(), record.Public.dmCollate == DMCOLLATE_TRUE ? 2u : 1u);
+    for (const stream_reader::StreamPage& page : contents.pages) c.check(page);
   }
 }
 
