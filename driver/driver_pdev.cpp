@@ -8,6 +8,15 @@ bool CheckPDev(const DriverPDev* pdev) {
   return pdev && pdev->Signature == kPDevSignature && pdev->EndSignature == kPDevEndSignature;
 }
 
+StoreSettings StoreSettingsOf(const PageSetup& setup) {
+  return {setup.Collate != 0, setup.Copies, setup.ReverseOrder != 0, setup.ManualDuplexMode};
+}
+
+NUpLayout NUpLayoutOf(const PageSetup& setup) {
+  return {setup.PagesPerSheet, setup.PageOrderCode,  setup.DrawBorders != 0, setup.TwoUpFit,
+          setup.Orientation,   setup.SurfaceWidth, setup.SurfaceHeight};
+}
+
 GuardedPDev PDevFromSurfaceAllowingCancel(SURFOBJ* pso) {
   auto* pdev = pso ? reinterpret_cast<DriverPDev*>(pso->dhpdev) : nullptr;
   if (!CheckPDev(pdev) || pdev->StructSize != sizeof(DriverPDev)) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "driver/engine_interface.h"
+#include "driver/nup.h"
 #include "driver/page_setup.h"
+#include "driver/page_store.h"
 
 namespace korla::render {
 
@@ -34,11 +36,16 @@ struct DriverPDev {
   std::uint32_t ResolutionX;
   std::uint32_t ResolutionY;
   std::uint8_t BandIndex;  // band of a poster page, 0..3
+  CellStore Cells;         // the N-up cells of the pending sheet
+  PageStore Store;         // pages kept for collated copies, reverse order and manual duplex
   std::uint32_t JobStarted;  // kJobHeaderWritten once the job header is out
   std::uint32_t EndSignature;
 };
 
 inline constexpr std::uint32_t kJobHeaderWritten = 1;
+
+StoreSettings StoreSettingsOf(const PageSetup& setup);
+NUpLayout NUpLayoutOf(const PageSetup& setup);
 
 // Both tags in place.
 bool CheckPDev(const DriverPDev* pdev);

@@ -1,9 +1,10 @@
-// The job and page flow: the job header on the first page, each page ended
-// and sent as one physical sheet, poster bands, and the end of the job.
+// The job and page flow: the job header on the first page, each logical page
+// ended (as an N-up cell or turned to the feed), each sheet sent as one
+// physical page, poster bands, and the end of the job with the replay of
+// stored pages.
 //
-// Collated or reversed copies, manual duplex, N-up sheets and watermarks are
-// not made here: such a job prints its pages plainly, one a sheet in order,
-// and the debug log says so.
+// Watermarks are not drawn here yet: such a job prints without them, and the
+// debug log says so.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -29,39 +30,36 @@ constexpr std::uint32_t kPaperCodeA5Turned = 61;
 
 int RaiseTo32(int value) { return (value + 31) / 32 * 32; }
 
-bool WantsPageStore(const PageSetup& setup) {
-  return (setup.Collate && setup.Copies > 1) || setup.ReverseOrder || setup.ManualDuplexMode != 0;
-}
+// Every piece of the job goes through the page store, which keeps what the job needs again.
+class JobSink {
+ public:
+  explicit JobSink(DriverPDev& pdev)
+      : printer_(pdev.PrinterHandle), sink_(pdev.Store, printer_, korla::render::StoreSettingsOf(pdev.Setup)) {}
+  korla::render::StreamSink& operator*() { return sink_; }
 
-void LogPlainPrinting(const PageSetup& setup) {
-  if (WantsPageStore(setup))
-    OutputDebugStringA("mq4870dr: collated copies, reverse order and manual duplex are not available; "
-                       "the pages print in order");
-  if (setup.NUp()) OutputDebugStringA("mq4870dr: N-up is not available; the pages print one a sheet");
-  if (setup.WatermarkKind != 0) OutputDebugStringA("mq4870dr: watermarks are not available; the pages print without");
-}
+ private:
+  korla::render::PrinterSink printer_;
+  korla::render::StoreSink sink_;
+};
 
 bool StartJob(DriverPDev& pdev) {
-  LogPlainPrinting(pdev.Setup);
-  korla::render::PrinterSink sink(pdev.PrinterHandle);
-  return korla::render::WriteJobHeader(sink);
-}
-
-// An N-up cell, until sheets are composed, goes alone to the top left of its sheet.
-void PlaceCellOnSheet(const DriverPDev& pdev) {
   const PageSetup& setup = pdev.Setup;
-  const int width = std::min(setup.RasterWidth, setup.SurfaceWidth);
-  const int rows = std::min(setup.RasterHeight, setup.SurfaceHeight);
-  for (int row = 0; row < rows; ++row)
-    std::memcpy(pdev.SheetBuffer + static_cast<std::size_t>(row) * setup.SurfaceWidth,
-                pdev.PageBuffer + static_cast<std::size_t>(row) * setup.RasterWidth, width);
+  if (setup.WatermarkKind != 0) OutputDebugStringA("mq4870dr: watermarks are not available; the pages print without");
+  if (setup.NUp() && !pdev.Cells.IsOpen() && !pdev.Cells.Create()) return false;
+  if (korla::render::StoreSettingsOf(setup).UsesStore() && !pdev.Store.IsOpen() && !pdev.Store.Create()) return false;
+  JobSink sink(pdev);
+  return korla::render::WriteJobHeader(*sink);
 }
 
-// The end of one logical page (or band): a landscape sheet is turned to the way the paper feeds.
+// The end of one logical page (or band): an N-up page becomes a cell of the
+// pending sheet; any other landscape page is turned to the way the paper feeds.
 bool EndPage(DriverPDev& pdev) {
   PageSetup& setup = pdev.Setup;
   ++pdev.PagesEnded;
-  if (setup.NUp()) PlaceCellOnSheet(pdev);
+  if (setup.NUp()) {
+    GreyRaster page{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight};
+    return pdev.Cells.StoreCell(page, korla::render::NUpLayoutOf(setup), setup.SheetWidth, setup.SheetHeight);
+  }
   GreyRaster sheet{pdev.SheetBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
   if (setup.Orientation == 2 && !korla::render::TurnQuarter(sheet, false)) return false;
   setup.SheetWidth = sheet.width;
@@ -82,16 +80,21 @@ void PlaceInFrame(const DriverPDev& pdev, const GreyRaster& sheet, const GreyRas
                 sheet.pixels + static_cast<std::size_t>(row) * sheet.width, width);
 }
 
+enum class SheetKind { Normal, BlankBack };
+
 // One physical page: effects, turns, page header, halftoning, JBIG image and trailer.
-bool SendSheet(DriverPDev& pdev) {
+bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   const PageSetup& setup = pdev.Setup;
+  const bool normal = kind == SheetKind::Normal;
   GreyRaster sheet{pdev.SheetBuffer, setup.SheetWidth, setup.SheetHeight};
   korla::render::SheetSettings settings;
   settings.effects = setup.Effects;
   settings.landscape = setup.Orientation == 2;
+  settings.pagesPerSheet = setup.PagesPerSheet;
   settings.printerPaperCode = setup.PrinterPaperCode;
+  settings.manualDuplexMode = setup.ManualDuplexMode;
   settings.pagesSent = pdev.PagesSent;
-  if (setup.Effects != 0 && !korla::render::ApplyEffects(sheet, settings)) return false;
+  if (normal && setup.Effects != 0 && !korla::render::ApplyEffects(sheet, settings)) return false;
   korla::render::PaperSize paper{setup.PaperWidthPx, setup.PaperLengthPx};
   if (!korla::render::TurnForPaper(sheet, paper, settings)) return false;
   if (settings.landscape) std::swap(paper.width, paper.length);
@@ -101,8 +104,8 @@ bool SendSheet(DriverPDev& pdev) {
   const int lines = reduced ? RaiseTo32(paper.length - kReducedFrameAllowance) : sheet.height;
 
   korla::render::PageParameters page;
-  // Collated copies are made by replaying stored pages; without a page store the printer copies each page.
-  page.copies = setup.Copies;
+  // Collated copies are made by replaying the stored pages.
+  page.copies = setup.Collate ? 1 : setup.Copies;
   page.mediaType = static_cast<std::uint32_t>(setup.MediaType);
   page.paperCode = setup.PrinterPaperCode == korla::render::kPrinterPaperA5Turned ? kPaperCodeA5Turned
                    : setup.PrinterPaperCode != 0 ? static_cast<std::uint32_t>(setup.PaperCode)
@@ -116,40 +119,76 @@ bool SendSheet(DriverPDev& pdev) {
   page.pixelsPerLine = static_cast<std::uint16_t>(pixelsPerLine);
   page.lines = static_cast<std::uint16_t>(lines);
 
-  korla::render::PrinterSink sink(pdev.PrinterHandle);
-  if (!korla::render::WritePageHeader(sink, page)) return false;
+  JobSink sink(pdev);
+  if (!korla::render::WritePageHeader(*sink, page)) return false;
   try {
     std::vector<std::uint8_t> frame;
     GreyRaster source = sheet;
-    if (reduced) {
+    if (normal && reduced) {
       frame.assign(static_cast<std::size_t>(pixelsPerLine) * lines, kWhite);
       source = GreyRaster{frame.data(), pixelsPerLine, lines};
       PlaceInFrame(pdev, sheet, source);
     }
     std::vector<std::uint8_t> bits(korla::render::HalftoneRowBytes(pixelsPerLine, setup.PrintQuality) * lines, 0);
-    korla::render::HalftonePage(source, bits, setup.PrintQuality);
+    if (normal) korla::render::HalftonePage(source, bits, setup.PrintQuality);
     const korla::render::PageImage image{static_cast<std::uint32_t>(pixelsPerLine) * (page.mode1200 ? 2 : 1),
                                          static_cast<std::uint32_t>(lines), bits};
-    if (!korla::render::WritePageImage(sink, image) || !korla::render::WritePageTrailer(sink)) return false;
+    if (!korla::render::WritePageImage(*sink, image) || !korla::render::WritePageTrailer(*sink)) return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
+  if (pdev.Store.IsOpen()) pdev.Store.FinishPage();
   ++pdev.PagesSent;
   return true;
 }
 
-// Sends the page just ended and whitens the buffers for the next one.
-bool SendCurrentPage(DriverPDev& pdev) {
-  if (!SendSheet(pdev)) return false;
-  if (pdev.SheetBuffer != pdev.PageBuffer)
-    std::memset(pdev.SheetBuffer, kWhite, static_cast<std::size_t>(pdev.Setup.SheetWidth) * pdev.Setup.SheetHeight);
-  std::memset(pdev.PageBuffer, kWhite, pdev.PageBufferBytes);
+enum class FlushMode { AfterPage = 1, EndOfDocument = 2, Reset = 3 };
+
+// Sends the pending sheet when it is due: after every page, or for N-up once
+// a sheet is full and at the end whatever cells there are.
+bool FlushSheet(DriverPDev& pdev, FlushMode mode) {
+  const PageSetup& setup = pdev.Setup;
+  const GreyRaster sheet{pdev.SheetBuffer, setup.SheetWidth, setup.SheetHeight};
+  if (setup.NUp()) {
+    if (!pdev.Cells.SheetDue(setup.PagesPerSheet, mode != FlushMode::AfterPage)) return true;
+    if (!pdev.Cells.ComposeSheet(korla::render::NUpLayoutOf(setup), sheet)) return false;
+  } else if (mode != FlushMode::AfterPage) {
+    return true;
+  }
+  if (!SendSheet(pdev, SheetKind::Normal)) return false;
+  std::memset(sheet.pixels, kWhite, sheet.size());
   return true;
+}
+
+// Sends what the page just ended completes and whitens the page for the next one.
+bool SendCurrentPage(DriverPDev& pdev) {
+  const bool sent = FlushSheet(pdev, FlushMode::AfterPage);
+  std::memset(pdev.PageBuffer, kWhite, pdev.PageBufferBytes);
+  return sent;
 }
 
 void ClearJob(DriverPDev& pdev) {
   pdev.PagesSent = 0;
   pdev.PagesEnded = 0;
+  pdev.Cells.Remove();
+  pdev.Store.Remove();
+}
+
+// The last sheet, a blank back that gives every front of a manual-duplex job
+// its back, the replay of the stored pages and the end of the stream.
+bool EndJob(DriverPDev& pdev) {
+  const korla::render::StoreSettings settings = korla::render::StoreSettingsOf(pdev.Setup);
+  bool ended = FlushSheet(pdev, FlushMode::EndOfDocument);
+  if (ended && settings.ManualDuplex() && pdev.Store.StoredPageCount() % 2 == 1)
+    ended = SendSheet(pdev, SheetKind::BlankBack);
+  if (ended) {
+    korla::render::PrinterSink printer(pdev.PrinterHandle);
+    // A failed replay does not keep the end of the stream back; the header goes ahead of it in any case.
+    if (settings.UsesStore()) pdev.Store.Replay(printer, settings);
+    ended = pdev.Store.ReleaseHeader(printer) && korla::render::WriteJobEnd(printer);
+  }
+  ClearJob(pdev);
+  return ended;
 }
 
 }  // namespace
@@ -181,13 +220,44 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
   if (!guarded.pdev) return FALSE;
   DriverPDev& pdev = *guarded.pdev;
   BOOL result = FALSE;
-  if (!guarded.cancelled) {
-    korla::render::PrinterSink sink(pdev.PrinterHandle);
-    result = korla::render::WriteJobEnd(sink);
-  }
-  ClearJob(pdev);
+  if (guarded.cancelled)
+    ClearJob(pdev);
+  else
+    result = EndJob(pdev);
   pdev.JobStarted = 0;
   return result;
+}
+
+// Carries the running job over to a device state built from a new DEVMODE:
+// a pending N-up sheet is sent when the sheet changes, stored pages are
+// replayed when the store settings change, and the stores move along.
+BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+  auto* from = reinterpret_cast<DriverPDev*>(dhpdevOld);
+  auto* to = reinterpret_cast<DriverPDev*>(dhpdevNew);
+  if (!korla::render::CheckPDev(from) || !korla::render::CheckPDev(to)) return FALSE;
+  to->JobId = from->JobId;
+  if (!(from->JobStarted & korla::render::kJobHeaderWritten)) return TRUE;
+
+  const PageSetup& before = from->Setup;
+  const PageSetup& after = to->Setup;
+  const korla::render::StoreSettings storeBefore = korla::render::StoreSettingsOf(before);
+  const korla::render::StoreSettings storeAfter = korla::render::StoreSettingsOf(after);
+  const bool storeChange = korla::render::StoreMustBeReplayed(storeBefore, storeAfter);
+  const bool sheetChange = before.PaperCode != after.PaperCode || before.PagesPerSheet != after.PagesPerSheet ||
+                           before.PageOrderCode != after.PageOrderCode;
+  if (before.NUp() && (sheetChange || storeChange) && !FlushSheet(*from, FlushMode::Reset)) return FALSE;
+  to->Cells = std::move(from->Cells);
+  if (storeChange) {
+    korla::render::PrinterSink printer(from->PrinterHandle);
+    if (!from->Store.Replay(printer, storeBefore)) return FALSE;
+  }
+  to->Store = std::move(from->Store);
+  if (storeAfter.UsesStore() && !to->Store.IsOpen() && !to->Store.Create()) return FALSE;
+  if (after.NUp() && !to->Cells.IsOpen() && !to->Cells.Create()) return FALSE;
+  to->PagesSent = from->PagesSent;
+  to->PagesEnded = from->PagesEnded;
+  to->JobStarted = from->JobStarted;
+  return TRUE;
 }
 
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl) {

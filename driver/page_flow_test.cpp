@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/stream_format.h"
+#include "driver/testing/capture_sink.h"
 #include "driver/testing/driver_fixture.h"
+#include "driver/testing/stream_records.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "tools/stream-reader/stream_reader.h"
 
 namespace korla::render {
@@ -16,32 +20,11 @@ namespace {
 
 using testing::DefaultDevmode;
 using testing::Engine;
+using testing::Record;
+using testing::Records;
 using testing::ResetEngine;
 
 constexpr short kDmPaperA6 = 70;
-
-struct Record {
-  std::uint32_t type;
-  std::uint32_t size;
-  bool operator==(const Record&) const = default;
-};
-
-// The records of a stream, checking its framing.
-std::vector<Record> Records(const std::vector<std::uint8_t>& stream) {
-  const std::string start(kUniversalExit.data(), kUniversalExit.size());
-  const std::string text(stream.begin(), stream.end());
-  EXPECT_EQ(text.substr(0, 13), start + "JZJZ");
-  std::vector<Record> records;
-  std::size_t at = 13;
-  while (at + kRecordHeaderSize <= stream.size()) {
-    const Record record{ReadBigEndian32(&stream[at + 4]), ReadBigEndian32(&stream[at])};
-    records.push_back(record);
-    at += record.size;
-    if (record.type == REC_END_DOC) break;
-  }
-  EXPECT_EQ(text.substr(at), start);
-  return records;
-}
 
 class PageFlowTest : public testing::DriverTest {
  protected:
@@ -58,7 +41,26 @@ class PageFlowTest : public testing::DriverTest {
     ASSERT_TRUE(DrvEndDoc(surface, 0));
   }
 
+  // Ends the device state of a job, so that the next one starts afresh.
+  void DisableAll() {
+    DrvDisableSurface(pdev_);
+    DrvDisablePDEV(pdev_);
+    surface_ = nullptr;
+    pdev_ = nullptr;
+    Engine().printed.clear();
+  }
+
   stream_reader::StreamContents Printed() { return stream_reader::ReadStream(Engine().printed); }
+
+  // The stream of a job still running, read as if it ended now.
+  stream_reader::StreamContents PrintedSoFar() {
+    testing::CaptureSink end;
+    WriteJobEnd(end);
+    std::vector<std::uint8_t> stream = Engine().printed;
+    const std::vector<std::uint8_t> tail = end.Stream();
+    stream.insert(stream.end(), tail.begin(), tail.end());
+    return stream_reader::ReadStream(stream);
+  }
 
   std::string DebugLog() {
     std::ifstream file(machine_.root() / "debug.log");
@@ -70,16 +72,7 @@ class PageFlowTest : public testing::DriverTest {
 
 TEST_F(PageFlowTest, OneA4PageGivesTheRecordSequence) {
   PrintJob(DefaultDevmode());
-  const std::vector<Record> records = Records(Engine().printed);
-  ASSERT_GE(records.size(), 8u);
-  EXPECT_EQ(records[0], (Record{REC_PARAMETER_BLOCK, 88}));
-  EXPECT_EQ(records[1], (Record{REC_START_DOC, 40}));
-  EXPECT_EQ(records[2], (Record{REC_START_PAGE, 184}));
-  EXPECT_EQ(records[3], (Record{REC_JBIG_HEADER, 36}));
-  for (std::size_t i = 4; i + 3 < records.size(); ++i) EXPECT_EQ(records[i].type, REC_JBIG_DATA);
-  EXPECT_EQ(records[records.size() - 3], (Record{REC_END_JBIG, 16}));
-  EXPECT_EQ(records[records.size() - 2], (Record{REC_END_PAGE, 16}));
-  EXPECT_EQ(records[records.size() - 1], (Record{REC_END_DOC, 16}));
+  testing::ExpectOnePageJob(Records(Engine().printed), 184);
 
   const stream_reader::StreamContents contents = Printed();
   ASSERT_EQ(contents.pages.size(), 1u);
@@ -190,13 +183,14 @@ TEST_F(PageFlowTest, CopiesCollationAndDensityFollowTheDevmode) {
     const char* name;
     short copies, collate, thickness, tonerSaving;
     std::uint32_t copiesItem, density;
+    std::size_t pages;
   };
   const ItemCase cases[] = {
-      {"three copies", 3, DMCOLLATE_FALSE, 1, 0, 3, 2},
-      {"collated copies print plainly", 2, DMCOLLATE_TRUE, 1, 0, 2, 2},
-      {"darkest", 1, DMCOLLATE_FALSE, 2, 0, 1, 4},
-      {"saving toner", 1, DMCOLLATE_FALSE, 1, 1, 1, 0},
-      {"thickness 3", 1, DMCOLLATE_FALSE, 3, 1, 1, 1},
+      {"three copies", 3, DMCOLLATE_FALSE, 1, 0, 3, 2, 1},
+      {"collated copies are replayed", 2, DMCOLLATE_TRUE, 1, 0, 1, 2, 2},
+      {"darkest", 1, DMCOLLATE_FALSE, 2, 0, 1, 4, 1},
+      {"saving toner", 1, DMCOLLATE_FALSE, 1, 1, 1, 0, 1},
+      {"thickness 3", 1, DMCOLLATE_FALSE, 3, 1, 1, 1, 1},
   };
   for (const ItemCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,35 +202,105 @@ TEST_F(PageFlowTest, CopiesCollationAndDensityFollowTheDevmode) {
     record.Private.TonerSavingMode = c.tonerSaving;
     PrintJob(record);
     const stream_reader::StreamContents contents = Printed();
-    const stream_reader::StreamPage& page = contents.pages.at(0);
-    EXPECT_EQ(page.Item(ITEM_COPIES), c.copiesItem);
-    EXPECT_EQ(page.Item(ITEM_DENSITY), c.density);
-    DrvDisableSurface(pdev_);
-    DrvDisablePDEV(pdev_);
-    surface_ = nullptr;
-    pdev_ = nullptr;
-    Engine().printed.clear();
+    ASSERT_EQ(contents.pages.size(), c.pages);
+    for (const stream_reader::StreamPage& page : contents.pages) {
+      EXPECT_EQ(page.Item(ITEM_COPIES), c.copiesItem);
+      EXPECT_EQ(page.Item(ITEM_DENSITY), c.density);
+    }
+    DisableAll();
   }
-  EXPECT_NE(DebugLog().find("the pages print in order"), std::string::npos);
 }
 
-// Until sheets are composed, each N-up cell prints alone at the top left of its sheet.
-TEST_F(PageFlowTest, NUpPagesPrintOneASheet) {
+// Page k of a job carries a black byte at byte k of its first line.
+void MarkPageNumber(DriverPDev& pdev) { std::memset(pdev.PageBuffer + 8 * pdev.PagesEnded, 0, 8); }
+
+std::vector<int> PageNumbers(const stream_reader::StreamContents& contents) {
+  std::vector<int> numbers;
+  for (const stream_reader::StreamPage& page : contents.pages) {
+    const auto black = std::find(page.bits.begin(), page.bits.begin() + 8, 0xFF);
+    numbers.push_back(black == page.bits.begin() + 8 ? -1 : static_cast<int>(black - page.bits.begin()));
+  }
+  return numbers;
+}
+
+TEST_F(PageFlowTest, StoredPagesAreReplayedInTheOrderTheJobAsks) {
+  struct OrderCase {
+    const char* name;
+    short copies, collate, reverse;
+    std::vector<int> pages;
+  };
+  const OrderCase cases[] = {
+      {"two collated copies", 2, DMCOLLATE_TRUE, 0, {0, 1, 2, 0, 1, 2}},
+      {"reverse order", 1, DMCOLLATE_FALSE, 1, {2, 1, 0}},
+      {"two collated copies in reverse", 2, DMCOLLATE_TRUE, 1, {2, 1, 0, 2, 1, 0}},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DriverDevmode record = DefaultDevmode();
+    record.Public.dmPaperSize = kDmPaperA6;
+    record.Public.dmCopies = c.copies;
+    record.Public.dmCollate = c.collate;
+    record.Private.ReverseOrder = c.reverse;
+    PrintJob(record, 3, MarkPageNumber);
+    const stream_reader::StreamContents contents = Printed();
+    EXPECT_EQ(contents.jobHeaders, 1);
+    EXPECT_EQ(PageNumbers(contents), c.pages);
+    DisableAll();
+  }
+}
+
+TEST_F(PageFlowTest, ManualDuplexGetsABlankBackAndAPauseBetweenThePasses) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  record.Public.dmDuplex = DMDUP_HORIZONTAL;
+  PrintJob(record, 3, MarkPageNumber);
+  const stream_reader::StreamContents contents = Printed();
+  EXPECT_EQ(contents.duplexPauses, 1);
+  // The fronts, pages 1 and 3; then the backs: the blank fourth page, then page 2.
+  EXPECT_EQ(PageNumbers(contents), (std::vector<int>{0, 2, -1, 1}));
+}
+
+TEST_F(PageFlowTest, NUpPagesShareASheet) {
   DriverDevmode record = DefaultDevmode();
   record.Public.dmPaperSize = kDmPaperA6;
   record.Private.MultipleUp = 4;
   record.Private.Watermark.Type = 1;
-  PrintJob(record, 2, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, 8); });
+  PrintJob(record, 5, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, pdev.PageBufferBytes); });
   const stream_reader::StreamContents contents = Printed();
-  ASSERT_EQ(contents.pages.size(), 2u);
-  for (const stream_reader::StreamPage& page : contents.pages) {
-    EXPECT_EQ(page.dotsAcross, static_cast<std::uint32_t>(State().Setup.SheetWidth));
-    EXPECT_EQ(page.bits[0], 0xFF);
-    EXPECT_EQ(page.bits[1], 0);
-  }
-  const std::string log = DebugLog();
-  EXPECT_NE(log.find("N-up is not available"), std::string::npos);
-  EXPECT_NE(log.find("watermarks are not available"), std::string::npos);
+  ASSERT_EQ(contents.pages.size(), 2u);  // four cells, then the last one alone
+  const auto blackDots = [](const stream_reader::StreamPage& page) {
+    std::size_t dots = 0;
+    for (const std::uint8_t byte : page.bits) dots += static_cast<std::size_t>(__builtin_popcount(byte));
+    return dots;
+  };
+  EXPECT_EQ(contents.pages[0].dotsAcross, static_cast<std::uint32_t>(State().Setup.SheetWidth));
+  EXPECT_GT(blackDots(contents.pages[0]), 3 * blackDots(contents.pages[1]));
+  EXPECT_NE(DebugLog().find("watermarks are not available"), std::string::npos);
+}
+
+TEST_F(PageFlowTest, TemporaryFilesAreGoneAfterACancelledJob) {
+  const std::filesystem::path temp = machine_.Host(machine::UserTempDir());
+  const auto files = [&] {
+    std::error_code error;
+    std::size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(temp, error); !error && it != std::filesystem::directory_iterator();
+         ++it)
+      ++count;
+    return count;
+  };
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  record.Public.dmCopies = 2;
+  record.Public.dmCollate = DMCOLLATE_TRUE;
+  record.Private.MultipleUp = 2;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(DrvStartPage(surface));
+  ASSERT_TRUE(DrvSendPage(surface));
+  EXPECT_EQ(files(), 3u);  // cell file, page store, header store
+  Engine().aborted = true;
+  EXPECT_FALSE(DrvEndDoc(surface, 0));
+  EXPECT_EQ(files(), 0u);
 }
 
 TEST_F(PageFlowTest, RefusedWritesAreRetried) {
@@ -245,10 +309,7 @@ TEST_F(PageFlowTest, RefusedWritesAreRetried) {
   PrintJob(record);
   const std::vector<std::uint8_t> plain = Engine().printed;
   const int plainCalls = Engine().writeCalls;
-  DrvDisableSurface(pdev_);
-  DrvDisablePDEV(pdev_);
-  surface_ = nullptr;
-  pdev_ = nullptr;
+  DisableAll();
 
   ResetEngine();
   Engine().refuseWrites = 3;
@@ -358,6 +419,28 @@ TEST_F(PageFlowTest, ResetCarriesTheRunningJob) {
   EXPECT_EQ(reinterpret_cast<DriverPDev*>(after)->JobStarted, kJobHeaderWritten);
   DrvDisablePDEV(before);
   DrvDisablePDEV(after);
+}
+
+TEST_F(PageFlowTest, ResetFromCollatedCopiesReplaysTheStoredPagesFirst) {
+  DriverDevmode record = DefaultDevmode();
+  record.Public.dmPaperSize = kDmPaperA6;
+  record.Public.dmCopies = 2;
+  record.Public.dmCollate = DMCOLLATE_TRUE;
+  SURFOBJ* surface = Enable(record);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_TRUE(DrvStartPage(surface));
+  MarkPageNumber(State());
+  ASSERT_TRUE(DrvSendPage(surface));
+  EXPECT_EQ(PrintedSoFar().pages.size(), 1u);
+
+  DriverDevmode plain = DefaultDevmode();
+  plain.Public.dmPaperSize = kDmPaperA6;
+  const DHPDEV next = DrvEnablePDEV(&plain.Public, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr,
+                                    printer_);
+  ASSERT_TRUE(DrvResetPDEV(pdev_, next));
+  EXPECT_EQ(PageNumbers(PrintedSoFar()), (std::vector<int>{0, 0}));
+  EXPECT_EQ(reinterpret_cast<DriverPDev*>(next)->JobStarted, kJobHeaderWritten);
+  DrvDisablePDEV(next);
 }
 
 TEST_F(PageFlowTest, PassthroughEscapeWritesItsBytes) {

@@ -19,6 +19,16 @@ int Scaled(int pixels, double percent) { return static_cast<int>(pixels * percen
 int RaiseTo32(int value) { return (value + 31) / 32 * 32; }
 int LowerTo8(int value) { return value / 8 * 8; }
 
+// Orders 0 and 1 lay out two pages a sheet, 2..5 four or nine. An order of
+// the other kind would leave cells off the sheet, so it counts as unset too.
+std::uint32_t PageOrderCode(int pageOrder, int multipleUp) {
+  const bool twoUpOrder = pageOrder == 0 || pageOrder == 1;
+  const bool manyUpOrder = pageOrder >= 2 && pageOrder <= 5;
+  if (multipleUp == 2 ? twoUpOrder : multipleUp == 4 || multipleUp == 9 ? manyUpOrder : twoUpOrder || manyUpOrder)
+    return static_cast<std::uint32_t>(pageOrder + 1);
+  return multipleUp == 2 ? 1 : 3;
+}
+
 double NUpScalePercent(PageSetup& setup) {
   if (setup.PagesPerSheet == 4) return 50;
   if (setup.PagesPerSheet == 9) return 33.3333;
@@ -100,7 +110,7 @@ PageSetup ReadPageSetup(const DriverDevmode& record) {
   setup.DmScale = dm.dmScale >= 10 && dm.dmScale <= 400 ? dm.dmScale : 100;
   setup.ScalePercent = poster ? 200 : p.Zoom;
   setup.PagesPerSheet = poster ? 1 : p.MultipleUp;
-  setup.PageOrderCode = p.PageOrder >= 0 && p.PageOrder <= 5 ? p.PageOrder + 1 : p.MultipleUp == 2 ? 1 : 3;
+  setup.PageOrderCode = PageOrderCode(p.PageOrder, p.MultipleUp);
   setup.DrawBorders = p.PageBorder != 0;
   ComputePageGeometry(setup, record);
 

@@ -82,17 +82,3 @@ VOID DrvDisablePDEV(DHPDEV dhpdev) {
   if (pdev->PageBuffer) HeapFree(GetProcessHeap(), 0, pdev->PageBuffer);
   FreePDev(pdev);
 }
-
-// Carries the running job over to a device state built from a new DEVMODE.
-// Pages are sent as they end, so no pending sheet or stored page moves along.
-BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
-  auto* from = reinterpret_cast<DriverPDev*>(dhpdevOld);
-  auto* to = reinterpret_cast<DriverPDev*>(dhpdevNew);
-  if (!korla::render::CheckPDev(from) || !korla::render::CheckPDev(to)) return FALSE;
-  to->JobId = from->JobId;
-  if (!(from->JobStarted & korla::render::kJobHeaderWritten)) return TRUE;
-  to->PagesSent = from->PagesSent;
-  to->PagesEnded = from->PagesEnded;
-  to->JobStarted = from->JobStarted;
-  return TRUE;
-}
