@@ -1,7 +1,9 @@
 // The driver's settings as applications get them through the spooler.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/text.h"
@@ -110,6 +112,27 @@ TEST_F(DocumentPropertiesTest, ForeignDevmodes) {
     EXPECT_EQ(dm->dmPaperSize, DMPAPER_A4) << size;
     EXPECT_EQ(out[size], 0xEE);
   }
+}
+
+TEST_F(DocumentPropertiesTest, SeveralThreadsAtOnce) {
+  // Every call makes UI data, which renews the module's defaults and driver name.
+  AddPrinter(u"Office");
+  const std::vector<BYTE> expected = Properties(u"Office");
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      std::u16string name = u"Office";
+      for (int i = 0; i < 10; ++i) {
+        std::vector<BYTE> out(5064);
+        if (DocumentPropertiesW(nullptr, nullptr, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                DM_OUT_BUFFER) != IDOK ||
+            out != expected)
+          ++mismatches;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(DocumentPropertiesTest, RequestsWithoutOutput) {
