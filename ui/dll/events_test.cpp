@@ -153,18 +153,27 @@ class JobTest : public UiDllTest {
     EXPECT_TRUE(kernel::InstallProgram(FLIPWISE_STAND_IN, std::u16string(kDriverFilesDir) + u"\\Flipwise.exe"));
     AddPrinter(u"Office");
   }
-  // Starts a job with the DEVMODE and reports its start to the driver.
-  void StartJob(const void* devmode) {
+  // Starts a job with the DEVMODE and reports its start to the driver; the job's id.
+  DWORD StartJob(const void* devmode) {
     std::u16string name = u"Office", document = u"Pages";
     PRINTER_DEFAULTSW defaults{nullptr, static_cast<DEVMODEW*>(const_cast<void*>(devmode)), PRINTER_ACCESS_USE};
     HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
+    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
     opened_.push_back(printer);
     DOC_INFO_1W doc{document.data(), nullptr, nullptr};
     DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-    ASSERT_NE(id, 0u);
+    EXPECT_NE(id, 0u);
     EXPECT_EQ(Export<DocumentEvent>("DrvDocumentEvent")(printer, nullptr, 13, sizeof id, &id, 0, nullptr), 1);
     EndDocPrinter(printer);
+    return id;
+  }
+  DWORD JobStatus(DWORD id) {
+    HANDLE printer = Open(u"Office");
+    DWORD needed = 0;
+    GetJobW(printer, id, 2, nullptr, 0, &needed);
+    std::vector<BYTE> block(needed);
+    if (!GetJobW(printer, id, 2, block.data(), needed, &needed)) return 0;
+    return reinterpret_cast<JOB_INFO_2W*>(block.data())->Status;
   }
   // The command lines of the guides started so far, once every process this
   // test started has ended.
@@ -198,6 +207,16 @@ TEST_F(JobTest, OtherDocumentEvents) {
   auto event = Export<DocumentEvent>("DrvDocumentEvent");
   for (INT escape : {1, 5, 6, 10, 12, 13}) EXPECT_EQ(event(nullptr, nullptr, escape, 0, nullptr, 0, nullptr), 1) << escape;
   for (INT escape : {2, 3, 4, 7, 11, 14}) EXPECT_EQ(event(nullptr, nullptr, escape, 0, nullptr, 0, nullptr), 0) << escape;
+}
+
+TEST_F(JobTest, SpoolerHoldsAJobTheDriverCannotPrint) {
+  DriverDevmode record = DriverRecord();
+  const DWORD good = StartJob(&record);
+  record.Public.dmSize = 156;
+  record.Public.dmDriverExtra = 0;
+  const DWORD small = StartJob(&record);
+  EXPECT_FALSE(JobStatus(good) & JOB_STATUS_BLOCKED_DEVQ);
+  EXPECT_TRUE(JobStatus(small) & JOB_STATUS_BLOCKED_DEVQ);
 }
 
 TEST_F(JobTest, QueryPrint) {
