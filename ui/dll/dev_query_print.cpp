@@ -8,7 +8,6 @@
 #include "ui/devmode/devmode_init.h"
 #include "ui/devmode/devmode_merge.h"
 #include "ui/dll/language_dll.h"
-#include "ui/lang/lang_string.h"
 
 namespace {
 
