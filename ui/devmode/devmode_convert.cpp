@@ -1,12 +1,10 @@
 #include "ui/devmode/devmode_convert.h"
 
 #include "platform/kernel/errors.h"
+#include "platform/spooler/driver_ui.h"
 #include "ui/devmode/devmode_merge.h"
 
 namespace {
-
-constexpr DWORD kConvert = 1;
-constexpr DWORD kConvert351 = 2;
 
 BOOL Fail(DWORD error) {
   SetLastError(error);
@@ -17,7 +15,7 @@ BOOL Fail(DWORD error) {
 
 BOOL ConvertCallerDevmode(const DEVMODEW* input, DEVMODEW* output, LONG* count, DWORD mode) {
   if (!count) return Fail(ERROR_INVALID_PARAMETER);
-  if (mode == kConvert) {
+  if (mode == CDM_CONVERT) {
     // The bytes written follow the layout the conversion picks, which is the
     // input's when the output has no driver version: both must fit.
     if (!output || !input || *count < 0 || static_cast<DWORD>(*count) < DWORD{output->dmSize} + output->dmDriverExtra ||
@@ -26,7 +24,7 @@ BOOL ConvertCallerDevmode(const DEVMODEW* input, DEVMODEW* output, LONG* count, 
     *count = static_cast<LONG>(DWORD{output->dmSize} + output->dmDriverExtra);
     return TRUE;
   }
-  if (mode == kConvert351) {
+  if (mode == CDM_CONVERT351) {
     if (*count < kOldLayoutSize || !output) {
       *count = kOldLayoutSize;
       return Fail(ERROR_INSUFFICIENT_BUFFER);

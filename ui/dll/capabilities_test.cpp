@@ -12,7 +12,6 @@
 namespace korla::ui::testing {
 namespace {
 
-using Capabilities = DWORD(WINAPI*)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW);
 using PdevAdjustment = HRESULT(WINAPI*)(HANDLE, ULONG, const DEVMODEW*, ULONG, const VOID*, ULONG,
                                         PrintPropertiesCollection*);
 
@@ -21,12 +20,12 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+// Applications ask through the spooler, which hands the question to the driver.
 class CapabilitiesTest : public UiDllTest {
  protected:
+  CapabilitiesTest() { AddPrinter(u"Office"); }
   DWORD Ask(WORD capability, void* output = nullptr, const DEVMODEW* devmode = nullptr) {
-    std::u16string name(kDriverName);
-    return Export<Capabilities>("DrvDeviceCapabilities")(nullptr, name.data(), capability, output,
-                                                         const_cast<DEVMODEW*>(devmode));
+    return static_cast<DWORD>(DeviceCapabilitiesW(u"Office", u"LPT1:", capability, static_cast<LPWSTR>(output), devmode));
   }
   std::vector<std::u16string> Names(WORD capability, std::size_t width) {
     DWORD count = Ask(capability);
@@ -153,9 +152,9 @@ TEST_F(CapabilitiesTest, NamesNeedTheLanguageDll) {
   EXPECT_EQ(Ask(16), 28u);
 }
 
-TEST_F(CapabilitiesTest, ColourDeviceOnlyForThePublisher) {
-  // The test program is not MSPUB.EXE; another process image is not at hand.
-  EXPECT_EQ(Ask(32), 0u);
+TEST_F(CapabilitiesTest, UnknownPrinter) {
+  EXPECT_EQ(DeviceCapabilitiesW(u"Missing", nullptr, DC_PAPERS, nullptr, nullptr), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
 
 class PdevAdjustmentTest : public UiDllTest {

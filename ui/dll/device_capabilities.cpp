@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/spooler/winspool.h"
 #include "platform/win32.h"
 #include "ui/common/host_process.h"
 #include "ui/devmode/devmode_init.h"
@@ -14,31 +15,6 @@
 #include "ui/lang/language_select.h"
 #include "ui/paper/custom_papers.h"
 #include "ui/paper/paper_tables.h"
-
-#define DC_FIELDS 1
-#define DC_PAPERS 2
-#define DC_PAPERSIZE 3
-#define DC_MINEXTENT 4
-#define DC_MAXEXTENT 5
-#define DC_BINS 6
-#define DC_DUPLEX 7
-#define DC_SIZE 8
-#define DC_EXTRA 9
-#define DC_VERSION 10
-#define DC_DRIVER 11
-#define DC_BINNAMES 12
-#define DC_ENUMRESOLUTIONS 13
-#define DC_FILEDEPENDENCIES 14
-#define DC_TRUETYPE 15
-#define DC_PAPERNAMES 16
-#define DC_ORIENTATION 17
-#define DC_COPIES 18
-#define DC_BINADJUST 19
-#define DC_COLLATE 22
-#define DC_MEDIAREADY 29
-#define DC_STAPLE 30
-#define DC_PRINTRATEPPM 31
-#define DC_COLORDEVICE 32
 
 namespace {
 

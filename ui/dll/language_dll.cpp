@@ -31,12 +31,6 @@ HMODULE ProcessLanguageDll() {
   return g_processLanguage;
 }
 
-HMODULE EnsureProcessLanguageDll() {
-  std::lock_guard lock(g_lock);
-  if (!g_processLanguage) LoadLanguageDll(&g_processLanguage);
-  return g_processLanguage;
-}
-
 void ReleaseProcessLanguageDll() {
   std::lock_guard lock(g_lock);
   if (g_processLanguage) FreeLibrary(g_processLanguage);

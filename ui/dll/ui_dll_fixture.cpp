@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/kernel/process.h"
+
 #include "ui/devmode/devmode_init.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/settings/cfg_file.h"
@@ -11,19 +13,59 @@
 
 namespace korla::ui::testing {
 
+namespace {
+
+constexpr std::u16string_view kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64";
+
+std::u16string InDriverDir(std::u16string_view file) { return std::u16string(kDriverDir) + u"\\" + std::u16string(file); }
+
+}  // namespace
+
 UiDllTest::UiDllTest() {
-  const std::filesystem::path dir = machine_.Host(kDriverFilesDir);
+  // Setup leaves the driver's files in the driver directory and adds the
+  // driver, which copies them into its version folder.
+  const std::filesystem::path dir = machine_.Host(kDriverDir);
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(MQ4870UI_DLL, dir / "mq4870ui.dll");
+  EXPECT_TRUE(kernel::InstallProgram(MQ4870UI_DLL, InDriverDir(u"mq4870ui.dll")));
   for (const char* dll : {"KVT30enus.dll", "KVT30zhcn.dll", "KVT30ResBmp.dll"})
     std::filesystem::copy_file(std::filesystem::path(KORLA_BIN_DIR) / dll, dir / dll);
+  std::ofstream(dir / "mq4870dr.dll") << "renderer";
+
+  std::u16string name(kDriverName), environment = u"Windows x64", driverPath = InDriverDir(u"mq4870dr.dll"),
+      uiPath = InDriverDir(u"mq4870ui.dll"), datatype = u"RAW";
+  std::u16string dependent(u"KVT30enus.dll\0KVT30zhcn.dll\0KVT30ResBmp.dll\0", 45);
+  DRIVER_INFO_3W info{3, name.data(), environment.data(), driverPath.data(), uiPath.data(), uiPath.data(),
+                      nullptr, dependent.data(), nullptr, datatype.data()};
+  EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+
   std::u16string path = std::u16string(kDriverFilesDir) + u"\\mq4870ui.dll";
   dll_ = LoadLibraryW(path.c_str());
   EXPECT_NE(dll_, nullptr);
 }
 
 UiDllTest::~UiDllTest() {
+  for (HANDLE printer : opened_) ClosePrinter(printer);
   if (dll_) FreeLibrary(dll_);
+}
+
+void UiDllTest::AddPrinter(std::u16string name, DWORD attributes) {
+  std::u16string driver(kDriverName), port = u"LPT1:";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pPortName = port.data();
+  info.pDriverName = driver.data();
+  info.Attributes = attributes;
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(printer, nullptr) << GetLastError();
+  ClosePrinter(printer);
+}
+
+HANDLE UiDllTest::Open(std::u16string name) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults)) << GetLastError();
+  if (printer) opened_.push_back(printer);
+  return printer;
 }
 
 void UiDllTest::SetCountry(int code) {
@@ -57,7 +99,7 @@ std::string UiDllTest::SettingsFileBytes() {
 }
 
 void UiDllTest::RemoveInstalled(const char* file) {
-  std::filesystem::remove(machine_.Host(kDriverFilesDir) / file);
+  ASSERT_TRUE(std::filesystem::remove(machine_.Host(kDriverFilesDir) / file));
 }
 
 DriverDevmode DriverRecord(std::u16string_view deviceName) {

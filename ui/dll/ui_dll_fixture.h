@@ -1,12 +1,15 @@
-// A machine with the driver UI DLL and its resource modules installed in the
-// driver directory, the DLL loaded from there as the spooler loads it.
+// A machine with the driver installed through the spooler as setup installs
+// it: the UI DLL and its resource modules in the driver directory, the UI
+// DLL also loaded by the test from there.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/win32.h"
 #include "ui/devmode/driver_devmode.h"
@@ -28,6 +31,11 @@ class UiDllTest : public ::testing::Test {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
   }
 
+  // Adds a printer of the driver; the spooler tells the driver at once.
+  void AddPrinter(std::u16string name, DWORD attributes = 0);
+  // Opens a printer with all access; closed by the fixture.
+  HANDLE Open(std::u16string name);
+
   // Sets the user's country code, which chooses A4 or Letter.
   void SetCountry(int code);
   // Stores a custom paper in the user's settings file.
@@ -39,6 +47,7 @@ class UiDllTest : public ::testing::Test {
 
   korla::testing::TempMachine machine_;
   HMODULE dll_ = nullptr;
+  std::vector<HANDLE> opened_;
 };
 
 // The driver's own record with its defaults, as the DLL would make it.
