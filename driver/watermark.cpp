@@ -72,6 +72,17 @@ Watermark ReadWatermark(const WatermarkData& data, SHORT firstPageOnly) {
   return watermark;
 }
 
+BITMAPINFOHEADER WatermarkSectionHeader(int width, int height, WORD bitCount) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  header.biCompression = BI_RGB;
+  return header;
+}
+
 bool ApplyWatermark(const Watermark& watermark, const WatermarkPage& page) {
   if (!page.bitmap.valid()) return false;
   try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/grey_raster.h"
+#include "platform/gdi/gdi_types.h"
 #include "ui/devmode/driver_devmode.h"
 
 namespace korla::render {
@@ -54,6 +55,9 @@ bool ApplyWatermark(const Watermark& watermark, const WatermarkPage& page);
 // Each fills `raster` with bitmap.width x bitmap.height bytes, 255 where there is no watermark.
 bool RenderTextWatermark(const Watermark& watermark, const WatermarkPage& page, std::vector<std::uint8_t>& raster);
 bool RenderPictureWatermark(const Watermark& watermark, const WatermarkPage& page, std::vector<std::uint8_t>& raster);
+
+// The header of a top-down uncompressed DIB section the watermark is drawn into.
+BITMAPINFOHEADER WatermarkSectionHeader(int width, int height, WORD bitCount);
 
 // Reads a watermark picture: a local file of at most kMaxWatermarkFileBytes
 // that is a BMP file whose every header field agrees with the file. Empty

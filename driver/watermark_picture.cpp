@@ -86,12 +86,7 @@ bool RenderPictureWatermark(const Watermark& watermark, const WatermarkPage& pag
   const HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return false;
   BITMAPINFO sectionInfo{};
-  sectionInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  sectionInfo.bmiHeader.biWidth = width;
-  sectionInfo.bmiHeader.biHeight = -height;
-  sectionInfo.bmiHeader.biPlanes = 1;
-  sectionInfo.bmiHeader.biBitCount = 24;
-  sectionInfo.bmiHeader.biCompression = BI_RGB;
+  sectionInfo.bmiHeader = WatermarkSectionHeader(width, height, 24);
   void* bits = nullptr;
   const HBITMAP section = CreateDIBSection(dc, &sectionInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (section) {

@@ -41,12 +41,7 @@ HBITMAP CreateGreySection(HDC dc, int width, int height, void** bits) {
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
   } info{};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = width;
-  info.header.biHeight = -height;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 8;
-  info.header.biCompression = BI_RGB;
+  info.header = WatermarkSectionHeader(width, height, 8);
   info.header.biClrUsed = 256;
   for (int i = 0; i < 256; ++i) {
     const BYTE grey = static_cast<BYTE>(i);
