@@ -3,6 +3,8 @@
 // 1-bit page alone, for a text, a photo and a blank page in the 600 and 1200
 // modes. Prints pages per second, the ratio of the two and the renderer's
 // peak memory in page buffers (one page buffer = the drawn 8-bit page).
+// Then whole jobs of 10 text pages: 4 pages a sheet, and 3 collated copies
+// replayed from the page store, with the temporary disk space they take.
 //   render-bench [PAGES]    (pages per measurement, default 5)
 // Each case runs in a child process of its own, so that its peak memory is
 // its own.
@@ -17,15 +19,19 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "driver/halftone.h"
+#include "driver/nup.h"
 #include "driver/page_effects.h"
+#include "driver/page_store.h"
 #include "driver/stream_format.h"
 #include "driver/stream_writer.h"
+#include "platform/kernel/machine.h"
 
 namespace render = korla::render;
 using Clock = std::chrono::steady_clock;
@@ -209,6 +215,105 @@ void RunCase(const Case& c, int pages) {
   std::fflush(stdout);
 }
 
+constexpr int kJobPages = 10;
+
+std::uintmax_t HostFileSize(const std::u16string& windowsPath) {
+  const auto host = korla::machine::MapPath(windowsPath);
+  std::error_code error;
+  return host ? std::filesystem::file_size(*host, error) : 0;
+}
+
+// A text page reduced to half its size each way, as a 4-up job draws it.
+Drawn HalfSizeText() {
+  const Drawn full = Draw(Kind::Text, false);
+  Drawn half{{}, kWidth / 2, kHeight / 2};
+  half.pixels.resize(static_cast<std::size_t>(half.width) * half.height);
+  for (int y = 0; y < half.height; ++y)
+    for (int x = 0; x < half.width; ++x) half.pixels[y * half.width + x] = full.pixels[2 * y * kWidth + 2 * x];
+  return half;
+}
+
+// 4 pages a sheet: each page stored as a cell, every fourth composed and sent.
+bool FourUpJob(const Drawn& page, CountingSink& sink, std::uintmax_t& diskBytes, int& sheets) {
+  render::NUpLayout layout;
+  layout.surfaceWidth = kWidth;
+  layout.surfaceHeight = kHeight;
+  render::CellStore cells;
+  if (!cells.Create() || !render::WriteJobHeader(sink)) return false;
+  Drawn pageBuffer = page;
+  Drawn sheet{std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight, 255), kWidth, kHeight};
+  const render::SheetSettings settings;
+  for (int i = 1; i <= kJobPages; ++i) {
+    pageBuffer.pixels = page.pixels;
+    render::GreyRaster raster{pageBuffer.pixels.data(), pageBuffer.width, pageBuffer.height};
+    int width = kWidth, height = kHeight;
+    if (!cells.StoreCell(raster, layout, width, height)) return false;
+    if (!cells.SheetDue(4, i == kJobPages)) continue;
+    diskBytes = std::max(diskBytes, HostFileSize(cells.path()));
+    if (!cells.ComposeSheet(layout, {sheet.pixels.data(), kWidth, kHeight})) return false;
+    if (!RenderPage(sheet, 600, settings, sink)) return false;
+    std::fill(sheet.pixels.begin(), sheet.pixels.end(), 255);
+    ++sheets;
+  }
+  return render::WriteJobEnd(sink);
+}
+
+// 3 collated copies: the first sent while printing, two replayed from the store.
+bool CollatedJob(Drawn& page, CountingSink& printer, std::uintmax_t& diskBytes, int& sheets) {
+  const render::StoreSettings copies{true, 3, false, 0};
+  render::PageStore store;
+  render::StoreSink sink(store, printer, copies);
+  if (!store.Create() || !render::WriteJobHeader(sink)) return false;
+  for (int i = 0; i < kJobPages; ++i) {
+    if (!RenderPage(page, 600, {}, sink)) return false;
+    store.FinishPage();
+  }
+  diskBytes = HostFileSize(store.PageStorePath()) + HostFileSize(store.HeaderStorePath());
+  if (!store.Replay(printer, copies)) return false;
+  sheets = kJobPages * 3;
+  return render::WriteJobEnd(sink);
+}
+
+void RunJob(bool fourUp) {
+  // The job's temporary files go to the user's temporary folder of a machine of its own.
+  char folder[] = "/tmp/render-bench-XXXXXX";
+  if (!mkdtemp(folder)) return;
+  korla::machine::Create(folder, {});
+  setenv("KORLA_MACHINE", folder, 1);
+  korla::machine::Reload();
+
+  // The drawn page is ready before the job starts, as GDI hands it over.
+  Drawn page = fourUp ? HalfSizeText() : Draw(Kind::Text, false);
+  CountingSink sink;
+  std::uintmax_t diskBytes = 0;
+  int sheets = 0;
+  const long startKiB = StatusKiB("VmRSS");
+  ResetPeak();
+  const auto start = Clock::now();
+  const bool done = fourUp ? FourUpJob(page, sink, diskBytes, sheets) : CollatedJob(page, sink, diskBytes, sheets);
+  const double seconds = Seconds(Clock::now() - start);
+  const double peakMiB = (StatusKiB("VmHWM") - startKiB) / 1024.0;
+  std::filesystem::remove_all(folder);
+  if (!done) {
+    std::fprintf(stderr, "job failed\n");
+    std::_Exit(1);
+  }
+  std::printf("%-16s %6d %6d %9.2f %9.2f %9.1f %9.1f %10zu\n", fourUp ? "4-up" : "3 collated", kJobPages, sheets,
+              kJobPages / seconds, sheets / seconds, peakMiB, diskBytes / 1048576.0, sink.bytes);
+  std::fflush(stdout);
+}
+
+// Runs `work` in a child process of its own, so that its peak memory is its own.
+bool InChild(const auto& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    work();
+    std::_Exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,14 +330,18 @@ int main(int argc, char** argv) {
   };
   std::fflush(stdout);
   for (const Case& c : cases) {
-    const pid_t child = fork();
-    if (child == 0) {
-      RunCase(c, pages);
-      std::_Exit(0);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!InChild([&] { RunCase(c, pages); })) {
       std::fprintf(stderr, "case %s %d failed\n", Name(c.kind), c.quality);
+      return 1;
+    }
+  }
+  std::printf("\nJobs of A4 text pages in the 600 mode (peak: growth of the resident size; disk: temporary files)\n");
+  std::printf("%-16s %6s %6s %9s %9s %9s %9s %10s\n", "job", "pages", "sheets", "pages/s", "sheets/s", "peak MiB",
+              "disk MiB", "stream B");
+  std::fflush(stdout);
+  for (const bool fourUp : {true, false}) {
+    if (!InChild([&] { RunJob(fourUp); })) {
+      std::fprintf(stderr, "job failed\n");
       return 1;
     }
   }

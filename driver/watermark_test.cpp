@@ -1,0 +1,214 @@
+#include "driver/watermark.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "driver/testing/sheet_stream.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/testing/temp_machine.h"
+
+namespace korla::render {
+namespace {
+
+using Pixels = std::vector<std::uint8_t>;
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 480;
+
+// The box around the pixels other than 255.
+struct Box {
+  int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+  bool empty() const { return right < 0; }
+  int centreX() const { return (left + right) / 2; }
+  int centreY() const { return (top + bottom) / 2; }
+};
+
+Box InkBox(const Pixels& raster, int width) {
+  Box box;
+  for (std::size_t i = 0; i < raster.size(); ++i) {
+    if (raster[i] == 255) continue;
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+  }
+  return box;
+}
+
+Watermark TextMark() {
+  Watermark mark;
+  mark.Kind = kWatermarkText;
+  mark.Text = u"WW";
+  mark.FaceName = u"Arial";
+  mark.FontSize = 4;  // about 32 pixels high at 600 dpi
+  mark.Darkness = 90;
+  return mark;
+}
+
+// A 24-bit bottom-up BMP of `width` x `height`: black in its left half, white in its right half.
+Pixels HalfBlackBmp(int width, int height) {
+  const int stride = (width * 3 + 3) & ~3;
+  Pixels file(14 + 40 + static_cast<std::size_t>(stride) * height, 0);
+  BITMAPFILEHEADER fileHeader{0x4D42, static_cast<DWORD>(file.size()), 0, 0, 54};
+  BITMAPINFOHEADER info{};
+  info.biSize = 40;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::memcpy(file.data(), &fileHeader, 14);
+  std::memcpy(file.data() + 14, &info, 40);
+  for (int y = 0; y < height; ++y)
+    std::memset(file.data() + 54 + static_cast<std::size_t>(y) * stride + width / 2 * 3, 255, (width - width / 2) * 3);
+  return file;
+}
+
+class WatermarkTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override { page_.assign(kWidth * kHeight, 255); }
+  WatermarkPage Page() { return {{page_.data(), kWidth, kHeight}}; }
+
+  void WriteFile(const char16_t* path, const Pixels& bytes) {
+    std::ofstream(machine_.Host(path), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
+  Pixels page_;
+};
+
+TEST(ReadWatermarkTest, TakesTheRenderersFieldsAndMapsTheDarkness) {
+  WatermarkData data{};
+  data.Type = 1;
+  std::u16string(70, u'x').copy(data.Text, 64);
+  data.Size = 48;
+  data.Bold = 1;
+  data.Italic = 1;
+  data.Position = 5;
+  const std::pair<SHORT, int> darkness[] = {{0, 10}, {1, 30}, {2, 50}, {3, 70}, {4, 90}, {9, 50}};
+  for (const auto& [code, percent] : darkness) {
+    data.Darkness = code;
+    const Watermark mark = ReadWatermark(data, 1);
+    EXPECT_EQ(mark.Darkness, percent);
+    EXPECT_EQ(mark.Text.size(), 64u);
+    EXPECT_EQ(mark.Style, kWatermarkBold | kWatermarkItalic);
+    EXPECT_FALSE(mark.Placed);
+    EXPECT_TRUE(mark.FirstPageOnly);
+  }
+  data.Type = 7;
+  EXPECT_EQ(ReadWatermark(data, 0).Kind, 0);
+}
+
+TEST_F(WatermarkTest, TextIsCentredOrPlacedAndTakesTheDarknessGreyOnWhite) {
+  Pixels raster;
+  ASSERT_TRUE(RenderTextWatermark(TextMark(), Page(), raster));
+  const Box centred = InkBox(raster, kWidth);
+  ASSERT_FALSE(centred.empty());
+  EXPECT_NEAR(centred.centreX(), kWidth / 2, 6);
+  EXPECT_NEAR(centred.centreY(), kHeight / 2, 10);
+
+  Watermark placed = TextMark();
+  placed.Placed = true;
+  placed.PosX = 25;
+  placed.PosY = 75;
+  ASSERT_TRUE(RenderTextWatermark(placed, Page(), raster));
+  const Box box = InkBox(raster, kWidth);
+  EXPECT_NEAR(box.centreX(), kWidth / 4, 6);
+  EXPECT_NEAR(box.centreY(), kHeight * 3 / 4, 10);
+
+  // Merged: white under the text becomes the darkness grey, black stays black.
+  page_[static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2] = 0;
+  ASSERT_TRUE(ApplyWatermark(TextMark(), Page()));
+  EXPECT_EQ(page_[static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2], 0);
+  const Pixels& merged = page_;
+  int darkened = 0;
+  for (const std::uint8_t q : merged) {
+    if (q == 0 || q == 255) continue;
+    EXPECT_EQ(q, 25);  // (100 - 90) x 255 / 100
+    ++darkened;
+  }
+  EXPECT_GT(darkened, 100);
+}
+
+TEST_F(WatermarkTest, TextOnAPosterShowsOnceAcrossTheInnerCornersOfItsBands) {
+  // A 200 % poster: the centred text of the enlarged page lies at each band's inner corner.
+  Pixels raster;
+  WatermarkPage topLeft = Page();
+  topLeft.scalePercent = 200;
+  ASSERT_TRUE(RenderTextWatermark(TextMark(), topLeft, raster));
+  Box box = InkBox(raster, kWidth);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.right, kWidth - 8);  // up to the gap between the letters at the corner
+  EXPECT_EQ(box.bottom, kHeight - 1);
+  WatermarkPage bottomRight = topLeft;
+  bottomRight.bandX = kWidth;
+  bottomRight.bandY = kHeight;
+  ASSERT_TRUE(RenderTextWatermark(TextMark(), bottomRight, raster));
+  box = InkBox(raster, kWidth);
+  ASSERT_FALSE(box.empty());
+  EXPECT_LE(box.left, 8);
+  EXPECT_EQ(box.top, 0);
+}
+
+TEST_F(WatermarkTest, PictureIsStretchedOverThePageAndShowsOnTheDecodedPage) {
+  WriteFile(u"C:\\mark.bmp", HalfBlackBmp(100, 50));
+  Watermark mark;
+  mark.Kind = kWatermarkPicture;
+  mark.BitmapPath = u"C:\\mark.bmp";
+  page_[kWidth - 1] = 100;  // not white: the picture shows on white only
+  ASSERT_TRUE(ApplyWatermark(mark, Page()));
+  EXPECT_EQ(page_[10], 0);
+  EXPECT_EQ(page_[static_cast<std::size_t>(kHeight - 1) * kWidth + kWidth / 2 - 2], 0);
+  EXPECT_EQ(page_[static_cast<std::size_t>(kHeight - 1) * kWidth + kWidth / 2 + 2], 255);
+  EXPECT_EQ(page_[kWidth - 1], 100);
+  const auto pages = testing::PrintSheets({{page_.data(), kWidth, kHeight}});
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(testing::Black(pages[0], 20, kHeight / 2));
+  EXPECT_FALSE(testing::Black(pages[0], kWidth - 20, kHeight / 2));
+
+  // On the top-right band of a poster the picture's right half shows: white.
+  page_.assign(kWidth * kHeight, 255);
+  WatermarkPage band = Page();
+  band.scalePercent = 200;
+  band.bandX = kWidth;
+  ASSERT_TRUE(ApplyWatermark(mark, band));
+  EXPECT_EQ(InkBox(page_, kWidth).empty(), true);
+}
+
+TEST_F(WatermarkTest, PicturesThatAreNotSoundLocalBmpFilesAreRefused) {
+  const Pixels good = HalfBlackBmp(4, 4);
+  WriteFile(u"C:\\good.bmp", good);
+  EXPECT_FALSE(ReadWatermarkBmp(u"C:\\good.bmp").empty());
+  for (const char16_t* path : {u"\\\\server\\share\\good.bmp", u"good.bmp", u"\\\\.\\C:\\good.bmp", u"C:\\missing.bmp"})
+    EXPECT_TRUE(ReadWatermarkBmp(path).empty()) << std::string(path, path + std::char_traits<char16_t>::length(path));
+
+  struct Case {
+    const char* name;
+    void (*spoil)(Pixels&);
+  };
+  const Case cases[] = {
+      {"stored size differs", [](Pixels& f) { f[2] ^= 1; }},
+      {"not BM", [](Pixels& f) { f[0] = 'X'; }},
+      {"bits beyond the file", [](Pixels& f) { f[10] = 0xF0; }},
+      {"height beyond the file", [](Pixels& f) { f[22] = 0x40; }},
+      {"header size beyond the file", [](Pixels& f) { f[14] = 0xF0; f[15] = 0xFF; }},
+      {"truncated", [](Pixels& f) { f.resize(f.size() - 1); f[2] = static_cast<std::uint8_t>(f.size()); }},
+  };
+  for (const Case& c : cases) {
+    Pixels bad = good;
+    c.spoil(bad);
+    WriteFile(u"C:\\bad.bmp", bad);
+    EXPECT_TRUE(ReadWatermarkBmp(u"C:\\bad.bmp").empty()) << c.name;
+  }
+  Pixels huge(kMaxWatermarkFileBytes + 1, 0);
+  std::memcpy(huge.data(), good.data(), good.size());
+  WriteFile(u"C:\\huge.bmp", huge);
+  EXPECT_TRUE(ReadWatermarkBmp(u"C:\\huge.bmp").empty());
+
+  Watermark mark;
+  mark.Kind = kWatermarkPicture;
+  mark.BitmapPath = u"C:\\bad.bmp";
+  EXPECT_FALSE(ApplyWatermark(mark, Page()));
+  EXPECT_TRUE(InkBox(page_, kWidth).empty());  // the page goes without watermark
+}
+
+}  // namespace
+}  // namespace korla::render
