@@ -28,8 +28,9 @@ class UsbDevicePathTest : public korla::testing::MachineTest {
     EXPECT_EQ(GetUsbDevicePath(port.c_str(), path), expected);
     return path;
   }
+  // SetupAPI gives interface paths in lower case.
   static std::u16string PathOf(std::u16string instance) {
-    return u"\\\\?\\USB#VID_0000&PID_0000#" + instance + u"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+    return u"\\\\?\\usb#vid_0000&pid_0000#" + instance + u"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
   }
 };
 
@@ -49,11 +50,11 @@ TEST_F(UsbDevicePathTest, FirstOfTwoWithOnePortWins) {
   EXPECT_EQ(Find(u"USB003"), PathOf(u"0001"));
 }
 
-TEST_F(UsbDevicePathTest, OnlyTheLowerCaseMarkerIsSkipped) {
+TEST_F(UsbDevicePathTest, OnlyTheWholeDot4MarkerIsSkipped) {
   Plug(u"dot4#0001", 4);
   EXPECT_EQ(Find(u"USB004", false), u"");
-  Plug(u"DOT4#0002", 5);
-  EXPECT_EQ(Find(u"USB005"), PathOf(u"DOT4#0002"));
+  Plug(u"xdot4#0002", 5);
+  EXPECT_EQ(Find(u"USB005"), PathOf(u"xdot4#0002"));
 }
 
 TEST_F(UsbDevicePathTest, AbsentPrintersAndMissingParametersAreSkippedWithoutMakingKeys) {
