@@ -13,13 +13,13 @@ namespace {
 
 constexpr char16_t kParameters[] =
     u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}\\"
-    u"##?#USB#VID_0000&PID_0000#0002#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}\\#\\Device Parameters";
+    u"##?#usb#vid_0000&pid_0000#0002#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}\\#\\Device Parameters";
 
 class UsbDevicePathTest : public korla::testing::MachineTest {
  protected:
-  static void Plug(std::u16string instance, DWORD port) {
+  static void Plug(std::u16string instance, DWORD port, std::u16string device = u"VID_0000&PID_0000") {
     devices::UsbPrinterSpec spec;
-    spec.usbInstanceId = u"USB\\VID_0000&PID_0000\\" + instance;
+    spec.usbInstanceId = u"USB\\" + device + u"\\" + instance;
     spec.portNumber = port;
     ASSERT_TRUE(devices::PlugUsbPrinter(spec));
   }
@@ -50,11 +50,11 @@ TEST_F(UsbDevicePathTest, FirstOfTwoWithOnePortWins) {
   EXPECT_EQ(Find(u"USB003"), PathOf(u"0001"));
 }
 
-TEST_F(UsbDevicePathTest, OnlyTheWholeDot4MarkerIsSkipped) {
-  Plug(u"dot4#0001", 4);
+TEST_F(UsbDevicePathTest, InterfacesOfTheDot4StackAreSkipped) {
+  Plug(u"0001", 4, u"DOT4");
   EXPECT_EQ(Find(u"USB004", false), u"");
-  Plug(u"xdot4#0002", 5);
-  EXPECT_EQ(Find(u"USB005"), PathOf(u"xdot4#0002"));
+  Plug(u"0002", 4);
+  EXPECT_EQ(Find(u"USB004"), PathOf(u"0002"));
 }
 
 TEST_F(UsbDevicePathTest, AbsentPrintersAndMissingParametersAreSkippedWithoutMakingKeys) {
