@@ -4,6 +4,7 @@
 
 #include "driver/brushes.h"
 #include "driver/testing/driver_fixture.h"
+#include "driver/testing/rectangle_path.h"
 #include "platform/gdi/engine/objects.h"
 
 namespace korla::render {
@@ -57,12 +58,7 @@ TEST_F(DrawHooksTest, PatCopyBlitFillsThePageWithThePatternBrush) {
 }
 
 TEST_F(DrawHooksTest, StrokedRectangleKeepsItsRightAndBottomEdgesInsideItsOwnClip) {
-  engine::Path path;
-  path.MoveTo({10 * 16, 10 * 16});
-  path.LineTo({50 * 16, 10 * 16});
-  path.LineTo({50 * 16, 30 * 16});
-  path.LineTo({10 * 16, 30 * 16});
-  path.CloseFigure();
+  engine::Path path = testing::RectanglePath(10, 10, 50, 30);
   engine::Clip clip = engine::Clip::Of({{10, 10, 50, 30}});
   engine::Brush black(0);
   LINEATTRS line{};
