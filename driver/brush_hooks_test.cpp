@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/brushes.h"
+#include "driver/testing/rectangle_path.h"
 #include "platform/gdi/engine/objects.h"
 
 namespace korla::render {
@@ -91,12 +92,7 @@ TEST(BrushHooksTest, BrushesAreRefusedOrRealizedSafely) {
 }
 
 TEST(BrushHooksTest, StrokeClipGrowsWhereItEndsAtThePathsRightOrBottom) {
-  engine::Path path;
-  path.MoveTo({10 * 16, 10 * 16});
-  path.LineTo({50 * 16, 10 * 16});
-  path.LineTo({50 * 16, 30 * 16});
-  path.LineTo({10 * 16, 30 * 16});
-  path.CloseFigure();
+  engine::Path path = testing::RectanglePath(10, 10, 50, 30);
   engine::Clip same = engine::Clip::Of({{10, 10, 50, 30}});
   CLIPOBJ* widened = nullptr;
   ASSERT_TRUE(WidenStrokeClip(&path, &same, &widened));

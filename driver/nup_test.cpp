@@ -117,6 +117,37 @@ TEST_F(NUpTest, TwoUpTurnsEachPageAndPutsTheFirstBelow) {
   EXPECT_EQ(sheet[79 * 56], 0);
 }
 
+TEST_F(NUpTest, TwoUpFitsGiveTheirCellShapesAndSheets) {
+  // A 40 x 24 page; the portrait surface is 56 x 80, the landscape sheet 80 x 56.
+  struct Case {
+    std::uint32_t fit;
+    std::uint32_t rowBytes, rows;
+    int sheetWidth, sheetHeight;
+  };
+  const Case cases[] = {
+      {1, 24, 40, 56, 80},  // turned, centred in half the sheet's height
+      {2, 56, 40, 56, 80},  // turned, centred across the sheet's width
+      {3, 80, 24, 80, 56},  // as drawn, centred across the landscape sheet
+      {4, 40, 28, 80, 56},  // as drawn, centred in half the landscape sheet's height
+  };
+  NUpLayout layout;
+  layout.pagesPerSheet = 2;
+  layout.surfaceWidth = 56;
+  layout.surfaceHeight = 80;
+  for (const Case& c : cases) {
+    layout.twoUpFit = c.fit;
+    int width = 56, height = 80;
+    ASSERT_TRUE(Store(40, 24, 0, layout, width, height)) << c.fit;
+    const NUpCell& cell = cells_.Cells()[static_cast<std::size_t>(cells_.CellCount() - 1)];
+    EXPECT_EQ(cell.RowBytes, c.rowBytes) << c.fit;
+    EXPECT_EQ(cell.Rows, c.rows) << c.fit;
+    EXPECT_EQ(width, c.sheetWidth) << c.fit;
+    EXPECT_EQ(height, c.sheetHeight) << c.fit;
+  }
+  int width = 56, height = 80;
+  EXPECT_FALSE(Store(40, 56, 0, layout, width, height));  // 56 lines do not fit in 28
+}
+
 TEST_F(NUpTest, BordersFrameEachCell) {
   NUpLayout layout;
   layout.drawBorders = true;

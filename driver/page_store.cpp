@@ -72,8 +72,11 @@ bool PageStore::AppendPageData(std::span<const std::uint8_t> piece) {
   return true;
 }
 
+// A page that went only to the printer (the store not in use for it) takes no slot,
+// so that the stored pages stay back to back for the replay.
 void PageStore::FinishPage() {
-  if (storedPageCount_ < kMaxStoredPages) ++storedPageCount_;
+  if (storedPageCount_ < kMaxStoredPages && storedPageSizes_[static_cast<std::size_t>(storedPageCount_)] != 0)
+    ++storedPageCount_;
 }
 
 bool PageStore::ReleaseHeader(StreamSink& printer) {

@@ -56,6 +56,7 @@ class PageStore {
   bool AppendHeader(std::span<const std::uint8_t> piece);
   bool AppendPageData(std::span<const std::uint8_t> piece);
   // The page being stored is complete; the next data start the next page.
+  // A page of which nothing was stored takes no slot.
   void FinishPage();
   // The job header went to the printer as it was written.
   void MarkHeaderSent() { headerSent_ = true; }

@@ -166,7 +166,7 @@ TEST_F(PageStoreTest, PassThroughDataFollowTheStoredHeader) {
   EXPECT_EQ(stream[0], 0x1B);
 }
 
-TEST_F(PageStoreTest, SwitchingManualDuplexOffInMidJobLosesNoStoredPage) {
+TEST_F(PageStoreTest, StoreSettingsChangedInMidJobLoseNoPage) {
   const StoreSettings duplex{false, 1, false, 1};
   const StoreSettings plain{};
   ASSERT_TRUE(store_.Create());
@@ -179,10 +179,21 @@ TEST_F(PageStoreTest, SwitchingManualDuplexOffInMidJobLosesNoStoredPage) {
   ASSERT_TRUE(StoreMustBeReplayed(duplex, plain));
   ASSERT_TRUE(store_.Replay(printer_, duplex));
   StoreSink after(store_, printer_, plain);
-  ASSERT_TRUE(WriteNumberedPage(after, 3) && WriteJobEnd(after));
+  ASSERT_TRUE(WriteNumberedPage(after, 3));
+  store_.FinishPage();  // sent, not stored: no slot
+  EXPECT_EQ(store_.StoredPageCount(), 0);
+  // Switched back to reverse order: the next pages are stored and replayed.
+  const StoreSettings reverse{false, 1, true, 0};
+  StoreSink again(store_, printer_, reverse);
+  for (int page = 4; page <= 5; ++page) {
+    ASSERT_TRUE(WriteNumberedPage(again, page));
+    store_.FinishPage();
+  }
+  ASSERT_TRUE(store_.Replay(printer_, reverse));
+  ASSERT_TRUE(WriteJobEnd(again));
   const auto contents = stream_reader::ReadStream(printer_.Stream());
   EXPECT_EQ(contents.jobHeaders, 1);
-  EXPECT_EQ(ArrivalOrder(printer_.Stream()), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ArrivalOrder(printer_.Stream()), (std::vector<int>{1, 2, 3, 5, 4}));
 }
 
 TEST_F(PageStoreTest, ReplayFailures) {
