@@ -17,6 +17,18 @@ NUpLayout NUpLayoutOf(const PageSetup& setup) {
           setup.Orientation,   setup.SurfaceWidth, setup.SurfaceHeight};
 }
 
+POINTL BandOrigin(const DriverPDev& pdev) {
+  if (pdev.Setup.PosterMode != 2) return {0, 0};
+  const LONG right = pdev.Setup.RasterWidth / 2;
+  const LONG lower = pdev.Setup.RasterHeight / 2;
+  switch (pdev.BandIndex) {
+    case 1: return {right, 0};
+    case 2: return {0, lower};
+    case 3: return {right, lower};
+    default: return {0, 0};
+  }
+}
+
 GuardedPDev PDevFromSurfaceAllowingCancel(SURFOBJ* pso) {
   auto* pdev = pso ? reinterpret_cast<DriverPDev*>(pso->dhpdev) : nullptr;
   if (!CheckPDev(pdev) || pdev->StructSize != sizeof(DriverPDev)) {

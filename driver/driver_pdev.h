@@ -9,6 +9,7 @@
 #include "driver/nup.h"
 #include "driver/page_setup.h"
 #include "driver/page_store.h"
+#include "driver/watermark.h"
 
 namespace korla::render {
 
@@ -33,6 +34,7 @@ struct DriverPDev {
   std::uint32_t PageBufferBytes;
   std::uint8_t* SheetBuffer;  // equal to PageBuffer when not N-up
   PageSetup Setup;
+  Watermark Mark;  // drawn under each page, or the first page only
   std::uint32_t ResolutionX;
   std::uint32_t ResolutionY;
   std::uint8_t BandIndex;  // band of a poster page, 0..3
@@ -46,6 +48,8 @@ inline constexpr std::uint32_t kJobHeaderWritten = 1;
 
 StoreSettings StoreSettingsOf(const PageSetup& setup);
 NUpLayout NUpLayoutOf(const PageSetup& setup);
+// Where the band being drawn lies on the page: a quarter of a poster page, else the top left.
+POINTL BandOrigin(const DriverPDev& pdev);
 
 // Both tags in place.
 bool CheckPDev(const DriverPDev* pdev);

@@ -15,7 +15,7 @@ DRVFN Hook(ULONG index, F* function) {
   return {index, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function))};
 }
 
-const std::array<DRVFN, 16> kHooks = {{
+const std::array<DRVFN, 31> kHooks = {{
     Hook(INDEX_DrvDisableDriver, DrvDisableDriver),
     Hook(INDEX_DrvEnablePDEV, DrvEnablePDEV),
     Hook(INDEX_DrvResetPDEV, DrvResetPDEV),
@@ -23,7 +23,22 @@ const std::array<DRVFN, 16> kHooks = {{
     Hook(INDEX_DrvDisablePDEV, DrvDisablePDEV),
     Hook(INDEX_DrvEnableSurface, DrvEnableSurface),
     Hook(INDEX_DrvDisableSurface, DrvDisableSurface),
+    Hook(INDEX_DrvLineTo, DrvLineTo),
+    Hook(INDEX_DrvStrokePath, DrvStrokePath),
+    Hook(INDEX_DrvStrokeAndFillPath, DrvStrokeAndFillPath),
+    Hook(INDEX_DrvFillPath, DrvFillPath),
+    Hook(INDEX_DrvRealizeBrush, DrvRealizeBrush),
+    Hook(INDEX_DrvDitherColor, DrvDitherColor),
+    Hook(INDEX_DrvBitBlt, DrvBitBlt),
+    Hook(INDEX_DrvStretchBlt, DrvStretchBlt),
     Hook(INDEX_DrvCopyBits, DrvCopyBits),
+    Hook(INDEX_DrvPlgBlt, DrvPlgBlt),
+    Hook(INDEX_DrvAlphaBlend, DrvAlphaBlend),
+    Hook(INDEX_DrvGradientFill, DrvGradientFill),
+    Hook(INDEX_DrvTransparentBlt, DrvTransparentBlt),
+    Hook(INDEX_DrvPaint, DrvPaint),
+    Hook(INDEX_DrvGetGlyphMode, DrvGetGlyphMode),
+    Hook(INDEX_DrvTextOut, DrvTextOut),
     Hook(INDEX_DrvSendPage, DrvSendPage),
     Hook(INDEX_DrvStartPage, DrvStartPage),
     Hook(INDEX_DrvStartDoc, DrvStartDoc),

@@ -26,8 +26,11 @@ TEST(EnableDriverTest, EngineVersionAndBufferSizeAreChecked) {
   EXPECT_EQ(data.iDriverVersion, 0x20000u);
   std::vector<ULONG> indexes;
   for (ULONG i = 0; i < data.c; ++i) indexes.push_back(data.pdrvfn[i].iFunc);
-  EXPECT_EQ(indexes, (std::vector<ULONG>{8, 0, 7, 1, 2, 3, 4, 19, 32, 33, 35, 34, 57, 58, 75, 24}));
+  EXPECT_EQ(indexes, (std::vector<ULONG>{8,  0,  7,  1,  2,  3,  4,  31, 14, 16, 15, 12, 13, 18, 20, 19,
+                                         70, 71, 68, 74, 17, 37, 23, 32, 33, 35, 34, 57, 58, 75, 24}));
   EXPECT_TRUE(std::all_of(data.pdrvfn, data.pdrvfn + data.c, [](const DRVFN& f) { return f.pfn != nullptr; }));
+  EXPECT_EQ(DrvDitherColor(nullptr, 0, 0x808080, nullptr), ULONG{DCR_HALFTONE});
+  EXPECT_EQ(DrvGetGlyphMode(nullptr, nullptr), ULONG{FO_GLYPHBITS});
 }
 
 TEST(EnableDriverTest, QueryDriverInfoAnswersUserMode) {
@@ -173,6 +176,10 @@ TEST_F(EnableSurfaceTest, InvalidDeviceStateIsRefused) {
   SURFOBJ surface{};
   surface.dhpdev = reinterpret_cast<DHPDEV>(&bogus);
   EXPECT_FALSE(DrvSendPage(&surface));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  SetLastError(0);
+  RECTL rect{0, 0, 8, 8};
+  EXPECT_FALSE(DrvBitBlt(&surface, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr, nullptr, 0xF0F0));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
 }
 

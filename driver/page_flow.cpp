@@ -1,10 +1,7 @@
 // The job and page flow: the job header on the first page, each logical page
-// ended (as an N-up cell or turned to the feed), each sheet sent as one
-// physical page, poster bands, and the end of the job with the replay of
-// stored pages.
-//
-// Watermarks are not drawn here yet: such a job prints without them, and the
-// debug log says so.
+// ended (watermarked, then stored as an N-up cell or turned to the feed),
+// each sheet sent as one physical page, poster bands, and the end of the job
+// with the replay of stored pages.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -15,7 +12,6 @@
 #include "driver/halftone.h"
 #include "driver/page_effects.h"
 #include "driver/printer_sink.h"
-#include "platform/kernel/debug.h"
 
 using korla::render::DriverPDev;
 using korla::render::GreyRaster;
@@ -44,7 +40,6 @@ class JobSink {
 
 bool StartJob(DriverPDev& pdev) {
   const PageSetup& setup = pdev.Setup;
-  if (setup.WatermarkKind != 0) OutputDebugStringA("mq4870dr: watermarks are not available; the pages print without");
   if (setup.NUp() && !pdev.Cells.IsOpen() && !pdev.Cells.Create()) return false;
   if (korla::render::StoreSettingsOf(setup).UsesStore() && !pdev.Store.IsOpen() && !pdev.Store.Create()) return false;
   JobSink sink(pdev);
@@ -56,6 +51,20 @@ bool StartJob(DriverPDev& pdev) {
 bool EndPage(DriverPDev& pdev) {
   PageSetup& setup = pdev.Setup;
   ++pdev.PagesEnded;
+  const bool watermarked = pdev.Mark.Kind == korla::render::kWatermarkText || pdev.Mark.Kind == korla::render::kWatermarkPicture;
+  if (watermarked && (!pdev.Mark.FirstPageOnly || pdev.PagesEnded == 1)) {
+    // The scale reaches the watermark once, through its size; the page itself is at the device's resolution.
+    korla::render::WatermarkPage page;
+    page.bitmap = setup.NUp() ? GreyRaster{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight}
+                              : GreyRaster{pdev.PageBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
+    page.scalePercent = setup.ScalePercent;
+    const POINTL band = korla::render::BandOrigin(pdev);
+    page.bandX = band.x;
+    page.bandY = band.y;
+    page.dpi = static_cast<int>(pdev.ResolutionY);
+    // A watermark that cannot be rendered leaves the page as drawn.
+    korla::render::ApplyWatermark(pdev.Mark, page);
+  }
   if (setup.NUp()) {
     GreyRaster page{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight};
     return pdev.Cells.StoreCell(page, korla::render::NUpLayoutOf(setup), setup.SheetWidth, setup.SheetHeight);
@@ -273,12 +282,9 @@ BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
   DriverPDev* pdev = korla::render::PDevFromSurface(pso);
   if (!pdev || !pptl) return FALSE;
   if (!DrvSendPage(pso)) return FALSE;
-  const PageSetup& setup = pdev->Setup;
-  if (setup.PosterMode == 2 && pdev->BandIndex < 3) {
+  if (pdev->Setup.PosterMode == 2 && pdev->BandIndex < 3) {
     ++pdev->BandIndex;
-    const LONG right = setup.RasterWidth / 2;
-    const LONG lower = setup.RasterHeight / 2;
-    *pptl = pdev->BandIndex == 1 ? POINTL{right, 0} : pdev->BandIndex == 2 ? POINTL{0, lower} : POINTL{right, lower};
+    *pptl = korla::render::BandOrigin(*pdev);
   } else {
     *pptl = {-1, -1};
   }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,13 +58,6 @@ class PageFlowTest : public testing::DriverTest {
     const std::vector<std::uint8_t> tail = end.Stream();
     stream.insert(stream.end(), tail.begin(), tail.end());
     return stream_reader::ReadStream(stream);
-  }
-
-  std::string DebugLog() {
-    std::ifstream file(machine_.root() / "debug.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
   }
 };
 
@@ -211,6 +202,12 @@ TEST_F(PageFlowTest, CopiesCollationAndDensityFollowTheDevmode) {
   }
 }
 
+std::size_t BlackDots(const stream_reader::StreamPage& page) {
+  std::size_t dots = 0;
+  for (const std::uint8_t byte : page.bits) dots += static_cast<std::size_t>(__builtin_popcount(byte));
+  return dots;
+}
+
 // Page k of a job carries a black byte at byte k of its first line.
 void MarkPageNumber(DriverPDev& pdev) { std::memset(pdev.PageBuffer + 8 * pdev.PagesEnded, 0, 8); }
 
@@ -264,18 +261,33 @@ TEST_F(PageFlowTest, NUpPagesShareASheet) {
   DriverDevmode record = DefaultDevmode();
   record.Public.dmPaperSize = kDmPaperA6;
   record.Private.MultipleUp = 4;
-  record.Private.Watermark.Type = 1;
   PrintJob(record, 5, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, pdev.PageBufferBytes); });
   const stream_reader::StreamContents contents = Printed();
   ASSERT_EQ(contents.pages.size(), 2u);  // four cells, then the last one alone
-  const auto blackDots = [](const stream_reader::StreamPage& page) {
-    std::size_t dots = 0;
-    for (const std::uint8_t byte : page.bits) dots += static_cast<std::size_t>(__builtin_popcount(byte));
-    return dots;
-  };
   EXPECT_EQ(contents.pages[0].dotsAcross, static_cast<std::uint32_t>(State().Setup.SheetWidth));
-  EXPECT_GT(blackDots(contents.pages[0]), 3 * blackDots(contents.pages[1]));
-  EXPECT_NE(DebugLog().find("watermarks are not available"), std::string::npos);
+  EXPECT_GT(BlackDots(contents.pages[0]), 3 * BlackDots(contents.pages[1]));
+}
+
+TEST_F(PageFlowTest, WatermarkGoesUnderTheFirstPageOnlyWhenAsked) {
+  for (const short firstPageOnly : {0, 1}) {
+    SCOPED_TRACE(firstPageOnly);
+    DriverDevmode record = DefaultDevmode();
+    record.Public.dmPaperSize = kDmPaperA6;
+    WatermarkData& mark = record.Private.Watermark;
+    mark.Type = 1;
+    const std::u16string_view text = u"DRAFT";
+    std::copy(text.begin(), text.end(), mark.Text);
+    mark.Size = 48;
+    mark.Position = 5;
+    mark.Darkness = 4;
+    record.Private.FirstPageOnly = firstPageOnly;
+    PrintJob(record, 2);
+    const stream_reader::StreamContents contents = Printed();
+    ASSERT_EQ(contents.pages.size(), 2u);
+    EXPECT_GT(BlackDots(contents.pages[0]), 1000u);
+    EXPECT_EQ(BlackDots(contents.pages[1]) == 0, firstPageOnly == 1);
+    DisableAll();
+  }
 }
 
 TEST_F(PageFlowTest, TemporaryFilesAreGoneAfterACancelledJob) {

@@ -123,8 +123,6 @@ PageSetup ReadPageSetup(const DriverDevmode& record) {
   setup.Copies = dm.dmCopies >= 1 && dm.dmCopies <= 999 ? static_cast<std::uint16_t>(dm.dmCopies) : 1;
   setup.Collate = dm.dmCollate == DMCOLLATE_TRUE;
   setup.ReverseOrder = p.ReverseOrder != 0;
-  setup.WatermarkKind = p.Watermark.Type == 1 || p.Watermark.Type == 2 ? p.Watermark.Type : 0;
-  setup.WatermarkFirstPageOnly = p.FirstPageOnly != 0;
   setup.ManualDuplexMode = dm.dmDuplex == DMDUP_HORIZONTAL ? 1 : dm.dmDuplex == DMDUP_VERTICAL ? 2 : 0;
   setup.PaperSource = dm.dmDefaultSource == DMBIN_UPPER ? 2 : dm.dmDefaultSource == DMBIN_MANUAL ? 1 : 0;
   return setup;

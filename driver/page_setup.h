@@ -39,8 +39,6 @@ struct PageSetup {
   std::uint32_t ReverseOrder = 0;
   std::uint8_t ManualDuplexMode = 0; // 0 off, 1 (dmDuplex 3), 2 (dmDuplex 2)
   std::int16_t PaperSource = 0;      // 2 upper tray, 1 manual feed, 0 other
-  std::int16_t WatermarkKind = 0;    // 0 none, 1 text, 2 picture
-  std::uint32_t WatermarkFirstPageOnly = 0;
 
   bool NUp() const { return PagesPerSheet == 2 || PagesPerSheet == 4 || PagesPerSheet == 9; }
 };

@@ -25,6 +25,7 @@ bool ReadDevmodeForRender(DriverPDev& pdev, DEVMODEW* pdm) {
     record = korla::render::GetDefaultDevmode(pdev.PrinterHandle);
   if (!record) return false;
   pdev.Setup = korla::render::ReadPageSetup(*record);
+  pdev.Mark = korla::render::ReadWatermark(record->Private.Watermark, record->Private.FirstPageOnly);
   pdev.ResolutionX = pdev.ResolutionY = kResolution;
   pdev.BitmapFormat = BMF_8BPP;
   return true;
