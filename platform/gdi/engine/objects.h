@@ -53,7 +53,8 @@ struct Palette {
 };
 KORLA_EXPORT const Palette* PaletteOf(HPALETTE palette);
 
-// Tags that tell the engine's objects from look-alikes a driver made itself.
+// Tags of the engine's objects, checked before the engine reads what lies
+// behind a public structure (every such structure a driver is given comes from the engine).
 inline constexpr ULONG kClipTag = 0x4B434C50;
 inline constexpr ULONG kBrushTag = 0x4B42524F;
 inline constexpr ULONG kPathTag = 0x4B504154;
