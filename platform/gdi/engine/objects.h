@@ -67,6 +67,7 @@ struct KORLA_EXPORT Clip : CLIPOBJ {
   ULONG tag = kClipTag;
   std::vector<RECTL> rects;  // DC_COMPLEX: the visible rectangles, top to bottom
   std::size_t cursor = 0;    // enumeration
+  ULONG direction = CD_ANY;  // of the enumeration
 
   Clip();
   // A clip of the rectangles (empty: nothing visible); one rectangle gives DC_RECT.
