@@ -383,6 +383,13 @@ TEST(EngineClips, ComplexClipsEnumerateInPortions) {
   EXPECT_EQ(portion.c, 1u);
   EXPECT_EQ(portion.arcl[0].bottom, 3);
 
+  CLIPOBJ_cEnumStart(&clip, FALSE, CT_RECTANGLES, CD_LEFTUP, 0);
+  EXPECT_TRUE(CLIPOBJ_bEnum(&clip, sizeof(portion), reinterpret_cast<ULONG*>(&portion)));
+  EXPECT_EQ(portion.arcl[0].top, 2);  // the bottom row first
+  EXPECT_EQ(portion.arcl[1].left, 2);  // then the upper row from the right
+  EXPECT_FALSE(CLIPOBJ_bEnum(&clip, sizeof(portion), reinterpret_cast<ULONG*>(&portion)));
+  EXPECT_EQ(portion.arcl[0].left, 0);
+
   CLIPOBJ* rect = EngCreateClip();
   rect->rclBounds = RECTL{1, 2, 3, 4};
   EXPECT_EQ(CLIPOBJ_cEnumStart(rect, FALSE, CT_RECTANGLES, CD_ANY, 0), 1u);

@@ -162,10 +162,18 @@ using namespace korla::gdi::engine;
 
 namespace {
 
-// The rectangles a clip enumerates: its list, or its bounds when it has one rectangle or none.
+// The rectangles a clip enumerates, in the order its enumeration asked for:
+// its list, or its bounds when it has one rectangle or none.
 std::vector<RECTL> EnumeratedRects(const Clip& clip) {
-  if (clip.iDComplexity == DC_COMPLEX) return clip.rects;
-  return {clip.rclBounds};
+  if (clip.iDComplexity != DC_COMPLEX) return {clip.rclBounds};
+  std::vector<RECTL> rects = clip.rects;
+  if (clip.direction == CD_ANY) return rects;
+  bool leftwards = clip.direction & CD_LEFTWARDS, upwards = clip.direction & CD_UPWARDS;
+  std::stable_sort(rects.begin(), rects.end(), [&](const RECTL& a, const RECTL& b) {
+    if (a.top != b.top) return upwards ? a.top > b.top : a.top < b.top;
+    return leftwards ? a.left > b.left : a.left < b.left;
+  });
+  return rects;
 }
 
 }  // namespace
@@ -175,6 +183,7 @@ ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iD
   if (!pco || static_cast<Clip*>(pco)->tag != kClipTag) return 0;
   auto* clip = static_cast<Clip*>(pco);
   clip->cursor = 0;
+  clip->direction = iDirection <= CD_ANY ? iDirection : CD_ANY;
   return static_cast<ULONG>(EnumeratedRects(*clip).size());
 }
 

@@ -53,7 +53,8 @@ struct Palette {
 };
 KORLA_EXPORT const Palette* PaletteOf(HPALETTE palette);
 
-// Tags that tell the engine's objects from look-alikes a driver made itself.
+// Tags of the engine's objects, checked before the engine reads what lies
+// behind a public structure (every such structure a driver is given comes from the engine).
 inline constexpr ULONG kClipTag = 0x4B434C50;
 inline constexpr ULONG kBrushTag = 0x4B42524F;
 inline constexpr ULONG kPathTag = 0x4B504154;
@@ -66,6 +67,7 @@ struct KORLA_EXPORT Clip : CLIPOBJ {
   ULONG tag = kClipTag;
   std::vector<RECTL> rects;  // DC_COMPLEX: the visible rectangles, top to bottom
   std::size_t cursor = 0;    // enumeration
+  ULONG direction = CD_ANY;  // of the enumeration
 
   Clip();
   // A clip of the rectangles (empty: nothing visible); one rectangle gives DC_RECT.

@@ -223,6 +223,12 @@ PVOID APIENTRY EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag) {
 
 VOID APIENTRY EngFreeMem(PVOID Mem) { std::free(Mem); }
 
-PVOID APIENTRY EngAllocUserMem(SIZE_T cj, ULONG tag) { return EngAllocMem(FL_ZERO_MEMORY, static_cast<ULONG>(cj), tag); }
+PVOID APIENTRY EngAllocUserMem(SIZE_T cj, ULONG tag) {
+  if (cj > 0xFFFFFFFFu) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return EngAllocMem(FL_ZERO_MEMORY, static_cast<ULONG>(cj), tag);
+}
 
 VOID APIENTRY EngFreeUserMem(PVOID pv) { std::free(pv); }

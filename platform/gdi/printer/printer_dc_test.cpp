@@ -17,6 +17,8 @@ namespace {
 constexpr char16_t kDriverPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TestGraphics.dll";
 constexpr int kFailEnablePdev = 1;
 constexpr int kBanding = 2;
+constexpr int kHookBitBltOnly = 4;
+constexpr int kBitmapSurface = 8;
 
 // The spooler side of the tests' DCs: what it was asked, one line a call.
 class RecordingConnection : public PrinterConnection {
@@ -190,6 +192,28 @@ TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
       << calls;
   EXPECT_EQ(calls.find("StartPage"), std::string::npos);
   EXPECT_EQ(calls.find("SendPage"), std::string::npos);
+}
+
+// The page reaches the driver through the hook its surface asks for, else the engine draws it.
+TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
+  struct Case {
+    int flags;
+    const char* transfer;
+  } cases[] = {{0, "CopyBits\nSendPage\n"}, {kHookBitBltOnly, "BitBlt\nSendPage\n"}, {kBitmapSurface, "SendPage\n"}};
+  for (const Case& c : cases) {
+    HDC dc = Create(c.flags);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Hooks", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(PatBlt(dc, 38, 0, 2, 30, BLACKNESS));
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_EQ(Page(), Rows(30, std::string(38, '.') + "##")) << c.flags;
+    std::string calls = Calls();
+    EXPECT_NE(calls.find("DocumentEvent 7\n" + std::string(c.transfer)), std::string::npos) << calls;
+    EndDoc(dc);
+    DeleteDC(dc);
+  }
 }
 
 TEST_F(PrinterDcTest, AFailedEnableMakesCreationFailCleanly) {

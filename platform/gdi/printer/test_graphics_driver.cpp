@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kFailEnablePdev = 1;
 constexpr int kBanding = 2;
+constexpr int kHookBitBltOnly = 4;  // the device surface hooks DrvBitBlt but not DrvCopyBits
+constexpr int kBitmapSurface = 8;   // the surface is the engine bitmap itself, without hooks
 constexpr LONG kBandRows = 10;
 
 struct Pdev {
@@ -94,9 +96,13 @@ HSURF EnableSurface(DHPDEV dhpdev) {
   pdev->bits.assign(static_cast<std::size_t>(pdev->width) * rows, 255);
   pdev->bitmap = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{pdev->width, rows}, pdev->width, BMF_8BPP, BMF_TOPDOWN, pdev->bits.data()));
   pdev->locked = EngLockSurface(pdev->bitmap);
+  if (flags & kBitmapSurface) {
+    EngAssociateSurface(pdev->bitmap, pdev->hdev, 0);
+    return pdev->bitmap;
+  }
   pdev->device = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{pdev->width, rows}, BMF_8BPP);
   if (flags & kBanding) EngMarkBandingSurface(pdev->device);
-  EngAssociateSurface(pdev->device, pdev->hdev, HOOK_COPYBITS | HOOK_BITBLT);
+  EngAssociateSurface(pdev->device, pdev->hdev, (flags & kHookBitBltOnly) ? HOOK_BITBLT : HOOK_COPYBITS | HOOK_BITBLT);
   return pdev->device;
 }
 
@@ -105,7 +111,7 @@ void DisableSurface(DHPDEV dhpdev) {
   auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
   EngUnlockSurface(pdev->locked);
   EngDeleteSurface(pdev->bitmap);
-  EngDeleteSurface(pdev->device);
+  if (pdev->device) EngDeleteSurface(pdev->device);
 }
 
 void DisablePDEV(DHPDEV dhpdev) {
