@@ -1,4 +1,4 @@
-#include "driver/draw_hooks.h"
+#include "driver/driver_hooks.h"
 
 #include <gtest/gtest.h>
 
