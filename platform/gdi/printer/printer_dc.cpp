@@ -121,7 +121,11 @@ class PrinterDC : public DeviceContext {
       ok = false;
     }
     if (!ok) {
+      // The old device state is gone and the new one has no surface: the DC
+      // can draw no more, and a document in progress is abandoned.
       state_.reset();
+      if (inDocument_) setup_.connection->AbortJob();
+      inDocument_ = false;
       return false;
     }
     Event(DOCUMENTEVENT_RESETDCPOST, sizeof(chosen), &chosen);

@@ -19,6 +19,7 @@ constexpr int kFailEnablePdev = 1;
 constexpr int kBanding = 2;
 constexpr int kHookBitBltOnly = 4;
 constexpr int kBitmapSurface = 8;
+constexpr int kNoLandscapeSurface = 16;
 
 // The spooler side of the tests' DCs: what it was asked, one line a call.
 class RecordingConnection : public PrinterConnection {
@@ -214,6 +215,20 @@ TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
     EndDoc(dc);
     DeleteDC(dc);
   }
+}
+
+TEST_F(PrinterDcTest, AResetWhoseSurfaceFailsAbandonsTheDocument) {
+  HDC dc = Create(kNoLandscapeSurface);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Turned", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  std::vector<BYTE> landscape = Devmode(DMORIENT_LANDSCAPE);
+  EXPECT_EQ(ResetDCW(dc, reinterpret_cast<DEVMODEW*>(landscape.data())), nullptr);
+  EXPECT_EQ(StartPage(dc), SP_ERROR);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, 0, nullptr, 0, nullptr), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(spooler_, "job portrait\nabort job\n");
 }
 
 TEST_F(PrinterDcTest, AFailedEnableMakesCreationFailCleanly) {

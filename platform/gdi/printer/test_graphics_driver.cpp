@@ -19,6 +19,7 @@ constexpr int kFailEnablePdev = 1;
 constexpr int kBanding = 2;
 constexpr int kHookBitBltOnly = 4;  // the device surface hooks DrvBitBlt but not DrvCopyBits
 constexpr int kBitmapSurface = 8;   // the surface is the engine bitmap itself, without hooks
+constexpr int kNoLandscapeSurface = 16;
 constexpr LONG kBandRows = 10;
 
 struct Pdev {
@@ -92,6 +93,7 @@ void CompletePDEV(DHPDEV dhpdev, HDEV hdev) {
 HSURF EnableSurface(DHPDEV dhpdev) {
   Log("EnableSurface");
   auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  if ((flags & kNoLandscapeSurface) && pdev->width < pdev->height) return nullptr;
   LONG rows = (flags & kBanding) ? kBandRows : pdev->height;
   pdev->bits.assign(static_cast<std::size_t>(pdev->width) * rows, 255);
   pdev->bitmap = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{pdev->width, rows}, pdev->width, BMF_8BPP, BMF_TOPDOWN, pdev->bits.data()));
