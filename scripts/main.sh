@@ -1,12 +1,40 @@
 #!/usr/bin/env bash
-# Installs the packages, builds the release and runs the main job: makes a
-# machine and shows it.
+# Installs the packages, builds the release and runs the main job:
+#   scripts/main.sh [DOCUMENT]
+# makes a machine, installs the driver and a printer on a raw TCP/IP port
+# through the spooler, prints DOCUMENT (a PDF, PNG or JPEG file; the built-in
+# test document when none is given) through GDI and the rendering DLL, lets a
+# stand-in printer on 127.0.0.1 receive the stream, and has the stream reader
+# check it and write its pages as PNG images into build/pages.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+document=$(realpath "${1:-test}" 2>/dev/null || echo test)
+[ -e "$document" ] || document=test
 "$top/scripts/install-deps.sh"
 build="$top/build/release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
-export KORLA_MACHINE="${KORLA_MACHINE:-$top/build/machine}"
-"$build/bin/korla-machine" create
-"$build/bin/korla-machine" info
+bin="$build/bin"
+
+export KORLA_MACHINE="$top/build/machine"
+pages="$top/build/pages"
+port="${KORLA_PRINTER_PORT:-9100}"
+printer="KORLA QX-T7730N Series 0000"
+rm -rf "$KORLA_MACHINE" "$pages"
+mkdir -p "$pages"
+
+"$bin/korla-machine" create
+"$bin/korla-machine" install-printer "$printer" --host 127.0.0.1 --port "$port"
+
+# The stand-in printer: takes the stream on the raw port and hands it to the reader.
+log="$pages/printer.log"
+"$bin/korla-raw-port" --out "$pages" --port "$port" --reader "$bin/korla-stream-reader" --png "$pages" >"$log" 2>&1 &
+printer_pid=$!
+trap 'kill "$printer_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do grep -q '^ready' "$log" && break; sleep 0.1; done
+
+"$bin/korla-print" --printer "$printer" "$document"
+for _ in $(seq 600); do grep -q '^reader ' "$log" && break; sleep 0.1; done
+cat "$log"
+"$bin/korla-machine" printers
+echo "pages the printer would print: $(ls "$pages"/*.png)"

@@ -1,10 +1,12 @@
 // korla-stream-reader: checks a printer stream record by record, decodes its
 // pages and prints a summary.
-//   korla-stream-reader STREAM [--png FOLDER]
-// With --png each page is written as FOLDER/page-N.png. Exit code 0 for a
+//   korla-stream-reader [--png FOLDER] STREAM
+// With --png each page is written as FOLDER/<stream name>-page-N.png (the
+// option may also follow the stream, as the raw port passes the stream last). Exit code 0 for a
 // sound stream, 1 for a deviation (printed with its byte offset), 2 for a
 // usage or file error.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,7 +21,7 @@ namespace sr = korla::stream_reader;
 namespace {
 
 int Usage() {
-  std::cerr << "usage: korla-stream-reader STREAM [--png FOLDER]\n";
+  std::cerr << "usage: korla-stream-reader [--png FOLDER] STREAM\n";
   return 2;
 }
 
@@ -38,10 +40,16 @@ void PrintSummary(const sr::StreamContents& contents) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && !std::strcmp(argv[2], "--png"))) return Usage();
-  std::ifstream file(argv[1], std::ios::binary);
+  std::filesystem::path streamPath, pngFolder;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--png") && i + 1 < argc) pngFolder = argv[++i];
+    else if (streamPath.empty()) streamPath = argv[i];
+    else return Usage();
+  }
+  if (streamPath.empty()) return Usage();
+  std::ifstream file(streamPath, std::ios::binary);
   if (!file) {
-    std::cerr << argv[1] << ": cannot be opened\n";
+    std::cerr << streamPath.string() << ": cannot be opened\n";
     return 2;
   }
   const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -49,16 +57,15 @@ int main(int argc, char** argv) {
   try {
     contents = sr::ReadStream(stream);
   } catch (const sr::StreamError& error) {
-    std::cerr << argv[1] << ": at offset " << error.offset() << ": " << error.what() << "\n";
+    std::cerr << streamPath.string() << ": at offset " << error.offset() << ": " << error.what() << "\n";
     return 1;
   }
   PrintSummary(contents);
-  if (argc == 4) {
-    const std::filesystem::path folder = argv[3];
+  if (!pngFolder.empty()) {
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    std::filesystem::create_directories(pngFolder, ignored);
     for (std::size_t i = 0; i < contents.pages.size(); ++i) {
-      const auto path = folder / ("page-" + std::to_string(i + 1) + ".png");
+      const auto path = pngFolder / (streamPath.stem().string() + "-page-" + std::to_string(i + 1) + ".png");
       if (!sr::WritePagePng(path, contents.pages[i])) {
         std::cerr << path.string() << ": cannot be written\n";
         return 2;
