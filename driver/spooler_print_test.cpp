@@ -39,12 +39,7 @@ class SpoolerPrintTest : public spooler::testing::SpoolerTest {
     ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
     const std::vector<BYTE> port = spooler::testing::NameInput(kPort);
     ASSERT_EQ(Xcv(u",XcvMonitor Local Port", u"AddPort", port.data(), static_cast<DWORD>(port.size())), 0u);
-    std::u16string name = kPrinter, portName = kPort;
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = name.data();
-    printer.pPortName = portName.data();
-    printer.pDriverName = driver.data();
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    HANDLE added = AddPrinter(kPrinter, kPort, driver);
     ASSERT_NE(added, nullptr) << GetLastError();
     ClosePrinter(added);
   }

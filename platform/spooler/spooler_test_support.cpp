@@ -49,8 +49,7 @@ void SpoolerTest::SetUp() {
   ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
 }
 
-HANDLE SpoolerTest::AddPrinter(std::u16string name, std::u16string port) {
-  std::u16string driver = kDriver;
+HANDLE SpoolerTest::AddPrinter(std::u16string name, std::u16string port, std::u16string driver) {
   PRINTER_INFO_2W info{};
   info.pPrinterName = name.data();
   info.pPortName = port.data();

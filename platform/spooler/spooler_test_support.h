@@ -20,8 +20,8 @@ inline constexpr char16_t kProductMonitor[] = u"TCP MON";
 class SpoolerTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override;
-  // Adds a printer of the test driver and returns its administering handle.
-  HANDLE AddPrinter(std::u16string name, std::u16string port);
+  // Adds a printer of the test driver (or of `driver`) and returns its administering handle.
+  HANDLE AddPrinter(std::u16string name, std::u16string port, std::u16string driver = kDriver);
   // Sends a transceive command; the monitor's status, or the last error when the call fails.
   DWORD Xcv(std::u16string xcvName, std::u16string command, const void* in, DWORD inSize, void* out = nullptr,
             DWORD outSize = 0, DWORD* needed = nullptr);
