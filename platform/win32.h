@@ -49,3 +49,7 @@
 #include "platform/devices/shutdown.h"
 #include "platform/devices/wireless.h"
 #include "platform/gdi/printer/spooler_printer.h"
+#include "platform/user/paint.h"
+#include "platform/user/common_controls.h"
+#include "platform/user/property_sheet.h"
+#include "platform/user/compstui.h"
