@@ -53,3 +53,4 @@
 #include "platform/user/common_controls.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/compstui.h"
+#include "platform/user/list_controls.h"

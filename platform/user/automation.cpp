@@ -9,6 +9,8 @@
 #include "platform/user/channel.h"
 #include "platform/user/common_controls.h"
 #include "platform/user/controls.h"
+#include "platform/user/item_list.h"
+#include "platform/user/list_controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
@@ -65,6 +67,18 @@ Control Describe(HWND handle) {
       control.items.emplace_back(buffer);
     }
     control.selection = static_cast<int>(SendMessageW(handle, TCM_GETCURSEL, 0, 0));
+  }
+  bool list = text::EqualsNoCase(control.className, u"ListBox"), combo = text::EqualsNoCase(control.className, u"ComboBox");
+  if (list || combo) {
+    auto count = static_cast<int>(SendMessageW(handle, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      auto length = SendMessageW(handle, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::u16string item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+      SendMessageW(handle, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+      item.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+      control.items.push_back(std::move(item));
+    }
+    control.selection = static_cast<int>(SendMessageW(handle, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
   }
   return control;
 }
@@ -310,6 +324,11 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
     LPARAM point = MAKELONG((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
     PostMessageW(control->handle, WM_LBUTTONDOWN, 1, point);
     PostMessageW(control->handle, WM_LBUTTONUP, 0, point);
+    return SettleThread(threadId, control->handle, kDefaultTimeout);
+  }
+  if (text::EqualsNoCase(control->className, u"ListBox") || text::EqualsNoCase(control->className, u"ComboBox")) {
+    DWORD threadId = ThreadOf(control->handle);
+    PostMessageW(control->handle, user::kChooseItemMessage, index, 0);
     return SettleThread(threadId, control->handle, kDefaultTimeout);
   }
   return false;

@@ -62,8 +62,8 @@ KORLA_EXPORT bool SetText(HWND window, int id, std::u16string_view text);
 KORLA_EXPORT bool Click(HWND window, int id);
 // Clicks a check box or radio button until it shows `state`.
 KORLA_EXPORT bool Check(HWND window, int id, UINT state);
-// Chooses an item by its text as a person would. Tab controls only, so far:
-// false for other controls.
+// Chooses an item by its text as a person would: a tab of a tab control, an
+// item of a list box or combo box; false for other controls.
 KORLA_EXPORT bool ChooseItem(HWND window, int id, std::u16string_view item);
 // Presses and releases a key in the window's thread's focus window.
 KORLA_EXPORT bool PressKey(HWND window, WORD key);
