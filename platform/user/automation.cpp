@@ -18,6 +18,7 @@
 #include "platform/user/picture.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
+#include "platform/user/tool_tip.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -158,6 +159,7 @@ enum class Op : std::uint32_t {
   kSettle,
   kPicture,
   kChooseItem,
+  kToolTip,
 };
 
 void WriteControl(user::WireWriter& out, const Control& control) {
@@ -353,6 +355,31 @@ bool Type(HWND window, std::u16string_view text) {
   return SettleThread(threadId, focus, kDefaultTimeout);
 }
 
+std::optional<std::u16string> ReadToolTip(HWND window, int id) {
+  if (auto reply = Forward(window, Op::kToolTip, id)) {
+    user::WireReader in(reply->data(), reply->size());
+    if (!in.U32()) return std::nullopt;
+    return in.Text();
+  }
+  HWND control = ControlOf(window, id);
+  if (!control) return std::nullopt;
+  std::vector<HWND> tips;
+  {
+    std::lock_guard guard(user::TableLock());
+    for (HWND handle : user::TopLevelWindowsLocked())
+      if (auto tip = user::FindWindowLocked(handle); tip && tip->windowClass->name == TOOLTIPS_CLASSW) tips.push_back(handle);
+  }
+  for (HWND tip : tips) {
+    std::u16string text;
+    DWORD_PTR found = 0;
+    if (SendMessageTimeoutW(tip, user::kToolTipTextMessage, reinterpret_cast<WPARAM>(control), reinterpret_cast<LPARAM>(&text),
+                            SMTO_NORMAL, kDefaultTimeout, &found) &&
+        found)
+      return text;
+  }
+  return std::nullopt;
+}
+
 std::optional<MessageBoxContent> ReadMessageBox(HWND box) {
   if (auto reply = Forward(box, Op::kReadMessageBox)) {
     user::WireReader in(reply->data(), reply->size());
@@ -408,6 +435,12 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state))); return;
     case Op::kType: out.U32(Type(window, text)); return;
     case Op::kSettle: out.U32(Settle(window, timeout)); return;
+    case Op::kToolTip: {
+      auto tip = ReadToolTip(window, id);
+      out.U32(tip.has_value());
+      if (tip) out.Text(*tip);
+      return;
+    }
     case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
     case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
   }

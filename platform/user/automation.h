@@ -70,6 +70,10 @@ KORLA_EXPORT bool PressKey(HWND window, WORD key);
 // Types characters into the window's thread's focus window.
 KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
 
+// The tip a person sees when hovering over a control: asked of the tool tips
+// that have a tool for it; nullopt when none is active there.
+KORLA_EXPORT std::optional<std::u16string> ReadToolTip(HWND window, int id);
+
 KORLA_EXPORT std::optional<MessageBoxContent> ReadMessageBox(HWND box);
 KORLA_EXPORT bool AnswerMessageBox(HWND box, int buttonId);
 
