@@ -54,3 +54,4 @@
 #include "platform/user/property_sheet.h"
 #include "platform/user/compstui.h"
 #include "platform/user/list_controls.h"
+#include "platform/shell/notify_icon.h"
