@@ -55,18 +55,27 @@ void Paint(HWND combo, const ComboState& state) {
   EndPaint(combo, &paint);
 }
 
+constexpr std::pair<UINT, ItemRequest> kItemMessages[] = {
+    {CB_ADDSTRING, ItemRequest::kAdd},       {CB_INSERTSTRING, ItemRequest::kInsert},
+    {CB_GETCOUNT, ItemRequest::kCount},      {CB_GETLBTEXT, ItemRequest::kText},
+    {CB_GETLBTEXTLEN, ItemRequest::kTextLength}, {CB_FINDSTRING, ItemRequest::kFind},
+    {CB_FINDSTRINGEXACT, ItemRequest::kFindExact}, {CB_GETITEMDATA, ItemRequest::kData},
+    {CB_SETITEMDATA, ItemRequest::kSetData},
+};
+
 LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<ComboState>(combo, message);
   if (!state) return DefWindowProcW(combo, message, wParam, lParam);
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
   auto& items = state->items;
   auto index = static_cast<int>(static_cast<INT>(wParam));
   auto text = [lParam] { return std::u16string(text::View(reinterpret_cast<LPCWSTR>(lParam))); };
+  for (auto [itemMessage, request] : kItemMessages)
+    if (message == itemMessage) return items.Answer(request, wParam, lParam);
   switch (message) {
     case WM_NCCREATE:
       if (GetWindowLongW(combo, GWL_STYLE) & CBS_SORT) items = ItemList(true);
       return DefWindowProcW(combo, message, wParam, lParam);
-    case CB_ADDSTRING: return items.Add(text());
-    case CB_INSERTSTRING: return items.Insert(index, text());
     case CB_DELETESTRING:
       if (!items.Remove(index)) return CB_ERR;
       if (state->selected == index) Select(combo, *state, -1);
@@ -76,26 +85,15 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
       items.Clear();
       Select(combo, *state, -1);
       return 0;
-    case CB_GETCOUNT: return items.size();
     case CB_GETCURSEL: return state->selected;
     case CB_SETCURSEL:
       Select(combo, *state, index);
       return items.Valid(index) ? index : CB_ERR;
-    case CB_GETLBTEXT: return items.CopyText(index, reinterpret_cast<LPWSTR>(lParam));
-    case CB_GETLBTEXTLEN: return items.Valid(index) ? static_cast<LRESULT>(items.at(index).text.size()) : CB_ERR;
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-      return items.Find(index, text::View(reinterpret_cast<LPCWSTR>(lParam)), message == CB_FINDSTRINGEXACT);
     case CB_SELECTSTRING: {
       int found = items.Find(index, text::View(reinterpret_cast<LPCWSTR>(lParam)), false);
       if (found >= 0) Select(combo, *state, found);
       return found;
     }
-    case CB_GETITEMDATA: return items.Valid(index) ? items.at(index).data : CB_ERR;
-    case CB_SETITEMDATA:
-      if (!items.Valid(index)) return CB_ERR;
-      items.at(index).data = lParam;
-      return TRUE;
     case CB_SHOWDROPDOWN:
       if (wParam && !state->dropped) NotifyParent(combo, CBN_DROPDOWN);
       if (!wParam && state->dropped) NotifyParent(combo, CBN_CLOSEUP);
@@ -140,9 +138,6 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KILLFOCUS: NotifyParent(combo, CBN_KILLFOCUS); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: Paint(combo, *state); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_SETFONT: state->font = reinterpret_cast<HFONT>(wParam); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(state->font);
     case WM_NCDESTROY: DeleteControlState<ComboState>(combo); return 0;
     default: return DefWindowProcW(combo, message, wParam, lParam);
   }

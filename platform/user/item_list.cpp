@@ -50,4 +50,24 @@ LRESULT ItemList::CopyText(int index, LPWSTR buffer) const {
   return static_cast<LRESULT>(text.size());
 }
 
+LRESULT ItemList::Answer(ItemRequest request, WPARAM wParam, LPARAM lParam) {
+  auto index = static_cast<int>(static_cast<INT>(wParam));
+  auto given = [lParam] { return text::View(reinterpret_cast<LPCWSTR>(lParam)); };  // only where lParam is text
+  switch (request) {
+    case ItemRequest::kAdd: return Add(std::u16string(given()));
+    case ItemRequest::kInsert: return Insert(index, std::u16string(given()));
+    case ItemRequest::kCount: return size();
+    case ItemRequest::kText: return CopyText(index, reinterpret_cast<LPWSTR>(lParam));
+    case ItemRequest::kTextLength: return Valid(index) ? static_cast<LRESULT>(at(index).text.size()) : -1;
+    case ItemRequest::kFind:
+    case ItemRequest::kFindExact: return Find(index, given(), request == ItemRequest::kFindExact);
+    case ItemRequest::kData: return Valid(index) ? at(index).data : -1;
+    case ItemRequest::kSetData:
+      if (!Valid(index)) return -1;
+      at(index).data = lParam;
+      return TRUE;
+  }
+  return -1;
+}
+
 }  // namespace korla::user

@@ -13,6 +13,9 @@ namespace korla::user {
 // with the mouse, with the notifications that brings.
 inline constexpr UINT kChooseItemMessage = 0x03F2;
 
+// The item messages a list box and a combo box share, by what they ask.
+enum class ItemRequest { kAdd, kInsert, kCount, kText, kTextLength, kFind, kFindExact, kData, kSetData };
+
 class ItemList {
  public:
   struct Item {
@@ -36,6 +39,8 @@ class ItemList {
   const Item& at(int index) const { return items_[static_cast<std::size_t>(index)]; }
   // Copies an item's text into a caller's buffer; its length, or -1.
   LRESULT CopyText(int index, LPWSTR buffer) const;
+  // Answers an item message with its wParam and lParam; -1 (LB_ERR, CB_ERR) on failure.
+  LRESULT Answer(ItemRequest request, WPARAM wParam, LPARAM lParam);
 
  private:
   bool sorted_;

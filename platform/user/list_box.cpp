@@ -41,18 +41,26 @@ void Paint(HWND list, const ListBoxState& state) {
   EndPaint(list, &paint);
 }
 
+constexpr std::pair<UINT, ItemRequest> kItemMessages[] = {
+    {LB_ADDSTRING, ItemRequest::kAdd},       {LB_INSERTSTRING, ItemRequest::kInsert},
+    {LB_GETCOUNT, ItemRequest::kCount},      {LB_GETTEXT, ItemRequest::kText},
+    {LB_GETTEXTLEN, ItemRequest::kTextLength}, {LB_FINDSTRING, ItemRequest::kFind},
+    {LB_FINDSTRINGEXACT, ItemRequest::kFindExact}, {LB_GETITEMDATA, ItemRequest::kData},
+    {LB_SETITEMDATA, ItemRequest::kSetData},
+};
+
 LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<ListBoxState>(list, message);
   if (!state) return DefWindowProcW(list, message, wParam, lParam);
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
   auto& items = state->items;
   auto index = static_cast<int>(static_cast<INT>(wParam));
-  auto text = [lParam] { return std::u16string(text::View(reinterpret_cast<LPCWSTR>(lParam))); };
+  for (auto [itemMessage, request] : kItemMessages)
+    if (message == itemMessage) return items.Answer(request, wParam, lParam);
   switch (message) {
     case WM_NCCREATE:
       if (GetWindowLongW(list, GWL_STYLE) & LBS_SORT) items = ItemList(true);
       return DefWindowProcW(list, message, wParam, lParam);
-    case LB_ADDSTRING: return items.Add(text());
-    case LB_INSERTSTRING: return items.Insert(index, text());
     case LB_DELETESTRING:
       if (!items.Remove(index)) return LB_ERR;
       if (state->selected == index) state->selected = -1;
@@ -62,26 +70,15 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       items.Clear();
       state->selected = -1;
       return 0;
-    case LB_GETCOUNT: return items.size();
     case LB_GETCURSEL: return state->selected;
     case LB_SETCURSEL:
       state->selected = items.Valid(index) ? index : -1;
       return items.Valid(index) || index == -1 ? state->selected : LB_ERR;
-    case LB_GETTEXT: return items.CopyText(index, reinterpret_cast<LPWSTR>(lParam));
-    case LB_GETTEXTLEN: return items.Valid(index) ? static_cast<LRESULT>(items.at(index).text.size()) : LB_ERR;
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-      return items.Find(index, text::View(reinterpret_cast<LPCWSTR>(lParam)), message == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
       int found = items.Find(index, text::View(reinterpret_cast<LPCWSTR>(lParam)), false);
       if (found >= 0) state->selected = found;
       return found;
     }
-    case LB_GETITEMDATA: return items.Valid(index) ? items.at(index).data : LB_ERR;
-    case LB_SETITEMDATA:
-      if (!items.Valid(index)) return LB_ERR;
-      items.at(index).data = lParam;
-      return TRUE;
     case kChooseItemMessage:
       if (!items.Valid(index) || !IsWindowEnabled(list)) return 0;
       SetFocus(list);
@@ -90,9 +87,6 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: Paint(list, *state); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_SETFONT: state->font = reinterpret_cast<HFONT>(wParam); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(state->font);
     case WM_NCDESTROY: DeleteControlState<ListBoxState>(list); return 0;
     default: return DefWindowProcW(list, message, wParam, lParam);
   }

@@ -87,6 +87,7 @@ void Paint(HWND control, const TabState& state) {
 LRESULT CALLBACK TabProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<TabState>(control, message);
   if (!state) return DefWindowProcW(control, message, wParam, lParam);
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
   switch (message) {
     case TCM_INSERTITEMW: {
       auto* item = reinterpret_cast<const TCITEMW*>(lParam);
@@ -150,13 +151,6 @@ LRESULT CALLBACK TabProc(HWND control, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PAINT:
       Paint(control, *state);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_NCDESTROY:
       DeleteControlState<TabState>(control);
       return 0;
