@@ -1,11 +1,16 @@
 #include "platform/user/automation.h"
 
+#include <algorithm>
+
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 #include "platform/user/automation_serving.h"
 #include "platform/user/channel.h"
+#include "platform/user/common_controls.h"
 #include "platform/user/controls.h"
+#include "platform/user/item_list.h"
+#include "platform/user/list_controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
@@ -13,6 +18,7 @@
 #include "platform/user/picture.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
+#include "platform/user/tool_tip.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -53,10 +59,50 @@ Control Describe(HWND handle) {
   control.enabled = IsWindowEnabled(handle);
   control.focused = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr)) == handle;
   if (text::EqualsNoCase(control.className, u"Button")) control.check = static_cast<UINT>(SendMessageW(handle, BM_GETCHECK, 0, 0));
+  if (text::EqualsNoCase(control.className, WC_TABCONTROLW)) {
+    auto count = static_cast<int>(SendMessageW(handle, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      WCHAR buffer[256] = {};
+      TCITEMW item{TCIF_TEXT, 0, 0, buffer, 256, 0, 0};
+      SendMessageW(handle, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      control.items.emplace_back(buffer);
+    }
+    control.selection = static_cast<int>(SendMessageW(handle, TCM_GETCURSEL, 0, 0));
+  }
+  bool list = text::EqualsNoCase(control.className, u"ListBox"), combo = text::EqualsNoCase(control.className, u"ComboBox");
+  if (list || combo) {
+    auto count = static_cast<int>(SendMessageW(handle, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      auto length = SendMessageW(handle, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::u16string item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+      SendMessageW(handle, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+      item.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+      control.items.push_back(std::move(item));
+    }
+    control.selection = static_cast<int>(SendMessageW(handle, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+  }
   return control;
 }
 
-HWND ControlOf(HWND window, int id) { return GetDlgItem(window, id); }
+// A control of the window by its id, also inside its pages (the child
+// dialogs of a property sheet); a visible one before a hidden one.
+HWND ControlOf(HWND window, int id) {
+  struct Search {
+    int id;
+    HWND visible = nullptr;
+    HWND hidden = nullptr;
+  } search{id};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        (IsWindowVisible(child) ? s->visible : s->hidden) = child;
+        return s->visible ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.visible ? search.visible : search.hidden;
+}
 
 // Posts a mouse click to a control and waits for its thread to handle it.
 bool PostClick(HWND control) {
@@ -88,13 +134,17 @@ bool SettleThread(DWORD threadId, HWND window, DWORD timeout) {
     return true;
   }
   std::unique_lock lock(user::TableLock());
-  auto marker = user::PostSettleMarkerLocked(threadId);
-  if (!marker) return false;
-  // Done when the thread has come to the marker, or when the window is gone
-  // (the action ended the dialog and the thread went on with other work).
-  return marker->changed.wait_until(lock, clock::Deadline(timeout), [&] {
-    return marker->reached || !user::FindWindowLocked(window);
-  });
+  auto deadline = clock::Deadline(timeout);
+  // Done when the thread has come to a marker with nothing posted after it
+  // (what the action posted in turn is handled too), or when the window is
+  // gone (the action ended the dialog and the thread went on with other work).
+  for (;;) {
+    auto marker = user::PostSettleMarkerLocked(threadId);
+    if (!marker) return false;
+    if (!marker->changed.wait_until(lock, deadline, [&] { return marker->reached || !user::FindWindowLocked(window); }))
+      return false;
+    if (!marker->reached || marker->queueEmpty) return true;
+  }
 }
 
 enum class Op : std::uint32_t {
@@ -108,6 +158,8 @@ enum class Op : std::uint32_t {
   kReadMessageBox,
   kSettle,
   kPicture,
+  kChooseItem,
+  kToolTip,
 };
 
 void WriteControl(user::WireWriter& out, const Control& control) {
@@ -260,6 +312,30 @@ bool Check(HWND window, int id, UINT state) {
   return control && static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0)) == state;
 }
 
+bool ChooseItem(HWND window, int id, std::u16string_view item) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kChooseItem, id, 0, item));
+  auto control = ReadControl(window, id);
+  if (!control || !control->enabled) return false;
+  auto at = std::find(control->items.begin(), control->items.end(), item);
+  if (at == control->items.end()) return false;
+  auto index = static_cast<WPARAM>(at - control->items.begin());
+  if (text::EqualsNoCase(control->className, WC_TABCONTROLW)) {
+    RECT tab{};
+    SendMessageW(control->handle, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab));
+    DWORD threadId = ThreadOf(control->handle);
+    LPARAM point = MAKELONG((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    PostMessageW(control->handle, WM_LBUTTONDOWN, 1, point);
+    PostMessageW(control->handle, WM_LBUTTONUP, 0, point);
+    return SettleThread(threadId, control->handle, kDefaultTimeout);
+  }
+  if (text::EqualsNoCase(control->className, u"ListBox") || text::EqualsNoCase(control->className, u"ComboBox")) {
+    DWORD threadId = ThreadOf(control->handle);
+    PostMessageW(control->handle, user::kChooseItemMessage, index, 0);
+    return SettleThread(threadId, control->handle, kDefaultTimeout);
+  }
+  return false;
+}
+
 bool PressKey(HWND window, WORD key) {
   if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPressKey, 0, key));
   HWND focus = FocusOfThreadOf(window);
@@ -277,6 +353,31 @@ bool Type(HWND window, std::u16string_view text) {
   for (char16_t c : text)
     if (!PostMessageW(focus, WM_CHAR, c, 1)) return false;
   return SettleThread(threadId, focus, kDefaultTimeout);
+}
+
+std::optional<std::u16string> ReadToolTip(HWND window, int id) {
+  if (auto reply = Forward(window, Op::kToolTip, id)) {
+    user::WireReader in(reply->data(), reply->size());
+    if (!in.U32()) return std::nullopt;
+    return in.Text();
+  }
+  HWND control = ControlOf(window, id);
+  if (!control) return std::nullopt;
+  std::vector<HWND> tips;
+  {
+    std::lock_guard guard(user::TableLock());
+    for (HWND handle : user::TopLevelWindowsLocked())
+      if (auto tip = user::FindWindowLocked(handle); tip && tip->windowClass->name == TOOLTIPS_CLASSW) tips.push_back(handle);
+  }
+  for (HWND tip : tips) {
+    std::u16string text;
+    DWORD_PTR found = 0;
+    if (SendMessageTimeoutW(tip, user::kToolTipTextMessage, reinterpret_cast<WPARAM>(control), reinterpret_cast<LPARAM>(&text),
+                            SMTO_NORMAL, kDefaultTimeout, &found) &&
+        found)
+      return text;
+  }
+  return std::nullopt;
 }
 
 std::optional<MessageBoxContent> ReadMessageBox(HWND box) {
@@ -334,6 +435,13 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state))); return;
     case Op::kType: out.U32(Type(window, text)); return;
     case Op::kSettle: out.U32(Settle(window, timeout)); return;
+    case Op::kToolTip: {
+      auto tip = ReadToolTip(window, id);
+      out.U32(tip.has_value());
+      if (tip) out.Text(*tip);
+      return;
+    }
+    case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
     case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
   }
   out.U32(0);

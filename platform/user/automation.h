@@ -62,10 +62,17 @@ KORLA_EXPORT bool SetText(HWND window, int id, std::u16string_view text);
 KORLA_EXPORT bool Click(HWND window, int id);
 // Clicks a check box or radio button until it shows `state`.
 KORLA_EXPORT bool Check(HWND window, int id, UINT state);
+// Chooses an item by its text as a person would: a tab of a tab control, an
+// item of a list box or combo box; false for other controls.
+KORLA_EXPORT bool ChooseItem(HWND window, int id, std::u16string_view item);
 // Presses and releases a key in the window's thread's focus window.
 KORLA_EXPORT bool PressKey(HWND window, WORD key);
 // Types characters into the window's thread's focus window.
 KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
+
+// The tip a person sees when hovering over a control: asked of the tool tips
+// that have a tool for it; nullopt when none is active there.
+KORLA_EXPORT std::optional<std::u16string> ReadToolTip(HWND window, int id);
 
 KORLA_EXPORT std::optional<MessageBoxContent> ReadMessageBox(HWND box);
 KORLA_EXPORT bool AnswerMessageBox(HWND box, int buttonId);

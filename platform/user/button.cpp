@@ -57,6 +57,7 @@ LRESULT DialogCode(HWND button) {
 LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<ButtonState>(button, message);
   if (!state) return DefWindowProcW(button, message, wParam, lParam);
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
   switch (message) {
     case WM_GETDLGCODE:
       return DialogCode(button);
@@ -127,13 +128,6 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
     case WM_PAINT:
       PaintButton(button, ButtonLook{IsCheckable(Type(button)) ? state->check : 0u, state->pushed, state->focused, state->font});
       return 0;
-    case WM_ERASEBKGND:
-      return 1;  // painted whole in WM_PAINT
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_NCDESTROY:
       DeleteControlState<ButtonState>(button);
       return 0;

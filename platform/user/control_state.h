@@ -2,6 +2,8 @@
 // an object whose address is its first extra window value.
 #pragma once
 
+#include <optional>
+
 #include "platform/gdi/gdi.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -30,6 +32,22 @@ void DeleteControlState(HWND window) {
 // WM_COMMAND with a notification code to the control's parent.
 inline void NotifyParent(HWND control, WORD code) {
   SendMessageW(GetParent(control), WM_COMMAND, MAKELONG(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+// The messages every control answers alike: its font, and no erasing apart
+// from painting (each control paints its whole area). nullopt for others.
+inline std::optional<LRESULT> CommonControlMessage(HFONT& font, UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_SETFONT:
+      font = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font);
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return std::nullopt;
+  }
 }
 
 // The font a control draws with: the one WM_SETFONT gave it, else the GUI font.

@@ -88,7 +88,8 @@ LRESULT TakePendingDialogProcedure(HWND window) {
 }
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, std::span<const std::byte> bytes, HWND parent, DLGPROC procedure,
-                              LPARAM param, bool modal) {
+                              LPARAM param, DialogKind kind) {
+  bool modal = kind == DialogKind::kModal;
   auto dialog = ParseDialogTemplate(bytes);
   if (!dialog) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -105,6 +106,11 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, std::span<const std::byte> byt
   DWORD exStyle = dialog->exStyle | ((dialog->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
   DWORD style = dialog->style & ~WS_VISIBLE;
   if (modal) style &= ~WS_CHILD;
+  if (kind == DialogKind::kPage) {
+    style = (style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
+    exStyle = (exStyle & ~WS_EX_DLGMODALFRAME) | WS_EX_CONTROLPARENT;
+    rect = RECT{0, 0, Scale(dialog->cx, state->baseX, 4), Scale(dialog->cy, state->baseY, 8)};
+  }
   pendingProcedure = procedure;
   HWND window = CreateWindowExW(exStyle, classArgument, dialog->title.c_str(), style, rect.left, rect.top,
                                 rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance,
@@ -130,7 +136,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, std::span<const std::byte> byt
     if (SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(first, EM_SETSEL, 0, -1);
   }
   if (!IsWindow(window)) return nullptr;
-  if (!modal && (dialog->style & WS_VISIBLE) && !state->ended) ShowWindow(window, SW_SHOWNORMAL);
+  if (kind == DialogKind::kModeless && (dialog->style & WS_VISIBLE) && !state->ended) ShowWindow(window, SW_SHOWNORMAL);
   return window;
 }
 
@@ -144,11 +150,11 @@ HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialo
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return CreateDialogFromTemplate(instance, IndirectTemplate(dialogTemplate), parent, procedure, param, false);
+  return CreateDialogFromTemplate(instance, IndirectTemplate(dialogTemplate), parent, procedure, param, DialogKind::kModeless);
 }
 
 HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure, LPARAM param) {
   auto bytes = korla::resources::DialogTemplate(instance, templateName);
   if (bytes.empty()) return nullptr;
-  return CreateDialogFromTemplate(instance, bytes, parent, procedure, param, false);
+  return CreateDialogFromTemplate(instance, bytes, parent, procedure, param, DialogKind::kModeless);
 }

@@ -8,8 +8,11 @@
 
 namespace korla::user {
 
+enum class DialogKind { kModeless, kModal, kPage };
+
+// Makes a dialog; a page of a property sheet becomes a hidden child control parent.
 HWND CreateDialogFromTemplate(HINSTANCE instance, std::span<const std::byte> bytes, HWND parent, DLGPROC procedure,
-                              LPARAM param, bool modal);
+                              LPARAM param, DialogKind kind);
 
 // A template given by address only: its reader stops where the template ends.
 inline std::span<const std::byte> IndirectTemplate(LPCDLGTEMPLATEW dialogTemplate) {

@@ -11,6 +11,7 @@
 
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/common_controls.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
@@ -258,6 +259,52 @@ TEST_F(DialogTest, APictureShowsTheDialogInTheClassicLook) {
   ASSERT_FALSE(pixels.empty());
   EXPECT_TRUE(pixels == Pixels(expected)) << "compare " << actual << " with " << expected;
   DestroyWindow(dialog);
+}
+
+HWND tip = nullptr;
+
+INT_PTR CALLBACK TipsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, dialog, nullptr,
+                            nullptr, nullptr);
+      TTTOOLINFOW tool{sizeof(TTTOOLINFOW), TTF_IDISHWND | TTF_SUBCLASS, dialog,
+                       reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, 1004)), {}, nullptr, LPSTR_TEXTCALLBACKW, 0, nullptr};
+      SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, 1001));
+      tool.lpszText = const_cast<LPWSTR>(u"Your name");
+      SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 300);
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+      if (info->hdr.code == TTN_GETDISPINFOW && info->hdr.idFrom == reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, 1004)))
+        info->lpszText = const_cast<LPWSTR>(IsDlgButtonChecked(dialog, 1004) ? u"Two-sided" : u"One-sided");
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+TEST_F(DialogTest, ToolTipsGiveTheTextAPersonSeesWhenHovering) {
+  Person([] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Test Settings");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(automation::ReadToolTip(dialog, 1004), std::u16string(u"One-sided"));
+    EXPECT_TRUE(automation::Check(dialog, 1004, BST_CHECKED));
+    EXPECT_EQ(automation::ReadToolTip(dialog, 1004), std::u16string(u"Two-sided")) << "asked again on each hover";
+    EXPECT_EQ(automation::ReadToolTip(dialog, 1001), std::u16string(u"Your name"));
+    EXPECT_FALSE(automation::ReadToolTip(dialog, 1005));
+    SendMessageW(tip, TTM_ACTIVATE, FALSE, 0);
+    EXPECT_FALSE(automation::ReadToolTip(dialog, 1001)) << "an inactive tip shows nothing";
+    EXPECT_TRUE(automation::PressKey(dialog, VK_ESCAPE));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, TipsProc, 0), IDCANCEL);
 }
 
 TEST_F(DialogTest, ItemHelpers) {

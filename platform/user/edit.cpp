@@ -163,6 +163,7 @@ void Paint(HWND edit, const EditState& state) {
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<EditState>(edit, message);
   if (!state) return DefWindowProcW(edit, message, wParam, lParam);
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
   switch (message) {
     case WM_NCCREATE:
       if (Style(edit) & ES_PASSWORD) state->passwordChar = '*';
@@ -264,13 +265,6 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
       Paint(edit, *state);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_NCDESTROY:
       DeleteControlState<EditState>(edit);
       return 0;

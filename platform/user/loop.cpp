@@ -46,6 +46,7 @@ bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool rem
       auto marker = queue->markers.front();
       queue->markers.pop_front();
       marker->reached = true;
+      marker->queueEmpty = posted.empty();
       marker->changed.notify_all();
     }
     auto it = std::find_if(posted.begin(), posted.end(),

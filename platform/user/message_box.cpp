@@ -8,6 +8,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/template_writer.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -31,56 +32,6 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
     default: return {{IDOK, u"OK"}};
   }
 }
-
-// Writes a DLGTEMPLATEEX in memory.
-class TemplateWriter {
- public:
-  void Word(WORD value) { Raw(&value, sizeof value); }
-  void Dword(DWORD value) { Raw(&value, sizeof value); }
-  void Text(std::u16string_view text) {
-    for (char16_t c : text) Word(c);
-    Word(0);
-  }
-  void Align() {
-    while (bytes_.size() % 4) bytes_.push_back(0);
-  }
-  void Header(DWORD style, DWORD exStyle, WORD count, short cx, short cy, std::u16string_view caption) {
-    Word(1);
-    Word(0xFFFF);
-    Dword(0);
-    Dword(exStyle);
-    Dword(style | DS_SETFONT);
-    Word(count);
-    for (short v : {short{0}, short{0}, cx, cy}) Word(static_cast<WORD>(v));
-    Word(0);  // no menu
-    Word(0);  // the dialog class
-    Text(caption);
-    Word(8);
-    Word(400);
-    Word(0);  // not italic, default character set
-    Text(u"MS Shell Dlg");
-  }
-  void Item(DWORD style, short x, short y, short cx, short cy, DWORD id, WORD classOrdinal, std::u16string_view text) {
-    Align();
-    Dword(0);
-    Dword(0);
-    Dword(style | WS_CHILD | WS_VISIBLE);
-    for (short v : {x, y, cx, cy}) Word(static_cast<WORD>(v));
-    Dword(id);
-    Word(0xFFFF);
-    Word(classOrdinal);
-    Text(text);
-    Word(0);
-  }
-  const std::vector<BYTE>& bytes() const { return bytes_; }
-
- private:
-  void Raw(const void* data, std::size_t size) {
-    auto* p = static_cast<const BYTE*>(data);
-    bytes_.insert(bytes_.end(), p, p + size);
-  }
-  std::vector<BYTE> bytes_;
-};
 
 std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view caption, UINT type) {
   auto buttons = ButtonsOf(type);

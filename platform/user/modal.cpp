@@ -21,7 +21,7 @@ INT_PTR RunModal(HINSTANCE instance, std::span<const std::byte> bytes, HWND owne
   // dialog procedure sees it disabled from WM_INITDIALOG on.
   bool disableOwner = owner && IsWindowEnabled(owner);
   if (disableOwner) EnableWindow(owner, FALSE);
-  HWND dialog = CreateDialogFromTemplate(instance, bytes, owner, procedure, param, true);
+  HWND dialog = CreateDialogFromTemplate(instance, bytes, owner, procedure, param, DialogKind::kModal);
   if (!dialog) {
     if (disableOwner) EnableWindow(owner, TRUE);
     return -1;

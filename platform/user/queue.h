@@ -43,6 +43,7 @@ struct Timer {
 inline constexpr UINT kSettleMessage = 0x03F0;
 struct SettleMarker {
   bool reached = false;
+  bool queueEmpty = false;  // nothing was posted after the marker when it was reached
   std::condition_variable changed;
 };
 class ThreadQueue {

@@ -49,6 +49,7 @@ void Paint(HWND control, const StaticState& state) {
 LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<StaticState>(control, message);
   if (!state) return DefWindowProcW(control, message, wParam, lParam);
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
   switch (message) {
     case WM_NCCREATE: {
       auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -74,13 +75,6 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT:
       Paint(control, *state);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     case WM_NCDESTROY:
       DeleteControlState<StaticState>(control);
       return 0;

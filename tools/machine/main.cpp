@@ -3,6 +3,7 @@
 //   korla-machine info
 //   korla-machine install-printer NAME --host ADDRESS [--port N]
 //   korla-machine printers
+//   korla-machine windows [--controls] | picture HWND FILE.png
 // The machine is the one KORLA_MACHINE names (else the default machine).
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/kernel/text.h"
 #include "tools/machine/install_printer.h"
 #include "tools/machine/show_printers.h"
+#include "tools/machine/windows_command.h"
 
 namespace machine = korla::machine;
 
@@ -22,7 +24,9 @@ int Usage() {
   std::cerr << "usage: korla-machine create [--user NAME] [--time-scale X]\n"
                "       korla-machine info\n"
                "       korla-machine install-printer NAME --host ADDRESS [--port N]\n"
-               "       korla-machine printers\n";
+               "       korla-machine printers\n"
+               "       korla-machine windows [--controls]\n"
+               "       korla-machine picture HWND FILE.png\n";
   return 2;
 }
 
@@ -82,6 +86,8 @@ int main(int argc, char** argv) {
       korla::tools::ShowPrinters(std::cout);
       return 0;
     }
+    if (!std::strcmp(argv[1], "windows")) return korla::machine_tool::ListWindows(argc, argv);
+    if (!std::strcmp(argv[1], "picture")) return korla::machine_tool::SavePicture(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";
     return 1;

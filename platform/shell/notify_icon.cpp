@@ -1,0 +1,137 @@
+#include "platform/shell/notify_icon.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+namespace korla::shell {
+namespace {
+
+// One line per icon: window, id, callback message, has icon, hidden, tip (UTF-8).
+std::filesystem::path TrayFile() { return machine::RuntimeDir() / "shell" / "tray"; }
+
+class TrayLock {
+ public:
+  TrayLock() {
+    std::error_code ignored;
+    std::filesystem::create_directories(TrayFile().parent_path(), ignored);
+    fd_ = ::open((TrayFile().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~TrayLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TrayLock(const TrayLock&) = delete;
+  TrayLock& operator=(const TrayLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+std::vector<TrayIcon> Read() {
+  std::vector<TrayIcon> icons;
+  std::ifstream in(TrayFile());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::uintptr_t window = 0;
+    TrayIcon icon;
+    int hasIcon = 0, hidden = 0;
+    fields >> window >> icon.id >> icon.callbackMessage >> hasIcon >> hidden;
+    std::string tip;
+    std::getline(fields >> std::ws, tip);
+    icon.window = reinterpret_cast<HWND>(window);
+    icon.hasIcon = hasIcon;
+    icon.hidden = hidden;
+    icon.tip = text::Utf8ToUtf16(tip);
+    icons.push_back(std::move(icon));
+  }
+  return icons;
+}
+
+void Write(const std::vector<TrayIcon>& icons) {
+  std::ofstream out(TrayFile(), std::ios::trunc);
+  for (const auto& icon : icons)
+    out << reinterpret_cast<std::uintptr_t>(icon.window) << ' ' << icon.id << ' ' << icon.callbackMessage << ' '
+        << icon.hasIcon << ' ' << icon.hidden << ' ' << text::Utf16ToUtf8(icon.tip) << '\n';
+}
+
+void Apply(TrayIcon& icon, const NOTIFYICONDATAW& data) {
+  if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
+  if (data.uFlags & NIF_ICON) icon.hasIcon = data.hIcon != nullptr;
+  if (data.uFlags & NIF_TIP) {
+    std::u16string tip(data.szTip, std::find(data.szTip, data.szTip + 128, u'\0'));
+    std::replace(tip.begin(), tip.end(), u'\n', u' ');  // one line per icon in the tray file
+    icon.tip = tip;
+  }
+  if ((data.uFlags & NIF_STATE) && (data.dwStateMask & NIS_HIDDEN)) icon.hidden = data.dwState & NIS_HIDDEN;
+}
+
+}  // namespace
+
+std::vector<TrayIcon> TrayIcons() {
+  std::vector<TrayIcon> icons;
+  {
+    TrayLock lock;
+    icons = Read();
+  }
+  icons.erase(std::remove_if(icons.begin(), icons.end(), [](const TrayIcon& icon) { return !IsWindow(icon.window); }),
+              icons.end());
+  return icons;
+}
+
+void RestartTaskbar() {
+  {
+    TrayLock lock;
+    Write({});
+  }
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(u"TaskbarCreated"), 0, 0);
+}
+
+}  // namespace korla::shell
+
+BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
+  using namespace korla::shell;
+  if (!data || data->cbSize < offsetof(NOTIFYICONDATAW, dwState) || !IsWindow(data->hWnd)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  TrayLock lock;
+  auto icons = Read();
+  auto it = std::find_if(icons.begin(), icons.end(),
+                         [&](const TrayIcon& icon) { return icon.window == data->hWnd && icon.id == data->uID; });
+  switch (message) {
+    case NIM_ADD:
+      if (it != icons.end()) return FALSE;
+      icons.push_back(TrayIcon{data->hWnd, data->uID, 0, false, false, {}});
+      Apply(icons.back(), *data);
+      break;
+    case NIM_MODIFY:
+      if (it == icons.end()) return FALSE;
+      Apply(*it, *data);
+      break;
+    case NIM_DELETE:
+      if (it == icons.end()) return FALSE;
+      icons.erase(it);
+      break;
+    case NIM_SETFOCUS:
+    case NIM_SETVERSION:
+      return it != icons.end();
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+  }
+  Write(icons);
+  return TRUE;
+}

@@ -1,0 +1,77 @@
+// List boxes and combo boxes in a dialog, chosen from as a person would.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/list_controls.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+namespace korla::user::testing {
+namespace {
+
+namespace automation = korla::automation;
+
+std::vector<int> notifications;
+LRESULT chosenData = 0;
+
+INT_PTR CALLBACK ListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    for (const char16_t* paper : {u"Letter", u"A4", u"Legal"}) {
+      auto index = SendDlgItemMessageW(dialog, 3001, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(paper));
+      SendDlgItemMessageW(dialog, 3001, CB_SETITEMDATA, static_cast<WPARAM>(index), paper[1]);
+    }
+    SendDlgItemMessageW(dialog, 3001, CB_SETCURSEL, 0, 0);
+    for (const char16_t* item : {u"One", u"Two"}) SendDlgItemMessageW(dialog, 3002, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == 3001 || LOWORD(wParam) == 3002) {
+    if (HIWORD(wParam) != CBN_SETFOCUS && HIWORD(wParam) != CBN_KILLFOCUS) notifications.push_back(LOWORD(wParam) * 10 + HIWORD(wParam));
+    if (LOWORD(wParam) == 3001 && HIWORD(wParam) == CBN_SELCHANGE) {
+      auto index = SendDlgItemMessageW(dialog, 3001, CB_GETCURSEL, 0, 0);
+      chosenData = SendDlgItemMessageW(dialog, 3001, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    }
+  }
+  if (LOWORD(wParam) == IDOK) EndDialog(dialog, IDOK);
+  return TRUE;
+}
+
+class ListControlsTest : public korla::testing::MachineTest {};
+
+TEST_F(ListControlsTest, ItemsAreSortedFoundAndChosen) {
+  notifications.clear();
+  std::thread person([] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Lists");
+    ASSERT_NE(dialog, nullptr);
+    auto combo = automation::ReadControl(dialog, 3001);
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->items, (std::vector<std::u16string>{u"A4", u"Legal", u"Letter"}));
+    EXPECT_EQ(combo->selection, 0);
+    EXPECT_EQ(combo->text, u"A4");
+    EXPECT_EQ(SendMessageW(combo->handle, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"legal")), 1);
+    EXPECT_EQ(SendMessageW(combo->handle, CB_FINDSTRING, 1, reinterpret_cast<LPARAM>(u"Le")), 2) << "searches after the start";
+    EXPECT_EQ(SendMessageW(combo->handle, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Le")), CB_ERR);
+    EXPECT_EQ(SendMessageW(combo->handle, CB_GETLBTEXTLEN, 7, 0), CB_ERR);
+
+    EXPECT_TRUE(automation::ChooseItem(dialog, 3001, u"Letter"));
+    EXPECT_EQ(automation::ReadControl(dialog, 3001)->text, u"Letter");
+    EXPECT_FALSE(automation::ChooseItem(dialog, 3001, u"Tabloid"));
+    EXPECT_TRUE(automation::ChooseItem(dialog, 3002, u"Two"));
+    EXPECT_EQ(automation::ReadControl(dialog, 3002)->selection, 1);
+    EXPECT_TRUE(automation::Click(dialog, IDOK));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(103), nullptr, ListsProc, 0), IDOK);
+  person.join();
+  EXPECT_EQ(notifications, (std::vector<int>{30010 + CBN_DROPDOWN, 30010 + CBN_SELCHANGE, 30010 + CBN_SELENDOK,
+                                             30010 + CBN_CLOSEUP, 30020 + LBN_SELCHANGE}));
+  EXPECT_EQ(chosenData, u'e');
+}
+
+}  // namespace
+}  // namespace korla::user::testing

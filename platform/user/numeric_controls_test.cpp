@@ -1,0 +1,94 @@
+// Progress bar, track bar and up-down control: positions, ranges and what
+// they tell their parent.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/testing/temp_machine.h"
+#include "platform/user/common_controls.h"
+#include "platform/user/user_test_support.h"
+
+namespace korla::user::testing {
+namespace {
+
+class NumericControlsTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override { parent_ = MakeWindow(u"Parent"); }
+  void TearDown() override { DestroyWindow(parent_); }
+  HWND Child(LPCWSTR className, DWORD style, int id) {
+    return CreateWindowExW(0, className, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, parent_,
+                           reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
+  }
+  HWND parent_ = nullptr;
+};
+
+TEST_F(NumericControlsTest, AProgressBarStepsAndStartsOverPastItsEnd) {
+  HWND bar = Child(PROGRESS_CLASSW, 0, 1);
+  SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+  SendMessageW(bar, PBM_SETSTEP, 30, 0);
+  std::vector<LRESULT> positions;
+  for (int i = 0; i < 4; ++i) {
+    SendMessageW(bar, PBM_STEPIT, 0, 0);
+    positions.push_back(SendMessageW(bar, PBM_GETPOS, 0, 0));
+  }
+  EXPECT_EQ(positions, (std::vector<LRESULT>{30, 60, 90, 20}));
+  EXPECT_EQ(SendMessageW(bar, PBM_SETPOS, 150, 0), 20);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 100) << "kept in the range";
+}
+
+TEST_F(NumericControlsTest, ATrackBarMovesWithTheKeysAndTellsItsParent) {
+  HWND bar = Child(TRACKBAR_CLASSW, 0, 2);
+  SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+  SendMessageW(bar, TBM_SETPOS, TRUE, 5);
+  TakeReceived();
+  SendMessageW(bar, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 6);
+  std::vector<WORD> codes;
+  for (const auto& r : TakeReceived())
+    if (r.window == parent_ && r.message == WM_HSCROLL) codes.push_back(LOWORD(r.wParam));
+  EXPECT_EQ(codes, (std::vector<WORD>{TB_LINEDOWN, TB_ENDTRACK}));
+  SendMessageW(bar, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 10);
+  SendMessageW(bar, TBM_SETPOS, TRUE, 99);
+  EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 10);
+}
+
+std::vector<int> deltas;
+bool refuse = false;
+
+LRESULT CALLBACK SpinParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) {
+    deltas.push_back(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
+    return refuse;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(NumericControlsTest, AnUpDownControlAsksItsParentAndShowsItsPositionInItsBuddy) {
+  SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpinParent));
+  HWND buddy = Child(u"Edit", 0, 3);
+  HWND spin = Child(UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_SETBUDDYINT, 4);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), buddy);
+  SendMessageW(spin, UDM_SETPOS32, 0, 5);
+  WCHAR text[16];
+  GetWindowTextW(buddy, text, 16);
+  EXPECT_EQ(std::u16string(text), u"5");
+
+  deltas.clear();
+  refuse = false;
+  SendMessageW(spin, WM_LBUTTONDOWN, 0, MAKELONG(5, 1));  // the up arrow
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 4) << "the default range runs from 100 down to 0";
+  SendMessageW(spin, UDM_SETRANGE32, 1, 999);
+  SendMessageW(spin, WM_LBUTTONDOWN, 0, MAKELONG(5, 1));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 5);
+  refuse = true;
+  SendMessageW(spin, WM_LBUTTONDOWN, 0, MAKELONG(5, 18));  // the down arrow, refused
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 5);
+  EXPECT_EQ(deltas, (std::vector<int>{-1, 1, -1}));
+  GetWindowTextW(buddy, text, 16);
+  EXPECT_EQ(std::u16string(text), u"5");
+  SetWindowLongPtrW(parent_, GWLP_WNDPROC, GetClassLongPtrW(parent_, GCLP_WNDPROC));
+}
+
+}  // namespace
+}  // namespace korla::user::testing

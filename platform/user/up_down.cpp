@@ -1,0 +1,123 @@
+// The up-down control ("msctls_updown32"): two arrows that step a position
+// in a range. Each step asks the parent first (UDN_DELTAPOS), then shows the
+// position in the buddy window and tells the parent with WM_VSCROLL
+// (WM_HSCROLL when horizontal). By default the range runs from 100 down to 0,
+// so the up arrow steps towards 0.
+#include <algorithm>
+#include <string>
+
+#include "platform/kernel/text.h"
+#include "platform/user/classes.h"
+#include "platform/user/common_controls.h"
+#include "platform/user/control_state.h"
+#include "platform/user/paint.h"
+
+namespace korla::user {
+namespace {
+
+struct UpDownState {
+  int lower = 100;
+  int upper = 0;
+  int position = 0;
+  HWND buddy = nullptr;
+};
+
+DWORD Style(HWND control) { return static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)); }
+
+void ShowInBuddy(HWND control, const UpDownState& state) {
+  if (!state.buddy || !(Style(control) & UDS_SETBUDDYINT)) return;
+  SetWindowTextW(state.buddy, text::Utf8ToUtf16(std::to_string(state.position)).c_str());
+}
+
+// One step of the arrow pressed: up (towards upper) or down.
+void Step(HWND control, UpDownState& state, bool up) {
+  int direction = state.upper >= state.lower ? 1 : -1;
+  int delta = up ? direction : -direction;
+  NMUPDOWN notify{{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), UDN_DELTAPOS}, state.position, delta};
+  if (SendMessageW(GetParent(control), WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify))) return;
+  int low = std::min(state.lower, state.upper), high = std::max(state.lower, state.upper);
+  int next = state.position + notify.iDelta;
+  if (next < low || next > high) {
+    if (!(Style(control) & UDS_WRAP)) return;
+    next = next < low ? high : low;
+  }
+  state.position = next;
+  ShowInBuddy(control, state);
+  UINT message = (Style(control) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
+  SendMessageW(GetParent(control), message, MAKELONG(SB_THUMBPOSITION, state.position), reinterpret_cast<LPARAM>(control));
+  SendMessageW(GetParent(control), message, MAKELONG(SB_ENDSCROLL, state.position), reinterpret_cast<LPARAM>(control));
+}
+
+void Paint(HWND control) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(control, &paint);
+  RECT r{};
+  GetClientRect(control, &r);
+  LONG middle = (r.top + r.bottom) / 2;
+  for (int half = 0; half < 2; ++half) {
+    RECT button{r.left, half ? middle : r.top, r.right, half ? r.bottom : middle};
+    FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &button, EDGE_RAISED, BF_RECT);
+    int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
+    for (int i = 0; i < 3; ++i) {  // an arrow of rows 1, 3 and 5 pixels wide
+      int y = half ? cy - 1 + i : cy + 1 - i;
+      RECT row{cx - i, y, cx + i + 1, y + 1};
+      FillRect(dc, &row, GetSysColorBrush(COLOR_BTNTEXT));
+    }
+  }
+  EndPaint(control, &paint);
+}
+
+LRESULT CALLBACK UpDownProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = ControlState<UpDownState>(control, message);
+  if (!state) return DefWindowProcW(control, message, wParam, lParam);
+  auto clamp = [state](int value) {
+    return std::clamp(value, std::min(state->lower, state->upper), std::max(state->lower, state->upper));
+  };
+  switch (message) {
+    case WM_CREATE:
+      if (Style(control) & UDS_AUTOBUDDY) state->buddy = GetWindow(control, GW_HWNDPREV);
+      return 0;
+    case UDM_SETRANGE:
+      state->upper = static_cast<SHORT>(LOWORD(lParam));
+      state->lower = static_cast<SHORT>(HIWORD(lParam));
+      return 0;
+    case UDM_GETRANGE: return MAKELONG(state->upper, state->lower);
+    case UDM_SETRANGE32:
+      state->lower = static_cast<int>(wParam);
+      state->upper = static_cast<int>(lParam);
+      return 0;
+    case UDM_GETRANGE32:
+      if (wParam) *reinterpret_cast<int*>(wParam) = state->lower;
+      if (lParam) *reinterpret_cast<int*>(lParam) = state->upper;
+      return 0;
+    case UDM_SETPOS:
+    case UDM_SETPOS32: {
+      int old = state->position;
+      state->position = clamp(static_cast<int>(message == UDM_SETPOS ? static_cast<SHORT>(LOWORD(lParam)) : lParam));
+      ShowInBuddy(control, *state);
+      return old;
+    }
+    case UDM_GETPOS: return MAKELONG(state->position, 0);
+    case UDM_GETPOS32:
+      if (lParam) *reinterpret_cast<BOOL*>(lParam) = FALSE;
+      return state->position;
+    case UDM_SETBUDDY: return reinterpret_cast<LRESULT>(std::exchange(state->buddy, reinterpret_cast<HWND>(wParam)));
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
+    case WM_LBUTTONDOWN: {
+      RECT r{};
+      GetClientRect(control, &r);
+      if (IsWindowEnabled(control)) Step(control, *state, static_cast<SHORT>(HIWORD(lParam)) < (r.top + r.bottom) / 2);
+      return 0;
+    }
+    case WM_PAINT: Paint(control); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_NCDESTROY: DeleteControlState<UpDownState>(control); return 0;
+    default: return DefWindowProcW(control, message, wParam, lParam);
+  }
+}
+
+const SystemClass kUpDownClass(UPDOWN_CLASSW, UpDownProc, kControlExtra);
+
+}  // namespace
+}  // namespace korla::user
