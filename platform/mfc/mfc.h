@@ -17,4 +17,5 @@
 #include "platform/mfc/win_app.h"
 #include "platform/mfc/win_thread.h"
 #include "platform/mfc/wide_string.h"
+#include "platform/mfc/window_dc.h"
 #include "platform/mfc/wnd.h"

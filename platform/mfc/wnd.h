@@ -10,6 +10,7 @@
 #include "platform/mfc/wide_string.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 using CREATESTRUCT = CREATESTRUCTW;
@@ -102,6 +103,9 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags) {
     return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, width, height, flags);
   }
+  void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+  void InvalidateRect(LPCRECT rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
+  void UpdateWindow() { ::UpdateWindow(m_hWnd); }
   DWORD GetStyle() const { return static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)); }
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure) { return ::SetTimer(m_hWnd, id, elapse, procedure); }
   BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
