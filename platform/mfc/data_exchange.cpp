@@ -1,5 +1,7 @@
 #include "platform/mfc/data_exchange.h"
 
+#include <type_traits>
+
 #include "platform/kernel/strings.h"
 #include "platform/mfc/message_box.h"
 #include "platform/mfc/wnd.h"
@@ -36,6 +38,21 @@ bool ReadNumber(CDataExchange* dx, int id, bool isSigned, LONG64& value) {
   return end && *end == 0;
 }
 
+template <class Number>
+void ExchangeNumber(CDataExchange* dx, int id, Number& value, const char16_t* format, const char16_t* failure) {
+  if (dx->m_bFailed) return;
+  dx->PrepareCtrl(id);
+  if (!dx->m_bSaveAndValidate) {
+    dx->m_pDlgWnd->SetDlgItemText(id, korla::text::Format(format, value).c_str());
+    return;
+  }
+  LONG64 number = 0;
+  if (ReadNumber(dx, id, std::is_signed_v<Number>, number))
+    value = static_cast<Number>(number);
+  else
+    dx->Fail(failure);
+}
+
 }  // namespace
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
@@ -48,31 +65,11 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) {
-  if (dx->m_bFailed) return;
-  dx->PrepareCtrl(id);
-  if (!dx->m_bSaveAndValidate) {
-    dx->m_pDlgWnd->SetDlgItemText(id, korla::text::Format(u"%d", value).c_str());
-    return;
-  }
-  LONG64 number = 0;
-  if (ReadNumber(dx, id, true, number))
-    value = static_cast<int>(number);
-  else
-    dx->Fail(u"Please enter an integer.");
+  ExchangeNumber(dx, id, value, u"%d", u"Please enter an integer.");
 }
 
 void DDX_Text(CDataExchange* dx, int id, UINT& value) {
-  if (dx->m_bFailed) return;
-  dx->PrepareCtrl(id);
-  if (!dx->m_bSaveAndValidate) {
-    dx->m_pDlgWnd->SetDlgItemText(id, korla::text::Format(u"%u", value).c_str());
-    return;
-  }
-  LONG64 number = 0;
-  if (ReadNumber(dx, id, false, number))
-    value = static_cast<UINT>(number);
-  else
-    dx->Fail(u"Please enter a positive integer.");
+  ExchangeNumber(dx, id, value, u"%u", u"Please enter a positive integer.");
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
