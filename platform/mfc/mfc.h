@@ -3,6 +3,7 @@
 
 #include "platform/win32.h"
 #include "platform/mfc/app_main.h"
+#include "platform/mfc/app_support.h"
 #include "platform/mfc/controls.h"
 #include "platform/mfc/data_exchange.h"
 #include "platform/mfc/dc.h"
