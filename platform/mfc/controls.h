@@ -16,6 +16,11 @@ class KORLA_EXPORT CButton : public CWnd {
   }
 };
 
+// A push button showing a bitmap (given with SetBitmap).
+class KORLA_EXPORT CBitmapButton : public CButton {
+  DECLARE_DYNAMIC(CBitmapButton)
+};
+
 class KORLA_EXPORT CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
  public:
