@@ -1,0 +1,42 @@
+// The control classes: CWnd objects bound to standard controls (usually by
+// DDX_Control), with the members the programs use.
+#pragma once
+
+#include "platform/mfc/wnd.h"
+#include "platform/user/controls.h"
+
+class KORLA_EXPORT CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+ public:
+  int GetCheck() const { return static_cast<int>(SendMessageW(m_hWnd, BM_GETCHECK, 0, 0)); }
+  void SetCheck(int check) { SendMessageW(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0); }
+  HBITMAP SetBitmap(HBITMAP bitmap) {
+    return reinterpret_cast<HBITMAP>(
+        SendMessageW(m_hWnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+  }
+};
+
+// A push button showing a bitmap (given with SetBitmap).
+class KORLA_EXPORT CBitmapButton : public CButton {
+  DECLARE_DYNAMIC(CBitmapButton)
+};
+
+class KORLA_EXPORT CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
+ public:
+  void SetLimitText(UINT maxChars) { SendMessageW(m_hWnd, EM_LIMITTEXT, maxChars, 0); }
+  void SetSel(int start, int end) { SendMessageW(m_hWnd, EM_SETSEL, static_cast<WPARAM>(start), end); }
+  void SetReadOnly(BOOL readOnly = TRUE) { SendMessageW(m_hWnd, EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0); }
+};
+
+class KORLA_EXPORT CStatic : public CWnd {
+  DECLARE_DYNAMIC(CStatic)
+ public:
+  HBITMAP SetBitmap(HBITMAP bitmap) {
+    return reinterpret_cast<HBITMAP>(
+        SendMessageW(m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+  }
+  HBITMAP GetBitmap() const {
+    return reinterpret_cast<HBITMAP>(SendMessageW(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  }
+};

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/mfc/mfc.h"
+#include "platform/testing/temp_machine.h"
+
+namespace {
+
+class CReflectingButton : public CButton {
+ public:
+  int clicks = 0;
+
+ protected:
+  void OnClicked() { ++clicks; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CReflectingButton, CButton)
+ON_CONTROL_REFLECT(BN_CLICKED, &CReflectingButton::OnClicked)
+END_MESSAGE_MAP()
+
+class CHost : public CWnd {
+ public:
+  std::vector<std::string> log;
+  bool ncDestroyed = false;
+  int paints = 0;
+  CRect painted;
+
+ protected:
+  void OnButton() { log.push_back("parent: button"); }
+  void OnMenu(UINT id) { log.push_back("parent: menu " + std::to_string(id)); }
+  LRESULT OnSum(WPARAM wParam, LPARAM lParam) { return static_cast<LRESULT>(wParam) + lParam; }
+  void OnPaint() {
+    CPaintDC dc(this);
+    ++paints;
+    painted = dc.m_ps.rcPaint;
+  }
+  void PostNcDestroy() override { ncDestroyed = true; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CHost, CWnd)
+ON_BN_CLICKED(10, &CHost::OnButton)
+ON_BN_CLICKED(11, &CHost::OnButton)
+ON_COMMAND_RANGE(100, 199, &CHost::OnMenu)
+ON_MESSAGE(WM_APP + 1, &CHost::OnSum)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class MessageMaps : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    for (int id : {10, 11})
+      buttons.push_back(CreateWindowExW(0, u"BUTTON", u"button", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 50, 20,
+                                        host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr));
+    ASSERT_TRUE(reflecting.SubclassWindow(buttons[0]));
+  }
+  LRESULT Command(UINT id, UINT code, HWND control) {
+    return SendMessageW(host, WM_COMMAND, MAKELONG(id, code), reinterpret_cast<LPARAM>(control));
+  }
+  CHost host;
+  CReflectingButton reflecting;
+  std::vector<HWND> buttons;
+};
+
+TEST_F(MessageMaps, NotificationsGoToTheControlThatReflectsThemElseToTheParent) {
+  EXPECT_EQ(CWnd::FromHandlePermanent(host), &host);
+  Command(10, BN_CLICKED, buttons[0]);
+  EXPECT_EQ(reflecting.clicks, 1);
+  EXPECT_TRUE(host.log.empty());
+  Command(11, BN_CLICKED, buttons[1]);
+  Command(150, 0, nullptr);
+  Command(250, 0, nullptr);  // no entry: the window's own handling
+  EXPECT_EQ(host.log, (std::vector<std::string>{"parent: button", "parent: menu 150"}));
+  EXPECT_EQ(host.SendMessage(WM_APP + 1, 2, 3), 5);
+
+  // A subclassed control keeps its own behaviour for what its map does not take.
+  reflecting.SetWindowText(u"renamed");
+  CString text;
+  reflecting.GetWindowText(text);
+  EXPECT_EQ(std::u16string(text.View()), u"renamed");
+}
+
+TEST_F(MessageMaps, PaintHandlersGetTheInvalidArea) {
+  host.UpdateWindow();
+  const int before = host.paints;
+  host.Invalidate();
+  host.UpdateWindow();
+  EXPECT_EQ(host.paints, before + 1);
+  CRect client;
+  host.GetClientRect(client);
+  EXPECT_TRUE(host.painted == client);
+}
+
+TEST_F(MessageMaps, ObjectsLetGoOfDestroyedWindows) {
+  HWND window = host;
+  EXPECT_TRUE(host.DestroyWindow());
+  EXPECT_TRUE(host.ncDestroyed);
+  EXPECT_EQ(host.m_hWnd, nullptr);
+  EXPECT_EQ(reflecting.m_hWnd, nullptr);  // the child went with its parent
+  EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
+}
+
+}  // namespace
