@@ -146,7 +146,7 @@ std::vector<std::u16string> PrintersUsing(std::u16string_view driver) {
 }  // namespace
 
 WINAPI_EXPORT BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (Level != 2 && Level != 3 && Level != 6) return Fail(ERROR_INVALID_LEVEL);
   if (!pDriverInfo) return Fail(ERROR_INVALID_PARAMETER);
   if (!MayAdminister()) return FALSE;
@@ -206,7 +206,7 @@ WINAPI_EXPORT BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment,
                                               DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
   if (!pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   std::vector<DriverRecord> drivers;
   for (const auto& name : DriverNames())
@@ -216,7 +216,7 @@ WINAPI_EXPORT BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment,
 
 WINAPI_EXPORT BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName,
                                                  DWORD dwDeleteFlag, DWORD) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   if (!MayAdminister()) return FALSE;
   const auto driver = LoadDriver(View(pDriverName));
@@ -248,7 +248,7 @@ WINAPI_EXPORT BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment
 
 WINAPI_EXPORT BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                                      LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
   return CopyTextOut(korla::machine::kDriverDir, pDriverDirectory, cbBuf, pcbNeeded);

@@ -20,6 +20,8 @@ inline constexpr char16_t kProductMonitor[] = u"TCP MON";
 class SpoolerTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override;
+  // Adds the test driver from the files in the driver directory (again).
+  BOOL AddTestDriver();
   // Adds a printer of the test driver and returns its administering handle.
   HANDLE AddPrinter(std::u16string name, std::u16string port);
   // Sends a transceive command; the monitor's status, or the last error when the call fails.
