@@ -48,6 +48,19 @@ std::u16string SourceOf(std::u16string_view file, std::u16string_view driverFold
   return std::u16string(korla::machine::kDriverDir) + u"\\" + std::u16string(file);
 }
 
+// Copies a file into the driver folder as a new file that then takes the old
+// one's name: a process that has the old file loaded keeps it intact.
+bool PutDriverFile(const std::u16string& source, const std::u16string& target) {
+  WCHAR temporary[MAX_PATH];
+  if (!GetTempFileNameW(std::u16string(kDriverFilesDir).c_str(), u"drv", 0, temporary)) return false;
+  if (CopyFileW(source.c_str(), temporary, FALSE) && MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  const DWORD error = GetLastError();
+  DeleteFileW(temporary);
+  SetLastError(error);
+  return false;
+}
+
 // Copies the caller's files into the driver folder; fails with the copy's error.
 bool CopyDriverFiles(const std::vector<std::u16string>& sources) {
   CreateDirectoryW(std::u16string(kDriverFilesDir).c_str(), nullptr);
@@ -55,7 +68,7 @@ bool CopyDriverFiles(const std::vector<std::u16string>& sources) {
     const std::u16string target = DriverFilePath(FileName(source));
     const auto from = korla::machine::FullWindowsPath(source);
     if (from && EqualsNoCase(*from, target)) continue;
-    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return false;
+    if (!PutDriverFile(source, target)) return false;
   }
   return true;
 }
