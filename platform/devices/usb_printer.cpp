@@ -230,13 +230,20 @@ bool WriteUsbPrinterState(std::u16string_view usbInstanceId, const UsbPrinterSta
 
 namespace {
 
+// The USB<nnn> port of a USB printing interface, from its "Port Number".
+std::optional<std::u16string> PortOf(const InterfaceEntry& entry) {
+  const std::u16string params = InterfaceKey(entry.devicePath, GUID_DEVINTERFACE_USBPRINT) + u"\\#\\Device Parameters";
+  const auto number = reg::ReadDword(params, u"Port Number");
+  if (!number) return std::nullopt;
+  return PortName(*number);
+}
+
 // The printer on a USB port, or nullopt with ERROR_DEVICE_NOT_CONNECTED.
 std::optional<UsbConnection> ConnectToPort(std::u16string_view portName) {
   for (const auto& entry : InterfacesOfClass(GUID_DEVINTERFACE_USBPRINT)) {
     if (!entry.active || !IsPresent(entry.instanceId)) continue;
-    const std::u16string params = InterfaceKey(entry.devicePath, GUID_DEVINTERFACE_USBPRINT) + u"\\#\\Device Parameters";
-    auto number = reg::ReadDword(params, u"Port Number");
-    if (!number || !text::EqualsNoCase(PortName(*number), portName)) continue;
+    const auto port = PortOf(entry);
+    if (!port || !text::EqualsNoCase(*port, portName)) continue;
     if (auto connection = UsbConnection::Open(entry.instanceId)) return connection;
     break;
   }
@@ -257,6 +264,18 @@ bool SendJob(std::u16string_view portName, Source next) {
 constexpr std::size_t kPiece = usbprint::kMaxPacket - 1;
 
 }  // namespace
+
+std::vector<std::u16string> UsbPortNames() {
+  std::vector<std::u16string> names;
+  for (const auto& entry : InterfacesOfClass(GUID_DEVINTERFACE_USBPRINT)) {
+    auto port = PortOf(entry);
+    if (!port) continue;
+    bool known = false;
+    for (const auto& name : names) known = known || text::EqualsNoCase(name, *port);
+    if (!known) names.push_back(std::move(*port));
+  }
+  return names;
+}
 
 bool DeliverToUsbPort(std::u16string_view portName, std::string_view bytes) {
   std::size_t pos = 0;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/types.h"
 
@@ -64,6 +65,10 @@ KORLA_EXPORT bool StopVirtualUsbPrinter(int pid);
 
 KORLA_EXPORT std::optional<UsbPrinterState> ReadUsbPrinterState(std::u16string_view usbInstanceId);
 KORLA_EXPORT bool WriteUsbPrinterState(std::u16string_view usbInstanceId, const UsbPrinterState& state);
+
+// The USB<nnn> ports of the USB printers the tree has seen, plugged in or
+// not: a port stays once its printer has been attached, as Windows keeps it.
+KORLA_EXPORT std::vector<std::u16string> UsbPortNames();
 
 // Hands a print job to the printer on a USB port ("USB001"): the printer
 // whose active interface has that port number. False with the last error set

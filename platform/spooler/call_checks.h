@@ -1,7 +1,8 @@
-// Checks shared by the spooler calls: their server and environment
-// arguments, and failing with a last error.
+// Checks shared by the spooler calls: whether the spooler answers, their
+// server and environment arguments, and failing with a last error.
 #pragma once
 
+#include "platform/devices/services.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/printer_store.h"
@@ -14,10 +15,24 @@ inline bool Fail(DWORD error) {
   return false;
 }
 
-// NULL, empty, or "\\name": this machine's spooler.
-inline bool IsLocalServer(LPCWSTR name) {
+// Whether the spooler answers: while the Spooler service is not running,
+// every spooler call fails with RPC_S_SERVER_UNAVAILABLE, as calls to a
+// spooler whose RPC server is down do. Every call passes here, through
+// ReachServer, LookupHandle or opening a printer by name.
+inline bool SpoolerAvailable() {
+  if (devices::IsServiceRunning(u"Spooler")) return true;
+  SetLastError(RPC_S_SERVER_UNAVAILABLE);
+  return false;
+}
+
+// The server a call names, reached: NULL, empty or "\\name" is this
+// machine's spooler; any other name fails with ERROR_INVALID_NAME.
+inline bool ReachServer(LPCWSTR name) {
+  if (!SpoolerAvailable()) return false;
   const std::u16string_view n = text::View(name);
-  return n.empty() || (n.starts_with(u"\\\\") && n.find(u'\\', 2) == std::u16string_view::npos);
+  if (n.empty() || (n.starts_with(u"\\\\") && n.find(u'\\', 2) == std::u16string_view::npos)) return true;
+  SetLastError(ERROR_INVALID_NAME);
+  return false;
 }
 
 // NULL, empty or "Windows x64"; anything else fails with ERROR_INVALID_ENVIRONMENT.

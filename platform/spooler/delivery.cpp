@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/devices/usb_printer.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -128,8 +129,13 @@ bool IsFilePath(std::u16string_view name) {
 
 }  // namespace
 
-DWORD DeliverToUsbPort(std::u16string_view port, const fs::path&, std::u16string* message) {
-  return Failed(ERROR_DEVICE_NOT_CONNECTED, u"No printer is attached to " + std::u16string(port), message);
+DWORD DeliverToUsbPort(std::u16string_view port, const fs::path& spool, std::u16string* message) {
+  if (devices::DeliverFileToUsbPort(port, spool)) return ERROR_SUCCESS;
+  const DWORD error = GetLastError();
+  if (error == ERROR_DEVICE_NOT_CONNECTED)
+    return Failed(error, u"No printer is attached to " + std::u16string(port), message);
+  return Failed(error ? error : ERROR_WRITE_FAULT, u"The printer on " + std::u16string(port) + u" did not take the job",
+                message);
 }
 
 DWORD Deliver(const PortInfo& port, const fs::path& spool, std::u16string_view outputFile, std::u16string* message) {

@@ -19,8 +19,7 @@ inline constexpr DWORD kConnectTimeoutMs = 10000;
 DWORD Deliver(const PortInfo& port, const std::filesystem::path& spool, std::u16string_view outputFile,
               std::u16string* message);
 
-// The seam for USB printers: hands a job to the printer attached to a USB
-// port. Until the device tree attaches virtual USB printers there is none, so
+// Hands a job to the USB printer attached to a USB port; with none attached
 // the job stays spooled with ERROR_DEVICE_NOT_CONNECTED.
 DWORD DeliverToUsbPort(std::u16string_view port, const std::filesystem::path& spool, std::u16string* message);
 

@@ -1,6 +1,7 @@
 // DeviceCapabilitiesW: the printer's driver UI DLL answers through
 // DrvDeviceCapabilities, with a handle to the printer.
 #include "platform/kernel/module.h"
+#include "platform/spooler/call_checks.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 
@@ -8,6 +9,7 @@ using namespace korla::spooler;
 
 WINAPI_EXPORT int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOutput,
                                             const DEVMODEW* pDevMode) {
+  if (!SpoolerAvailable()) return -1;
   std::u16string name = pDevice ? std::u16string(pDevice) : std::u16string();
   const auto record = LoadPrinter(name);
   const auto driver = record ? LoadDriver(record->driver) : std::nullopt;

@@ -1,8 +1,13 @@
 // The spooler's calls into the printer's driver UI DLL.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/process.h"
 
+#include "platform/spooler/driver_ui.h"
 #include "platform/spooler/spooler_test_support.h"
 
 using namespace korla;
@@ -116,6 +121,25 @@ TEST_F(DriverUi, PerUserAndDefaultSettings) {
   EXPECT_FALSE(SetPrinterW(admin, 5, reinterpret_cast<LPBYTE>(&global), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
   ClosePrinter(admin);
+}
+
+TEST_F(DriverUi, ReaddingTheDriverLeavesALoadedUiDllIntact) {
+  const std::u16string installed = std::u16string(machine::kDriverDir) + u"\\3\\TestUI.dll";
+  HMODULE module = LoadLibraryW(installed.c_str());
+  ASSERT_NE(module, nullptr);
+  using ConvertDevMode = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
+  const auto convert = reinterpret_cast<ConvertDevMode>(reinterpret_cast<void*>(GetProcAddress(module, "DrvConvertDevMode")));
+  ASSERT_NE(convert, nullptr);
+  // A new version of the UI DLL, wholly other code, is added over the loaded one.
+  ASSERT_TRUE(kernel::InstallProgram(KORLA_TEST_PORT_UI, std::u16string(machine::kDriverDir) + u"\\TestUI.dll"));
+  ASSERT_TRUE(AddTestDriver()) << GetLastError();
+  std::ifstream added(machine_.Host(installed), std::ios::binary), update(KORLA_TEST_PORT_UI, std::ios::binary);
+  ASSERT_EQ(std::string(std::istreambuf_iterator<char>(added), {}), std::string(std::istreambuf_iterator<char>(update), {}));
+  std::vector<BYTE> devmode(kRecordSize);
+  LONG size = kRecordSize;
+  EXPECT_TRUE(convert(name_.data(), nullptr, reinterpret_cast<DEVMODEW*>(devmode.data()), &size, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(std::memcmp(devmode.data() + sizeof(DEVMODEW), "TESTPRIV", 8), 0);
+  FreeLibrary(module);
 }
 
 }  // namespace

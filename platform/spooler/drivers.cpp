@@ -48,6 +48,19 @@ std::u16string SourceOf(std::u16string_view file, std::u16string_view driverFold
   return std::u16string(korla::machine::kDriverDir) + u"\\" + std::u16string(file);
 }
 
+// Copies a file into the driver folder as a new file that then takes the old
+// one's name: a process that has the old file loaded keeps it intact.
+bool PutDriverFile(const std::u16string& source, const std::u16string& target) {
+  WCHAR temporary[MAX_PATH];
+  if (!GetTempFileNameW(std::u16string(kDriverFilesDir).c_str(), u"drv", 0, temporary)) return false;
+  if (CopyFileW(source.c_str(), temporary, FALSE) && MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  const DWORD error = GetLastError();
+  DeleteFileW(temporary);
+  SetLastError(error);
+  return false;
+}
+
 // Copies the caller's files into the driver folder; fails with the copy's error.
 bool CopyDriverFiles(const std::vector<std::u16string>& sources) {
   CreateDirectoryW(std::u16string(kDriverFilesDir).c_str(), nullptr);
@@ -55,7 +68,7 @@ bool CopyDriverFiles(const std::vector<std::u16string>& sources) {
     const std::u16string target = DriverFilePath(FileName(source));
     const auto from = korla::machine::FullWindowsPath(source);
     if (from && EqualsNoCase(*from, target)) continue;
-    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return false;
+    if (!PutDriverFile(source, target)) return false;
   }
   return true;
 }
@@ -146,7 +159,7 @@ std::vector<std::u16string> PrintersUsing(std::u16string_view driver) {
 }  // namespace
 
 WINAPI_EXPORT BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (Level != 2 && Level != 3 && Level != 6) return Fail(ERROR_INVALID_LEVEL);
   if (!pDriverInfo) return Fail(ERROR_INVALID_PARAMETER);
   if (!MayAdminister()) return FALSE;
@@ -206,7 +219,7 @@ WINAPI_EXPORT BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment,
                                               DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
   if (!pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   std::vector<DriverRecord> drivers;
   for (const auto& name : DriverNames())
@@ -216,7 +229,7 @@ WINAPI_EXPORT BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment,
 
 WINAPI_EXPORT BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName,
                                                  DWORD dwDeleteFlag, DWORD) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   if (!MayAdminister()) return FALSE;
   const auto driver = LoadDriver(View(pDriverName));
@@ -248,7 +261,7 @@ WINAPI_EXPORT BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment
 
 WINAPI_EXPORT BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                                      LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
   return CopyTextOut(korla::machine::kDriverDir, pDriverDirectory, cbBuf, pcbNeeded);

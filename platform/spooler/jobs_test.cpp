@@ -1,4 +1,4 @@
-// Jobs: spooling, delivery to TCP/IP and file ports, jobs that cannot be
+// Jobs: spooling, delivery to TCP/IP, file and USB ports, jobs that cannot be
 // delivered, and several processes spooling at once.
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
+#include "platform/devices/usb_printer.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler_test_support.h"
@@ -213,6 +215,29 @@ TEST_F(Spooling, JobCancelledWhileSpoolingStopsTheWriter) {
   ClosePrinter(writer);
 }
 
+TEST_F(Spooling, UsbJobArrivesIntactAtTheVirtualPrinter) {
+  devices::UsbPrinterSpec spec;
+  spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
+  spec.portNumber = 1;
+  const int pid = devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec);
+  ASSERT_GT(pid, 0);
+  ClosePrinter(AddPrinter(u"Usb", u"USB001"));
+  std::string stream;
+  for (int i = 0; i < 150000; ++i) stream.push_back(static_cast<char>(i * 13 % 253));
+  ASSERT_NE(PrintJob(u"Usb", stream), 0u);
+  const auto state = devices::ReadUsbPrinterState(spec.usbInstanceId);
+  ASSERT_TRUE(state);
+  ASSERT_EQ(state->jobs, 1);
+  std::ifstream in(std::filesystem::path(state->jobsFolder) / "job1.prn", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stream);
+  HANDLE printer = Open(u"Usb");
+  DWORD count = 9;
+  Jobs(printer, 1, &count);
+  EXPECT_EQ(count, 0u);
+  ClosePrinter(printer);
+  EXPECT_TRUE(devices::StopVirtualUsbPrinter(pid));
+}
+
 TEST_F(Spooling, UsbJobsWaitForTheirPrinter) {
   ClosePrinter(AddPrinter(u"Usb", u"USB001"));
   const DWORD id = PrintJob(u"Usb", "usb bytes");
@@ -220,7 +245,10 @@ TEST_F(Spooling, UsbJobsWaitForTheirPrinter) {
   DWORD needed = 0;
   std::vector<BYTE> buffer(1024);
   ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), 1024, &needed));
-  EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_ERROR);
+  const auto* job = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+  EXPECT_TRUE(job->Status & JOB_STATUS_ERROR);
+  ASSERT_NE(job->pStatus, nullptr);
+  EXPECT_EQ(std::u16string(job->pStatus), u"No printer is attached to USB001");
   EXPECT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_CANCEL));
   EXPECT_FALSE(GetJobW(printer, id, 1, buffer.data(), 1024, &needed));
   ClosePrinter(printer);

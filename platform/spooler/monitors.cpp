@@ -47,7 +47,7 @@ std::optional<std::u16string> FindPrintProcessor(std::u16string_view name) {
 }  // namespace korla::spooler
 
 WINAPI_EXPORT BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (Level != 2) return Fail(ERROR_INVALID_LEVEL);
   const auto* info = reinterpret_cast<const MONITOR_INFO_2W*>(pMonitors);
   if (!info || View(info->pName).empty() || View(info->pDLLName).empty()) return Fail(ERROR_INVALID_PARAMETER);
@@ -62,7 +62,7 @@ WINAPI_EXPORT BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitor
 }
 
 WINAPI_EXPORT BOOL WINAPI DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorName) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   if (!MayAdminister()) return FALSE;
   korla::registry::Transaction transaction;
@@ -81,7 +81,7 @@ WINAPI_EXPORT BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonit
                                         LPDWORD pcReturned) {
   if (!pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   const auto monitors = Monitors();
   if (Level == 1)
     return PackList<MONITOR_INFO_1W>(pMonitor, cbBuf, pcbNeeded, pcReturned, monitors,
@@ -98,7 +98,7 @@ WINAPI_EXPORT BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonit
 
 WINAPI_EXPORT BOOL WINAPI AddPrintProcessorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pPathName,
                                              LPWSTR pPrintProcessorName) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   const std::u16string_view file = View(pPathName), name = View(pPrintProcessorName);
   if (file.empty() || name.empty() || name.find(u'\\') != std::u16string_view::npos) return Fail(ERROR_INVALID_PARAMETER);
@@ -113,7 +113,7 @@ WINAPI_EXPORT BOOL WINAPI AddPrintProcessorW(LPWSTR pName, LPWSTR pEnvironment, 
 
 WINAPI_EXPORT BOOL WINAPI GetPrintProcessorDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                                       LPBYTE pPrintProcessorInfo, DWORD cbBuf, LPDWORD pcbNeeded) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!IsOwnEnvironment(pEnvironment)) return FALSE;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
   return CopyTextOut(kPrintProcessorDir, pPrintProcessorInfo, cbBuf, pcbNeeded);
@@ -123,7 +123,7 @@ WINAPI_EXPORT BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DW
                                      LPDWORD pcReturned) {
   if (!pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   const auto ports = Ports();
   if (Level == 1)
     return PackList<PORT_INFO_1W>(pPort, cbBuf, pcbNeeded, pcReturned, ports,

@@ -49,7 +49,7 @@ std::optional<MonitorInfo> MonitorOfPort(LPCWSTR port) {
 }  // namespace
 
 WINAPI_EXPORT BOOL WINAPI AddPortW(LPWSTR pName, HWND hWnd, LPWSTR pMonitorName) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!MayAdminister()) return FALSE;
   const auto monitor = FindMonitor(View(pMonitorName));
   if (!monitor) return Fail(ERROR_UNKNOWN_PRINT_MONITOR);
@@ -62,14 +62,14 @@ WINAPI_EXPORT BOOL WINAPI AddPortW(LPWSTR pName, HWND hWnd, LPWSTR pMonitorName)
 }
 
 WINAPI_EXPORT BOOL WINAPI ConfigurePortW(LPWSTR pName, HWND hWnd, LPWSTR pPortName) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   const auto monitor = MonitorOfPort(pPortName);
   if (!monitor) return FALSE;
   return WithMonitorUi(*monitor, [&](const MONITORUI& ui) { return ui.pfnConfigurePortUI(pName, hWnd, pPortName); });
 }
 
 WINAPI_EXPORT BOOL WINAPI DeletePortW(LPWSTR pName, HWND hWnd, LPWSTR pPortName) {
-  if (!IsLocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(pName)) return FALSE;
   if (!MayAdminister()) return FALSE;
   const auto monitor = MonitorOfPort(pPortName);
   if (!monitor) return FALSE;

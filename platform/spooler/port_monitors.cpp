@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/devices/usb_printer.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/registry_key.h"
@@ -185,14 +186,21 @@ std::vector<PortInfo> PortsOf(const MonitorInfo& monitor) {
         if (!fixed) ports.push_back({name, monitor.name, u"Local Port", u"Local Port", monitor.kind});
       }
       break;
-    case MonitorKind::Usb:
-      // USB001 stands for the first USB printer; the device tree adds more
-      // ports as values of the monitor's Ports key.
-      ports.push_back({u"USB001", monitor.name, u"Dynamic Print Monitor", u"Virtual printer port for USB", monitor.kind});
-      for (const auto& name : RegistryKey(HKEY_LOCAL_MACHINE, MonitorKeyPath(kUsbMonitor) + u"\\Ports").ValueNames())
-        if (!EqualsNoCase(name, u"USB001"))
-          ports.push_back({name, monitor.name, u"Dynamic Print Monitor", u"Virtual printer port for USB", monitor.kind});
+    case MonitorKind::Usb: {
+      // USB001 stands for the first USB printer; the USB printers of the
+      // device tree bring their own ports, and the monitor's Ports key may
+      // name more.
+      std::vector<std::u16string> names = {u"USB001"};
+      for (auto& name : devices::UsbPortNames()) names.push_back(std::move(name));
+      for (auto& name : RegistryKey(HKEY_LOCAL_MACHINE, MonitorKeyPath(kUsbMonitor) + u"\\Ports").ValueNames())
+        names.push_back(std::move(name));
+      for (const auto& name : names) {
+        bool listed = false;
+        for (const auto& p : ports) listed = listed || EqualsNoCase(p.name, name);
+        if (!listed) ports.push_back({name, monitor.name, u"Dynamic Print Monitor", u"Virtual printer port for USB", monitor.kind});
+      }
       break;
+    }
     case MonitorKind::StandardTcp:
       for (const auto& name : TcpPortNames(monitor.name)) ports.push_back({name, monitor.name, u"TCPMON.DLL", monitor.name, monitor.kind});
       break;

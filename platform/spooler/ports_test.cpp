@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/devices/usb_printer.h"
 #include "platform/kernel/process.h"
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/spooler/tcp_ports.h"
@@ -53,6 +54,22 @@ TEST_F(Ports, LocalAndUsbPortsExist) {
   EXPECT_EQ(std::u16string(reinterpret_cast<PORT_INFO_1W*>(buffer.data())[0].pName), u"LPT1:");
   EXPECT_FALSE(EnumPortsW(nullptr, 3, nullptr, 0, &needed, &returned));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(Ports, PluggedUsbPrintersBringTheirPorts) {
+  devices::UsbPrinterSpec spec;
+  spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&12";
+  spec.portNumber = 12;
+  EXPECT_EQ(MonitorOf(u"USB012"), u"(none)");
+  ASSERT_TRUE(devices::PlugUsbPrinter(spec));
+  EXPECT_EQ(MonitorOf(u"USB012"), u"Dynamic Print Monitor");
+  ClosePrinter(AddPrinter(u"On USB012", u"USB012"));
+  // The port stays when the printer is unplugged, so its printer keeps it.
+  ASSERT_TRUE(devices::UnplugUsbPrinter(spec));
+  EXPECT_EQ(MonitorOf(u"USB012"), u"Dynamic Print Monitor");
+  size_t listed = 0;
+  for (const auto& p : EnumPorts()) listed += p.name == u"USB001";
+  EXPECT_EQ(listed, 1u);
 }
 
 TEST_F(Ports, ProductMonitorCreatesConfiguresAndDeletesPorts) {

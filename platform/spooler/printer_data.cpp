@@ -22,7 +22,7 @@ std::u16string DataKeyPath(const PrinterHandle& printer, std::u16string_view key
 // The printer handle of a data call, checked for the rights a change needs.
 DWORD Check(HANDLE handle, std::shared_ptr<PrinterHandle>* state, bool change) {
   *state = LookupPrinter(handle);
-  if (!*state) return ERROR_INVALID_HANDLE;
+  if (!*state) return GetLastError();
   if (!LoadPrinter((*state)->name)) return ERROR_INVALID_PRINTER_NAME;
   if (change && !((*state)->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/call_checks.h"
 #include "platform/spooler/port_monitors.h"
 #include "platform/spooler/printer_store.h"
 
@@ -61,6 +62,7 @@ BOOL Open(LPCWSTR printerName, HANDLE* handle, const PRINTER_DEFAULTSW* defaults
     return FALSE;
   }
   *handle = nullptr;
+  if (!SpoolerAvailable()) return FALSE;
   auto state = std::make_shared<PrinterHandle>();
   std::u16string_view name = text::View(printerName);
   // "\\server\name" names this machine's printers too; "\\server" alone is the server.
@@ -107,6 +109,7 @@ BOOL Open(LPCWSTR printerName, HANDLE* handle, const PRINTER_DEFAULTSW* defaults
 }  // namespace
 
 std::shared_ptr<PrinterHandle> LookupHandle(HANDLE handle) {
+  if (!SpoolerAvailable()) return nullptr;
   std::lock_guard lock(g_mutex);
   const auto it = g_handles.find(reinterpret_cast<ULONG_PTR>(handle));
   if (it == g_handles.end()) {

@@ -27,9 +27,10 @@ struct PrinterHandle {
   std::ofstream spool;
 };
 
-// The handle's state; nullptr with ERROR_INVALID_HANDLE.
+// The handle's state; nullptr with ERROR_INVALID_HANDLE, or with
+// RPC_S_SERVER_UNAVAILABLE while the spooler does not answer.
 std::shared_ptr<PrinterHandle> LookupHandle(HANDLE handle);
-// A printer handle's state; nullptr with ERROR_INVALID_HANDLE for any other.
+// A printer handle's state; nullptr with ERROR_INVALID_HANDLE for any other handle.
 std::shared_ptr<PrinterHandle> LookupPrinter(HANDLE handle);
 
 // Ends the document being spooled on the handle (EndDocPrinter's work).

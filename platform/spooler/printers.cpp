@@ -127,7 +127,7 @@ std::vector<PrinterRecord> LocalPrinters() {
 }  // namespace
 
 WINAPI_EXPORT HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
-  if (!IsLocalServer(pName)) return SetLastError(ERROR_INVALID_NAME), nullptr;
+  if (!ReachServer(pName)) return nullptr;
   if (Level != 2) return SetLastError(ERROR_INVALID_LEVEL), nullptr;
   if (!pPrinter) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   if (!MayAdminister()) return nullptr;
@@ -250,7 +250,7 @@ WINAPI_EXPORT BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, L
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
   if (Level != 1 && Level != 2 && Level != 4) return Fail(ERROR_INVALID_LEVEL);
-  if (!IsLocalServer(Name)) return Fail(ERROR_INVALID_NAME);
+  if (!ReachServer(Name)) return FALSE;
   // This machine has no printer connections; local printers answer every other flag.
   std::vector<PrinterRecord> printers;
   if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME | PRINTER_ENUM_DEFAULT)) printers = LocalPrinters();
@@ -266,6 +266,7 @@ WINAPI_EXPORT BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, L
 }
 
 WINAPI_EXPORT BOOL WINAPI GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffer) {
+  if (!SpoolerAvailable()) return FALSE;
   if (!pcchBuffer) return Fail(ERROR_INVALID_PARAMETER);
   const auto printer = LoadPrinter(DefaultPrinterName());
   if (!printer) return Fail(ERROR_FILE_NOT_FOUND);
@@ -281,6 +282,7 @@ WINAPI_EXPORT BOOL WINAPI GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffe
 }
 
 WINAPI_EXPORT BOOL WINAPI SetDefaultPrinterW(LPCWSTR pszPrinter) {
+  if (!SpoolerAvailable()) return FALSE;
   std::optional<PrinterRecord> printer;
   if (View(pszPrinter).empty()) {
     // No name: keep a default that exists, else take the first printer.

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/devices/services.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
@@ -335,6 +337,80 @@ TEST_F(Printers, UserWithoutAdministratorRightsMayOnlyPrint) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_NE(PrintJob(u"Shared", "x", u"C:\\Users\\Public\\out.prn"), 0u);
   EXPECT_TRUE(SetDefaultPrinterW(u"Shared"));
+  ClosePrinter(printer);
+}
+
+// Stops or starts the Spooler service and waits until it is steady.
+void ControlSpooler(bool start) {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = OpenServiceW(manager, u"Spooler", SERVICE_STOP | SERVICE_START | SERVICE_QUERY_STATUS);
+  ASSERT_NE(service, nullptr);
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(start ? StartServiceW(service, 0, nullptr) : ControlService(service, SERVICE_CONTROL_STOP, &status));
+  while (QueryServiceStatus(service, &status) &&
+         (status.dwCurrentState == SERVICE_START_PENDING || status.dwCurrentState == SERVICE_STOP_PENDING))
+    clock::SleepMs(status.dwWaitHint);
+  EXPECT_EQ(status.dwCurrentState, start ? SERVICE_RUNNING : SERVICE_STOPPED);
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+}
+
+TEST_F(Printers, CallsFailWhileTheSpoolerServiceIsStopped) {
+  HANDLE printer = AddPrinter(u"Idle", u"LPT1:");
+  ASSERT_NE(printer, nullptr);
+  std::u16string name = u"Idle", added = u"Added", port = u"LPT1:", driver = kDriver, value = u"Value",
+                 xcv = u",XcvMonitor Local Port";
+  // The last error of each kind of call: by server, by printer name, by handle.
+  const auto errors = [&] {
+    std::vector<DWORD> e;
+    std::vector<BYTE> buffer(8192);
+    DWORD needed = 0, returned = 0, type = 0;
+    const auto error = [](bool ok) { return ok ? static_cast<DWORD>(ERROR_SUCCESS) : GetLastError(); };
+    e.push_back(error(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, buffer.data(), 8192, &needed, &returned)));
+    e.push_back(error(AddTestDriver()));
+    e.push_back(error(EnumPortsW(nullptr, 1, buffer.data(), 8192, &needed, &returned)));
+    HANDLE opened = nullptr;
+    e.push_back(error(OpenPrinterW(name.data(), &opened, nullptr)));
+    if (opened) ClosePrinter(opened);
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    e.push_back(error(OpenPrinterW(xcv.data(), &opened, &administer)));
+    if (opened) ClosePrinter(opened);
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = added.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    HANDLE other = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    e.push_back(error(other != nullptr));
+    if (other) {
+      DeletePrinter(other);
+      ClosePrinter(other);
+    }
+    e.push_back(error(DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0) > 0));
+    e.push_back(error(GetPrinterW(printer, 2, buffer.data(), 8192, &needed)));
+    DWORD data = 1;
+    e.push_back(SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&data), sizeof data));
+    e.push_back(GetPrinterDataW(printer, value.data(), &type, buffer.data(), 8192, &needed));
+    e.push_back(error(EnumJobsW(printer, 0, 10, 1, buffer.data(), 8192, &needed, &returned)));
+    return e;
+  };
+  const std::vector<DWORD> working(errors().size(), ERROR_SUCCESS);
+  const std::vector<DWORD> unavailable(working.size(), RPC_S_SERVER_UNAVAILABLE);
+  EXPECT_EQ(errors(), working);
+  ControlSpooler(false);
+  EXPECT_EQ(errors(), unavailable);
+  DWORD size = 0;
+  EXPECT_FALSE(GetDefaultPrinterW(nullptr, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+  std::u16string document = u"Doc";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+  EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_COPIES, nullptr, nullptr), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+  ControlSpooler(true);
+  EXPECT_EQ(errors(), working);
   ClosePrinter(printer);
 }
 

@@ -41,12 +41,16 @@ void SpoolerTest::SetUp() {
     std::ofstream out(machine_.Host(DriverDir() + u"\\" + text::Utf8ToUtf16(file)));
     out << file;
   }
+  ASSERT_TRUE(AddTestDriver()) << GetLastError();
+}
+
+BOOL SpoolerTest::AddTestDriver() {
   std::u16string name = kDriver, environment = u"Windows x64", driverPath = DriverDir() + u"\\TestDR.dll",
                  uiPath = DriverDir() + u"\\TestUI.dll", dependent = std::u16string(u"TestDep.ini\0", 12),
                  datatype = u"RAW";
   DRIVER_INFO_3W info{3,           name.data(), environment.data(), driverPath.data(), uiPath.data(),
                       uiPath.data(), nullptr,   dependent.data(),   nullptr,           datatype.data()};
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 
 HANDLE SpoolerTest::AddPrinter(std::u16string name, std::u16string port, std::u16string driver) {
