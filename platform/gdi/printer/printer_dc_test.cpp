@@ -140,7 +140,7 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
             "DocumentEvent 6\n"
             "StartPage\n"
             "DocumentEvent 7\n"
-            "CopyBits\n"
+            "BitBlt 0000 5,5,15,9 clip trivial brush -\n"
             "SendPage\n"
             "DocumentEvent 11\n"
             "Escape 19 5\n"
@@ -155,7 +155,7 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
             "DocumentEvent 6\n"
             "StartPage\n"
             "DocumentEvent 7\n"
-            "CopyBits\n"
+            "BitBlt 0000 0,0,1,1 clip trivial brush -\n"
             "SendPage\n"
             "DocumentEvent 8\n"
             "EndDoc 0\n"
@@ -167,6 +167,7 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
   EXPECT_EQ(spooler_, "job portrait\npage\nend page\npage\nend page\nend job\n");
 }
 
+// Each band gets the page's calls that reach it, moved to the band's origin and clipped to it.
 TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
   HDC dc = Create(kBanding);
   ASSERT_NE(dc, nullptr);
@@ -182,11 +183,10 @@ TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
   EXPECT_NE(calls.find("DocumentEvent 6\n"
                        "DocumentEvent 7\n"
                        "StartBanding\n"
-                       "CopyBits\n"
+                       "BitBlt 0000 0,8,40,13 clip 0,8,40,10 brush -\n"
                        "NextBand 10\n"
-                       "CopyBits\n"
+                       "BitBlt 0000 0,-2,40,3 clip 0,0,40,3 brush -\n"
                        "NextBand 20\n"
-                       "CopyBits\n"
                        "NextBand end\n"
                        "DocumentEvent 8\n"),
             std::string::npos)
@@ -195,12 +195,15 @@ TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
   EXPECT_EQ(calls.find("SendPage"), std::string::npos);
 }
 
-// The page reaches the driver through the hook its surface asks for, else the engine draws it.
+// A drawing call reaches the hook the surface asks for; a driver that hooks
+// nothing gets the page GDI drew, copied by the engine.
 TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
   struct Case {
     int flags;
     const char* transfer;
-  } cases[] = {{0, "CopyBits\nSendPage\n"}, {kHookBitBltOnly, "BitBlt\nSendPage\n"}, {kBitmapSurface, "SendPage\n"}};
+  } cases[] = {{0, "BitBlt 0000 38,0,40,30 clip trivial brush -\nSendPage\n"},
+               {kHookBitBltOnly, "BitBlt 0000 38,0,40,30 clip trivial brush -\nSendPage\n"},
+               {kBitmapSurface, "SendPage\n"}};
   for (const Case& c : cases) {
     HDC dc = Create(c.flags);
     ASSERT_NE(dc, nullptr);
