@@ -52,10 +52,18 @@ BrushRecord BrushRecord::Of(const Ink& ink, const Brush* brush, const DcState& s
       ink.At(record.origin.x + x, record.origin.y + y, &raw);
       record.tile.push_back(raw);
     }
-  if (brush && brush->log.lbStyle == BS_HATCHED) {
+  if (!brush) return record;
+  if (brush->log.lbStyle == BS_HATCHED) {
     record.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->log.lbHatch, HS_DIAGCROSS));
-    record.lineColor = Rgb(brush->log.lbColor);
-    record.backColor = Rgb(state.bkColor);
+    record.colors = {Rgb(brush->log.lbColor), Rgb(state.bkColor)};
+  } else if (brush->pattern && brush->pattern->bpp() <= 8) {
+    // A monochrome bitmap's pattern takes the DC's text and background colours.
+    record.pattern = brush->pattern;
+    if (brush->monochromeDdbPattern) {
+      record.colors = {Rgb(state.textColor), Rgb(state.bkColor)};
+    } else {
+      for (const RGBQUAD& q : brush->pattern->palette()) record.colors.push_back(Rgb(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
+    }
   }
   return record;
 }
@@ -68,12 +76,22 @@ BandBrush::BandBrush(const Band& band, const BrushRecord& record) {
   brush_ = engine::Brush::Pattern(record.width, record.height, record.tile);
   origin_ = POINTL{record.origin.x - band.origin.x, record.origin.y - band.origin.y};
   brush_.target = band.surface();
-  // What DrvRealizeBrush receives: a hatch as its 8 x 8 monochrome pattern
-  // (0 on the lines) translating to the line and background colours, any
-  // other pattern as its tile of device colour indices.
+  brush_.hatch = record.hatch;
+  const engine::Palette* device = engine::PaletteOf(band.state.devInfo().hpalDefault);
+  if (device && !record.colors.empty()) {
+    xlate_ = engine::Xlate::Between(record.colors, device->colors);
+    brush_.xlate = &xlate_;
+  }
+  if (record.pattern) {
+    patternView_ = std::make_unique<SurfaceView>(*record.pattern);
+    brush_.pattern = patternView_->get();
+    return;
+  }
+  // What DrvRealizeBrush receives otherwise: a hatch as its 8 x 8 monochrome
+  // pattern (0 on the lines), any other brush as its tile of device colour indices.
   bool hatched = record.hatch != 0xFFFFFFFF;
   ULONG format = hatched ? BMF_1BPP : band.state.devInfo().iDitherFormat;
-  if (!hatched && engine::BitsOf(format) != 1 && engine::BitsOf(format) != 4 && engine::BitsOf(format) != 8) format = BMF_24BPP;
+  if (!hatched && format != BMF_1BPP && format != BMF_4BPP && format != BMF_8BPP) format = BMF_24BPP;
   pattern_ = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{record.width, record.height}, 0, format, BMF_TOPDOWN, nullptr));
   SURFOBJ* pattern = pattern_ ? EngLockSurface(pattern_) : nullptr;
   if (!pattern) return;
@@ -82,12 +100,6 @@ BandBrush::BandBrush(const Band& band, const BrushRecord& record) {
     for (LONG x = 0; x < record.width; ++x)
       engine::SetPixel(*pattern, x, y, hatched ? !((rows[y & 7] >> (7 - (x & 7))) & 1) : record.tile[static_cast<std::size_t>(y) * record.width + x]);
   brush_.pattern = pattern;
-  brush_.hatch = record.hatch;
-  const engine::Palette* device = engine::PaletteOf(band.state.devInfo().hpalDefault);
-  if (hatched && device) {
-    xlate_ = engine::Xlate::Between({record.lineColor, record.backColor}, device->colors);
-    brush_.xlate = &xlate_;
-  }
 }
 
 BandBrush::~BandBrush() {

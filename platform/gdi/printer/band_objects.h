@@ -2,6 +2,7 @@
 // driver's surface sees them: the band, its clip, brushes, paths and bitmaps.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +35,8 @@ struct Band {
 std::optional<engine::Clip> BandClip(const Band& band, const std::vector<RECT>& visible, const RECT& bounds);
 
 // A brush as drawn on the page: a colour index, or a tile of colour indices
-// and, for hatch brushes, the style and its colours (0x00RRGGBB).
+// and what the driver realises: for hatch brushes the style, for pattern
+// brushes the pattern bitmap, with their colours (0x00RRGGBB).
 struct BrushRecord {
   bool solid = true;
   ULONG color = 0;
@@ -42,10 +44,25 @@ struct BrushRecord {
   POINT origin{0, 0};
   std::vector<ULONG> tile;
   ULONG hatch = 0xFFFFFFFF;
-  ULONG lineColor = 0, backColor = 0;
+  std::shared_ptr<Surface> pattern;
+  std::vector<ULONG> colors;  // of the hatch's lines and background, or of the pattern's palette
 
   // From an ink on the page and, when one of the DC's, the brush it came from.
   static BrushRecord Of(const Ink& ink, const Brush* brush, const DcState& state);
+};
+
+// A GDI surface seen by the driver as an engine bitmap over the same bits.
+class SurfaceView {
+ public:
+  explicit SurfaceView(Surface& surface);
+  ~SurfaceView();
+  SurfaceView(const SurfaceView&) = delete;
+  SurfaceView& operator=(const SurfaceView&) = delete;
+  SURFOBJ* get() const { return locked_; }
+
+ private:
+  HSURF handle_ = nullptr;
+  SURFOBJ* locked_ = nullptr;
 };
 
 // A recorded brush for one band: its BRUSHOBJ and, for patterns, the pattern
@@ -62,7 +79,8 @@ class BandBrush {
  private:
   engine::Brush brush_;
   engine::Xlate xlate_;
-  HSURF pattern_ = nullptr;
+  HSURF pattern_ = nullptr;                  // a pattern made for the band
+  std::unique_ptr<SurfaceView> patternView_;  // or the brush's own pattern
   POINTL origin_{0, 0};
 };
 
@@ -71,19 +89,5 @@ engine::Path BandPath(const Band& band, const Path& path);
 
 // The engine bitmap format of a GDI surface's pixels (1, 4, 8 or 24 bits).
 ULONG FormatOf(const Surface& surface);
-
-// A GDI surface seen by the driver as an engine bitmap over the same bits.
-class SurfaceView {
- public:
-  explicit SurfaceView(Surface& surface);
-  ~SurfaceView();
-  SurfaceView(const SurfaceView&) = delete;
-  SurfaceView& operator=(const SurfaceView&) = delete;
-  SURFOBJ* get() const { return locked_; }
-
- private:
-  HSURF handle_ = nullptr;
-  SURFOBJ* locked_ = nullptr;
-};
 
 }  // namespace korla::gdi::printer
