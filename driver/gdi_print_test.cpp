@@ -86,19 +86,24 @@ class GdiPrintTest : public ::testing::Test {
     return gdi::printer::CreatePrinterDC(std::move(setup));
   }
 
-  // One page with the bar; the stream the printer received.
-  stream_reader::StreamContents PrintBar(const DriverDevmode& record) {
+  // One page drawn by `draw`; the stream the printer received.
+  stream_reader::StreamContents PrintPage(const DriverDevmode& record, const std::function<void(HDC)>& draw) {
     HDC dc = Create(record);
     EXPECT_NE(dc, nullptr);
     if (!dc) return {};
-    const DOCINFOW doc{sizeof(DOCINFOW), u"Bar", nullptr, nullptr, 0};
+    const DOCINFOW doc{sizeof(DOCINFOW), u"Page", nullptr, nullptr, 0};
     EXPECT_EQ(StartDocW(dc, &doc), 12);
     EXPECT_GT(StartPage(dc), 0);
-    EXPECT_TRUE(PatBlt(dc, kBar.left, kBar.top, kBar.right - kBar.left, kBar.bottom - kBar.top, BLACKNESS));
+    draw(dc);
     EXPECT_GT(EndPage(dc), 0);
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
     return stream_reader::ReadStream(printed);
+  }
+
+  // One page with the bar.
+  stream_reader::StreamContents PrintBar(const DriverDevmode& record) {
+    return PrintPage(record, [](HDC dc) { EXPECT_TRUE(PatBlt(dc, kBar.left, kBar.top, kBar.right - kBar.left, kBar.bottom - kBar.top, BLACKNESS)); });
   }
 
   static machine::Facts FastClock() {
@@ -185,6 +190,88 @@ TEST_F(GdiPrintTest, PageItemsFollowTheDevmode) {
     ASSERT_EQ(contents.pages.size(), record.Public.dmCollate == DMCOLLATE_TRUE ? 2u : 1u);
     for (const stream_reader::StreamPage& page : contents.pages) c.check(page);
   }
+}
+
+bool Dot(const stream_reader::StreamPage& page, LONG x, LONG y) {
+  return (page.bits[static_cast<std::size_t>(y) * (page.dotsAcross / 8) + x / 8] >> (7 - x % 8)) & 1;
+}
+
+// Filled rectangles reach the driver's DrvBitBlt with their brush realised by
+// the driver: an 8 x 8 pattern takes its fast fill (the pattern enlarged four
+// times from the rectangle's corner); a hatch, which that fill does not take,
+// is drawn by the engine as GDI's one-pixel hatch.
+TEST_F(GdiPrintTest, BrushedRectanglesComeOutInTheDriversFillOrTheEngines) {
+  constexpr RECT kBox{100, 60, 228, 156};
+  const WORD diagonal[8] = {0x7F, 0xBF, 0xDF, 0xEF, 0xF7, 0xFB, 0xFD, 0xFE};  // 0 (black) on the diagonal
+  struct Case {
+    const char* name;
+    std::function<HBRUSH()> brush;
+    std::function<bool(LONG, LONG)> line;  // at offsets from the box's corner
+  } cases[] = {
+      {"pattern",
+       [&] {
+         HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, diagonal);
+         HBRUSH brush = CreatePatternBrush(bitmap);
+         DeleteObject(bitmap);
+         return brush;
+       },
+       [](LONG x, LONG y) { return x % 32 / 4 == y % 32 / 4; }},
+      {"hatch", [] { return CreateHatchBrush(HS_CROSS, RGB(0, 0, 0)); },
+       [&](LONG x, LONG y) { return (x + kBox.left) % 8 == 4 || (y + kBox.top) % 8 == 4; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printed.clear();
+    const stream_reader::StreamContents contents = PrintPage(DefaultDevmode(), [&](HDC dc) {
+      HBRUSH brush = c.brush();
+      EXPECT_TRUE(FillRect(dc, &kBox, brush));
+      DeleteObject(brush);
+    });
+    ASSERT_EQ(contents.pages.size(), 1u);
+    int wrong = 0;
+    for (LONG y = 0; y < 200; ++y)
+      for (LONG x = 0; x < 260; ++x) {
+        bool inside = x >= kBox.left && x < kBox.right && y >= kBox.top && y < kBox.bottom;
+        wrong += Dot(contents.pages[0], x, y) != (inside && c.line(x - kBox.left, y - kBox.top));
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Text reaches the driver as glyphs and comes out as GDI draws it on a bitmap.
+TEST_F(GdiPrintTest, TextComesOutAsGdiDrawsIt) {
+  constexpr LONG kLeft = 80, kTop = 40, kWidth = 320, kHeight = 80;
+  auto write = [](HDC dc, int x, int y) {
+    HFONT font = CreateFontW(60, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Liberation Serif");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    EXPECT_TRUE(TextOutW(dc, x, y, u"Korla", 5));
+    SelectObject(dc, old);
+    DeleteObject(font);
+  };
+  const stream_reader::StreamContents contents = PrintPage(DefaultDevmode(), [&](HDC dc) { write(dc, kLeft, kTop); });
+  ASSERT_EQ(contents.pages.size(), 1u);
+
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  SelectObject(memory, bitmap);
+  PatBlt(memory, 0, 0, kWidth, kHeight, WHITENESS);
+  write(memory, 0, 0);
+  int black = 0, wrong = 0;
+  for (LONG y = 0; y < kHeight; ++y)
+    for (LONG x = 0; x < kWidth; ++x) {
+      bool ink = GetPixel(memory, x, y) == RGB(0, 0, 0);
+      black += ink;
+      wrong += Dot(contents.pages[0], kLeft + x, kTop + y) != ink;
+    }
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  EXPECT_GT(black, 500);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(GdiPrintTest, PrinterRefusingThreeTimesThenAcceptingGetsThePiece) {

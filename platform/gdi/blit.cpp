@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/device_drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/rop.h"
@@ -75,6 +76,15 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   LONG sLeft = sr.width < 0 ? sr.x + sr.width : sr.x, sTop = sr.height < 0 ? sr.y + sr.height : sr.y;
   bool mirrorX = (d.width < 0) != (sr.width < 0), mirrorY = (d.height < 0) != (sr.height < 0);
   if (dw == 0 || dh == 0 || (needSource && (sw == 0 || sh == 0))) return true;
+
+  if (DeviceDrawing* device = dest.Drawing()) {
+    // A device takes transfers without a mask, whole.
+    if (mask) return false;
+    if (needSource) return device->Transfer(dest, d, *source, sr, foreground);
+    Ink ink = needPattern ? Ink::OfBrush(dest, *dest.state.brush) : Ink();
+    device->FillRects(dest, {RECT{left, top, left + dw, top + dh}}, ink, needPattern ? dest.state.brush.get() : nullptr, foreground);
+    return true;
+  }
 
   // A transfer within one surface reads a copy, so overlapping parts read what was there before.
   std::optional<Surface> copy;

@@ -11,6 +11,8 @@
 
 namespace korla::gdi {
 
+class DeviceDrawing;
+
 // What SaveDC keeps and RestoreDC brings back.
 struct DcState {
   std::shared_ptr<Pen> pen;
@@ -74,6 +76,8 @@ class KORLA_EXPORT DeviceContext : public GdiObject {
 
   // A device with capabilities of its own (a printer) answers GetDeviceCaps here.
   virtual std::optional<int> DeviceCaps(int index) const { return std::nullopt; }
+  // A device that draws through its driver takes the drawing calls; nullptr: they are drawn into the surface.
+  virtual DeviceDrawing* Drawing() { return nullptr; }
   // DeleteDC calls this while the DC's handle is still valid.
   virtual void BeforeDelete() {}
 

@@ -2,9 +2,11 @@
 #include "platform/gdi/draw.h"
 
 #include "platform/gdi/blit.h"
+#include "platform/gdi/device_drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/raster.h"
+#include "platform/gdi/rop.h"
 
 namespace korla::gdi {
 
@@ -46,14 +48,23 @@ void Stroke(DeviceContext& dc, const Path& shape) {
   Region visible = dc.Visible();
   int rop2 = dc.state.rop2;
   double width = pen.width * dc.ToDevice().ScaleX();
+  DeviceDrawing* device = dc.Drawing();
   if ((pen.style & PS_TYPE_MASK) == PS_GEOMETRIC || width > 1.5) {
     width = std::max(width, 1.0);
+    if (device) {
+      device->StrokePath(dc, Dashed(shape, GeometricStyle(pen, width, dc.ToDevice().ScaleX())), LineStyle{true, width, pen.style, {}}, ink, rop2);
+      return;
+    }
     StrokeSpans(Dashed(shape, GeometricStyle(pen, width, dc.ToDevice().ScaleX())), width, pen.style, visible.Bounds(),
                 [&](LONG y, LONG x0, LONG x1) { PaintSpan(surface, visible, y, x0, x1, ink, rop2); });
     return;
   }
   std::vector<DWORD> style = CosmeticStyle(pen.style);
   if ((pen.style & PS_STYLE_MASK) == PS_USERSTYLE) style = pen.userStyle;
+  if (device) {
+    device->StrokePath(dc, shape, LineStyle{false, 1, pen.style, style}, ink, rop2);
+    return;
+  }
   Ink gap = dc.state.bkMode == OPAQUE ? Ink::Solid(surface, dc.state.bkColor) : Ink();
   for (const FlatFigure& line : shape.Flatten()) {
     DWORD position = 0;
@@ -70,8 +81,12 @@ PointD DevicePointD(const DeviceContext& dc, POINT logical) {
   return PointD{static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
-void FillWith(DeviceContext& dc, const Path& shape, bool winding, const Ink& ink, int rop2) {
+void FillWith(DeviceContext& dc, const Path& shape, bool winding, const Ink& ink, int rop2, const Brush* brush) {
   if (ink.empty()) return;
+  if (DeviceDrawing* device = dc.Drawing()) {
+    device->FillPath(dc, shape, winding, ink, brush, rop2);
+    return;
+  }
   Surface& surface = dc.surface();
   Region visible = dc.Visible();
   FillSpans(shape, winding, visible.Bounds(), [&](LONG y, LONG x0, LONG x1) { PaintSpan(surface, visible, y, x0, x1, ink, rop2); });
@@ -86,7 +101,7 @@ void DrawShape(DeviceContext& dc, const Path& shape, bool fill, bool stroke, boo
     Path area = shape;
     if (curved)
       for (PathPoint& p : area.points) p.p = PointD{p.p.x + 0.5, p.p.y + 0.5};
-    FillWith(dc, area, dc.state.polyFillMode == WINDING, Ink::OfBrush(dc, *dc.state.brush), dc.state.rop2);
+    FillWith(dc, area, dc.state.polyFillMode == WINDING, Ink::OfBrush(dc, *dc.state.brush), dc.state.rop2, dc.state.brush.get());
   }
   if (stroke) Stroke(dc, shape);
 }
@@ -243,6 +258,10 @@ int FillRects(HDC dc, const std::vector<RECT>& rects, HBRUSH handle) {
   auto brush = Lookup<Brush>(handle);
   if (!context || !brush) return 0;
   Ink ink = Ink::OfBrush(*context, *brush);
+  if (DeviceDrawing* device = context->Drawing()) {
+    if (!ink.empty()) device->FillRects(*context, rects, ink, brush.get(), Rop2AsRop3(R2_COPYPEN));
+    return 1;
+  }
   Surface& surface = context->surface();
   Region visible = context->Visible();
   for (const RECT& r : rects)

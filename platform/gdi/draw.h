@@ -12,8 +12,8 @@ namespace korla::gdi {
 // bottom edges excluded).
 void DrawShape(DeviceContext& dc, const Path& shape, bool fill, bool stroke, bool curved = false);
 
-// Fills a path with an ink under the DC's clip.
-void FillWith(DeviceContext& dc, const Path& shape, bool winding, const class Ink& ink, int rop2);
+// Fills a path with an ink (of `brush`, when one of the DC's brushes) under the DC's clip.
+void FillWith(DeviceContext& dc, const Path& shape, bool winding, const class Ink& ink, int rop2, const Brush* brush = nullptr);
 
 // A logical point of the DC in device space, on whole pixels.
 PointD DevicePointD(const DeviceContext& dc, POINT logical);

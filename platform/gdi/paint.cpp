@@ -18,6 +18,8 @@ constexpr BYTE kHatches[6][8] = {
 
 }  // namespace
 
+const BYTE* HatchRows(ULONG_PTR style) { return kHatches[style < 6 ? style : 0]; }
+
 Ink Ink::Solid(const Surface& target, COLORREF color) {
   Ink ink;
   ink.width_ = ink.height_ = 1;
@@ -34,7 +36,7 @@ Ink Ink::OfBrush(DeviceContext& dc, const Brush& brush) {
       Ink ink;
       ink.width_ = ink.height_ = 8;
       ink.origin_ = s.brushOrg;
-      const BYTE* rows = kHatches[brush.log.lbHatch < 6 ? brush.log.lbHatch : 0];
+      const BYTE* rows = HatchRows(brush.log.lbHatch);
       DWORD line = target.RawOf(brush.log.lbColor), background = target.RawOf(s.bkColor);
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {

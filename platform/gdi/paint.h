@@ -18,6 +18,9 @@ class Ink {
   static Ink OfPen(DeviceContext& dc, const Pen& pen);
 
   bool empty() const { return width_ == 0; }
+  LONG width() const { return width_; }
+  LONG height() const { return height_; }
+  POINT origin() const { return origin_; }
   // Whether every pixel gets the same raw value (then in *raw).
   bool Solid(DWORD* raw) const {
     if (width_ != 1 || height_ != 1 || !opaque_.empty()) return false;
@@ -64,6 +67,9 @@ class ColorConverter {
   bool greyRampTarget_ = false;  // a target palette whose entry i is grey i: the nearest entry is the mean
   mutable std::unordered_map<DWORD, DWORD> cache_;  // direct colours met so far on another palette target
 };
+
+// The 8 x 8 bits of a hatch style (HS_HORIZONTAL..HS_DIAGCROSS), most significant bit leftmost, 1 on the lines.
+const BYTE* HatchRows(ULONG_PTR style);
 
 // Fills [x0, x1) of device row y with ink under a binary operation, within the visible region.
 void PaintSpan(Surface& surface, const Region& visible, LONG y, LONG x0, LONG x1, const Ink& ink, int rop2);

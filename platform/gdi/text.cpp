@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/gdi/device_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/paint.h"
@@ -79,7 +80,9 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
     if (options & ETO_OPAQUE) {
       Region visible = d.Visible();
       Ink bk = Ink::Solid(surface, s.bkColor);
-      for (LONG row = r.top; row < r.bottom; ++row) PaintSpan(surface, visible, row, r.left, r.right, bk, R2_COPYPEN);
+      if (DeviceDrawing* device = d.Drawing()) device->Text(d, {}, Ink(), &r, bk);
+      else
+        for (LONG row = r.top; row < r.bottom; ++row) PaintSpan(surface, visible, row, r.left, r.right, bk, R2_COPYPEN);
     }
     if (options & ETO_CLIPPED) s.clip = Region::Combine(d.Visible(), Region(r), RGN_AND);
   }
@@ -114,11 +117,16 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   Region visible = d.Visible();
   Ink ink = Ink::Solid(surface, s.textColor);
   double pen = 0;
+  std::vector<PlacedGlyph> placed;
+  DeviceDrawing* device = d.Drawing();
   for (const Glyph& g : glyphs) {
     GlyphImage image = font->Render(g.c, angle);
-    DrawGlyph(surface, visible, image, RoundToLong(origin.x + pen * u.x), RoundToLong(origin.y + pen * u.y), ink);
+    POINT at{RoundToLong(origin.x + pen * u.x), RoundToLong(origin.y + pen * u.y)};
+    if (device) placed.push_back(PlacedGlyph{std::move(image), at});
+    else DrawGlyph(surface, visible, image, at.x, at.y, ink);
     pen += g.advance;
   }
+  if (device && !placed.empty()) device->Text(d, placed, ink, nullptr, Ink());
   if (s.font->log.lfUnderline)
     FillWith(d, Band(origin, u, v, 0, width, -m.underlinePosition, m.underlinePosition + m.underlineThickness), true, ink, R2_COPYPEN);
   if (s.font->log.lfStrikeOut)

@@ -10,40 +10,29 @@ bool Banded(const DeviceState& state) {
   return record && record->banding;
 }
 
-ULONG FormatOf(const Surface& page) {
-  switch (page.bpp()) {
-    case 1: return BMF_1BPP;
-    case 4: return BMF_4BPP;
-    case 8: return BMF_8BPP;
-    default: return BMF_24BPP;
-  }
-}
-
-// Copies the part of the page at origin onto the driver's surface at (0, 0).
+// Copies the part of the page at origin onto the driver's surface at (0, 0)
+// with the engine (the driver hooks no drawing).
 bool CopyToDevice(DeviceState& state, Surface& page, POINTL origin) {
   SURFOBJ* device = state.surface();
-  auto view = reinterpret_cast<HSURF>(
-      EngCreateBitmap(SIZEL{page.width(), page.height()}, page.stride(), FormatOf(page), BMF_TOPDOWN, page.bits()));
-  if (!view) return false;
-  SURFOBJ* source = EngLockSurface(view);
+  SurfaceView view(page);
+  SURFOBJ* source = view.get();
+  if (!source) return false;
   RECTL target = engine::Intersect(RECTL{0, 0, device->sizlBitmap.cx, device->sizlBitmap.cy},
                                    RECTL{-origin.x, -origin.y, page.width() - origin.x, page.height() - origin.y});
   bool ok = true;
   if (!engine::IsEmpty(target)) {
     POINTL from{target.left + origin.x, target.top + origin.y};
     engine::Clip clip = engine::Clip::Of({target});
-    FLONG hooks = state.surfaceRecord() ? state.surfaceRecord()->hooks : 0;
-    engine::Device& d = state.device();
-    if (auto copy = d.Function<PFN_DrvCopyBits>(INDEX_DrvCopyBits); copy && (hooks & HOOK_COPYBITS))
-      ok = copy(device, source, &clip, nullptr, &target, &from);
-    else if (auto blt = d.Function<PFN_DrvBitBlt>(INDEX_DrvBitBlt); blt && (hooks & HOOK_BITBLT))
-      ok = blt(device, source, nullptr, &clip, nullptr, &target, &from, nullptr, nullptr, nullptr, 0xCCCC);
-    else
-      ok = EngCopyBits(device, source, &clip, nullptr, &target, &from);
+    ok = EngCopyBits(device, source, &clip, nullptr, &target, &from);
   }
-  EngUnlockSurface(source);
-  EngDeleteSurface(view);
   return ok;
+}
+
+// Draws the part of the page at origin onto the driver's surface.
+bool DrawBand(DeviceState& state, Surface& page, const DriverDrawing* drawing, POINTL origin) {
+  if (!drawing) return CopyToDevice(state, page, origin);
+  drawing->Play(Band{state, origin});
+  return true;
 }
 
 }  // namespace
@@ -74,11 +63,11 @@ bool StartDriverPage(DeviceState& state) {
   return !start || start(state.surface());
 }
 
-bool SendDriverPage(DeviceState& state, Surface& page) {
+bool SendDriverPage(DeviceState& state, Surface& page, const DriverDrawing* drawing) {
   engine::Device& d = state.device();
   SURFOBJ* device = state.surface();
   if (!Banded(state)) {
-    if (!CopyToDevice(state, page, POINTL{0, 0})) return false;
+    if (!DrawBand(state, page, drawing, POINTL{0, 0})) return false;
     auto send = d.Function<PFN_DrvSendPage>(INDEX_DrvSendPage);
     return !send || send(device);
   }
@@ -96,7 +85,7 @@ bool SendDriverPage(DeviceState& state, Surface& page) {
     if (band > limit) return false;
     PERBANDINFO info{};
     if (query && !query(device, &info)) return false;
-    if (!CopyToDevice(state, page, origin)) return false;
+    if (!DrawBand(state, page, drawing, origin)) return false;
     if (!nextBand(device, &origin)) return false;
   }
   return true;

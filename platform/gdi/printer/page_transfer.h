@@ -1,8 +1,10 @@
-// Hands a drawn page to the driver: the page image is copied onto the
-// driver's surface through the hook it asks for (DrvCopyBits, else
-// DrvBitBlt, else the engine), whole or band by band.
+// Hands a drawn page to the driver, whole or band by band: the page's
+// recorded drawing calls are played onto the driver's surface or, for a
+// driver that hooks no drawing, the page image GDI drew is copied onto it
+// by the engine.
 #pragma once
 
+#include "platform/gdi/printer/driver_drawing.h"
 #include "platform/gdi/printer/graphics_driver.h"
 #include "platform/gdi/surface.h"
 
@@ -15,8 +17,9 @@ std::shared_ptr<Surface> MakePageImage(const DeviceState& state);
 // Starts a page: DrvStartPage unless the surface is banded (its bands start it then).
 bool StartDriverPage(DeviceState& state);
 
-// Sends the drawn page: DrvSendPage after the copy, or for a banded surface
-// DrvStartBanding, the copy of each band and DrvNextBand until the driver ends the page.
-bool SendDriverPage(DeviceState& state, Surface& page);
+// Sends the drawn page: DrvSendPage after the drawing, or for a banded surface
+// DrvStartBanding, the drawing of each band and DrvNextBand until the driver
+// ends the page. `drawing` holds the page's calls; nullptr: the page image is copied.
+bool SendDriverPage(DeviceState& state, Surface& page, const DriverDrawing* drawing);
 
 }  // namespace korla::gdi::printer

@@ -52,6 +52,7 @@ class PrinterDC : public DeviceContext {
     Event(DOCUMENTEVENT_STARTPAGE);
     DWORD white = page_->RawOf(RGB(255, 255, 255));
     for (LONG y = 0; y < page_->height(); ++y) page_->FillRow(y, 0, page_->width(), white);
+    drawing_.Clear();
     setup_.connection->StartJobPage();
     if (!StartDriverPage(*state_)) return SP_ERROR;
     inPage_ = true;
@@ -62,7 +63,8 @@ class PrinterDC : public DeviceContext {
     if (!inPage_) return SP_ERROR;
     Event(DOCUMENTEVENT_ENDPAGE);
     inPage_ = false;
-    bool sent = SendDriverPage(*state_, *page_);
+    bool sent = SendDriverPage(*state_, *page_, DrawsThroughDriver() ? &drawing_ : nullptr);
+    drawing_.Clear();
     setup_.connection->EndJobPage();
     return sent ? 1 : SP_ERROR;
   }
@@ -158,6 +160,9 @@ class PrinterDC : public DeviceContext {
     }
   }
 
+  // Drawing reaches the driver's hooks when its surface hooks any; else GDI draws the page image.
+  DeviceDrawing* Drawing() override { return DrawsThroughDriver() ? &drawing_ : nullptr; }
+
   void BeforeDelete() override {
     if (inDocument_) AbortDocument();
     if (setup_.connection) Event(DOCUMENTEVENT_DELETEDC);
@@ -166,6 +171,7 @@ class PrinterDC : public DeviceContext {
 
  private:
   bool Ready() const { return state_ && state_->surface(); }
+  bool DrawsThroughDriver() const { return Ready() && state_->surfaceRecord() && state_->surfaceRecord()->hooks != 0; }
   const DEVMODEW* Devmode() const { return setup_.devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(setup_.devmode.data()); }
 
   void Close() {
@@ -181,6 +187,7 @@ class PrinterDC : public DeviceContext {
   HMODULE ui_;
   std::unique_ptr<GraphicsDriver> driver_;
   std::unique_ptr<DeviceState> state_;
+  DriverDrawing drawing_;
   bool inDocument_ = false;
   bool inPage_ = false;
 };

@@ -20,6 +20,7 @@ constexpr int kBanding = 2;
 constexpr int kHookBitBltOnly = 4;
 constexpr int kBitmapSurface = 8;
 constexpr int kNoLandscapeSurface = 16;
+constexpr int kHookDrawing = 32;
 
 // The spooler side of the tests' DCs: what it was asked, one line a call.
 class RecordingConnection : public PrinterConnection {
@@ -140,7 +141,7 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
             "DocumentEvent 6\n"
             "StartPage\n"
             "DocumentEvent 7\n"
-            "CopyBits\n"
+            "BitBlt 0000 5,5,15,9 clip trivial brush -\n"
             "SendPage\n"
             "DocumentEvent 11\n"
             "Escape 19 5\n"
@@ -155,7 +156,7 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
             "DocumentEvent 6\n"
             "StartPage\n"
             "DocumentEvent 7\n"
-            "CopyBits\n"
+            "BitBlt 0000 0,0,1,1 clip trivial brush -\n"
             "SendPage\n"
             "DocumentEvent 8\n"
             "EndDoc 0\n"
@@ -167,6 +168,7 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
   EXPECT_EQ(spooler_, "job portrait\npage\nend page\npage\nend page\nend job\n");
 }
 
+// Each band gets the page's calls that reach it, moved to the band's origin and clipped to it.
 TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
   HDC dc = Create(kBanding);
   ASSERT_NE(dc, nullptr);
@@ -182,11 +184,10 @@ TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
   EXPECT_NE(calls.find("DocumentEvent 6\n"
                        "DocumentEvent 7\n"
                        "StartBanding\n"
-                       "CopyBits\n"
+                       "BitBlt 0000 0,8,40,13 clip 0,8,40,10 brush -\n"
                        "NextBand 10\n"
-                       "CopyBits\n"
+                       "BitBlt 0000 0,-2,40,3 clip 0,0,40,3 brush -\n"
                        "NextBand 20\n"
-                       "CopyBits\n"
                        "NextBand end\n"
                        "DocumentEvent 8\n"),
             std::string::npos)
@@ -195,12 +196,15 @@ TEST_F(PrinterDcTest, ABandedSurfaceGetsThePageBandByBand) {
   EXPECT_EQ(calls.find("SendPage"), std::string::npos);
 }
 
-// The page reaches the driver through the hook its surface asks for, else the engine draws it.
+// A drawing call reaches the hook the surface asks for; a driver that hooks
+// nothing gets the page GDI drew, copied by the engine.
 TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
   struct Case {
     int flags;
     const char* transfer;
-  } cases[] = {{0, "CopyBits\nSendPage\n"}, {kHookBitBltOnly, "BitBlt\nSendPage\n"}, {kBitmapSurface, "SendPage\n"}};
+  } cases[] = {{0, "BitBlt 0000 38,0,40,30 clip trivial brush -\nSendPage\n"},
+               {kHookBitBltOnly, "BitBlt 0000 38,0,40,30 clip trivial brush -\nSendPage\n"},
+               {kBitmapSurface, "SendPage\n"}};
   for (const Case& c : cases) {
     HDC dc = Create(c.flags);
     ASSERT_NE(dc, nullptr);
@@ -214,6 +218,106 @@ TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
     EXPECT_NE(calls.find("DocumentEvent 7\n" + std::string(c.transfer)), std::string::npos) << calls;
     EndDoc(dc);
     DeleteDC(dc);
+  }
+}
+
+// A page of a line, a hatched rectangle, a path, a bitmap and text, drawn on a DC of the test driver.
+void DrawDocumentPage(HDC dc) {
+  MoveToEx(dc, 2, 2, nullptr);
+  LineTo(dc, 30, 2);
+  HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
+  HGDIOBJ brush = SelectObject(dc, hatch);
+  Rectangle(dc, 4, 4, 13, 13);
+  SelectObject(dc, GetStockObject(GRAY_BRUSH));
+  POINT triangle[] = {{20, 4}, {28, 12}, {20, 12}};
+  Polygon(dc, triangle, 3);
+  SelectObject(dc, pen);
+  SelectObject(dc, brush);
+  DeleteObject(hatch);
+  BeginPath(dc);
+  MoveToEx(dc, 30, 4, nullptr);
+  LineTo(dc, 36, 10);
+  LineTo(dc, 30, 10);
+  CloseFigure(dc);
+  EndPath(dc);
+  StrokePath(dc);
+
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, -2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const BYTE pixels[] = {0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0};
+  StretchDIBits(dc, 2, 16, 4, 4, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, 8, 16, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+
+  HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Liberation Sans");
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  IntersectClipRect(dc, 0, 0, 40, 24);
+  TextOutW(dc, 14, 16, u"Hi", 2);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+// Each drawing call reaches its hook with the operation, brush and clip
+// Windows gives it; the hatch brush is realised by the driver. Banded, each
+// band gets the calls again; a driver that hooks nothing gets the same page drawn by GDI.
+TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
+  std::string unbanded;
+  for (int flags : {kHookDrawing, kHookDrawing | kBanding, kBitmapSurface}) {
+    HDC dc = Create(flags);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Drawn", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    DrawDocumentPage(dc);
+    ASSERT_GT(EndPage(dc), 0);
+    EndDoc(dc);
+    DeleteDC(dc);
+    std::string calls = Calls();
+    std::size_t from = calls.find("DocumentEvent 7\n"), to = calls.find("DocumentEvent 8\n");
+    ASSERT_NE(to, std::string::npos);
+    if (flags == kHookDrawing) {
+      EXPECT_EQ(calls.substr(from, to - from),
+                "DocumentEvent 7\n"
+                "LineTo 2,2,30,2 0D0D clip trivial brush solid 0\n"
+                "RealizeBrush hatch 4 8x8 colours 0/255\n"
+                "BitBlt F0F0 4,4,12,12 clip trivial brush pattern\n"
+                "FillPath 0D0D 320,64,448,192 clip trivial brush solid 128\n"
+                "StrokePath 0D0D cosmetic 480,64,576,160 clip trivial brush solid 0\n"
+                "StretchBlt 2,16,6,20 from 0,0,2,2 mode 1 clip trivial\n"
+                "BitBlt CCCC 8,16,10,18 source clip trivial brush -\n"
+                "TextOut 2 glyphs 0D0D clip 14,18,22,24 brush solid 0\n"
+                "SendPage\n");
+      unbanded = Page();
+      EXPECT_EQ(unbanded.substr(4 * 41, 2 * 41), "....########........?.........#.........\n....#...............??........##........\n");
+      continue;
+    }
+    if (flags == kBitmapSurface) {
+      EXPECT_EQ(calls.substr(from, to - from), "DocumentEvent 7\nSendPage\n");
+      EXPECT_EQ(Page(), unbanded);
+      continue;
+    }
+    // Bands of 10 rows: each gets the calls that reach it, moved by its origin.
+    EXPECT_EQ(calls.substr(from, to - from),
+              "DocumentEvent 7\n"
+              "StartBanding\n"
+              "LineTo 2,2,30,2 0D0D clip trivial brush solid 0\n"
+              "RealizeBrush hatch 4 8x8 colours 0/255\n"
+              "BitBlt F0F0 4,4,12,12 clip 4,4,12,10 brush pattern\n"
+              "FillPath 0D0D 320,64,448,192 clip 20,4,29,10 brush solid 128\n"
+              "StrokePath 0D0D cosmetic 480,64,576,160 clip 29,3,38,10 brush solid 0\n"
+              "NextBand 10\n"
+              "RealizeBrush hatch 4 8x8 colours 0/255\n"
+              "BitBlt F0F0 4,-6,12,2 clip 4,0,12,2 brush pattern\n"
+              "FillPath 0D0D 320,-96,448,32 clip 20,0,29,3 brush solid 128\n"
+              "StrokePath 0D0D cosmetic 480,-96,576,0 clip 29,0,38,2 brush solid 0\n"
+              "StretchBlt 2,6,6,10 from 0,0,2,2 mode 1 clip trivial\n"
+              "BitBlt CCCC 8,6,10,8 source clip trivial brush -\n"
+              "TextOut 2 glyphs 0D0D clip 14,8,22,10 brush solid 0\n"
+              "NextBand 20\n"
+              "TextOut 2 glyphs 0D0D clip 14,0,22,4 brush solid 0\n"
+              "NextBand end\n");
+    EXPECT_EQ(Page(), unbanded);
   }
 }
 

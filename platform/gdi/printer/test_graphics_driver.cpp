@@ -1,11 +1,13 @@
 // A tiny printer graphics driver (and driver UI, for DrvDocumentEvent) of
-// the tests: it records every call GDI makes, draws what it receives into
-// an 8-bit grey page and keeps the last page it was sent. To its job it
+// the tests: it records every call GDI makes (drawing calls with their
+// operation, rectangles, clip and brush), draws what it receives into an
+// 8-bit grey page with the engine and keeps the last page it was sent. To its job it
 // writes a line a page ("page" and a '#' for each black pixel) and the bytes
 // of PASSTHROUGH escapes.
 //
 // Its page is 40 x 30 pixels at 100 dpi (30 x 40 in landscape); banded, its
 // surface is a band of 10 rows.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ constexpr int kBanding = 2;
 constexpr int kHookBitBltOnly = 4;  // the device surface hooks DrvBitBlt but not DrvCopyBits
 constexpr int kBitmapSurface = 8;   // the surface is the engine bitmap itself, without hooks
 constexpr int kNoLandscapeSurface = 16;
+constexpr int kHookDrawing = 32;  // the device surface hooks lines, paths, blits, stretches and text too
+constexpr FLONG kDrawingHooks = HOOK_BITBLT | HOOK_COPYBITS | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_LINETO;
 constexpr LONG kBandRows = 10;
 
 struct Pdev {
@@ -104,7 +108,8 @@ HSURF EnableSurface(DHPDEV dhpdev) {
   }
   pdev->device = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), SIZEL{pdev->width, rows}, BMF_8BPP);
   if (flags & kBanding) EngMarkBandingSurface(pdev->device);
-  EngAssociateSurface(pdev->device, pdev->hdev, (flags & kHookBitBltOnly) ? HOOK_BITBLT : HOOK_COPYBITS | HOOK_BITBLT);
+  FLONG hooks = (flags & kHookBitBltOnly) ? HOOK_BITBLT : (flags & kHookDrawing) ? kDrawingHooks : HOOK_COPYBITS | HOOK_BITBLT;
+  EngAssociateSurface(pdev->device, pdev->hdev, hooks);
   return pdev->device;
 }
 
@@ -186,15 +191,93 @@ BOOL NextBand(SURFOBJ* so, POINTL* origin) {
   return TRUE;
 }
 
+std::string Hex(ULONG value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04lX", static_cast<unsigned long>(value));
+  return text;
+}
+
+std::string Text(const RECTL* r) {
+  if (!r) return "-";
+  return std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," + std::to_string(r->bottom);
+}
+
+// "trivial", or the rectangles the clip enumerates.
+std::string Text(CLIPOBJ* clip) {
+  if (!clip || clip->iDComplexity == DC_TRIVIAL) return "trivial";
+  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  std::string out;
+  struct {
+    ULONG c;
+    RECTL arcl[8];
+  } rects;
+  BOOL more;
+  do {
+    more = CLIPOBJ_bEnum(clip, sizeof rects, reinterpret_cast<ULONG*>(&rects));
+    for (ULONG i = 0; i < rects.c; ++i) out += (out.empty() ? "" : " ") + Text(&rects.arcl[i]);
+  } while (more);
+  return out;
+}
+
+// "-", the solid colour index, or "pattern" after the driver realised it.
+std::string Text(BRUSHOBJ* brush) {
+  if (!brush) return "-";
+  if (brush->iSolidColor != 0xFFFFFFFF) return "solid " + std::to_string(brush->iSolidColor);
+  return BRUSHOBJ_pvGetRbrush(brush) ? "pattern" : "unrealised";
+}
+
+BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch) {
+  Log("RealizeBrush " + (hatch <= HS_DIAGCROSS ? "hatch " + std::to_string(hatch) : "pattern") + " " + std::to_string(pattern ? pattern->sizlBitmap.cx : 0) +
+      "x" + std::to_string(pattern ? pattern->sizlBitmap.cy : 0) + (xlate ? " colours " + std::to_string(XLATEOBJ_iXlate(xlate, 0)) + "/" + std::to_string(XLATEOBJ_iXlate(xlate, 1)) : ""));
+  return BRUSHOBJ_pvAllocRbrush(brush, 8) != nullptr;
+}
+
 BOOL CopyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL* from) {
-  Log("CopyBits");
+  Log("CopyBits " + Text(rect) + " clip " + Text(clip));
   return EngCopyBits(Of(dest)->locked, src, clip, xlate, rect, from);
 }
 
 BOOL BitBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL* from, POINTL* maskOrigin,
             BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop) {
-  Log("BitBlt");
+  Log("BitBlt " + Hex(rop) + " " + Text(rect) + (src ? " source" : "") + " clip " + Text(clip) + " brush " + Text(brush));
   return EngBitBlt(Of(dest)->locked, src, mask, clip, xlate, rect, from, maskOrigin, brush, brushOrigin, rop);
+}
+
+BOOL StretchBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca, POINTL* halftoneOrigin, RECTL* rect,
+                RECTL* from, POINTL* maskOrigin, ULONG mode) {
+  Log("StretchBlt " + Text(rect) + " from " + Text(from) + " mode " + std::to_string(mode) + " clip " + Text(clip));
+  return EngStretchBlt(Of(dest)->locked, src, mask, clip, xlate, ca, halftoneOrigin, rect, from, maskOrigin, mode);
+}
+
+BOOL LineTo(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds, MIX mix) {
+  Log("LineTo " + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2) + " " + Hex(mix) + " clip " +
+      Text(clip) + " brush " + Text(brush));
+  return EngLineTo(Of(so)->locked, clip, brush, x1, y1, x2, y2, bounds, mix);
+}
+
+BOOL StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
+  RECTFX bounds;
+  PATHOBJ_vGetBounds(path, &bounds);
+  Log("StrokePath " + Hex(mix) + (line && (line->fl & LA_GEOMETRIC) ? " geometric" : " cosmetic") + " " + std::to_string(bounds.xLeft) + "," +
+      std::to_string(bounds.yTop) + "," + std::to_string(bounds.xRight) + "," + std::to_string(bounds.yBottom) + " clip " + Text(clip) + " brush " +
+      Text(brush));
+  return EngStrokePath(Of(so)->locked, path, clip, xform, brush, brushOrigin, line, mix);
+}
+
+BOOL FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix, FLONG options) {
+  RECTFX bounds;
+  PATHOBJ_vGetBounds(path, &bounds);
+  Log("FillPath " + Hex(mix) + " " + std::to_string(bounds.xLeft) + "," + std::to_string(bounds.yTop) + "," + std::to_string(bounds.xRight) + "," +
+      std::to_string(bounds.yBottom) + " clip " + Text(clip) + " brush " + Text(brush));
+  return EngFillPath(Of(so)->locked, path, clip, brush, brushOrigin, mix, options);
+}
+
+ULONG GetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
+
+BOOL TextOut(SURFOBJ* so, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* origin,
+             MIX mix) {
+  Log("TextOut " + std::to_string(text ? text->cGlyphs : 0) + " glyphs " + Hex(mix) + " clip " + Text(clip) + " brush " + Text(fore));
+  return EngTextOut(Of(so)->locked, text, font, clip, extra, opaque, fore, back, origin, mix);
 }
 
 // PASSTHROUGH: the bytes after the count go to the job as they are.
@@ -216,7 +299,9 @@ DRVFN functions[] = {
     {INDEX_DrvDisableDriver, Pfn(&DisableDriver)},   {INDEX_DrvStartDoc, Pfn(&StartDoc)},           {INDEX_DrvEndDoc, Pfn(&EndDoc)},
     {INDEX_DrvStartPage, Pfn(&StartPage)},           {INDEX_DrvSendPage, Pfn(&SendPage)},           {INDEX_DrvStartBanding, Pfn(&StartBanding)},
     {INDEX_DrvNextBand, Pfn(&NextBand)},             {INDEX_DrvCopyBits, Pfn(&CopyBits)},           {INDEX_DrvBitBlt, Pfn(&BitBlt)},
-    {INDEX_DrvEscape, Pfn(&Escape)},
+    {INDEX_DrvEscape, Pfn(&Escape)},                 {INDEX_DrvRealizeBrush, Pfn(&RealizeBrush)},   {INDEX_DrvStretchBlt, Pfn(&StretchBlt)},
+    {INDEX_DrvLineTo, Pfn(&LineTo)},                 {INDEX_DrvStrokePath, Pfn(&StrokePath)},       {INDEX_DrvFillPath, Pfn(&FillPath)},
+    {INDEX_DrvGetGlyphMode, Pfn(&GetGlyphMode)},     {INDEX_DrvTextOut, Pfn(&TextOut)},
 };
 
 }  // namespace

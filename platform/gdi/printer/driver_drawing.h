@@ -1,0 +1,33 @@
+// A printer DC's drawing as its driver receives it: each GDI drawing call is
+// recorded as the driver-interface call Windows makes for it, and the page's
+// calls are played onto the driver's surface once, or band by band, each
+// reaching the driver's hook when its surface hooks the call, else the engine.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/gdi/device_drawing.h"
+#include "platform/gdi/printer/band_objects.h"
+
+namespace korla::gdi::printer {
+
+class DriverDrawing final : public DeviceDrawing {
+ public:
+  void FillPath(DeviceContext& dc, const Path& shape, bool winding, const Ink& ink, const Brush* brush, int rop2) override;
+  void StrokePath(DeviceContext& dc, const Path& shape, const LineStyle& line, const Ink& ink, int rop2) override;
+  void FillRects(DeviceContext& dc, const std::vector<RECT>& rects, const Ink& ink, const Brush* brush, BYTE rop3) override;
+  bool Transfer(DeviceContext& dc, BlitRect target, const BlitSource& source, BlitRect sourceRect, DWORD rop3) override;
+  void Text(DeviceContext& dc, const std::vector<PlacedGlyph>& glyphs, const Ink& ink, const RECT* opaque, const Ink& opaqueInk) override;
+
+  // Forgets the calls of the page drawn so far.
+  void Clear() { calls_.clear(); }
+  // Plays the page's calls onto a band of the driver's surface.
+  void Play(const Band& band) const;
+
+ private:
+  using Call = std::function<void(const Band&)>;
+  std::vector<Call> calls_;
+};
+
+}  // namespace korla::gdi::printer
