@@ -3,6 +3,7 @@
 
 #include "driver/driver_hooks.h"
 #include "driver/driver_pdev.h"
+#include "driver/printer_sink.h"
 #include "platform/kernel/errors.h"
 
 namespace {
@@ -32,6 +33,9 @@ ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG, PVOID) 
         SetLastError(ERROR_INVALID_DATA);
         return 0;
       }
+      // A job header still held in the store goes out first, so that the raw data follow it.
+      korla::render::PrinterSink printer(pdev->PrinterHandle);
+      if (!pdev->Store.ReleaseHeader(printer)) return 0;
       DWORD written = 0;
       const BOOL sent = EngWritePrinter(pdev->PrinterHandle, const_cast<std::uint8_t*>(bytes + 2), count, &written);
       return sent && written == count ? count : 0;

@@ -10,6 +10,7 @@
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
+#include "platform/spooler/write_refusals.h"
 
 using namespace korla::spooler;
 using korla::text::EqualsNoCase;
@@ -166,6 +167,7 @@ WINAPI_EXPORT BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf
   std::lock_guard lock(state->mutex);
   if (!state->job) return Fail(ERROR_SPL_NO_STARTDOC);
   if (!JobExists(state->job->id)) return Fail(ERROR_CANCELLED);
+  if (TakeWriteRefusal()) return Fail(ERROR_NOT_READY);
   state->spool.write(static_cast<const char*>(pBuf), cbBuf);
   if (!state->spool.flush()) return Fail(ERROR_WRITE_FAULT);
   *pcWritten = cbBuf;

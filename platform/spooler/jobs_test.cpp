@@ -13,6 +13,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler_test_support.h"
+#include "platform/spooler/write_refusals.h"
 #include "platform/testing/spawn.h"
 
 using namespace korla;
@@ -236,6 +237,33 @@ TEST_F(Spooling, UsbJobArrivesIntactAtTheVirtualPrinter) {
   EXPECT_EQ(count, 0u);
   ClosePrinter(printer);
   EXPECT_TRUE(devices::StopVirtualUsbPrinter(pid));
+// The switch of a printer that is not ready: the writes it refuses leave nothing in the job.
+TEST_F(Spooling, RefusedWritesWriteNothingUntilTheSwitchRunsOut) {
+  const std::u16string file = u"C:\\Users\\Public\\refused.prn";
+  const auto name = NameInput(file);
+  ASSERT_EQ(Xcv(u",XcvMonitor Local Port", u"AddPort", name.data(), static_cast<DWORD>(name.size())), 0u);
+  ClosePrinter(AddPrinter(u"Refusing", file));
+  HANDLE writer = Open(u"Refusing");
+  std::u16string document = u"refused";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  spooler::RefuseNextWrites(2);
+  char bytes[] = "abc";
+  DWORD written = 7;
+  for (int refusal = 0; refusal < 2; ++refusal) {
+    EXPECT_FALSE(WritePrinter(writer, bytes, 3, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+    EXPECT_EQ(written, 0u);
+  }
+  ASSERT_TRUE(WritePrinter(writer, bytes, 3, &written));
+  spooler::RefuseNextWrites(5);
+  spooler::RefuseNextWrites(0);
+  ASSERT_TRUE(WritePrinter(writer, bytes + 1, 2, &written));
+  ASSERT_TRUE(EndDocPrinter(writer));
+  ClosePrinter(writer);
+  std::string content;
+  std::getline(std::ifstream(machine_.Host(file)), content, '\0');
+  EXPECT_EQ(content, "abcbc");
 }
 
 TEST_F(Spooling, UsbJobsWaitForTheirPrinter) {
