@@ -10,7 +10,9 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/database.h"
+#include "platform/registry/value_data.h"
 
+using korla::registry::CopyValueData;
 using korla::registry::Run;
 using korla::registry::Statement;
 namespace text = korla::text;
@@ -170,19 +172,6 @@ LONG CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD size) {
   return ERROR_SUCCESS;
 }
 
-// Hands value data out with the size protocol of RegQueryValueExW.
-LONG CopyData(const std::string& data, LPBYTE buffer, LPDWORD size) {
-  if (!size) return ERROR_SUCCESS;
-  const DWORD needed = static_cast<DWORD>(data.size());
-  if (buffer && *size < needed) {
-    *size = needed;
-    return ERROR_MORE_DATA;
-  }
-  if (buffer) std::memcpy(buffer, data.data(), data.size());
-  *size = needed;
-  return ERROR_SUCCESS;
-}
-
 void DeleteKeyRow(sqlite3* db, std::int64_t id) {
   Statement(db, "DELETE FROM vals WHERE key = ?1").Bind(1, id).Step();
   Statement(db, "DELETE FROM keys WHERE id = ?1").Bind(1, id).Step();
@@ -290,7 +279,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWO
     s.Bind(1, ref.id).Bind(2, Folded(text::View(valueName)));
     if (!s.Step()) return ERROR_FILE_NOT_FOUND;
     if (type) *type = static_cast<DWORD>(s.Int(0));
-    return CopyData(s.Blob(1), data, cbData);
+    return CopyValueData(s.Blob(1), data, cbData);
   });
 }
 
@@ -400,7 +389,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueNa
     if (!s.Step()) return ERROR_NO_MORE_ITEMS;
     if (const LONG error = CopyName(text::Utf8ToUtf16(s.Text(0)), valueName, cchValueName)) return error;
     if (type) *type = static_cast<DWORD>(s.Int(1));
-    return CopyData(s.Blob(2), data, cbData);
+    return CopyValueData(s.Blob(2), data, cbData);
   });
 }
 
