@@ -5,30 +5,14 @@
 #include <string>
 
 #include "platform/net/icmpapi.h"
-#include "platform/net/testing/test_hosts.h"
-#include "platform/testing/temp_machine.h"
+#include "platform/net/testing/winsock_network_test.h"
 
 namespace {
 
 using korla::testing::TestHosts;
 
-korla::machine::Facts QuickClock() {
-  korla::machine::Facts facts;
-  facts.timeScale = 0.1;
-  return facts;
-}
-
-class IcmpTest : public korla::testing::NetworkTest {
+class IcmpTest : public korla::testing::WinsockNetworkTest {
  protected:
-  void SetUp() override {
-    NetworkTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0);
-  }
-  void TearDown() override {
-    WSACleanup();
-    NetworkTest::TearDown();
-  }
   sockaddr_in6 Ipv6(const std::string& text) {
     sockaddr_in6 address{};
     INT length = sizeof address;
@@ -36,9 +20,6 @@ class IcmpTest : public korla::testing::NetworkTest {
     EXPECT_EQ(WSAStringToAddressA(copy.data(), AF_INET6, nullptr, reinterpret_cast<sockaddr*>(&address), &length), 0);
     return address;
   }
-
-  korla::testing::TempMachine machine_{QuickClock()};
-  WSADATA data_;
 };
 
 TEST_F(IcmpTest, PrinterAnswersAnIpv4Echo) {

@@ -6,30 +6,14 @@
 #include <vector>
 
 #include "platform/net/iphlpapi.h"
-#include "platform/net/testing/test_hosts.h"
-#include "platform/testing/temp_machine.h"
+#include "platform/net/testing/winsock_network_test.h"
 
 namespace {
 
 using korla::testing::TestHosts;
 
-korla::machine::Facts QuickClock() {
-  korla::machine::Facts facts;
-  facts.timeScale = 0.1;
-  return facts;
-}
-
-class IpHelperTest : public korla::testing::NetworkTest {
+class IpHelperTest : public korla::testing::WinsockNetworkTest {
  protected:
-  void SetUp() override {
-    NetworkTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0);
-  }
-  void TearDown() override {
-    WSACleanup();
-    NetworkTest::TearDown();
-  }
   // Reads a table the Windows way: ask for the size, then read.
   template <class Table, class Read>
   std::vector<BYTE> ReadTable(Read read, DWORD* result) {
@@ -40,9 +24,6 @@ class IpHelperTest : public korla::testing::NetworkTest {
     *result = read(reinterpret_cast<Table*>(buffer.data()), &size);
     return buffer;
   }
-
-  korla::testing::TempMachine machine_{QuickClock()};
-  WSADATA data_;
 };
 
 TEST_F(IpHelperTest, AddressTableListsThePcsAddressesInOrder) {

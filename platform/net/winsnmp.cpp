@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/net/address_text.h"
@@ -99,6 +100,15 @@ ULONG_PTR Key(const void* handle) { return reinterpret_cast<ULONG_PTR>(handle); 
 template <class H>
 H HandleOf(ULONG_PTR key) {
   return reinterpret_cast<H>(key);
+}
+
+// Files an object that `session` owns under a new handle.
+template <class H, class T>
+H AddOwned(Registry& r, std::map<ULONG_PTR, std::pair<ULONG_PTR, T>>& objects, ULONG_PTR session,
+           std::type_identity_t<T> object) {
+  const ULONG_PTR key = r.next++;
+  objects.emplace(key, std::make_pair(session, std::move(object)));
+  return HandleOf<H>(key);
 }
 
 // Records an error for a session (or for the task) and answers failure.
@@ -335,9 +345,7 @@ WINAPI_EXPORT HSNMP_ENTITY WINAPI SnmpStrToEntity(HSNMP_SESSION session, LPCSTR 
   }
   if (!endpoint || endpoint->port) return (Fail(r, Key(session), SNMPAPI_ENTITY_INVALID), nullptr);
   endpoint->port = kAgentPort;
-  const ULONG_PTR key = r.next++;
-  r.entities.emplace(key, std::make_pair(Key(session), *endpoint));
-  return HandleOf<HSNMP_ENTITY>(key);
+  return AddOwned<HSNMP_ENTITY>(r, r.entities, Key(session), *endpoint);
 }
 
 WINAPI_EXPORT SNMPAPI_STATUS WINAPI SnmpFreeEntity(HSNMP_ENTITY entity) {
@@ -352,9 +360,8 @@ WINAPI_EXPORT HSNMP_CONTEXT WINAPI SnmpStrToContext(HSNMP_SESSION session, smiLP
   if (!r.sessions.count(Key(session))) return (Fail(r, 0, SNMPAPI_SESSION_INVALID), nullptr);
   if (!community || (community->len && !community->ptr) || community->len > 255)
     return (Fail(r, Key(session), SNMPAPI_CONTEXT_INVALID), nullptr);
-  const ULONG_PTR key = r.next++;
-  r.contexts.emplace(key, std::make_pair(Key(session), std::string(reinterpret_cast<const char*>(community->ptr), community->len)));
-  return HandleOf<HSNMP_CONTEXT>(key);
+  return AddOwned<HSNMP_CONTEXT>(r, r.contexts, Key(session),
+                                 std::string(reinterpret_cast<const char*>(community->ptr), community->len));
 }
 
 WINAPI_EXPORT SNMPAPI_STATUS WINAPI SnmpFreeContext(HSNMP_CONTEXT context) {
@@ -413,9 +420,7 @@ WINAPI_EXPORT HSNMP_VBL WINAPI SnmpCreateVbl(HSNMP_SESSION session, smiLPCOID na
     if (!v) return (Fail(r, Key(session), SNMPAPI_SYNTAX_INVALID), nullptr);
     list.push_back({*oid, *v});
   }
-  const ULONG_PTR key = r.next++;
-  r.vbls.emplace(key, std::make_pair(Key(session), std::move(list)));
-  return HandleOf<HSNMP_VBL>(key);
+  return AddOwned<HSNMP_VBL>(r, r.vbls, Key(session), std::move(list));
 }
 
 WINAPI_EXPORT SNMPAPI_STATUS WINAPI SnmpSetVb(HSNMP_VBL vbl, smiUINT32 index, smiLPCOID name, smiLPCVALUE value) {
@@ -498,9 +503,7 @@ WINAPI_EXPORT HSNMP_PDU WINAPI SnmpCreatePdu(HSNMP_SESSION session, smiINT type,
     if (list == r.vbls.end()) return (Fail(r, Key(session), SNMPAPI_VBL_INVALID), nullptr);
     pdu.varbinds = list->second.second;
   }
-  const ULONG_PTR key = r.next++;
-  r.pdus.emplace(key, std::make_pair(Key(session), std::move(pdu)));
-  return HandleOf<HSNMP_PDU>(key);
+  return AddOwned<HSNMP_PDU>(r, r.pdus, Key(session), std::move(pdu));
 }
 
 WINAPI_EXPORT SNMPAPI_STATUS WINAPI SnmpGetPduData(HSNMP_PDU pdu, smiLPINT type, smiLPINT32 requestId, smiLPINT errorStatus,
@@ -514,11 +517,7 @@ WINAPI_EXPORT SNMPAPI_STATUS WINAPI SnmpGetPduData(HSNMP_PDU pdu, smiLPINT type,
   if (requestId) *requestId = data.requestId;
   if (errorStatus) *errorStatus = data.errorStatus;
   if (errorIndex) *errorIndex = data.errorIndex;
-  if (vbl) {  // a copy the caller frees
-    const ULONG_PTR key = r.next++;
-    r.vbls.emplace(key, std::make_pair(session, data.varbinds));
-    *vbl = HandleOf<HSNMP_VBL>(key);
-  }
+  if (vbl) *vbl = AddOwned<HSNMP_VBL>(r, r.vbls, session, data.varbinds);  // a copy the caller frees
   return SNMPAPI_SUCCESS;
 }
 
@@ -586,22 +585,10 @@ WINAPI_EXPORT SNMPAPI_STATUS WINAPI SnmpRecvMsg(HSNMP_SESSION session, LPHSNMP_E
   auto received = s->second->Take();
   if (!received) return Fail(r, Key(session), SNMPAPI_NOOP);
   const ULONG_PTR owner = Key(session);
-  if (source) {
-    *source = HandleOf<HSNMP_ENTITY>(r.next);
-    r.entities.emplace(r.next++, std::make_pair(owner, received->from));
-  }
-  if (destination) {
-    *destination = HandleOf<HSNMP_ENTITY>(r.next);
-    r.entities.emplace(r.next++, std::make_pair(owner, received->to));
-  }
-  if (context) {
-    *context = HandleOf<HSNMP_CONTEXT>(r.next);
-    r.contexts.emplace(r.next++, std::make_pair(owner, received->message.community));
-  }
-  if (pdu) {
-    const auto& m = received->message;
-    *pdu = HandleOf<HSNMP_PDU>(r.next);
-    r.pdus.emplace(r.next++, std::make_pair(owner, Pdu{m.pduType, m.requestId, m.errorStatus, m.errorIndex, m.varbinds}));
-  }
+  const auto& m = received->message;
+  if (source) *source = AddOwned<HSNMP_ENTITY>(r, r.entities, owner, received->from);
+  if (destination) *destination = AddOwned<HSNMP_ENTITY>(r, r.entities, owner, received->to);
+  if (context) *context = AddOwned<HSNMP_CONTEXT>(r, r.contexts, owner, m.community);
+  if (pdu) *pdu = AddOwned<HSNMP_PDU>(r, r.pdus, owner, Pdu{m.pduType, m.requestId, m.errorStatus, m.errorIndex, m.varbinds});
   return SNMPAPI_SUCCESS;
 }

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/testing/test_hosts.h"
-#include "platform/net/winsock.h"
-#include "platform/testing/temp_machine.h"
+#include "platform/net/testing/winsock_network_test.h"
 
 namespace {
 
@@ -22,17 +20,11 @@ const unsigned char kAttributeRequest[] = {
     'w',  '-',  't',  'c',  'p',  0x00, 0x07, 'D',  'E',  'F',  'A',  'U',  'L',  'T',  0x00, 0x00, 0x00, 0x00};
 static_assert(sizeof kAttributeRequest == 56);
 
-korla::machine::Facts QuickClock() {
-  korla::machine::Facts facts;
-  facts.timeScale = 0.1;
-  return facts;
-}
-
-class WinsockHostsTest : public korla::testing::NetworkTest {
+class WinsockHostsTest : public korla::testing::WinsockNetworkTest {
  protected:
-  WinsockHostsTest() : NetworkTest(2) {}
+  WinsockHostsTest() : WinsockNetworkTest(2) {}
   void SetUp() override {
-    NetworkTest::SetUp();
+    WinsockNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (int n = 1; n <= 2; ++n) {
       ASSERT_GT(hosts().Start("printer" + std::to_string(n),
@@ -40,11 +32,6 @@ class WinsockHostsTest : public korla::testing::NetworkTest {
                                "Printer " + std::to_string(n), "--device-id", "MFG:KORLA;MDL:QX-T7730N Series;"}),
                 0);
     }
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0);
-  }
-  void TearDown() override {
-    WSACleanup();
-    NetworkTest::TearDown();
   }
 
   // The text of every datagram that arrives until the receive time-out, with
@@ -67,9 +54,6 @@ class WinsockHostsTest : public korla::testing::NetworkTest {
     EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
     return replies;
   }
-
-  korla::testing::TempMachine machine_{QuickClock()};
-  WSADATA data_;
 };
 
 TEST_F(WinsockHostsTest, BroadcastFromALocalAddressReachesEveryPrinter) {
@@ -169,17 +153,8 @@ TEST_F(WinsockHostsTest, StreamSentToTheRawPortArrivesWholeAndGoesToTheReader) {
 namespace {
 
 // The SLP responder's reply sizes and the replies no real agent sends.
-class SlpResponderTest : public korla::testing::NetworkTest {
+class SlpResponderTest : public korla::testing::WinsockNetworkTest {
  protected:
-  void SetUp() override {
-    NetworkTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0);
-  }
-  void TearDown() override {
-    WSACleanup();
-    NetworkTest::TearDown();
-  }
   struct Reply {
     int size = 0;  // or SOCKET_ERROR
     int error = 0;
@@ -212,9 +187,6 @@ class SlpResponderTest : public korla::testing::NetworkTest {
     hosts().Stop(responder);
     return reply;
   }
-
-  korla::testing::TempMachine machine_{QuickClock()};
-  WSADATA data_;
 };
 
 TEST_F(SlpResponderTest, RepliesHaveTheSizeAskedFor) {

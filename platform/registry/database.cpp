@@ -166,6 +166,22 @@ void Begin(bool write) {
   ++g_conn.depth;
 }
 
+// Opens the database when no transaction is open and begins one more level.
+LONG Enter(bool write) {
+  if (g_conn.depth == 0) {
+    if (const LONG error = Open()) return error;
+  }
+  if (g_conn.damaged) return ERROR_REGISTRY_CORRUPT;
+  try {
+    Begin(write);
+  } catch (const DatabaseError& e) {
+    const LONG error = ErrorOf(e.code);
+    CloseIfDamaged();
+    return error;
+  }
+  return ERROR_SUCCESS;
+}
+
 // Ends the innermost level; returns the SQLite result of committing it.
 int End(bool commit) {
   --g_conn.depth;
@@ -223,18 +239,8 @@ std::string Statement::Blob(int column) const {
 
 LONG Run(bool write, const std::function<LONG(sqlite3*)>& body) {
   std::lock_guard lock(g_lock);
-  if (g_conn.depth == 0) {
-    if (const LONG error = Open(); error != ERROR_SUCCESS) return error;
-  }
-  if (g_conn.damaged) return ERROR_REGISTRY_CORRUPT;
+  if (const LONG error = Enter(write)) return error;
   LONG result = ERROR_SUCCESS;
-  try {
-    Begin(write);
-  } catch (const DatabaseError& e) {
-    result = ErrorOf(e.code);
-    CloseIfDamaged();
-    return result;
-  }
   try {
     result = body(g_conn.db);
   } catch (const DatabaseError& e) {
@@ -248,16 +254,7 @@ LONG Run(bool write, const std::function<LONG(sqlite3*)>& body) {
 
 LONG BeginOuter() {
   g_lock.lock();
-  LONG error = g_conn.depth == 0 ? Open() : ERROR_SUCCESS;
-  if (error == ERROR_SUCCESS && g_conn.damaged) error = ERROR_REGISTRY_CORRUPT;
-  if (error == ERROR_SUCCESS) {
-    try {
-      Begin(true);
-    } catch (const DatabaseError& e) {
-      error = ErrorOf(e.code);
-      CloseIfDamaged();
-    }
-  }
+  const LONG error = Enter(true);
   if (error != ERROR_SUCCESS) g_lock.unlock();
   return error;
 }

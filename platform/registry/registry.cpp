@@ -10,7 +10,9 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/database.h"
+#include "platform/registry/value_data.h"
 
+using korla::registry::CopyValueData;
 using korla::registry::Run;
 using korla::registry::Statement;
 namespace text = korla::text;
@@ -42,19 +44,14 @@ std::mutex g_handlesMutex;
 std::map<ULONG_PTR, KeyRef> g_handles;
 ULONG_PTR g_nextHandle = 0x1000;
 
-HKEY NewHandle(const KeyRef& ref) {
-  std::lock_guard lock(g_handlesMutex);
-  const ULONG_PTR value = g_nextHandle;
-  g_nextHandle += 4;
-  g_handles[value] = ref;
-  return reinterpret_cast<HKEY>(value);
-}
-
 bool IsPredefined(HKEY key) {
   return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT || key == HKEY_USERS;
 }
 
-bool MayChangeGuarded() {
+// Whether this process may change the key: a guarded one needs an elevated
+// administrator.
+bool MayChange(const KeyRef& ref) {
+  if (!ref.guarded) return true;
   const auto facts = korla::machine::GetFacts();
   return facts.administrator && facts.elevated;
 }
@@ -135,30 +132,35 @@ LONG SplitPath(LPCWSTR subKey, std::vector<std::u16string_view>* parts) {
   return ERROR_SUCCESS;
 }
 
-LONG Walk(sqlite3* db, std::int64_t from, const std::vector<std::u16string_view>& parts, std::int64_t* id) {
-  *id = from;
+// The existing key `parts` below the handle `key`, guarded as that path is.
+LONG Locate(sqlite3* db, HKEY key, const std::vector<std::u16string_view>& parts, KeyRef* out) {
+  if (const LONG error = Resolve(db, key, 0, out)) return error;
+  out->guarded = Guarded(key, *out, parts);
   for (const auto& part : parts) {
-    *id = Child(db, *id, part);
-    if (*id == 0) return ERROR_FILE_NOT_FOUND;
+    out->id = Child(db, out->id, part);
+    if (out->id == 0) return ERROR_FILE_NOT_FOUND;
   }
   return ERROR_SUCCESS;
 }
 
-// The rights a new handle gets, or 0 with *error set.
-REGSAM Granted(REGSAM desired, bool guarded, LONG* error) {
-  const bool mayWrite = !guarded || MayChangeGuarded();
+// Opens a new handle on the key with the rights `desired` asks for; write
+// rights on a key this process may not change are refused.
+LONG OpenHandle(KeyRef ref, REGSAM desired, PHKEY result) {
+  const bool mayWrite = MayChange(ref);
   if (desired & kGenericRead) desired |= KEY_READ;
   if (desired & kGenericExecute) desired |= KEY_EXECUTE;
   if (desired & kGenericWrite) desired |= KEY_WRITE;
   if (desired & kGenericAll) desired |= KEY_ALL_ACCESS;
   if (desired & kMaximumAllowed) desired |= mayWrite ? KEY_ALL_ACCESS : KEY_READ;
   desired &= ~(kGenericRead | kGenericExecute | kGenericWrite | kGenericAll | kMaximumAllowed | KEY_WOW64_32KEY | KEY_WOW64_64KEY);
-  if ((desired & kWriteRights) && !mayWrite) {
-    *error = ERROR_ACCESS_DENIED;
-    return 0;
-  }
-  *error = ERROR_SUCCESS;
-  return desired;
+  if ((desired & kWriteRights) && !mayWrite) return ERROR_ACCESS_DENIED;
+  ref.access = desired;
+  std::lock_guard lock(g_handlesMutex);
+  const ULONG_PTR value = g_nextHandle;
+  g_nextHandle += 4;
+  g_handles[value] = ref;
+  *result = reinterpret_cast<HKEY>(value);
+  return ERROR_SUCCESS;
 }
 
 // Copies a name with its terminator into a caller's buffer of *size characters.
@@ -167,19 +169,6 @@ LONG CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD size) {
   std::memcpy(buffer, name.data(), name.size() * sizeof(WCHAR));
   buffer[name.size()] = 0;
   *size = static_cast<DWORD>(name.size());
-  return ERROR_SUCCESS;
-}
-
-// Hands value data out with the size protocol of RegQueryValueExW.
-LONG CopyData(const std::string& data, LPBYTE buffer, LPDWORD size) {
-  if (!size) return ERROR_SUCCESS;
-  const DWORD needed = static_cast<DWORD>(data.size());
-  if (buffer && *size < needed) {
-    *size = needed;
-    return ERROR_MORE_DATA;
-  }
-  if (buffer) std::memcpy(buffer, data.data(), data.size());
-  *size = needed;
   return ERROR_SUCCESS;
 }
 
@@ -215,7 +204,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LP
     for (std::size_t i = 0; i < parts.size(); ++i) {
       std::int64_t next = Child(db, id, parts[i]);
       if (next == 0) {
-        if (base.guarded && !MayChangeGuarded()) return ERROR_ACCESS_DENIED;
+        if (!MayChange(base)) return ERROR_ACCESS_DENIED;
         const std::u16string_view cls = i + 1 == parts.size() ? text::View(keyClass) : std::u16string_view();
         Statement(db, "INSERT INTO keys(parent, name, folded, class, written) VALUES(?1, ?2, ?3, ?4, ?5)")
             .Bind(1, id)
@@ -230,10 +219,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LP
       }
       id = next;
     }
-    LONG error = ERROR_SUCCESS;
-    const REGSAM access = Granted(desired, base.guarded, &error);
-    if (error) return error;
-    *result = NewHandle({id, base.guarded, access});
+    if (const LONG error = OpenHandle({.id = id, .guarded = base.guarded}, desired, result)) return error;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
   });
@@ -254,16 +240,9 @@ WINAPI_EXPORT LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGS
   std::vector<std::u16string_view> parts;
   if (const LONG error = SplitPath(subKey, &parts)) return error;
   return Run(false, [&](sqlite3* db) -> LONG {
-    KeyRef base;
-    if (const LONG error = Resolve(db, key, 0, &base)) return error;
-    base.guarded = Guarded(key, base, parts);
-    std::int64_t id = 0;
-    if (const LONG error = Walk(db, base.id, parts, &id)) return error;
-    LONG error = ERROR_SUCCESS;
-    const REGSAM access = Granted(desired, base.guarded, &error);
-    if (error) return error;
-    *result = NewHandle({id, base.guarded, access});
-    return ERROR_SUCCESS;
+    KeyRef ref;
+    if (const LONG error = Locate(db, key, parts, &ref)) return error;
+    return OpenHandle(ref, desired, result);
   });
 }
 
@@ -300,7 +279,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWO
     s.Bind(1, ref.id).Bind(2, Folded(text::View(valueName)));
     if (!s.Step()) return ERROR_FILE_NOT_FOUND;
     if (type) *type = static_cast<DWORD>(s.Int(0));
-    return CopyData(s.Blob(1), data, cbData);
+    return CopyValueData(s.Blob(1), data, cbData);
   });
 }
 
@@ -312,7 +291,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, 
   return Run(true, [&](sqlite3* db) -> LONG {
     KeyRef ref;
     if (const LONG error = Resolve(db, key, KEY_SET_VALUE, &ref)) return error;
-    if (ref.guarded && !MayChangeGuarded()) return ERROR_ACCESS_DENIED;
+    if (!MayChange(ref)) return ERROR_ACCESS_DENIED;
     Statement(db,
               "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
               "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
@@ -331,7 +310,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   return Run(true, [&](sqlite3* db) -> LONG {
     KeyRef ref;
     if (const LONG error = Resolve(db, key, KEY_SET_VALUE, &ref)) return error;
-    if (ref.guarded && !MayChangeGuarded()) return ERROR_ACCESS_DENIED;
+    if (!MayChange(ref)) return ERROR_ACCESS_DENIED;
     Statement(db, "DELETE FROM vals WHERE key = ?1 AND folded = ?2").Bind(1, ref.id).Bind(2, Folded(text::View(valueName))).Step();
     if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
     Touch(db, ref.id);
@@ -344,15 +323,11 @@ WINAPI_EXPORT LSTATUS WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   std::vector<std::u16string_view> parts;
   if (const LONG error = SplitPath(subKey, &parts)) return error;
   return Run(true, [&](sqlite3* db) -> LONG {
-    KeyRef base;
-    if (const LONG error = Resolve(db, key, 0, &base)) return error;
-    base.guarded = Guarded(key, base, parts);
-    std::int64_t id = 0;
-    if (const LONG error = Walk(db, base.id, parts, &id)) return error;
-    if ((parts.empty() && IsPredefined(key)) || (base.guarded && !MayChangeGuarded()) || HasSubkeys(db, id))
-      return ERROR_ACCESS_DENIED;
-    const std::int64_t parent = ParentOf(db, id);
-    DeleteKeyRow(db, id);
+    KeyRef ref;
+    if (const LONG error = Locate(db, key, parts, &ref)) return error;
+    if ((parts.empty() && IsPredefined(key)) || !MayChange(ref) || HasSubkeys(db, ref.id)) return ERROR_ACCESS_DENIED;
+    const std::int64_t parent = ParentOf(db, ref.id);
+    DeleteKeyRow(db, ref.id);
     Touch(db, parent);
     return ERROR_SUCCESS;
   });
@@ -362,12 +337,10 @@ WINAPI_EXPORT LSTATUS WINAPI RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   std::vector<std::u16string_view> parts;
   if (const LONG error = SplitPath(subKey, &parts)) return error;
   return Run(true, [&](sqlite3* db) -> LONG {
-    KeyRef base;
-    if (const LONG error = Resolve(db, key, 0, &base)) return error;
-    base.guarded = Guarded(key, base, parts);
-    std::int64_t top = 0;
-    if (const LONG error = Walk(db, base.id, parts, &top)) return error;
-    if ((subKey && parts.empty() && IsPredefined(key)) || (base.guarded && !MayChangeGuarded())) return ERROR_ACCESS_DENIED;
+    KeyRef ref;
+    if (const LONG error = Locate(db, key, parts, &ref)) return error;
+    if ((subKey && parts.empty() && IsPredefined(key)) || !MayChange(ref)) return ERROR_ACCESS_DENIED;
+    const std::int64_t top = ref.id;
     Statement tree(db,
                    "WITH RECURSIVE t(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN t ON k.parent = t.id) "
                    "SELECT id FROM t");
@@ -416,7 +389,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueNa
     if (!s.Step()) return ERROR_NO_MORE_ITEMS;
     if (const LONG error = CopyName(text::Utf8ToUtf16(s.Text(0)), valueName, cchValueName)) return error;
     if (type) *type = static_cast<DWORD>(s.Int(1));
-    return CopyData(s.Blob(2), data, cbData);
+    return CopyValueData(s.Blob(2), data, cbData);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/codepage.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/value_data.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ WINAPI_EXPORT LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWOR
     std::memcpy(wide.data(), stored.data(), wide.size() * sizeof(char16_t));
     stored = korla::text::ToAnsi(wide);
   }
-  if (!cbData) return ERROR_SUCCESS;
-  const DWORD needed = static_cast<DWORD>(stored.size());
-  if (data && *cbData < needed) {
-    *cbData = needed;
-    return ERROR_MORE_DATA;
-  }
-  if (data) std::memcpy(data, stored.data(), stored.size());
-  *cbData = needed;
-  return ERROR_SUCCESS;
+  return korla::registry::CopyValueData(stored, data, cbData);
 }
 
 WINAPI_EXPORT LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
