@@ -237,6 +237,8 @@ TEST_F(Spooling, UsbJobArrivesIntactAtTheVirtualPrinter) {
   EXPECT_EQ(count, 0u);
   ClosePrinter(printer);
   EXPECT_TRUE(devices::StopVirtualUsbPrinter(pid));
+}
+
 // The switch of a printer that is not ready: the writes it refuses leave nothing in the job.
 TEST_F(Spooling, RefusedWritesWriteNothingUntilTheSwitchRunsOut) {
   const std::u16string file = u"C:\\Users\\Public\\refused.prn";

@@ -24,8 +24,6 @@ class SpoolerTest : public korla::testing::MachineTest {
   HANDLE AddPrinter(std::u16string name, std::u16string port, std::u16string driver = kDriver);
   // Adds the test driver from the files in the driver directory (again).
   BOOL AddTestDriver();
-  // Adds a printer of the test driver and returns its administering handle.
-  HANDLE AddPrinter(std::u16string name, std::u16string port);
   // Sends a transceive command; the monitor's status, or the last error when the call fails.
   DWORD Xcv(std::u16string xcvName, std::u16string command, const void* in, DWORD inSize, void* out = nullptr,
             DWORD outSize = 0, DWORD* needed = nullptr);
