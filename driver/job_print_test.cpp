@@ -135,6 +135,33 @@ TEST_F(JobPrintTest, StoredPagesArriveInTheOrderTheJobAsks) {
   }
 }
 
+// Manual duplex switched off in mid-job: the stored pages go out, each front
+// with its back, before the job goes on plainly.
+TEST_F(JobPrintTest, ManualDuplexResetOffInMidJobKeepsTheStoredPages) {
+  DriverDevmode duplex = A6Devmode();
+  duplex.Public.dmDuplex = DMDUP_HORIZONTAL;
+  const DriverDevmode plain = A6Devmode();
+  HDC dc = CreateDCW(u"WINSPOOL", testing::kSpooledPrinter, nullptr, &duplex.Public);
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc{sizeof(DOCINFOW), u"Reset", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  for (int page = 1; page <= 4; ++page) {
+    if (page == 4) {
+      ASSERT_EQ(ResetDCW(dc, &plain.Public), dc);
+    }
+    ASSERT_GT(StartPage(dc), 0);
+    DrawPageMark(dc, page);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  const stream_reader::StreamContents contents = stream_reader::ReadStream(PortBytes());
+  EXPECT_EQ(contents.jobHeaders, 1);
+  EXPECT_EQ(contents.duplexPauses, 1);
+  EXPECT_EQ(PageMarks(contents), (std::vector<int>{1, 3, 0, 2, 4}));
+  EXPECT_EQ(TemporaryFiles(), 0u);
+}
+
 TEST_F(JobPrintTest, TemporaryFilesAreGoneAfterAbortDoc) {
   DriverDevmode record = A6Devmode();
   record.Public.dmCopies = 2;

@@ -183,13 +183,18 @@ void ClearJob(DriverPDev& pdev) {
   pdev.Store.Remove();
 }
 
-// The last sheet, a blank back that gives every front of a manual-duplex job
-// its back, the replay of the stored pages and the end of the stream.
+// A blank back gives every front of a manual-duplex job its back before the
+// store is replayed: with an odd count the backs' pass would print fronts again.
+bool EvenOutDuplexPages(DriverPDev& pdev, const korla::render::StoreSettings& settings) {
+  if (!settings.ManualDuplex() || pdev.Store.StoredPageCount() % 2 == 0) return true;
+  return SendSheet(pdev, SheetKind::BlankBack);
+}
+
+// The last sheet, a blank back where a manual-duplex job needs one, the
+// replay of the stored pages and the end of the stream.
 bool EndJob(DriverPDev& pdev) {
   const korla::render::StoreSettings settings = korla::render::StoreSettingsOf(pdev.Setup);
-  bool ended = FlushSheet(pdev, FlushMode::EndOfDocument);
-  if (ended && settings.ManualDuplex() && pdev.Store.StoredPageCount() % 2 == 1)
-    ended = SendSheet(pdev, SheetKind::BlankBack);
+  bool ended = FlushSheet(pdev, FlushMode::EndOfDocument) && EvenOutDuplexPages(pdev, settings);
   if (ended) {
     korla::render::PrinterSink printer(pdev.PrinterHandle);
     // A failed replay does not keep the end of the stream back; the header goes ahead of it in any case.
@@ -258,7 +263,7 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   to->Cells = std::move(from->Cells);
   if (storeChange) {
     korla::render::PrinterSink printer(from->PrinterHandle);
-    if (!from->Store.Replay(printer, storeBefore)) return FALSE;
+    if (!EvenOutDuplexPages(*from, storeBefore) || !from->Store.Replay(printer, storeBefore)) return FALSE;
   }
   to->Store = std::move(from->Store);
   if (storeAfter.UsesStore() && !to->Store.IsOpen() && !to->Store.Create()) return FALSE;
