@@ -193,6 +193,7 @@ TEST_F(JobPrintTest, FourUpPlacesEachPageInItsCell) {
     EXPECT_TRUE(PatBlt(dc, 0, barTop(page), cell.cx, cell.cy / 12, BLACKNESS));
   });
   ASSERT_EQ(contents.pages.size(), 1u);
+  EXPECT_EQ(TemporaryFiles(), 0u);
   const stream_reader::StreamPage& sheet = contents.pages[0];
   ASSERT_GE(sheet.dotsAcross, 2u * cell.cx);
   ASSERT_GE(sheet.lines, 2u * cell.cy);
@@ -294,23 +295,40 @@ std::vector<std::uint8_t> QuarterBlackBmp() {
   return bmp;
 }
 
+// The picture lies over the page as drawn, also over a poster's enlarged page,
+// whose sheets each carry their part of it.
 TEST_F(JobPrintTest, PictureWatermarkIsStretchedOverThePage) {
   const std::u16string path = u"C:\\Users\\Public\\mark.bmp";
   const std::vector<std::uint8_t> bmp = QuarterBlackBmp();
-  std::ofstream(machine_.Host(path), std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  DriverDevmode record = A6Devmode();
-  record.Private.Watermark.Type = 2;
-  std::copy(path.begin(), path.end(), record.Private.Watermark.FileName);
-  const stream_reader::StreamContents contents = Print(&record.Public, 1, [](HDC, int) {});
-  ASSERT_EQ(contents.pages.size(), 1u);
-  const stream_reader::StreamPage& sheet = contents.pages[0];
-  const auto w = static_cast<LONG>(sheet.dotsAcross), h = static_cast<LONG>(sheet.lines);
-  // Away from the edges between the quarters the page is all black or all white.
-  constexpr LONG kEdge = 16;
-  const RECT topLeft{0, 0, w / 2 - kEdge, h / 2 - kEdge};
-  EXPECT_EQ(BlackDots(sheet, topLeft), static_cast<std::size_t>(topLeft.right) * topLeft.bottom);
-  EXPECT_EQ(BlackDots(sheet, {w / 2 + kEdge, 0, w, h}), 0u);
-  EXPECT_EQ(BlackDots(sheet, {0, h / 2 + kEdge, w, h}), 0u);
+  std::ofstream(machine_.Host(path), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  for (const short multipleUp : {short{1}, short{kPosterMultipleUp}}) {
+    SCOPED_TRACE(multipleUp);
+    DriverDevmode record = A6Devmode();
+    record.Private.MultipleUp = multipleUp;
+    record.Private.Watermark.Type = 2;
+    std::copy(path.begin(), path.end(), record.Private.Watermark.FileName);
+    const SIZE page = PageSize(record);
+    const stream_reader::StreamContents contents = Print(&record.Public, 1, [](HDC, int) {});
+    const bool poster = multipleUp == kPosterMultipleUp;
+    ASSERT_EQ(contents.pages.size(), poster ? 4u : 1u);
+    for (std::size_t band = 0; band < contents.pages.size(); ++band) {
+      SCOPED_TRACE(band);
+      const stream_reader::StreamPage& sheet = contents.pages[band];
+      const LONG originX = band % 2 * page.cx / 2, originY = band / 2 * page.cy / 2;
+      // Away from the edges between the quarters of the page, every fourth dot of every fourth line is checked.
+      constexpr LONG kEdge = 32;
+      std::size_t wrong = 0;
+      for (LONG y = 0; y < static_cast<LONG>(sheet.lines); y += 4)
+        for (LONG x = 0; x < static_cast<LONG>(sheet.dotsAcross); x += 4) {
+          const LONG dx = originX + x - page.cx / 2, dy = originY + y - page.cy / 2;
+          if (dx > -kEdge && dx < kEdge && dy < kEdge) continue;
+          if (dy > -kEdge && dy < kEdge && dx < kEdge) continue;
+          wrong += Black(sheet, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) != (dx < 0 && dy < 0);
+        }
+      EXPECT_EQ(wrong, 0u);
+    }
+  }
 }
 
 // Raw data sent while the job header waits in the store (pages in reverse) go out after it.
