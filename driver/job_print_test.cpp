@@ -182,6 +182,31 @@ TEST_F(JobPrintTest, TemporaryFilesAreGoneAfterAbortDoc) {
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(testing::kSpooledPort)));
 }
 
+// A job deleted in the spooler while it prints: its pages fail, and its end still removes the files.
+TEST_F(JobPrintTest, TemporaryFilesAreGoneAfterTheSpoolerCancelsTheJob) {
+  DriverDevmode record = A6Devmode();
+  record.Private.ReverseOrder = 1;
+  HDC dc = CreateDCW(u"WINSPOOL", testing::kSpooledPrinter, nullptr, &record.Public);
+  ASSERT_NE(dc, nullptr);
+  const DOCINFOW doc{sizeof(DOCINFOW), u"Cancelled", nullptr, nullptr, 0};
+  const int job = StartDocW(dc, &doc);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_EQ(TemporaryFiles(), 2u);  // page store, header store
+  std::u16string printerName = testing::kSpooledPrinter;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, &defaults));
+  ASSERT_TRUE(SetJobW(printer, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_CANCEL));
+  ClosePrinter(printer);
+  DrawPageMark(dc, 1);
+  EXPECT_LE(EndPage(dc), 0);
+  EXPECT_LE(EndDoc(dc), 0);
+  EXPECT_EQ(TemporaryFiles(), 0u);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(testing::kSpooledPort)));
+}
+
 TEST_F(JobPrintTest, FourUpPlacesEachPageInItsCell) {
   DriverDevmode record = A6Devmode();
   record.Private.MultipleUp = 4;
