@@ -72,7 +72,7 @@ TEST_F(DrawHooksTest, StrokedRectangleKeepsItsRightAndBottomEdgesInsideItsOwnCli
 TEST_F(DrawHooksTest, HooksFailWithoutDrawingOnACancelledJob) {
   Pattern pattern;
   engine::Brush brush(0xFFFFFFFF);
-  Engine().aborted = true;
+  device_.aborted = true;
   EXPECT_FALSE(DrvRealizeBrush(&brush, surface_, &pattern.so, nullptr, nullptr, 0xFFFFFFFF));
   RECTL rect{0, 0, 8, 8};
   engine::Clip trivial;
@@ -80,7 +80,7 @@ TEST_F(DrawHooksTest, HooksFailWithoutDrawingOnACancelledJob) {
   EXPECT_FALSE(DrvBitBlt(surface_, nullptr, nullptr, &trivial, nullptr, &rect, nullptr, nullptr, &brush, nullptr, 0xF0F0));
   EXPECT_FALSE(DrvPaint(surface_, &trivial, &brush, nullptr, 0x0D0D));
   EXPECT_EQ(Pixel(0, 0), 255);
-  Engine().aborted = false;
+  device_.aborted = false;
 }
 
 TEST_F(DrawHooksTest, TextDropsSimulatedBoldAndDoubleByteFlagsAndConstantAnswers) {

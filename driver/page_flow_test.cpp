@@ -310,7 +310,7 @@ TEST_F(PageFlowTest, TemporaryFilesAreGoneAfterACancelledJob) {
   ASSERT_TRUE(DrvStartPage(surface));
   ASSERT_TRUE(DrvSendPage(surface));
   EXPECT_EQ(files(), 3u);  // cell file, page store, header store
-  Engine().aborted = true;
+  device_.aborted = true;
   EXPECT_FALSE(DrvEndDoc(surface, 0));
   EXPECT_EQ(files(), 0u);
 }
@@ -399,7 +399,7 @@ TEST_F(PageFlowTest, CancelledJobWritesNothingMoreAndEnds) {
   ASSERT_NE(surface, nullptr);
   ASSERT_TRUE(DrvStartPage(surface));
   const std::size_t headerBytes = Engine().printed.size();
-  Engine().aborted = true;
+  device_.aborted = true;
   SetLastError(0);
   EXPECT_FALSE(DrvSendPage(surface));
   EXPECT_EQ(GetLastError(), 0u);

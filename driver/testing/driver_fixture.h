@@ -1,5 +1,6 @@
-// Drives the driver's hooks as GDI would, over the engine stand-in, in a
-// machine whose clock runs fast (allocation and printer retries wait on it).
+// Drives the driver's hooks as GDI would, on a device of the graphics engine
+// with the spooler and palette calls stood in, in a machine whose clock runs
+// fast (allocation and printer retries wait on it).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "driver/driver_pdev.h"
 #include "driver/testing/devmode_builder.h"
 #include "driver/testing/engine_standin.h"
+#include "platform/gdi/engine/objects.h"
 #include "platform/testing/temp_machine.h"
 
 namespace korla::render::testing {
@@ -20,21 +22,29 @@ inline machine::Facts FastClock() {
 
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetEngine(); }
+  void SetUp() override {
+    ResetEngine();
+    hdev_ = gdi::engine::RegisterDevice(&device_);
+  }
 
   void TearDown() override {
+    const HSURF bitmap = surface_ ? State().BitmapSurface : nullptr;
     if (surface_) DrvDisableSurface(pdev_);
     if (pdev_) DrvDisablePDEV(pdev_);
-    EXPECT_EQ(Engine().liveSurfaces, 0);
+    // The driver deleted the surfaces it made.
+    EXPECT_EQ(gdi::engine::SurfaceOf(surface_), nullptr);
+    EXPECT_EQ(gdi::engine::SurfaceOf(bitmap), nullptr);
     EXPECT_EQ(Engine().livePalettes, 0);
+    gdi::engine::UnregisterDevice(hdev_);
   }
 
   // A device state for `record`, as GDI makes one for a device context.
   DHPDEV EnablePDev(DriverDevmode record) {
     devmode_ = record;
     pdev_ = DrvEnablePDEV(&devmode_.Public, nullptr, 0, nullptr, sizeof caps_, reinterpret_cast<ULONG*>(&caps_),
-                          sizeof devinfo_, &devinfo_, nullptr, nullptr, printer_);
-    if (pdev_) DrvCompletePDEV(pdev_, reinterpret_cast<HDEV>(pdev_));
+                          sizeof devinfo_, &devinfo_, hdev_, nullptr, printer_);
+    device_.dhpdev = pdev_;
+    if (pdev_) DrvCompletePDEV(pdev_, hdev_);
     return pdev_;
   }
 
@@ -48,6 +58,8 @@ class DriverTest : public ::testing::Test {
   DriverPDev& State() { return *reinterpret_cast<DriverPDev*>(pdev_); }
 
   korla::testing::TempMachine machine_{FastClock()};
+  gdi::engine::Device device_;  // its `aborted` is EngCheckAbort's answer
+  HDEV hdev_ = nullptr;
   HANDLE printer_ = reinterpret_cast<HANDLE>(0x1234);
   DriverDevmode devmode_{};
   GDIINFO caps_{};

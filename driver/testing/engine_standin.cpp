@@ -29,18 +29,6 @@ BOOL WINAPI EngWritePrinter(HANDLE, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
   return TRUE;
 }
 
-// 8-bit surfaces only; the clip and the colour translation are not looked at.
-BOOL WINAPI EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XLATEOBJ*, RECTL* prclDest, POINTL* pptlSrc) {
-  if (!psoDest->pvScan0 || !psoSrc->pvScan0) return FALSE;
-  const LONG width = prclDest->right - prclDest->left;
-  for (LONG row = 0; row < prclDest->bottom - prclDest->top; ++row)
-    std::memcpy(static_cast<BYTE*>(psoDest->pvScan0) + (prclDest->top + row) * psoDest->lDelta + prclDest->left,
-                static_cast<const BYTE*>(psoSrc->pvScan0) + (pptlSrc->y + row) * psoSrc->lDelta + pptlSrc->x, width);
-  return TRUE;
-}
-
-BOOL WINAPI EngCheckAbort(SURFOBJ*) { return Engine().aborted; }
-
 HPALETTE WINAPI EngCreatePalette(ULONG, ULONG cColors, ULONG* pulColors, FLONG, FLONG, FLONG) {
   if (Engine().failPalette) return nullptr;
   Engine().paletteColours.assign(pulColors, pulColors + cColors);
@@ -51,46 +39,6 @@ HPALETTE WINAPI EngCreatePalette(ULONG, ULONG cColors, ULONG* pulColors, FLONG, 
 BOOL WINAPI EngDeletePalette(HPALETTE hpal) {
   delete reinterpret_cast<int*>(hpal);
   --Engine().livePalettes;
-  return TRUE;
-}
-
-HBITMAP WINAPI EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG, PVOID pvBits) {
-  auto* surface = new SURFOBJ{};
-  surface->hsurf = reinterpret_cast<HSURF>(surface);
-  surface->sizlBitmap = sizl;
-  surface->cjBits = static_cast<ULONG>(lWidth * sizl.cy);
-  surface->pvBits = surface->pvScan0 = pvBits;
-  surface->lDelta = lWidth;
-  surface->iBitmapFormat = iFormat;
-  ++Engine().liveSurfaces;
-  return reinterpret_cast<HBITMAP>(surface);
-}
-
-HSURF WINAPI EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-  auto* surface = new SURFOBJ{};
-  surface->dhsurf = dhsurf;
-  surface->hsurf = reinterpret_cast<HSURF>(surface);
-  surface->sizlBitmap = sizl;
-  surface->iBitmapFormat = iFormatCompat;
-  ++Engine().liveSurfaces;
-  return surface->hsurf;
-}
-
-BOOL WINAPI EngMarkBandingSurface(HSURF) { return TRUE; }
-
-BOOL WINAPI EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG) {
-  auto* surface = reinterpret_cast<SURFOBJ*>(hsurf);
-  surface->hdev = hdev;
-  surface->dhpdev = reinterpret_cast<DHPDEV>(hdev);
-  return TRUE;
-}
-
-SURFOBJ* WINAPI EngLockSurface(HSURF hsurf) { return reinterpret_cast<SURFOBJ*>(hsurf); }
-VOID WINAPI EngUnlockSurface(SURFOBJ*) {}
-
-BOOL WINAPI EngDeleteSurface(HSURF hsurf) {
-  delete reinterpret_cast<SURFOBJ*>(hsurf);
-  --Engine().liveSurfaces;
   return TRUE;
 }
 
