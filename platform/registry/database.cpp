@@ -1,7 +1,10 @@
 #include "platform/registry/database.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 
 #include "platform/kernel/errors.h"
@@ -103,6 +106,28 @@ void AddUserHive() {
       .Step();
 }
 
+// Makes processes open the database one at a time, through an advisory lock
+// on a file beside it. The first opening switches a new database to
+// write-ahead logging, and SQLite refuses that switch at once, without its
+// busy wait, while another process is making it too. A lock on the database
+// file itself would be released by SQLite closing its own descriptors.
+class OpenLock {
+ public:
+  OpenLock() : fd_(::open((machine::Root() / "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~OpenLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenLock(const OpenLock&) = delete;
+  OpenLock& operator=(const OpenLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // Checks the file before anything writes to it, so that a damaged database
 // is reported and left as it is.
 LONG Open() {
@@ -115,6 +140,7 @@ LONG Open() {
   g_conn.generation = generation;
   g_conn.pid = ::getpid();
   const std::string path = (machine::Root() / "registry.db").string();
+  const OpenLock openLock;
   int rc = sqlite3_open_v2(path.c_str(), &g_conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
