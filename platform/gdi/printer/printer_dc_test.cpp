@@ -248,6 +248,7 @@ void DrawDocumentPage(HDC dc) {
   const BYTE pixels[] = {0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0};
   StretchDIBits(dc, 2, 16, 4, 4, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
   StretchDIBits(dc, 8, 16, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  SetPixel(dc, 38, 28, RGB(0, 0, 0));
 
   HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Liberation Sans");
   HGDIOBJ old = SelectObject(dc, font);
@@ -286,6 +287,7 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
                 "StrokePath 0D0D cosmetic 480,64,576,160 clip trivial brush solid 0\n"
                 "StretchBlt 2,16,6,20 from 0,0,2,2 mode 1 clip trivial\n"
                 "BitBlt CCCC 8,16,10,18 source clip trivial brush -\n"
+                "BitBlt F0F0 38,28,39,29 clip trivial brush solid 0\n"
                 "TextOut 2 glyphs 0D0D clip 14,18,22,24 brush solid 0\n"
                 "SendPage\n");
       unbanded = Page();
@@ -315,6 +317,7 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
               "BitBlt CCCC 8,6,10,8 source clip trivial brush -\n"
               "TextOut 2 glyphs 0D0D clip 14,8,22,10 brush solid 0\n"
               "NextBand 20\n"
+              "BitBlt F0F0 38,8,39,9 clip trivial brush solid 0\n"
               "TextOut 2 glyphs 0D0D clip 14,0,22,4 brush solid 0\n"
               "NextBand end\n");
     EXPECT_EQ(Page(), unbanded);
