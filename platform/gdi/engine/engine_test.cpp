@@ -184,6 +184,31 @@ TEST(EngineBitBlt, MaskChoosesForegroundAndBackgroundOperations) {
   EXPECT_EQ(dest.Picture(), "##..\n");
 }
 
+// A brush's implicit mask (a transparent hatch) chooses the background
+// operation where it is 0, in blits without a mask surface and in fills.
+TEST(EngineBitBlt, TheBrushsImplicitMaskLeavesItsBackgroundAlone) {
+  Brush hatch = Brush::Pattern(2, 1, {0, 255});
+  hatch.mask = {true, false};
+  Bitmap dest(4, 1, BMF_8BPP);
+  dest.Draw("##..");
+  RECTL r{0, 0, 4, 1};
+  ASSERT_TRUE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &hatch, nullptr, 0xAAF0));
+  EXPECT_EQ(dest.Picture(), "##\x23.\n");
+  dest.Draw("..##");
+  ASSERT_TRUE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &hatch, nullptr, 0xF0F0));
+  EXPECT_EQ(dest.Picture(), "#.#.\n");  // no background operation: the brush covers everything
+
+  Path box;
+  box.MoveTo(Fix(0, 0));
+  box.LineTo(Fix(4, 0));
+  box.LineTo(Fix(4, 1));
+  box.LineTo(Fix(0, 1));
+  box.CloseFigure();
+  dest.Draw("..##");
+  ASSERT_TRUE(EngFillPath(dest.so(), &box, nullptr, &hatch, nullptr, R2_COPYPEN | R2_NOP << 8, FP_ALTERNATEMODE));
+  EXPECT_EQ(dest.Picture(), "#.##\n");
+}
+
 TEST(EngineBitBlt, PatternBrushesAreAnchoredAtTheBrushOrigin) {
   Bitmap dest(4, 2, BMF_8BPP);
   Brush checker = Brush::Pattern(2, 2, {0, 255, 255, 0});

@@ -223,11 +223,12 @@ TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
 
 // A page of a line, a hatched rectangle, a path, a bitmap and text, drawn on a DC of the test driver.
 void DrawDocumentPage(HDC dc) {
-  MoveToEx(dc, 2, 2, nullptr);
-  LineTo(dc, 30, 2);
+  MoveToEx(dc, 2, 6, nullptr);
+  LineTo(dc, 30, 6);
   HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
   HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
   HGDIOBJ brush = SelectObject(dc, hatch);
+  SetBkMode(dc, TRANSPARENT);  // the line shows between the hatch's lines
   Rectangle(dc, 4, 4, 13, 13);
   SelectObject(dc, GetStockObject(GRAY_BRUSH));
   POINT triangle[] = {{20, 4}, {28, 12}, {20, 12}};
@@ -280,9 +281,9 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
     if (flags == kHookDrawing) {
       EXPECT_EQ(calls.substr(from, to - from),
                 "DocumentEvent 7\n"
-                "LineTo 2,2,30,2 0D0D clip trivial brush solid 0\n"
+                "LineTo 2,6,30,6 0D0D clip trivial brush solid 0\n"
                 "RealizeBrush hatch 4 8x8 colours 0/255\n"
-                "BitBlt F0F0 4,4,12,12 clip trivial brush pattern\n"
+                "BitBlt AAF0 4,4,12,12 clip trivial brush pattern\n"
                 "FillPath 0D0D 320,64,448,192 clip trivial brush solid 128\n"
                 "StrokePath 0D0D cosmetic 480,64,576,160 clip trivial brush solid 0\n"
                 "StretchBlt 2,16,6,20 from 0,0,2,2 mode 1 clip trivial\n"
@@ -291,7 +292,11 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
                 "TextOut 2 glyphs 0D0D clip 14,18,22,24 brush solid 0\n"
                 "SendPage\n");
       unbanded = Page();
-      EXPECT_EQ(unbanded.substr(4 * 41, 2 * 41), "....########........?.........#.........\n....#...............??........##........\n");
+      // The transparent hatch leaves the line showing between its own lines (row 6).
+      EXPECT_EQ(unbanded.substr(4 * 41, 3 * 41),
+                "....########........?.........#.........\n"
+                "....#...............??........##........\n"
+                "..##################???########.#.......\n");
       continue;
     }
     if (flags == kBitmapSurface) {
@@ -303,14 +308,14 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
     EXPECT_EQ(calls.substr(from, to - from),
               "DocumentEvent 7\n"
               "StartBanding\n"
-              "LineTo 2,2,30,2 0D0D clip trivial brush solid 0\n"
+              "LineTo 2,6,30,6 0D0D clip trivial brush solid 0\n"
               "RealizeBrush hatch 4 8x8 colours 0/255\n"
-              "BitBlt F0F0 4,4,12,12 clip 4,4,12,10 brush pattern\n"
+              "BitBlt AAF0 4,4,12,12 clip 4,4,12,10 brush pattern\n"
               "FillPath 0D0D 320,64,448,192 clip 20,4,29,10 brush solid 128\n"
               "StrokePath 0D0D cosmetic 480,64,576,160 clip 29,3,38,10 brush solid 0\n"
               "NextBand 10\n"
               "RealizeBrush hatch 4 8x8 colours 0/255\n"
-              "BitBlt F0F0 4,-6,12,2 clip 4,0,12,2 brush pattern\n"
+              "BitBlt AAF0 4,-6,12,2 clip 4,0,12,2 brush pattern\n"
               "FillPath 0D0D 320,-96,448,32 clip 20,0,29,3 brush solid 128\n"
               "StrokePath 0D0D cosmetic 480,-96,576,0 clip 29,0,38,2 brush solid 0\n"
               "StretchBlt 2,6,6,10 from 0,0,2,2 mode 1 clip trivial\n"
