@@ -193,7 +193,7 @@ TEST(EngineBitBlt, TheBrushsImplicitMaskLeavesItsBackgroundAlone) {
   dest.Draw("##..");
   RECTL r{0, 0, 4, 1};
   ASSERT_TRUE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &hatch, nullptr, 0xAAF0));
-  EXPECT_EQ(dest.Picture(), "##\x23.\n");
+  EXPECT_EQ(dest.Picture(), "###.\n");
   dest.Draw("..##");
   ASSERT_TRUE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &hatch, nullptr, 0xF0F0));
   EXPECT_EQ(dest.Picture(), "#.#.\n");  // no background operation: the brush covers everything
