@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "platform/gdi/device_drawing.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/rop.h"
 #include "platform/kernel/errors.h"
 
 namespace korla::gdi {
@@ -260,6 +262,9 @@ COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
   if (!context->Visible().Contains(p.x, p.y)) return CLR_INVALID;
   Surface& s = context->surface();
   DWORD raw = s.RawOf(color);
-  s.SetRaw(p.x, p.y, raw);
+  if (DeviceDrawing* device = context->Drawing())
+    device->FillRects(*context, {RECT{p.x, p.y, p.x + 1, p.y + 1}}, Ink::Solid(s, color), nullptr, Rop2AsRop3(R2_COPYPEN));
+  else
+    s.SetRaw(p.x, p.y, raw);
   return s.ColorOf(raw);
 }

@@ -308,6 +308,41 @@ TEST_F(Spooling, DocumentCallsOutOfOrderAreRefused) {
   ClosePrinter(printer);
 }
 
+// ResetPrinterW gives the handle's next documents a new DEVMODE and datatype; members left NULL are kept.
+TEST_F(Spooling, ResetPrinterSetsTheNextJobsDevmode) {
+  ClosePrinter(AddPrinter(u"Turned", u"LPT1:"));
+  HANDLE printer = Open(u"Turned");
+  EXPECT_FALSE(ResetPrinterW(printer, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(ResetPrinterW(nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  DEVMODEW landscape{};
+  landscape.dmSize = sizeof(landscape);
+  landscape.dmFields = DM_ORIENTATION;
+  landscape.dmOrientation = DMORIENT_LANDSCAPE;
+  PRINTER_DEFAULTSW turned{nullptr, &landscape, 0};
+  ASSERT_TRUE(ResetPrinterW(printer, &turned));
+  std::u16string emf = u"NT EMF 1.008";
+  PRINTER_DEFAULTSW datatype{emf.data(), nullptr, 0};
+  ASSERT_TRUE(ResetPrinterW(printer, &datatype));
+  std::u16string name = u"doc";
+  DOC_INFO_1W doc{name.data(), nullptr, nullptr};
+  EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);  // the handle's datatype is now EMF
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+  std::u16string raw = u"RAW";
+  PRINTER_DEFAULTSW rawData{raw.data(), nullptr, 0};
+  ASSERT_TRUE(ResetPrinterW(printer, &rawData));
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD count = 0;
+  std::vector<BYTE> jobs = Jobs(printer, 2, &count);
+  ASSERT_EQ(count, 1u);
+  const DEVMODEW* devmode = reinterpret_cast<const JOB_INFO_2W*>(jobs.data())->pDevMode;
+  ASSERT_NE(devmode, nullptr);
+  EXPECT_EQ(devmode->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_TRUE(AbortPrinter(printer));
+  ClosePrinter(printer);
+}
+
 TEST_F(Spooling, TwoProcessesSpoolingAtOnceGetTheirOwnJobs) {
   ClosePrinter(AddPrinter(u"Shared", u"LPT1:"));
   HANDLE printer = Open(u"Shared");

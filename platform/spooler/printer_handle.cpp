@@ -1,4 +1,4 @@
-// OpenPrinterW, OpenPrinter2W and ClosePrinter.
+// OpenPrinterW, OpenPrinter2W, ResetPrinterW and ClosePrinter.
 #include "platform/spooler/printer_handle.h"
 
 #include <map>
@@ -145,6 +145,19 @@ WINAPI_EXPORT BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, L
 WINAPI_EXPORT BOOL WINAPI OpenPrinter2W(LPCWSTR pPrinterName, HANDLE* phPrinter, PPRINTER_DEFAULTSW pDefault,
                                         PPRINTER_OPTIONSW) {
   return Open(pPrinterName, phPrinter, pDefault);
+}
+
+WINAPI_EXPORT BOOL WINAPI ResetPrinterW(HANDLE hPrinter, LPPRINTER_DEFAULTSW pDefault) {
+  const auto state = LookupPrinter(hPrinter);
+  if (!state) return FALSE;
+  if (!pDefault) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(state->mutex);
+  if (pDefault->pDatatype) state->datatype = pDefault->pDatatype;
+  if (pDefault->pDevMode) state->devmode = DevmodeBytes(pDefault->pDevMode);
+  return TRUE;
 }
 
 WINAPI_EXPORT BOOL WINAPI ClosePrinter(HANDLE hPrinter) {

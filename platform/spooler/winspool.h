@@ -312,6 +312,8 @@ WINAPI_EXPORT BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, L
 WINAPI_EXPORT BOOL WINAPI OpenPrinter2W(LPCWSTR pPrinterName, HANDLE* phPrinter, PPRINTER_DEFAULTSW pDefault,
                                         PPRINTER_OPTIONSW pOptions);
 WINAPI_EXPORT BOOL WINAPI ClosePrinter(HANDLE hPrinter);
+// The datatype and DEVMODE of the handle's next documents; a member left NULL is kept.
+WINAPI_EXPORT BOOL WINAPI ResetPrinterW(HANDLE hPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINAPI_EXPORT BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
 WINAPI_EXPORT BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 WINAPI_EXPORT BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,

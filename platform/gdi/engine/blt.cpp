@@ -113,12 +113,13 @@ BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
                         POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
   if (!Drawable(psoTrg) || !prclTrg) return FALSE;
   BYTE fore = static_cast<BYTE>(rop4 & 0xFF), back = static_cast<BYTE>((rop4 >> 8) & 0xFF);
-  bool masked = fore != back && psoMask;
+  // Without a mask surface the brush's implicit mask, if it has one, chooses the operation.
+  BrushInk ink(pbo, pptlBrush);
+  bool masked = fore != back && (psoMask || ink.Masked());
   if (!masked) back = fore;
   bool source = UsesSource(fore) || UsesSource(back);
   if (source && (!Drawable(psoSrc) || !pptlSrc)) return FALSE;
-  if (masked && (!Drawable(psoMask) || psoMask->iBitmapFormat != BMF_1BPP)) return FALSE;
-  BrushInk ink(pbo, pptlBrush);
+  if (masked && psoMask && (!Drawable(psoMask) || psoMask->iBitmapFormat != BMF_1BPP)) return FALSE;
   if ((UsesPattern(fore) || UsesPattern(back)) && !ink.valid()) return FALSE;
 
   RECTL target = Intersect(Ordered(*prclTrg), SurfaceBounds(*psoTrg));
@@ -143,9 +144,11 @@ BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
         for (LONG x = r.left; x < r.right; ++x) row[x - r.left] = Translate(pxlo, GetPixel(*psoSrc, origin.x + (x - target.left), sy));
       for (LONG x = r.left; x < r.right; ++x) {
         BYTE rop = fore;
-        if (masked) {
+        if (masked && psoMask) {
           LONG mx = maskOrigin.x + (x - target.left), my = maskOrigin.y + (y - target.top);
           rop = InSurface(*psoMask, mx, my) && GetPixel(*psoMask, mx, my) ? fore : back;
+        } else if (masked) {
+          rop = ink.MaskAt(x, y) ? fore : back;
         }
         ULONG s = source ? row[x - r.left] : 0;
         ULONG p = UsesPattern(rop) ? ink.At(x, y) : 0;

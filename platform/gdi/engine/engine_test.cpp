@@ -74,6 +74,15 @@ class Bitmap {
 
 POINTFIX Fix(LONG x, LONG y) { return POINTFIX{LTOFX(x), LTOFX(y)}; }
 
+// Adds a closed axis-aligned rectangle, drawn clockwise on the screen.
+void AddBox(Path& path, LONG left, LONG top, LONG right, LONG bottom) {
+  path.MoveTo(Fix(left, top));
+  path.LineTo(Fix(right, top));
+  path.LineTo(Fix(right, bottom));
+  path.LineTo(Fix(left, bottom));
+  path.CloseFigure();
+}
+
 TEST(EngineSurfaces, BitmapsOverCallerBitsAndBottomUpBitmaps) {
   std::vector<BYTE> bits(8 * 3, 7);
   auto top = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 3}, 8, BMF_8BPP, BMF_TOPDOWN, bits.data()));
@@ -184,6 +193,27 @@ TEST(EngineBitBlt, MaskChoosesForegroundAndBackgroundOperations) {
   EXPECT_EQ(dest.Picture(), "##..\n");
 }
 
+// A brush's implicit mask (a transparent hatch) chooses the background
+// operation where it is 0, in blits without a mask surface and in fills.
+TEST(EngineBitBlt, TheBrushsImplicitMaskLeavesItsBackgroundAlone) {
+  Brush hatch = Brush::Pattern(2, 1, {0, 255});
+  hatch.mask = {true, false};
+  Bitmap dest(4, 1, BMF_8BPP);
+  dest.Draw("##..");
+  RECTL r{0, 0, 4, 1};
+  ASSERT_TRUE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &hatch, nullptr, 0xAAF0));
+  EXPECT_EQ(dest.Picture(), "###.\n");
+  dest.Draw("..##");
+  ASSERT_TRUE(EngBitBlt(dest.so(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &hatch, nullptr, 0xF0F0));
+  EXPECT_EQ(dest.Picture(), "#.#.\n");  // no background operation: the brush covers everything
+
+  Path box;
+  AddBox(box, 0, 0, 4, 1);
+  dest.Draw("..##");
+  ASSERT_TRUE(EngFillPath(dest.so(), &box, nullptr, &hatch, nullptr, R2_COPYPEN | R2_NOP << 8, FP_ALTERNATEMODE));
+  EXPECT_EQ(dest.Picture(), "#.##\n");
+}
+
 TEST(EngineBitBlt, PatternBrushesAreAnchoredAtTheBrushOrigin) {
   Bitmap dest(4, 2, BMF_8BPP);
   Brush checker = Brush::Pattern(2, 2, {0, 255, 255, 0});
@@ -249,16 +279,8 @@ TEST(EnginePaths, FillsByAlternateAndWindingRules) {
   // Two overlapping squares drawn the same way round: the overlap is a hole
   // by the alternate rule and filled by the winding rule.
   Path path;
-  path.MoveTo(Fix(0, 0));
-  path.LineTo(Fix(4, 0));
-  path.LineTo(Fix(4, 4));
-  path.LineTo(Fix(0, 4));
-  path.CloseFigure();
-  path.MoveTo(Fix(2, 2));
-  path.LineTo(Fix(6, 2));
-  path.LineTo(Fix(6, 6));
-  path.LineTo(Fix(2, 6));
-  path.CloseFigure();
+  AddBox(path, 0, 0, 4, 4);
+  AddBox(path, 2, 2, 6, 6);
   for (ULONG format : {BMF_1BPP, BMF_8BPP}) {
     Bitmap alternate(6, 6, format), winding(6, 6, format);
     Brush black(0);

@@ -92,6 +92,10 @@ struct KORLA_EXPORT Brush : BRUSHOBJ {
   ULONG tag = kBrushTag;
   LONG tileWidth = 0, tileHeight = 0;
   std::vector<ULONG> tile;  // row by row, destination colour indices
+  // The brush's implicit mask, row by row: false where it leaves the
+  // destination to the background operation (a transparent hatch's
+  // background); empty: the brush covers every pixel.
+  std::vector<bool> mask;
   // What the driver's DrvRealizeBrush receives.
   SURFOBJ* target = nullptr;
   SURFOBJ* pattern = nullptr;

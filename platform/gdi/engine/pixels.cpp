@@ -109,22 +109,38 @@ BrushInk::BrushInk(BRUSHOBJ* brush, const POINTL* origin) {
   valid_ = true;
 }
 
-ULONG BrushInk::At(LONG x, LONG y) const {
-  if (!pattern_) return solid_;
-  LONG w = pattern_->tileWidth, h = pattern_->tileHeight;
-  LONG px = ((x - origin_.x) % w + w) % w, py = ((y - origin_.y) % h + h) % h;
-  return pattern_->tile[static_cast<std::size_t>(py) * w + px];
+namespace {
+
+// The index of a device pixel in a brush's tile.
+std::size_t TileIndex(const Brush& brush, POINTL origin, LONG x, LONG y) {
+  LONG w = brush.tileWidth, h = brush.tileHeight;
+  LONG px = ((x - origin.x) % w + w) % w, py = ((y - origin.y) % h + h) % h;
+  return static_cast<std::size_t>(py) * w + px;
 }
 
+}  // namespace
+
+ULONG BrushInk::At(LONG x, LONG y) const { return pattern_ ? pattern_->tile[TileIndex(*pattern_, origin_, x, y)] : solid_; }
+
+bool BrushInk::Masked() const { return pattern_ && pattern_->mask.size() == pattern_->tile.size(); }
+
+bool BrushInk::MaskAt(LONG x, LONG y) const { return !Masked() || pattern_->mask[TileIndex(*pattern_, origin_, x, y)]; }
+
 SpanPainter::SpanPainter(SURFOBJ& so, const CLIPOBJ* clip, const BrushInk& ink, MIX mix)
-    : so_(so), visible_(VisibleRects(clip, SurfaceBounds(so))), ink_(ink), rop3_(Rop2AsRop3(static_cast<int>(mix & 0xFF))), mask_(PixelMask(so)) {}
+    : so_(so),
+      visible_(VisibleRects(clip, SurfaceBounds(so))),
+      ink_(ink),
+      rop3_(Rop2AsRop3(static_cast<int>(mix & 0xFF))),
+      backRop3_((mix >> 8) & 0xFF ? Rop2AsRop3(static_cast<int>((mix >> 8) & 0xFF)) : rop3_),
+      mask_(PixelMask(so)) {}
 
 void SpanPainter::operator()(LONG y, LONG x0, LONG x1) {
   for (const RECTL& r : visible_) {
     if (y < r.top || y >= r.bottom) continue;
     LONG from = std::max(x0, r.left), to = std::min(x1, r.right);
     for (LONG x = from; x < to; ++x) {
-      ULONG value = rop3_ == 0xF0 ? ink_.At(x, y) : Rop3(rop3_, ink_.At(x, y), 0, GetPixel(so_, x, y));
+      BYTE rop = ink_.MaskAt(x, y) ? rop3_ : backRop3_;
+      ULONG value = rop == 0xF0 ? ink_.At(x, y) : Rop3(rop, ink_.At(x, y), 0, GetPixel(so_, x, y));
       SetPixel(so_, x, y, value & mask_);
     }
   }

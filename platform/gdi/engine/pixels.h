@@ -33,6 +33,9 @@ class BrushInk {
   BrushInk(BRUSHOBJ* brush, const POINTL* origin);
   bool valid() const { return valid_; }
   ULONG At(LONG x, LONG y) const;
+  // Whether the brush has an implicit mask, and its bit at a device pixel.
+  bool Masked() const;
+  bool MaskAt(LONG x, LONG y) const;
 
  private:
   bool valid_ = false;
@@ -41,7 +44,9 @@ class BrushInk {
   POINTL origin_{0, 0};
 };
 
-// Lays [x0, x1) of row y, clipped, with the brush under the foreground binary mix.
+// Lays [x0, x1) of row y, clipped, with the brush under the foreground
+// binary mix, or the background one (the mix's second byte) where the
+// brush's implicit mask is 0.
 class SpanPainter {
  public:
   SpanPainter(SURFOBJ& so, const CLIPOBJ* clip, const BrushInk& ink, MIX mix);
@@ -53,6 +58,7 @@ class SpanPainter {
   std::vector<RECTL> visible_;
   const BrushInk& ink_;
   BYTE rop3_;
+  BYTE backRop3_;
   ULONG mask_;
 };
 

@@ -47,11 +47,15 @@ BrushRecord BrushRecord::Of(const Ink& ink, const Brush* brush, const DcState& s
   record.width = ink.width();
   record.height = ink.height();
   record.origin = ink.origin();
+  bool transparent = false;
   for (LONG y = 0; y < ink.height(); ++y)
     for (LONG x = 0; x < ink.width(); ++x) {
-      ink.At(record.origin.x + x, record.origin.y + y, &raw);
+      bool opaque = ink.At(record.origin.x + x, record.origin.y + y, &raw);
       record.tile.push_back(raw);
+      record.mask.push_back(opaque);
+      transparent = transparent || !opaque;
     }
+  if (!transparent) record.mask.clear();
   if (!brush) return record;
   if (brush->log.lbStyle == BS_HATCHED) {
     record.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->log.lbHatch, HS_DIAGCROSS));
@@ -74,6 +78,7 @@ BandBrush::BandBrush(const Band& band, const BrushRecord& record) {
     return;
   }
   brush_ = engine::Brush::Pattern(record.width, record.height, record.tile);
+  brush_.mask = record.mask;
   origin_ = POINTL{record.origin.x - band.origin.x, record.origin.y - band.origin.y};
   brush_.target = band.surface();
   brush_.hatch = record.hatch;

@@ -43,12 +43,16 @@ struct BrushRecord {
   LONG width = 0, height = 0;
   POINT origin{0, 0};
   std::vector<ULONG> tile;
+  std::vector<bool> mask;  // false where a transparent hatch leaves the page alone; empty: none
   ULONG hatch = 0xFFFFFFFF;
   std::shared_ptr<Surface> pattern;
   std::vector<ULONG> colors;  // of the hatch's lines and background, or of the pattern's palette
 
   // From an ink on the page and, when one of the DC's, the brush it came from.
   static BrushRecord Of(const Ink& ink, const Brush* brush, const DcState& state);
+  // The background half of a mix or ROP4: the page left alone where the brush is transparent.
+  MIX Mix(int rop2) const { return static_cast<MIX>(rop2 | (mask.empty() ? rop2 : R2_NOP) << 8); }
+  ROP4 Rop4(BYTE rop3) const { return static_cast<ROP4>(rop3 | (mask.empty() ? rop3 : 0xAA) << 8); }
 };
 
 // A GDI surface seen by the driver as an engine bitmap over the same bits.

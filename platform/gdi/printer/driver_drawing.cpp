@@ -9,8 +9,6 @@
 namespace korla::gdi::printer {
 namespace {
 
-MIX MixOf(int rop2) { return static_cast<MIX>(rop2 | rop2 << 8); }
-ROP4 Rop4Of(BYTE rop3) { return static_cast<ROP4>(rop3 | rop3 << 8); }
 
 bool Integral(const PointD& p) { return p.x == std::floor(p.x) && p.y == std::floor(p.y); }
 
@@ -107,9 +105,9 @@ void DriverDrawing::FillPath(DeviceContext& dc, const Path& shape, bool winding,
     engine::Path path = BandPath(band, shape);
     BandBrush fill(band, paint);
     if (auto hook = band.Hook<PFN_DrvFillPath>(INDEX_DrvFillPath, HOOK_FILLPATH))
-      hook(band.surface(), &path, &*clip, fill.get(), fill.origin(), MixOf(rop2), mode);
+      hook(band.surface(), &path, &*clip, fill.get(), fill.origin(), paint.Mix(rop2), mode);
     else
-      EngFillPath(band.surface(), &path, &*clip, fill.get(), fill.origin(), MixOf(rop2), mode);
+      EngFillPath(band.surface(), &path, &*clip, fill.get(), fill.origin(), paint.Mix(rop2), mode);
   });
 }
 
@@ -128,16 +126,16 @@ void DriverDrawing::StrokePath(DeviceContext& dc, const Path& shape, const LineS
     if (lineTo && !line.geometric && line.runs.empty() && Segment(shape, &from, &to)) {
       RECTL box = band.ToBand(bounds);
       lineTo(band.surface(), &*clip, pen.get(), from.x - band.origin.x, from.y - band.origin.y, to.x - band.origin.x, to.y - band.origin.y, &box,
-             MixOf(rop2));
+             paint.Mix(rop2));
       return;
     }
     engine::Path path = BandPath(band, shape);
     std::vector<FLOAT_LONG> style;
     LINEATTRS attrs = AttributesOf(line, style);
     if (auto hook = band.Hook<PFN_DrvStrokePath>(INDEX_DrvStrokePath, HOOK_STROKEPATH))
-      hook(band.surface(), &path, &*clip, nullptr, pen.get(), pen.origin(), &attrs, MixOf(rop2));
+      hook(band.surface(), &path, &*clip, nullptr, pen.get(), pen.origin(), &attrs, paint.Mix(rop2));
     else
-      EngStrokePath(band.surface(), &path, &*clip, nullptr, pen.get(), pen.origin(), &attrs, MixOf(rop2));
+      EngStrokePath(band.surface(), &path, &*clip, nullptr, pen.get(), pen.origin(), &attrs, paint.Mix(rop2));
   });
 }
 
@@ -157,9 +155,9 @@ void DriverDrawing::FillRects(DeviceContext& dc, const std::vector<RECT>& rects,
       BRUSHOBJ* pbo = fill ? fill->get() : nullptr;
       POINTL* origin = fill ? fill->origin() : nullptr;
       if (auto hook = band.Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
-        hook(band.surface(), nullptr, nullptr, &*clip, nullptr, &target, nullptr, nullptr, pbo, origin, Rop4Of(rop3));
+        hook(band.surface(), nullptr, nullptr, &*clip, nullptr, &target, nullptr, nullptr, pbo, origin, paint.Rop4(rop3));
       else
-        EngBitBlt(band.surface(), nullptr, nullptr, &*clip, nullptr, &target, nullptr, nullptr, pbo, origin, Rop4Of(rop3));
+        EngBitBlt(band.surface(), nullptr, nullptr, &*clip, nullptr, &target, nullptr, nullptr, pbo, origin, paint.Rop4(rop3));
     });
   }
 }
@@ -213,11 +211,11 @@ bool DriverDrawing::Transfer(DeviceContext& dc, BlitRect d, const BlitSource& so
     BRUSHOBJ* pbo = fill ? fill->get() : nullptr;
     POINTL* origin = fill ? fill->origin() : nullptr;
     if (auto hook = band.Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
-      hook(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &from, nullptr, pbo, origin, Rop4Of(rop3));
+      hook(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &from, nullptr, pbo, origin, paint.Rop4(rop3));
     else if (auto copy = rop3 == 0xCC ? band.Hook<PFN_DrvCopyBits>(INDEX_DrvCopyBits, HOOK_COPYBITS) : nullptr)
       copy(band.surface(), view.get(), &*clip, nullptr, &target, &from);
     else
-      EngBitBlt(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &from, nullptr, pbo, origin, Rop4Of(rop3));
+      EngBitBlt(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &from, nullptr, pbo, origin, paint.Rop4(rop3));
   });
   return true;
 }
@@ -256,9 +254,9 @@ void DriverDrawing::Text(DeviceContext& dc, const std::vector<PlacedGlyph>& glyp
     BandBrush fore(band, paint);
     POINTL origin{0, 0};
     if (auto hook = band.Hook<PFN_DrvTextOut>(INDEX_DrvTextOut, HOOK_TEXTOUT))
-      hook(band.surface(), &text, &font, &*clip, nullptr, nullptr, fore.get(), nullptr, &origin, MixOf(R2_COPYPEN));
+      hook(band.surface(), &text, &font, &*clip, nullptr, nullptr, fore.get(), nullptr, &origin, paint.Mix(R2_COPYPEN));
     else
-      EngTextOut(band.surface(), &text, &font, &*clip, nullptr, nullptr, fore.get(), nullptr, &origin, MixOf(R2_COPYPEN));
+      EngTextOut(band.surface(), &text, &font, &*clip, nullptr, nullptr, fore.get(), nullptr, &origin, paint.Mix(R2_COPYPEN));
   });
 }
 

@@ -114,7 +114,10 @@ class PrinterDC : public DeviceContext {
     auto reset = driver_->Function<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
     if (reset && !reset(state_->dhpdev(), next->dhpdev())) return false;
     state_ = std::move(next);  // the old device state is disabled here
-    if (chosen) setup_.devmode.assign(reinterpret_cast<const BYTE*>(chosen), reinterpret_cast<const BYTE*>(chosen) + chosen->dmSize + chosen->dmDriverExtra);
+    if (chosen) {
+      setup_.devmode.assign(reinterpret_cast<const BYTE*>(chosen), reinterpret_cast<const BYTE*>(chosen) + chosen->dmSize + chosen->dmDriverExtra);
+      setup_.connection->ResetDevmode(chosen);
+    }
     bool ok = state_->EnableSurface();
     if (auto page = ok ? MakePageImage(*state_) : nullptr) {
       page_ = page;

@@ -82,6 +82,8 @@ class KORLA_EXPORT PrinterConnection {
   virtual void EndJobPage() = 0;
   virtual bool EndJob() = 0;
   virtual void AbortJob() = 0;
+  // The DC was reset to a new DEVMODE: later jobs take it.
+  virtual void ResetDevmode(const DEVMODEW* devmode) {}
   // Whether the job was cancelled outside GDI (deleted in the spooler).
   virtual bool JobCancelled() const { return false; }
 };

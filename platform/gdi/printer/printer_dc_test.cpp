@@ -223,11 +223,12 @@ TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
 
 // A page of a line, a hatched rectangle, a path, a bitmap and text, drawn on a DC of the test driver.
 void DrawDocumentPage(HDC dc) {
-  MoveToEx(dc, 2, 2, nullptr);
-  LineTo(dc, 30, 2);
+  MoveToEx(dc, 2, 6, nullptr);
+  LineTo(dc, 30, 6);
   HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
   HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
   HGDIOBJ brush = SelectObject(dc, hatch);
+  SetBkMode(dc, TRANSPARENT);  // the line shows between the hatch's lines
   Rectangle(dc, 4, 4, 13, 13);
   SelectObject(dc, GetStockObject(GRAY_BRUSH));
   POINT triangle[] = {{20, 4}, {28, 12}, {20, 12}};
@@ -248,6 +249,7 @@ void DrawDocumentPage(HDC dc) {
   const BYTE pixels[] = {0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0};
   StretchDIBits(dc, 2, 16, 4, 4, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
   StretchDIBits(dc, 8, 16, 2, 2, 0, 0, 2, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  SetPixel(dc, 38, 28, RGB(0, 0, 0));
 
   HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Liberation Sans");
   HGDIOBJ old = SelectObject(dc, font);
@@ -279,17 +281,22 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
     if (flags == kHookDrawing) {
       EXPECT_EQ(calls.substr(from, to - from),
                 "DocumentEvent 7\n"
-                "LineTo 2,2,30,2 0D0D clip trivial brush solid 0\n"
+                "LineTo 2,6,30,6 0D0D clip trivial brush solid 0\n"
                 "RealizeBrush hatch 4 8x8 colours 0/255\n"
-                "BitBlt F0F0 4,4,12,12 clip trivial brush pattern\n"
+                "BitBlt AAF0 4,4,12,12 clip trivial brush pattern\n"
                 "FillPath 0D0D 320,64,448,192 clip trivial brush solid 128\n"
                 "StrokePath 0D0D cosmetic 480,64,576,160 clip trivial brush solid 0\n"
                 "StretchBlt 2,16,6,20 from 0,0,2,2 mode 1 clip trivial\n"
                 "BitBlt CCCC 8,16,10,18 source clip trivial brush -\n"
+                "BitBlt F0F0 38,28,39,29 clip trivial brush solid 0\n"
                 "TextOut 2 glyphs 0D0D clip 14,18,22,24 brush solid 0\n"
                 "SendPage\n");
       unbanded = Page();
-      EXPECT_EQ(unbanded.substr(4 * 41, 2 * 41), "....########........?.........#.........\n....#...............??........##........\n");
+      // The transparent hatch leaves the line showing between its own lines (row 6).
+      EXPECT_EQ(unbanded.substr(4 * 41, 3 * 41),
+                "....########........?.........#.........\n"
+                "....#...............??........##........\n"
+                "..##################???########.#.......\n");
       continue;
     }
     if (flags == kBitmapSurface) {
@@ -301,20 +308,21 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
     EXPECT_EQ(calls.substr(from, to - from),
               "DocumentEvent 7\n"
               "StartBanding\n"
-              "LineTo 2,2,30,2 0D0D clip trivial brush solid 0\n"
+              "LineTo 2,6,30,6 0D0D clip trivial brush solid 0\n"
               "RealizeBrush hatch 4 8x8 colours 0/255\n"
-              "BitBlt F0F0 4,4,12,12 clip 4,4,12,10 brush pattern\n"
+              "BitBlt AAF0 4,4,12,12 clip 4,4,12,10 brush pattern\n"
               "FillPath 0D0D 320,64,448,192 clip 20,4,29,10 brush solid 128\n"
               "StrokePath 0D0D cosmetic 480,64,576,160 clip 29,3,38,10 brush solid 0\n"
               "NextBand 10\n"
               "RealizeBrush hatch 4 8x8 colours 0/255\n"
-              "BitBlt F0F0 4,-6,12,2 clip 4,0,12,2 brush pattern\n"
+              "BitBlt AAF0 4,-6,12,2 clip 4,0,12,2 brush pattern\n"
               "FillPath 0D0D 320,-96,448,32 clip 20,0,29,3 brush solid 128\n"
               "StrokePath 0D0D cosmetic 480,-96,576,0 clip 29,0,38,2 brush solid 0\n"
               "StretchBlt 2,6,6,10 from 0,0,2,2 mode 1 clip trivial\n"
               "BitBlt CCCC 8,6,10,8 source clip trivial brush -\n"
               "TextOut 2 glyphs 0D0D clip 14,8,22,10 brush solid 0\n"
               "NextBand 20\n"
+              "BitBlt F0F0 38,8,39,9 clip trivial brush solid 0\n"
               "TextOut 2 glyphs 0D0D clip 14,0,22,4 brush solid 0\n"
               "NextBand end\n");
     EXPECT_EQ(Page(), unbanded);

@@ -37,6 +37,10 @@ class SpoolerConnection : public PrinterConnection {
     inJob_ = false;
     AbortPrinter(printer_);
   }
+  void ResetDevmode(const DEVMODEW* devmode) override {
+    PRINTER_DEFAULTSW defaults{nullptr, const_cast<DEVMODEW*>(devmode), 0};
+    ResetPrinterW(printer_, &defaults);
+  }
 
   bool JobCancelled() const override {
     if (!inJob_) return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gdi/engine/winddi.h"
 #include "platform/gdi/gdi.h"
@@ -49,6 +50,34 @@ TEST_F(SpoolerPrinterTest, AJobDeletedInTheSpoolerIsCancelledForTheDriver) {
   EXPECT_NE(calls.find("EndDoc 0 aborted"), std::string::npos) << calls;
   DeleteDC(dc);
   EXPECT_EQ(Printed(), "");
+}
+
+// After ResetDCW the next document's job carries the new DEVMODE.
+TEST_F(SpoolerPrinterTest, AResetDcGivesTheNextJobItsDevmode) {
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof(devmode);
+  devmode.dmFields = DM_ORIENTATION;
+  devmode.dmOrientation = DMORIENT_PORTRAIT;
+  HDC dc = CreateDCW(u"WINSPOOL", u"Test", nullptr, &devmode);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  devmode.dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_EQ(ResetDCW(dc, &devmode), dc);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Turned", nullptr, nullptr, 0};
+  int job = StartDocW(dc, &doc);
+  ASSERT_GT(job, 0);
+  std::u16string name = u"Test";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  DWORD needed = 0;
+  GetJobW(printer, static_cast<DWORD>(job), 2, nullptr, 0, &needed);
+  std::vector<std::max_align_t> buffer(needed / sizeof(std::max_align_t) + 1);
+  ASSERT_TRUE(GetJobW(printer, static_cast<DWORD>(job), 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed));
+  const DEVMODEW* jobDevmode = reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->pDevMode;
+  ASSERT_NE(jobDevmode, nullptr);
+  EXPECT_EQ(jobDevmode->dmOrientation, DMORIENT_LANDSCAPE);
+  ClosePrinter(printer);
+  EndDoc(dc);
+  DeleteDC(dc);
 }
 
 TEST_F(SpoolerPrinterTest, UnknownPrintersAndOtherDriversAreRefused) {
