@@ -55,3 +55,4 @@
 #include "platform/user/compstui.h"
 #include "platform/user/list_controls.h"
 #include "platform/shell/notify_icon.h"
+#include "platform/user/menu.h"

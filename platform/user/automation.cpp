@@ -19,6 +19,8 @@
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
 #include "platform/user/tool_tip.h"
+#include "platform/user/track_popup.h"
+#include "platform/user/menu.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -160,6 +162,8 @@ enum class Op : std::uint32_t {
   kPicture,
   kChooseItem,
   kToolTip,
+  kReadMenu,
+  kChooseMenuItem,
 };
 
 void WriteControl(user::WireWriter& out, const Control& control) {
@@ -355,6 +359,52 @@ bool Type(HWND window, std::u16string_view text) {
   return SettleThread(threadId, focus, kDefaultTimeout);
 }
 
+std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
+  std::vector<MenuEntry> entries;
+  if (auto reply = Forward(menuWindow, Op::kReadMenu)) {
+    user::WireReader in(reply->data(), reply->size());
+    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) {
+      MenuEntry entry;
+      entry.text = in.Text();
+      entry.id = in.U32();
+      std::uint32_t flags = in.U32();
+      entry.enabled = flags & 1;
+      entry.checked = flags & 2;
+      entry.isDefault = flags & 4;
+      entry.separator = flags & 8;
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+  std::vector<user::MenuItem> items;
+  DWORD_PTR read = 0;
+  SendMessageTimeoutW(menuWindow, user::kReadMenuItemsMessage, 0, reinterpret_cast<LPARAM>(&items), SMTO_NORMAL,
+                      kDefaultTimeout, &read);
+  for (const auto& item : items)
+    entries.push_back(MenuEntry{item.text, item.id, !(item.flags & (MF_GRAYED | MF_DISABLED)), (item.flags & MF_CHECKED) != 0,
+                                (item.flags & MF_DEFAULT) != 0, (item.flags & MF_SEPARATOR) != 0});
+  return entries;
+}
+
+bool ChooseMenuItem(HWND menuWindow, std::u16string_view text) {
+  if (user::remote::OwnerOf(menuWindow)) return ForwardedOk(Forward(menuWindow, Op::kChooseMenuItem, 0, 0, text));
+  auto entries = ReadMenu(menuWindow);
+  auto plain = [](std::u16string_view label) {
+    std::u16string out;
+    for (char16_t c : label)
+      if (c != u'&') out.push_back(c);
+    return out;
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].separator || plain(entries[i].text) != plain(text)) continue;
+    if (!entries[i].enabled) return false;
+    DWORD threadId = ThreadOf(menuWindow);
+    PostMessageW(menuWindow, user::kChooseMenuItemMessage, i, 0);
+    return SettleThread(threadId, menuWindow, kDefaultTimeout);
+  }
+  return false;
+}
+
 std::optional<std::u16string> ReadToolTip(HWND window, int id) {
   if (auto reply = Forward(window, Op::kToolTip, id)) {
     user::WireReader in(reply->data(), reply->size());
@@ -441,6 +491,15 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
       if (tip) out.Text(*tip);
       return;
     }
+    case Op::kReadMenu: {
+      auto entries = ReadMenu(window);
+      out.U32(static_cast<std::uint32_t>(entries.size()));
+      for (const auto& entry : entries)
+        out.Text(entry.text).U32(entry.id).U32((entry.enabled ? 1u : 0u) | (entry.checked ? 2u : 0u) |
+                                               (entry.isDefault ? 4u : 0u) | (entry.separator ? 8u : 0u));
+      return;
+    }
+    case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;
     case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
     case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
   }

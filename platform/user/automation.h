@@ -37,6 +37,15 @@ struct Control {
   int selection = -1;                 // index of the chosen item, or -1
 };
 
+struct MenuEntry {
+  std::u16string text;
+  UINT id = 0;
+  bool enabled = false;
+  bool checked = false;
+  bool isDefault = false;
+  bool separator = false;
+};
+
 struct MessageBoxContent {
   std::u16string text;
   std::u16string caption;
@@ -69,6 +78,13 @@ KORLA_EXPORT bool ChooseItem(HWND window, int id, std::u16string_view item);
 KORLA_EXPORT bool PressKey(HWND window, WORD key);
 // Types characters into the window's thread's focus window.
 KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
+
+// The items of a pop-up menu being tracked (a window of the class "#32768",
+// found with WaitForWindow(u"#32768", nullptr)).
+KORLA_EXPORT std::vector<MenuEntry> ReadMenu(HWND menuWindow);
+// Clicks the item of that text ('&' marks ignored); false for a grayed item,
+// a separator or a text not there.
+KORLA_EXPORT bool ChooseMenuItem(HWND menuWindow, std::u16string_view text);
 
 // The tip a person sees when hovering over a control: asked of the tool tips
 // that have a tool for it; nullopt when none is active there.

@@ -1,0 +1,231 @@
+#include "platform/user/menu.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/kernel/text.h"
+#include "platform/resources/resources.h"
+#include "platform/user/menu_table.h"
+
+namespace korla::user {
+namespace {
+
+std::mutex& MenusLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+std::unordered_map<HMENU, std::shared_ptr<Menu>>& Menus() {
+  static auto* menus = new std::unordered_map<HMENU, std::shared_ptr<Menu>>;
+  return *menus;
+}
+
+HMENU NewMenu() {
+  static ULONG_PTR next = 0x20000;
+  auto handle = reinterpret_cast<HMENU>(next += 2);
+  std::lock_guard guard(MenusLock());
+  Menus()[handle] = std::make_shared<Menu>();
+  return handle;
+}
+
+// Reads MENUEX_TEMPLATE_ITEMs into a menu; false when the bytes run out.
+bool ReadItems(std::span<const std::byte> bytes, std::size_t& offset, HMENU menu) {
+  for (;;) {
+    offset = (offset + 3) & ~std::size_t{3};
+    if (offset + 14 > bytes.size()) return false;
+    DWORD type, state, id;
+    WORD resourceFlags;
+    std::memcpy(&type, bytes.data() + offset, 4);
+    std::memcpy(&state, bytes.data() + offset + 4, 4);
+    std::memcpy(&id, bytes.data() + offset + 8, 4);
+    std::memcpy(&resourceFlags, bytes.data() + offset + 12, 2);
+    offset += 14;
+    std::u16string text;
+    for (;; offset += 2) {
+      if (offset + 2 > bytes.size()) return false;
+      char16_t c;
+      std::memcpy(&c, bytes.data() + offset, 2);
+      if (!c) break;
+      text.push_back(c);
+    }
+    offset += 2;
+    MenuItem item{(type & MF_SEPARATOR) | (state & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT)), id, nullptr, text};
+    if (resourceFlags & 0x01) {
+      offset = ((offset + 3) & ~std::size_t{3}) + 4;  // the pop-up's help id
+      item.subMenu = CreatePopupMenu();
+      item.flags |= MF_POPUP;
+      if (!ReadItems(bytes, offset, item.subMenu)) return false;
+    }
+    MenuOf(menu)->items.push_back(std::move(item));
+    if (resourceFlags & 0x80) return true;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Menu> MenuOf(HMENU handle) {
+  std::lock_guard guard(MenusLock());
+  auto it = Menus().find(handle);
+  if (it != Menus().end()) return it->second;
+  SetLastError(ERROR_INVALID_MENU_HANDLE);
+  return nullptr;
+}
+
+int FindItem(HMENU handle, UINT item, UINT flags, HMENU* owner) {
+  auto menu = MenuOf(handle);
+  if (!menu) return -1;
+  *owner = handle;
+  if (flags & MF_BYPOSITION) return item < menu->items.size() ? static_cast<int>(item) : -1;
+  for (std::size_t i = 0; i < menu->items.size(); ++i) {
+    const auto& entry = menu->items[i];
+    if (!entry.subMenu && entry.id == item) return static_cast<int>(i);
+    if (entry.subMenu) {
+      int inner = FindItem(entry.subMenu, item, flags, owner);
+      if (inner >= 0) return inner;
+      *owner = handle;
+    }
+  }
+  return -1;
+}
+
+}  // namespace korla::user
+
+using namespace korla::user;
+
+HMENU WINAPI CreateMenu() { return NewMenu(); }
+HMENU WINAPI CreatePopupMenu() { return NewMenu(); }
+BOOL WINAPI IsMenu(HMENU menu) {
+  std::lock_guard guard(MenusLock());
+  return Menus().count(menu) != 0;
+}
+
+BOOL WINAPI DestroyMenu(HMENU handle) {
+  auto menu = MenuOf(handle);
+  if (!menu) return FALSE;
+  for (const auto& item : menu->items)
+    if (item.subMenu) DestroyMenu(item.subMenu);
+  std::lock_guard guard(MenusLock());
+  Menus().erase(handle);
+  return TRUE;
+}
+
+HMENU WINAPI LoadMenuW(HINSTANCE instance, LPCWSTR name) {
+  auto bytes = korla::resources::MenuTemplate(instance, name);
+  if (bytes.size() < 8) return nullptr;
+  WORD offset = 0;
+  std::memcpy(&offset, bytes.data() + 2, 2);
+  std::size_t at = 4 + offset;
+  HMENU menu = CreateMenu();
+  if (!ReadItems(bytes, at, menu)) {
+    DestroyMenu(menu);
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  return menu;
+}
+
+BOOL WINAPI AppendMenuW(HMENU handle, UINT flags, UINT_PTR id, LPCWSTR text) {
+  auto menu = MenuOf(handle);
+  if (!menu) return FALSE;
+  MenuItem item{flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_DEFAULT), 0, nullptr, {}};
+  if (flags & MF_POPUP) item.subMenu = reinterpret_cast<HMENU>(id);
+  else item.id = static_cast<UINT>(id);
+  if (!(flags & MF_SEPARATOR) && text) item.text = korla::text::View(text);
+  menu->items.push_back(std::move(item));
+  return TRUE;
+}
+
+BOOL WINAPI DeleteMenu(HMENU handle, UINT position, UINT flags) {
+  HMENU owner = nullptr;
+  int index = FindItem(handle, position, flags, &owner);
+  if (index < 0) return FALSE;
+  auto menu = MenuOf(owner);
+  if (HMENU sub = menu->items[static_cast<std::size_t>(index)].subMenu) DestroyMenu(sub);
+  menu->items.erase(menu->items.begin() + index);
+  return TRUE;
+}
+
+HMENU WINAPI GetSubMenu(HMENU handle, int position) {
+  auto menu = MenuOf(handle);
+  if (!menu || position < 0 || static_cast<std::size_t>(position) >= menu->items.size()) return nullptr;
+  return menu->items[static_cast<std::size_t>(position)].subMenu;
+}
+
+int WINAPI GetMenuItemCount(HMENU handle) {
+  auto menu = MenuOf(handle);
+  return menu ? static_cast<int>(menu->items.size()) : -1;
+}
+
+UINT WINAPI GetMenuItemID(HMENU handle, int position) {
+  auto menu = MenuOf(handle);
+  if (!menu || position < 0 || static_cast<std::size_t>(position) >= menu->items.size()) return static_cast<UINT>(-1);
+  const auto& item = menu->items[static_cast<std::size_t>(position)];
+  return item.subMenu ? static_cast<UINT>(-1) : item.id;
+}
+
+UINT WINAPI GetMenuState(HMENU handle, UINT item, UINT flags) {
+  HMENU owner = nullptr;
+  int index = FindItem(handle, item, flags, &owner);
+  if (index < 0) return static_cast<UINT>(-1);
+  return MenuOf(owner)->items[static_cast<std::size_t>(index)].flags;
+}
+
+int WINAPI GetMenuStringW(HMENU handle, UINT item, LPWSTR text, int maxCount, UINT flags) {
+  HMENU owner = nullptr;
+  int index = FindItem(handle, item, flags, &owner);
+  if (index < 0) return 0;
+  const auto& value = MenuOf(owner)->items[static_cast<std::size_t>(index)].text;
+  if (!text || maxCount <= 0) return static_cast<int>(value.size());
+  int count = std::min<int>(static_cast<int>(value.size()), maxCount - 1);
+  std::copy_n(value.begin(), count, text);
+  text[count] = 0;
+  return count;
+}
+
+DWORD WINAPI CheckMenuItem(HMENU handle, UINT item, UINT check) {
+  HMENU owner = nullptr;
+  int index = FindItem(handle, item, check, &owner);
+  if (index < 0) return static_cast<DWORD>(-1);
+  UINT& flags = MenuOf(owner)->items[static_cast<std::size_t>(index)].flags;
+  DWORD old = flags & MF_CHECKED;
+  flags = (flags & ~MF_CHECKED) | (check & MF_CHECKED);
+  return old;
+}
+
+BOOL WINAPI EnableMenuItem(HMENU handle, UINT item, UINT enable) {
+  HMENU owner = nullptr;
+  int index = FindItem(handle, item, enable, &owner);
+  if (index < 0) return -1;
+  UINT& flags = MenuOf(owner)->items[static_cast<std::size_t>(index)].flags;
+  BOOL old = static_cast<BOOL>(flags & (MF_GRAYED | MF_DISABLED));
+  flags = (flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+  return old;
+}
+
+BOOL WINAPI SetMenuDefaultItem(HMENU handle, UINT item, UINT byPosition) {
+  auto menu = MenuOf(handle);
+  if (!menu) return FALSE;
+  int index = -1;
+  if (item != static_cast<UINT>(-1)) {
+    HMENU owner = nullptr;
+    index = FindItem(handle, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &owner);
+    if (index < 0 || owner != handle) return FALSE;
+  }
+  for (std::size_t i = 0; i < menu->items.size(); ++i)
+    menu->items[i].flags = static_cast<int>(i) == index ? menu->items[i].flags | MF_DEFAULT : menu->items[i].flags & ~MF_DEFAULT;
+  return TRUE;
+}
+
+UINT WINAPI GetMenuDefaultItem(HMENU handle, UINT byPosition, UINT flags) {
+  auto menu = MenuOf(handle);
+  if (!menu) return static_cast<UINT>(-1);
+  for (std::size_t i = 0; i < menu->items.size(); ++i) {
+    const auto& item = menu->items[i];
+    if (!(item.flags & MF_DEFAULT)) continue;
+    if ((item.flags & (MF_GRAYED | MF_DISABLED)) && !(flags & GMDI_USEDISABLED)) return static_cast<UINT>(-1);
+    return byPosition ? static_cast<UINT>(i) : item.id;
+  }
+  return static_cast<UINT>(-1);
+}

@@ -1,0 +1,16 @@
+// What the automation asks of a pop-up menu being tracked (a window of the
+// class "#32768").
+#pragma once
+
+#include <vector>
+
+#include "platform/user/menu_table.h"
+
+namespace korla::user {
+
+// Posted to the menu window: the person clicks item wParam; -1 cancels.
+inline constexpr UINT kChooseMenuItemMessage = 0x03F4;
+// Sent to the menu window: lParam points to a std::vector<MenuItem> that gets its items.
+inline constexpr UINT kReadMenuItemsMessage = 0x03F5;
+
+}  // namespace korla::user
