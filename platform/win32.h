@@ -56,3 +56,4 @@
 #include "platform/user/list_controls.h"
 #include "platform/shell/notify_icon.h"
 #include "platform/user/menu.h"
+#include "platform/user/system_parameters.h"
