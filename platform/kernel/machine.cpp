@@ -229,7 +229,10 @@ void WriteFacts(const fs::path& root, const Facts& f) {
 }
 
 void Create(const fs::path& root, const Facts& facts) {
+  // The runtime folder holds the sockets and locks through which the
+  // machine's processes reach each other: only its owner may enter it.
   fs::create_directories(root / "run");
+  fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
   WriteFacts(root, facts);
   const fs::path c = root / "drives" / "c";
   const std::string user = text::Utf16ToUtf8(facts.userName);

@@ -122,6 +122,11 @@ TEST(MachineFacts, WrittenFactsAreReadBack) {
   EXPECT_TRUE(fs::is_directory(m.Host(u"C:\\Users\\Zoë\\AppData\\Roaming")));
 }
 
+TEST_F(MachinePaths, OnlyTheOwnerEntersTheRuntimeFolder) {
+  const auto perms = fs::status(machine::RuntimeDir()).permissions();
+  EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(MachinePaths, DebugLogCollectsLines) {
   machine::AppendDebugLog("first");
   machine::AppendDebugLog("second\n");
