@@ -81,9 +81,8 @@ struct InterfaceEntry {
 };
 KORLA_EXPORT std::vector<InterfaceEntry> InterfacesOfClass(const GUID& interfaceClass);
 
-// Tells the programs of the machine that the device tree changed. This is
-// where WM_DEVICECHANGE with DBT_DEVNODES_CHANGED is to be posted to the
-// top-level windows once the window system exists.
+// Tells the programs of the machine that the device tree changed: posts
+// WM_DEVICECHANGE with DBT_DEVNODES_CHANGED to their top-level windows.
 void NotifyDeviceChange();
 
 }  // namespace korla::devices
