@@ -14,6 +14,7 @@
 #include "platform/mfc/message_box.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/object.h"
+#include "platform/mfc/property_sheet.h"
 #include "platform/mfc/string_map.h"
 #include "platform/mfc/win_app.h"
 #include "platform/mfc/win_thread.h"
