@@ -76,7 +76,7 @@ std::vector<std::variant<std::u16string, Placeholder>> Parse(std::u16string_view
 
 }  // namespace
 
-void CString::FormatMessage(LPCWSTR format, ...) {
+void CString::FormatMessageArguments(LPCWSTR format, ...) {
   const auto parts = Parse(format ? std::u16string_view(format) : std::u16string_view());
   // Each argument is read once, in number order, as its first insert says.
   std::map<int, std::u16string> conversions;

@@ -22,6 +22,12 @@ TEST(CStringFormat, FollowsTheWindowsConventions) {
   EXPECT_EQ(Text(s), u"-5000000000 12");
   s.AppendFormat(u" +%c", u'x');
   EXPECT_EQ(Text(s), u"-5000000000 12 +x");
+  // A CString argument is taken as its text, as the programs pass it.
+  const CString name(u"Carol");
+  s.Format(u"<%s>", name);
+  EXPECT_EQ(Text(s), u"<Carol>");
+  s.FormatMessage(u"%1 and %2", name, u"Dan");
+  EXPECT_EQ(Text(s), u"Carol and Dan");
 }
 
 TEST(CStringFormat, MessageInsertsByNumber) {

@@ -188,30 +188,14 @@ int CString::Delete(int index, int count) {
   return GetLength();
 }
 
-void CString::Format(LPCWSTR format, ...) {
+void CString::FormatArguments(LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
-  FormatV(format, args);
-  va_end(args);
-}
-
-void CString::Format(UINT formatId, ...) {
-  CString format;
-  format.LoadString(formatId);
-  va_list args;
-  va_start(args, formatId);
   FormatV(format, args);
   va_end(args);
 }
 
 void CString::FormatV(LPCWSTR format, va_list args) { s_ = korla::text::FormatV(format, args); }
-
-void CString::AppendFormat(LPCWSTR format, ...) {
-  va_list args;
-  va_start(args, format);
-  s_ += korla::text::FormatV(format, args);
-  va_end(args);
-}
 
 BOOL CString::LoadString(UINT id) { return LoadString(AfxGetResourceHandle(), id); }
 

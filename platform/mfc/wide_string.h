@@ -1,10 +1,12 @@
-// CString: a UTF-16 string with the members the programs use. Pass it to a
-// formatting function as GetString() or (LPCWSTR): it is not a bare pointer.
+// CString: a UTF-16 string with the members the programs use. The
+// formatting members take CString arguments as their text (it is not a bare
+// pointer, so other variadic functions need GetString()).
 #pragma once
 
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/kernel/types.h"
 
@@ -75,12 +77,29 @@ class KORLA_EXPORT CString {
   int Delete(int index, int count = 1);
 
   // printf-style with the Windows conventions (%s wide, %S narrow).
-  void Format(LPCWSTR format, ...);
-  void Format(UINT formatId, ...);
+  template <class... Args>
+  void Format(LPCWSTR format, const Args&... args) {
+    FormatArguments(format, Pass(args)...);
+  }
+  // The format is string `formatId` of the current resource handle.
+  template <class... Args>
+  void Format(UINT formatId, const Args&... args) {
+    CString format;
+    format.LoadString(formatId);
+    FormatArguments(format.GetString(), Pass(args)...);
+  }
   void FormatV(LPCWSTR format, va_list args);
-  void AppendFormat(LPCWSTR format, ...);
+  template <class... Args>
+  void AppendFormat(LPCWSTR format, const Args&... args) {
+    CString more;
+    more.FormatArguments(format, Pass(args)...);
+    *this += more;
+  }
   // Numbered inserts as Windows messages have them: %1, %2!d!, %% and %n.
-  void FormatMessage(LPCWSTR format, ...);
+  template <class... Args>
+  void FormatMessage(LPCWSTR format, const Args&... args) {
+    FormatMessageArguments(format, Pass(args)...);
+  }
 
   // String `id` from the current resource handle; FALSE (string unchanged)
   // when it has none.
@@ -94,6 +113,17 @@ class KORLA_EXPORT CString {
   void ReleaseBuffer(int newLength = -1);
 
  private:
+  // A CString goes through the variadic formatters as its text.
+  template <class T>
+  static decltype(auto) Pass(const T& value) {
+    if constexpr (std::is_same_v<T, CString>)
+      return value.GetString();
+    else
+      return (value);
+  }
+  void FormatArguments(LPCWSTR format, ...);
+  void FormatMessageArguments(LPCWSTR format, ...);
+
   std::u16string s_;
 };
 
