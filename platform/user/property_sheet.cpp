@@ -160,7 +160,7 @@ void Command(Sheet& sheet, int id) {
       LRESULT answer = Notify(sheet, sheet.current, id == ID_WIZNEXT ? PSN_WIZNEXT : PSN_WIZBACK);
       if (answer == -1) return;
       int target = answer ? PageWithTemplate(sheet, answer) : sheet.current + (id == ID_WIZNEXT ? 1 : -1);
-      SelectPage(sheet, target, false);
+      SelectPage(sheet, target, true);  // the page being left saves its data on PSN_KILLACTIVE, or refuses
       return;
     }
     case ID_WIZFINISH:

@@ -18,7 +18,7 @@ namespace {
 namespace automation = korla::automation;
 
 std::vector<std::string> events;
-std::u16string wizardName;
+std::u16string savedName;
 
 INT_PTR CALLBACK WizardPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
@@ -33,6 +33,16 @@ INT_PTR CALLBACK WizardPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) 
       static constexpr DWORD kButtons[] = {PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_NEXT, PSWIZB_BACK | PSWIZB_FINISH};
       PostMessageW(GetParent(page), PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(kButtons[index]));
       events.push_back("active " + std::to_string(index));
+      return TRUE;
+    }
+    case PSN_KILLACTIVE: {
+      events.push_back("kill " + std::to_string(index));
+      if (index != 1) return FALSE;
+      WCHAR name[64]{};
+      GetDlgItemTextW(page, 2001, name, 64);
+      bool refused = name[0] == u'?';
+      if (!refused) savedName = name;
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, refused);
       return TRUE;
     }
     case PSN_WIZNEXT:
@@ -90,6 +100,9 @@ TEST_F(PropertySheetTest, AWizardGoesForwardAndBackAndFinishes) {
     EXPECT_TRUE(automation::Click(sheet, ID_WIZNEXT));
     EXPECT_TRUE(automation::Click(sheet, ID_WIZNEXT)) << "refused: no name yet";
     EXPECT_TRUE(automation::ReadControl(sheet, 2001)->visible) << "still on the name page";
+    EXPECT_TRUE(automation::SetText(sheet, 2001, u"?"));
+    EXPECT_TRUE(automation::Click(sheet, ID_WIZNEXT));
+    EXPECT_TRUE(automation::ReadControl(sheet, 2001)->visible) << "the page refused on PSN_KILLACTIVE";
     EXPECT_TRUE(automation::SetText(sheet, 2001, u"Office"));
     EXPECT_TRUE(automation::Click(sheet, ID_WIZNEXT));
     EXPECT_TRUE(automation::Settle(sheet));
@@ -101,11 +114,13 @@ TEST_F(PropertySheetTest, AWizardGoesForwardAndBackAndFinishes) {
     EXPECT_TRUE(automation::Click(sheet, ID_WIZFINISH));
   });
   EXPECT_EQ(PropertySheetW(&header), 1);
-  std::vector<std::string> expected{"addref 0", "addref 1", "addref 2", "create 0", "active 0", "create 1",
-                                    "active 1", "create 2", "active 2", "active 1", "active 2", "finish",
+  std::vector<std::string> expected{"addref 0", "addref 1", "addref 2", "create 0", "active 0", "kill 0",
+                                    "create 1", "active 1", "kill 1", "kill 1", "create 2", "active 2",
+                                    "kill 2", "active 1", "kill 1", "active 2", "finish",
                                     "destroy page 2", "destroy page 1", "destroy page 0", "release 0",
                                     "release 1", "release 2"};
   EXPECT_EQ(events, expected);
+  EXPECT_EQ(savedName, u"Office") << "saved when the page was left";
 }
 
 PPROPSHEETUI_INFO hostInfo = nullptr;
