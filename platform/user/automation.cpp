@@ -11,6 +11,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/item_list.h"
 #include "platform/user/list_controls.h"
+#include "platform/user/list_view.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
@@ -70,6 +71,18 @@ Control Describe(HWND handle) {
       control.items.emplace_back(buffer);
     }
     control.selection = static_cast<int>(SendMessageW(handle, TCM_GETCURSEL, 0, 0));
+  }
+  if (text::EqualsNoCase(control.className, WC_LISTVIEWW)) {
+    auto count = static_cast<int>(SendMessageW(handle, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      WCHAR buffer[256] = {};
+      LVITEMW item{};
+      item.pszText = buffer;
+      item.cchTextMax = 256;
+      SendMessageW(handle, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      control.items.emplace_back(buffer);
+    }
+    control.selection = static_cast<int>(SendMessageW(handle, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   }
   bool list = text::EqualsNoCase(control.className, u"ListBox"), combo = text::EqualsNoCase(control.className, u"ComboBox");
   if (list || combo) {
@@ -323,9 +336,11 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
   auto at = std::find(control->items.begin(), control->items.end(), item);
   if (at == control->items.end()) return false;
   auto index = static_cast<WPARAM>(at - control->items.begin());
-  if (text::EqualsNoCase(control->className, WC_TABCONTROLW)) {
-    RECT tab{};
-    SendMessageW(control->handle, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab));
+  bool listView = text::EqualsNoCase(control->className, WC_LISTVIEWW);
+  if (listView || text::EqualsNoCase(control->className, WC_TABCONTROLW)) {
+    RECT tab{LVIR_LABEL, 0, 0, 0};
+    if (listView) SendMessageW(control->handle, LVM_ENSUREVISIBLE, index, FALSE);
+    SendMessageW(control->handle, listView ? LVM_GETITEMRECT : TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab));
     DWORD threadId = ThreadOf(control->handle);
     LPARAM point = MAKELONG((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
     PostMessageW(control->handle, WM_LBUTTONDOWN, 1, point);
