@@ -54,6 +54,7 @@
 #include "platform/user/property_sheet.h"
 #include "platform/user/compstui.h"
 #include "platform/user/list_controls.h"
+#include "platform/user/header.h"
 #include "platform/user/list_view.h"
 #include "platform/shell/notify_icon.h"
 #include "platform/user/menu.h"

@@ -1,5 +1,5 @@
-// The list view control ("SysListView32") in report view: a header row of
-// columns over rows of cells. Rows carry item data and a state (selected,
+// The list view control ("SysListView32") in report view: a header control
+// ("SysHeader32") with the columns' titles over rows of cells. Rows carry item data and a state (selected,
 // focused, check box); every change of state asks the parent first
 // (LVN_ITEMCHANGING) and tells it after (LVN_ITEMCHANGED). The parent may
 // draw cells itself through NM_CUSTOMDRAW.
@@ -13,6 +13,7 @@
 #include "platform/user/classes.h"
 #include "platform/user/control_state.h"
 #include "platform/user/dialog.h"
+#include "platform/user/header.h"
 #include "platform/user/paint.h"
 
 namespace korla::user {
@@ -44,6 +45,7 @@ struct ListViewState {
   std::vector<Row> rows;
   DWORD extended = 0;
   int top = 0;
+  HWND header = nullptr;
   HFONT font = nullptr;
   bool Valid(int index) const { return index >= 0 && index < static_cast<int>(rows.size()); }
 };
@@ -207,19 +209,22 @@ void DeleteAll(HWND list, ListViewState& state) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
+// The header shows the columns' titles and widths as they now are.
+void SyncHeader(const ListViewState& state) {
+  while (SendMessageW(state.header, HDM_DELETEITEM, 0, 0)) {
+  }
+  for (std::size_t i = 0; i < state.columns.size(); ++i) {
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    item.pszText = const_cast<LPWSTR>(state.columns[i].text.c_str());
+    item.cxy = state.columns[i].width;
+    item.fmt = state.columns[i].format;
+    SendMessageW(state.header, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
 void Click(HWND list, ListViewState& state, POINT at, bool twice) {
   SetFocus(list);
-  if (at.y < kHeaderHeight) {
-    if (twice || (GetWindowLongW(list, GWL_STYLE) & LVS_NOSORTHEADER)) return;
-    for (int column = 0; column < static_cast<int>(state.columns.size()); ++column)
-      if (at.x >= ColumnLeft(state, column) && at.x < ColumnLeft(state, column + 1)) {
-        NMLISTVIEW notify{};
-        notify.iItem = -1;
-        notify.iSubItem = column;
-        Notify(list, notify.hdr, LVN_COLUMNCLICK);
-      }
-    return;
-  }
   LVHITTESTINFO hit = HitTest(state, at);
   if (!twice) {
     if (hit.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (state.extended & LVS_EX_CHECKBOXES)) {
@@ -298,15 +303,6 @@ void Paint(HWND list, const ListViewState& state) {
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
   HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
   SetBkMode(dc, TRANSPARENT);
-  for (int column = 0; column < static_cast<int>(state.columns.size()); ++column) {
-    RECT r{ColumnLeft(state, column), 0, ColumnLeft(state, column + 1), kHeaderHeight};
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
-    r.left += 4;
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    const auto& text = state.columns[static_cast<std::size_t>(column)].text;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
   NMLVCUSTOMDRAW draw{};
   draw.nmcd.hdc = dc;
   draw.nmcd.rc = client;
@@ -364,6 +360,7 @@ LRESULT ColumnMessage(ListViewState& state, UINT message, WPARAM wParam, LPARAM 
 LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<ListViewState>(list, message);
   if (!state) return DefWindowProcW(list, message, wParam, lParam);
+  if (message == WM_SETFONT && state->header) SendMessageW(state->header, WM_SETFONT, wParam, lParam);
   if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
   auto index = static_cast<int>(static_cast<INT>(wParam));
   auto* item = reinterpret_cast<LVITEMW*>(lParam);
@@ -375,6 +372,7 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_SETCOLUMNWIDTH:
     case LVM_DELETECOLUMN: {
       LRESULT answer = ColumnMessage(*state, message, wParam, lParam);
+      if (message != LVM_GETCOLUMNW && message != LVM_GETCOLUMNWIDTH) SyncHeader(*state);
       InvalidateRect(list, nullptr, TRUE);
       return answer;
     }
@@ -462,6 +460,28 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
           if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= kUnchecked;
       InvalidateRect(list, nullptr, TRUE);
       return old;
+    }
+    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(state->header);
+    case WM_CREATE: {
+      RECT client{};
+      GetClientRect(list, &client);
+      state->header = CreateWindowExW(0, WC_HEADERW, u"", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, client.right, kHeaderHeight,
+                                      list, nullptr, nullptr, nullptr);
+      return state->header ? 0 : -1;
+    }
+    case WM_SIZE:
+      SetWindowPos(state->header, nullptr, 0, 0, LOWORD(lParam), kHeaderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
+      if (header->hdr.hwndFrom != state->header || header->hdr.code != HDN_ITEMCLICKW ||
+          (GetWindowLongW(list, GWL_STYLE) & LVS_NOSORTHEADER))
+        return 0;
+      NMLISTVIEW notify{};
+      notify.iItem = -1;
+      notify.iSubItem = header->iItem;
+      Notify(list, notify.hdr, LVN_COLUMNCLICK);
+      return 0;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -10,6 +10,7 @@
 #include "platform/kernel/text.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/header.h"
 #include "platform/user/list_view.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
@@ -145,6 +146,16 @@ int CALLBACK CompareSignal(LPARAM a, LPARAM b, LPARAM column) {
 
 TEST_F(ListViewTest, RowsHoldCellsAndDataAndAreFoundAndSortedByACallback) {
   EXPECT_EQ(Column(1), (std::vector<std::u16string>{u"WEP", u"WPA/WPA2", u"None"}));
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3) << "the header shows the columns";
+  WCHAR title[32]{};
+  HDITEMW titleItem{};
+  titleItem.mask = HDI_TEXT | HDI_WIDTH;
+  titleItem.pszText = title;
+  titleItem.cchTextMax = 32;
+  SendMessageW(header, HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&titleItem));
+  EXPECT_EQ(std::u16string(title), u"Security");
+  EXPECT_EQ(titleItem.cxy, 100);
   LVITEMW item{};
   item.mask = LVIF_PARAM;
   item.iItem = 2;
@@ -212,7 +223,8 @@ TEST_F(ListViewTest, ClicksSelectCheckActivateAndSortColumns) {
   EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
   heard.clear();
   Click(CellCentre(0, 1), WM_LBUTTONDBLCLK);
-  Click(POINT{250, 5});
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  SendMessageW(header, WM_LBUTTONDOWN, 1, MAKELONG(250, 5));  // the title of the third column
   Click(POINT{250, 190});
   expected = {{NM_DBLCLK, 0, 1, 0, 0}, {LVN_COLUMNCLICK, -1, 2, 0, 0}, {LVN_ITEMCHANGING, 0, 0, kChecked | 1, kChecked | 3},
               {LVN_ITEMCHANGED, 0, 0, kChecked | 1, kChecked | 3}, {NM_CLICK, -1, 0, 0, 0}};
