@@ -16,6 +16,8 @@ class KORLA_EXPORT CToolTipCtrl : public CWnd {
   void UpdateTipText(LPCWSTR text, CWnd* tool);
   void Activate(BOOL activate) { SendMessageW(m_hWnd, TTM_ACTIVATE, static_cast<WPARAM>(activate), 0); }
   int SetMaxTipWidth(int width) { return static_cast<int>(SendMessageW(m_hWnd, TTM_SETMAXTIPWIDTH, 0, width)); }
+  // Passes a mouse message of a tool on to the tooltip.
+  void RelayEvent(LPMSG message) { SendMessageW(m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(message)); }
   int GetToolCount() const { return static_cast<int>(SendMessageW(m_hWnd, TTM_GETTOOLCOUNT, 0, 0)); }
 
  private:
