@@ -48,7 +48,7 @@ class CControlsDlg : public CDialog {
     const int index = combo_.GetCurSel();
     CString text;
     combo_.GetLBText(index, text);
-    const std::u16string entry = std::u16string(text.View()) + u"=" + std::u16string(1, u'0' + combo_.GetItemData(index));
+    const std::u16string entry = std::u16string(text.View()) + u"=" + std::u16string(1, static_cast<char16_t>(u'0' + combo_.GetItemData(index)));
     list_.AddString(entry.c_str());
     progress_.StepIt();
   }
