@@ -70,6 +70,8 @@ struct AFX_MSGMAP {
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
 #define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
+#define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
 // WM_NOTIFY from control `id`: void Handler(NMHDR*, LRESULT*).
 #define ON_NOTIFY(code, id, fn)                                          \
   KORLA_MSGMAP_ENTRY(WM_NOTIFY, static_cast<UINT>(code), id, id, nullptr, \
@@ -125,6 +127,20 @@ struct AFX_MSGMAP {
 #define ON_WM_CHAR()                                                                             \
   KORLA_MSGMAP_ENTRY(WM_CHAR, 0, 0, 0, nullptr,                                                  \
                      self->OnChar(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam)))
+#define ON_WM_NCHITTEST() \
+  KORLA_MSGMAP_ENTRY(WM_NCHITTEST, 0, 0, 0, nullptr, call.result = self->OnNcHitTest(CPoint(call.lParam)))
+#define ON_WM_QUERYDRAGICON() \
+  KORLA_MSGMAP_ENTRY(WM_QUERYDRAGICON, 0, 0, 0, nullptr, call.result = reinterpret_cast<LRESULT>(self->OnQueryDragIcon()))
+#define ON_WM_MOUSEHOVER() KORLA_MOUSE_ENTRY(WM_MOUSEHOVER, OnMouseHover)
+#define ON_WM_MOUSELEAVE() KORLA_MSGMAP_ENTRY(WM_MOUSELEAVE, 0, 0, 0, nullptr, self->OnMouseLeave())
+#define ON_WM_DEVICECHANGE()                                                                        \
+  KORLA_MSGMAP_ENTRY(WM_DEVICECHANGE, 0, 0, 0, nullptr,                                             \
+                     call.result = self->OnDeviceChange(static_cast<UINT>(call.wParam),             \
+                                                        static_cast<DWORD_PTR>(call.lParam)))
+#define ON_WM_EXITSIZEMOVE() KORLA_MSGMAP_ENTRY(WM_EXITSIZEMOVE, 0, 0, 0, nullptr, self->OnExitSizeMove())
+#define ON_WM_HELPINFO()                        \
+  KORLA_MSGMAP_ENTRY(WM_HELP, 0, 0, 0, nullptr, \
+                     call.result = self->OnHelpInfo(reinterpret_cast<HELPINFO*>(call.lParam)))
 
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1

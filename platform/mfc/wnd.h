@@ -129,6 +129,13 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void OnLButtonUp(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
   void OnChar(UINT c, UINT repeat, UINT flags);
+  LRESULT OnNcHitTest(CPoint point);
+  HCURSOR OnQueryDragIcon();
+  void OnMouseHover(UINT flags, CPoint point);
+  void OnMouseLeave();
+  BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
+  void OnExitSizeMove();
+  BOOL OnHelpInfo(HELPINFO* info);
 
   // Runs messages until EndModalLoop; its result.
   int RunModalLoop();

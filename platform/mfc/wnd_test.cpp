@@ -93,6 +93,72 @@ TEST_F(MessageMaps, PaintHandlersGetTheInvalidArea) {
   EXPECT_TRUE(host.painted == client);
 }
 
+// Records each standard-message handler reached, with its arguments.
+class CStandardHandlers : public CWnd {
+ public:
+  std::vector<std::string> log;
+
+ protected:
+  LRESULT OnNcHitTest(CPoint point) {
+    log.push_back("hittest " + std::to_string(point.x) + "," + std::to_string(point.y));
+    return 1;  // client area
+  }
+  HCURSOR OnQueryDragIcon() {
+    log.push_back("dragicon");
+    return reinterpret_cast<HCURSOR>(static_cast<INT_PTR>(0x80));
+  }
+  void OnMouseHover(UINT flags, CPoint point) {
+    log.push_back("hover " + std::to_string(flags) + " " + std::to_string(point.x) + "," + std::to_string(point.y));
+  }
+  void OnMouseLeave() { log.push_back("leave"); }
+  BOOL OnDeviceChange(UINT eventType, DWORD_PTR data) {
+    log.push_back("device " + std::to_string(eventType) + " " + std::to_string(data));
+    return TRUE;
+  }
+  void OnExitSizeMove() { log.push_back("exitsizemove"); }
+  BOOL OnHelpInfo(HELPINFO* info) {
+    log.push_back("help " + std::to_string(info->iCtrlId) + " " + std::to_string(info->MousePos.x));
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CStandardHandlers, CWnd)
+ON_WM_NCHITTEST()
+ON_WM_QUERYDRAGICON()
+ON_WM_MOUSEHOVER()
+ON_WM_MOUSELEAVE()
+ON_WM_DEVICECHANGE()
+ON_WM_EXITSIZEMOVE()
+ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+TEST_F(MessageMaps, StandardHandlersGetTheirArgumentsAndAnswer) {
+  CStandardHandlers window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, u"handlers", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+  HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, 1009, nullptr, 0, {7, 8}};
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT answer;
+    std::string logged;
+  } cases[] = {
+      {WM_NCHITTEST, 0, MAKELONG(static_cast<WORD>(-5), 40), 1, "hittest -5,40"},
+      {WM_QUERYDRAGICON, 0, 0, 0x80, "dragicon"},
+      {WM_MOUSEHOVER, 1, MAKELONG(3, 4), 0, "hover 1 3,4"},
+      {WM_MOUSELEAVE, 0, 0, 0, "leave"},
+      {WM_DEVICECHANGE, 7, 0, TRUE, "device 7 0"},
+      {WM_EXITSIZEMOVE, 0, 0, 0, "exitsizemove"},
+      {WM_HELP, 0, reinterpret_cast<LPARAM>(&help), TRUE, "help 1009 7"},
+  };
+  for (const Case& c : cases) {
+    window.log.clear();
+    EXPECT_EQ(window.SendMessage(c.message, c.wParam, c.lParam), c.answer) << c.logged;
+    EXPECT_EQ(window.log, std::vector<std::string>{c.logged});
+  }
+  EXPECT_TRUE(window.DestroyWindow());
+}
+
 TEST_F(MessageMaps, ObjectsLetGoOfDestroyedWindows) {
   HWND window = host;
   EXPECT_TRUE(host.DestroyWindow());

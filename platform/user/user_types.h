@@ -101,6 +101,20 @@ struct STYLESTRUCT {
   DWORD styleNew;
 };
 
+// What WM_HELP carries: the window or menu item help was asked for.
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;  // HELPINFO_WINDOW or HELPINFO_MENUITEM
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;  // screen coordinates
+};
+using LPHELPINFO = HELPINFO*;
+static_assert(sizeof(HELPINFO) == 40 && offsetof(HELPINFO, hItemHandle) == 16 && offsetof(HELPINFO, MousePos) == 32);
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+
 // Messages
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
@@ -131,6 +145,7 @@ struct STYLESTRUCT {
 #define WM_CHARTOITEM 0x002F
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
+#define WM_QUERYDRAGICON 0x0037
 #define WM_COMPAREITEM 0x0039
 #define WM_WINDOWPOSCHANGING 0x0046
 #define WM_WINDOWPOSCHANGED 0x0047
@@ -144,6 +159,7 @@ struct STYLESTRUCT {
 #define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCHITTEST 0x0084
 #define WM_NCACTIVATE 0x0086
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
@@ -180,6 +196,9 @@ struct STYLESTRUCT {
 #define WM_CLEAR 0x0303
 #define WM_UNDO 0x0304
 #define WM_DEVICECHANGE 0x0219
+#define WM_EXITSIZEMOVE 0x0232
+#define WM_MOUSEHOVER 0x02A1
+#define WM_MOUSELEAVE 0x02A3
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
