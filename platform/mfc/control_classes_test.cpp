@@ -20,12 +20,14 @@ class CControlsDlg : public CDialog {
   std::vector<std::u16string> chosen;  // "text=data" per choice
   int position = -1, lower = -1, upper = -1;
   int toolCount = -1;
+  std::vector<std::u16string> rowCells;  // "name|entry|data" per row
 
  protected:
   void DoDataExchange(CDataExchange* dx) override {
     DDX_Control(dx, 1009, combo_);
     DDX_Control(dx, 1010, list_);
     DDX_Control(dx, 1008, progress_);
+    DDX_Control(dx, 1002, rows_);
   }
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -35,6 +37,8 @@ class CControlsDlg : public CDialog {
     } modes[] = {{u"None", 0}, {u"WEP", 1}, {u"WPA/WPA2", 2}};
     for (const auto& mode : modes) combo_.SetItemData(combo_.AddString(mode.text), mode.data);
     combo_.SetCurSel(0);
+    rows_.InsertColumn(0, u"Mode", 0, 40);
+    rows_.InsertColumn(1, u"Entry", 0, 60);
     progress_.SetRange32(0, 100);
     progress_.SetPos(0);
     progress_.SetStep(60);
@@ -51,6 +55,9 @@ class CControlsDlg : public CDialog {
     const std::u16string entry = std::u16string(text.View()) + u"=" + std::u16string(1, static_cast<char16_t>(u'0' + combo_.GetItemData(index)));
     list_.AddString(entry.c_str());
     progress_.StepIt();
+    const int row = rows_.InsertItem(rows_.GetItemCount(), text);
+    rows_.SetItemText(row, 1, entry.c_str());
+    rows_.SetItemData(row, combo_.GetItemData(index));
   }
   void OnOK() override {
     for (int i = 0; i < list_.GetCount(); ++i) {
@@ -64,6 +71,10 @@ class CControlsDlg : public CDialog {
     position = progress_.GetPos();
     progress_.GetRange(lower, upper);
     toolCount = tip_.GetToolCount();
+    for (int row = 0; row < rows_.GetItemCount(); ++row)
+      rowCells.push_back(std::u16string(rows_.GetItemText(row, 0).View()) + u"|" +
+                         std::u16string(rows_.GetItemText(row, 1).View()) + u"|" +
+                         static_cast<char16_t>(u'0' + rows_.GetItemData(row)));
     CDialog::OnOK();
   }
   DECLARE_MESSAGE_MAP()
@@ -73,6 +84,7 @@ class CControlsDlg : public CDialog {
   CListBox list_;
   CProgressCtrl progress_;
   CToolTipCtrl tip_;
+  CListCtrl rows_;
 };
 BEGIN_MESSAGE_MAP(CControlsDlg, CDialog)
 ON_CBN_SELCHANGE(1009, &CControlsDlg::OnModeChanged)
@@ -109,6 +121,7 @@ TEST_F(ControlClasses, FillReadAndStepTheirControls) {
   EXPECT_EQ(dialog.lower, 0);
   EXPECT_EQ(dialog.upper, 100);
   EXPECT_EQ(dialog.toolCount, 1);
+  EXPECT_EQ(dialog.rowCells, (std::vector<std::u16string>{u"WPA/WPA2|WPA/WPA2=2|2", u"WEP|WEP=1|1"}));
 }
 
 }  // namespace

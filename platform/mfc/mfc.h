@@ -11,6 +11,7 @@
 #include "platform/mfc/gdi_objects.h"
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/list.h"
+#include "platform/mfc/list_ctrl.h"
 #include "platform/mfc/list_controls.h"
 #include "platform/mfc/menu.h"
 #include "platform/mfc/message_box.h"
