@@ -56,6 +56,7 @@
 #include "platform/user/list_controls.h"
 #include "platform/user/header.h"
 #include "platform/user/list_view.h"
+#include "platform/user/syslink.h"
 #include "platform/shell/notify_icon.h"
 #include "platform/user/menu.h"
 #include "platform/user/system_parameters.h"

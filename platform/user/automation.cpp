@@ -19,6 +19,7 @@
 #include "platform/user/picture.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
+#include "platform/user/syslink.h"
 #include "platform/user/tool_tip.h"
 #include "platform/user/track_popup.h"
 #include "platform/user/menu.h"
@@ -123,8 +124,12 @@ HWND ControlOf(HWND window, int id) {
 bool PostClick(HWND control) {
   if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
   DWORD threadId = ThreadOf(control);
-  PostMessageW(control, WM_LBUTTONDOWN, 1, 0);
-  PostMessageW(control, WM_LBUTTONUP, 0, 0);
+  LPARAM point = 0;
+  RECT link{};  // a link control is clicked on its first link
+  if (text::EqualsNoCase(ClassOf(control), WC_LINK) && SendMessageW(control, user::kLinkRectMessage, 0, reinterpret_cast<LPARAM>(&link)))
+    point = MAKELONG((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+  PostMessageW(control, WM_LBUTTONDOWN, 1, point);
+  PostMessageW(control, WM_LBUTTONUP, 0, point);
   return SettleThread(threadId, control, kDefaultTimeout);
 }
 

@@ -11,6 +11,13 @@ struct NMHDR {
 using LPNMHDR = NMHDR*;
 static_assert(sizeof(NMHDR) == 24);
 
+// Notifications every common control may send
+#define NM_FIRST 0U
+#define NM_CLICK (NM_FIRST - 2)
+#define NM_DBLCLK (NM_FIRST - 3)
+#define NM_RETURN (NM_FIRST - 4)
+#define NM_CUSTOMDRAW (NM_FIRST - 12)
+
 #define WC_TABCONTROLW u"SysTabControl32"
 
 #define TCM_FIRST 0x1300
