@@ -194,12 +194,8 @@ int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   POINT fromOrigin{}, toOrigin{};
   for (auto [handle, origin] : {std::pair{from, &fromOrigin}, std::pair{to, &toOrigin}}) {
     if (!handle) continue;
-    auto window = FindWindowLocked(handle);
-    if (!window) {
-      lock.unlock();
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    auto window = FindWindowLockedOrError(handle);
+    if (!window) return 0;
     *origin = ClientOriginLocked(*window);
   }
   LONG dx = fromOrigin.x - toOrigin.x, dy = fromOrigin.y - toOrigin.y;

@@ -27,12 +27,8 @@ BOOL WINAPI SetPropW(HWND window, LPCWSTR name, HANDLE data) {
     return FALSE;
   }
   std::unique_lock lock(TableLock());
-  auto found = FindWindowLocked(window);
-  if (!found) {
-    lock.unlock();
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto found = FindWindowLockedOrError(window);
+  if (!found) return FALSE;
   found->properties[PropertyKey(name)] = data;
   return TRUE;
 }

@@ -37,12 +37,8 @@ HWND WINAPI SetParent(HWND child, HWND newParent) {
 
 HWND WINAPI GetAncestor(HWND window, UINT flags) {
   std::unique_lock lock(TableLock());
-  auto found = FindWindowLocked(window);
-  if (!found) {
-    lock.unlock();
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto found = FindWindowLockedOrError(window);
+  if (!found) return nullptr;
   switch (flags) {
     case GA_PARENT:
       return found->parent;
@@ -61,12 +57,8 @@ HWND WINAPI GetAncestor(HWND window, UINT flags) {
 
 HWND WINAPI GetWindow(HWND window, UINT command) {
   std::unique_lock lock(TableLock());
-  auto found = FindWindowLocked(window);
-  if (!found) {
-    lock.unlock();
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  auto found = FindWindowLockedOrError(window);
+  if (!found) return nullptr;
   if (command == GW_OWNER) return found->owner;
   if (command == GW_CHILD) return found->children.empty() ? nullptr : found->children.front();
   const auto& siblings = SiblingsLocked(*found);

@@ -96,12 +96,8 @@ BOOL WINAPI SendNotifyMessageW(HWND window, UINT message, WPARAM wParam, LPARAM 
     return TRUE;
   }
   std::unique_lock lock(TableLock());
-  auto found = FindWindowLocked(window);
-  if (!found) {
-    lock.unlock();
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  auto found = FindWindowLockedOrError(window);
+  if (!found) return FALSE;
   if (found->threadId == GetCurrentThreadId()) {
     lock.unlock();
     CallWindow(window, message, wParam, lParam);

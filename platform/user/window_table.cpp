@@ -117,14 +117,15 @@ DWORD ProcessOfHandle(HWND window) {
   return pid;
 }
 
-std::shared_ptr<Window> WindowOrError(HWND handle) {
-  std::shared_ptr<Window> window;
-  {
-    std::lock_guard guard(TableLock());
-    window = FindWindowLocked(handle);
-  }
+std::shared_ptr<Window> FindWindowLockedOrError(HWND handle) {
+  auto window = FindWindowLocked(handle);
   if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return window;
+}
+
+std::shared_ptr<Window> WindowOrError(HWND handle) {
+  std::lock_guard guard(TableLock());
+  return FindWindowLockedOrError(handle);
 }
 
 RECT ClientInsets(DWORD style, DWORD exStyle) {

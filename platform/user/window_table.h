@@ -58,6 +58,8 @@ std::mutex& TableLock();
 
 // Under TableLock().
 std::shared_ptr<Window> FindWindowLocked(HWND handle);
+// The same, setting ERROR_INVALID_WINDOW_HANDLE when the window is gone.
+std::shared_ptr<Window> FindWindowLockedOrError(HWND handle);
 std::vector<HWND>& TopLevelWindowsLocked();  // topmost first
 std::vector<HWND>& SiblingsLocked(const Window& window);
 void AddWindowLocked(std::shared_ptr<Window> window);
