@@ -174,17 +174,18 @@ LRESULT ItemHeight(HWND combo, const ComboState& state, int index) {
 
 LRESULT SetItemHeight(HWND combo, ComboState& state, int index, LPARAM height) {
   if (height <= 0 || height > static_cast<LPARAM>(kMaxItemHeight)) return CB_ERR;
-  auto value = static_cast<UINT>(height);
+  UINT* slot = &state.itemHeight;
+  if (index == -1) slot = &state.fieldHeight;
+  else if (OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE) slot = state.items.Valid(index) ? &state.items.at(index).height : nullptr;
+  if (!slot) return CB_ERR;
+  // Only a change redraws: an owner may set the height each time it draws an item.
+  if (std::exchange(*slot, static_cast<UINT>(height)) == static_cast<UINT>(height)) return 0;
   if (index == -1) {
-    state.fieldHeight = value;
     FitToField(combo, state);
-  } else if (OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE) {
-    if (!state.items.Valid(index)) return CB_ERR;
-    state.items.at(index).height = value;
-  } else {
-    state.itemHeight = value;
+    InvalidateRect(combo, nullptr, TRUE);
+  } else if (state.dropped) {
+    InvalidateRect(state.dropped, nullptr, TRUE);
   }
-  if (state.dropped) InvalidateRect(state.dropped, nullptr, TRUE);
   return 0;
 }
 

@@ -88,7 +88,11 @@ void Draw(const DRAWITEMSTRUCT& item) {
   DeleteObject(fill);
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, chosen ? RGB(255, 255, 255) : (item.itemState & ODS_DISABLED) ? RGB(128, 128, 128) : RGB(0, 0, 0));
-  if (item.CtlID == kPapers && item.itemID != kNone) DrawText(item.hDC, PaperName(item.hwndItem, item.itemID), item.rcItem);
+  if (item.CtlID == kPapers && item.itemID != kNone) {
+    // As programs do: the item's height set again while drawing it.
+    SendMessageW(item.hwndItem, CB_SETITEMHEIGHT, item.itemID, SendMessageW(item.hwndItem, CB_GETITEMHEIGHT, item.itemID, 0));
+    DrawText(item.hDC, PaperName(item.hwndItem, item.itemID), item.rcItem);
+  }
   if (item.CtlID == kDots && item.itemID != kNone) DrawText(item.hDC, u"#" + std::u16string(item.itemData, u'*'), item.rcItem);
   if (item.CtlType == ODT_LISTVIEW) DrawRow(item);
   if (item.CtlType == ODT_BUTTON) {
@@ -301,6 +305,9 @@ TEST_F(OwnerDrawTest, TheParentDrawsEachPartWithItsState) {
     EXPECT_EQ(items[i].rect.bottom - items[i].rect.top, 16);
     EXPECT_EQ(items[i].data, 10 + i);
   }
+  drawn.clear();
+  UpdateWindow(dropped);
+  EXPECT_TRUE(drawn.empty()) << "a height set to what it was draws nothing again";
   EXPECT_EQ(SendMessageW(papers, CB_GETDROPPEDSTATE, 0, 0), TRUE);
   SendMessageW(papers, CB_SHOWDROPDOWN, FALSE, 0);
   EXPECT_FALSE(IsWindow(dropped));
