@@ -217,6 +217,19 @@ std::vector<std::u16string> Lines(HDC dc, std::u16string_view text, UINT format,
   return lines;
 }
 
+// A line wider than `width` cut so that it ends in "..." and fits (DT_END_ELLIPSIS).
+void EndWithEllipsis(HDC dc, std::u16string& line, LONG width) {
+  if (ExtentOf(dc, line) <= width) return;
+  // The longest beginning that fits with the ellipsis after it; none leaves the ellipsis alone.
+  std::size_t fits = 0, tooLong = line.size();
+  while (tooLong - fits > 1) {
+    std::size_t middle = (fits + tooLong) / 2;
+    if (ExtentOf(dc, line.substr(0, middle) + u"...") <= width) fits = middle;
+    else tooLong = middle;
+  }
+  line = line.substr(0, fits) + u"...";
+}
+
 }  // namespace
 
 int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
@@ -227,6 +240,8 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
   if (!GetTextMetricsW(dc, &tm)) return 0;
   LONG width = rect->right - rect->left;
   std::vector<std::u16string> lines = Lines(dc, view, format, width);
+  if (format & DT_END_ELLIPSIS)
+    for (auto& line : lines) EndWithEllipsis(dc, line, width);
   LONG lineHeight = tm.tmHeight, height = lineHeight * static_cast<LONG>(lines.size());
   if (format & DT_CALCRECT) {
     LONG widest = 0;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/gdi/gdi_test_support.h"
+#include "platform/kernel/text.h"
 
 namespace korla::gdi {
 namespace {
@@ -222,6 +223,50 @@ TEST(Text, DrawTextCentresAndMeasures) {
   RECT box = InkBox(dib, kBlack);
   EXPECT_NEAR((box.left + box.right) / 2, 50, 2) << testing::SaveOnFailure(dib, "drawtext");
   EXPECT_NEAR((box.top + box.bottom) / 2, 20, 3);
+}
+
+// A line wider than its rectangle is shown as its longest beginning that fits
+// with "..." after it; each line on its own; DT_CALCRECT measures what is shown.
+TEST(Text, EndEllipsisCutsLinesThatDoNotFit) {
+  constexpr int kWidth = 200, kHeight = 40;
+  DibDC measure(kWidth, kHeight, 24);
+  FontScope font(measure.dc(), MakeFont(-12, u"Arial"));
+  auto extent = [&](std::u16string_view text) {
+    SIZE size{};
+    GetTextExtentPoint32W(measure.dc(), text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  };
+  const std::u16string longName = u"Printer on the second floor";
+  struct Case {
+    std::u16string text;
+    LONG width;
+    UINT format;
+    std::u16string shown;
+    LONG shownWidth;
+  } cases[] = {
+      {longName, extent(u"Printer on..."), DT_SINGLELINE, u"Printer on...", extent(u"Printer on...")},
+      {longName, extent(u"Printer on...") - 1, DT_SINGLELINE, u"Printer o...", extent(u"Printer o...")},
+      {u"Attic", extent(u"Attic"), DT_SINGLELINE, u"Attic", extent(u"Attic")},
+      {u"Attic", 2, DT_SINGLELINE, u"...", extent(u"...")},
+      {u"Attic\n" + longName, extent(u"Printer on..."), 0, u"Attic\nPrinter on...", extent(u"Printer on...")},
+  };
+  for (const auto& c : cases) {
+    RECT calc{10, 5, 10 + c.width, kHeight};
+    DrawTextW(measure.dc(), c.text.c_str(), -1, &calc, c.format | DT_CALCRECT | DT_END_ELLIPSIS);
+    EXPECT_EQ(calc.right - calc.left, c.shownWidth) << text::Utf16ToUtf8(c.shown);
+    DibDC cut(kWidth, kHeight, 24), plain(kWidth, kHeight, 24);
+    for (DibDC* dib : {&cut, &plain}) {
+      dib->Fill(kWhite);
+      SelectObject(dib->dc(), GetCurrentObject(measure.dc(), OBJ_FONT));
+      RECT r{10, 5, 10 + c.width, kHeight};
+      if (dib == &cut) DrawTextW(dib->dc(), c.text.c_str(), -1, &r, c.format | DT_END_ELLIPSIS);
+      else DrawTextW(dib->dc(), c.shown.c_str(), -1, &r, c.format);
+    }
+    bool same = true;
+    for (LONG y = 0; y < kHeight && same; ++y)
+      for (LONG x = 0; x < kWidth && same; ++x) same = cut.Color(x, y) == plain.Color(x, y);
+    EXPECT_TRUE(same) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(cut, "ellipsis");
+  }
 }
 
 }  // namespace

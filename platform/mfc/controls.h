@@ -5,15 +5,22 @@
 #include "platform/mfc/wnd.h"
 #include "platform/user/controls.h"
 
+// Owner-drawn controls (BS_OWNERDRAW, SS_OWNERDRAW) are drawn by their
+// object's DrawItem, which the parent's WM_DRAWITEM reaches.
 class KORLA_EXPORT CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
  public:
+  virtual void DrawItem(LPDRAWITEMSTRUCT item);
   int GetCheck() const { return static_cast<int>(SendMessageW(m_hWnd, BM_GETCHECK, 0, 0)); }
+  UINT GetState() const { return static_cast<UINT>(SendMessageW(m_hWnd, BM_GETSTATE, 0, 0)); }
   void SetCheck(int check) { SendMessageW(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0); }
   HBITMAP SetBitmap(HBITMAP bitmap) {
     return reinterpret_cast<HBITMAP>(
         SendMessageW(m_hWnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
   }
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 // A push button showing a bitmap (given with SetBitmap).
@@ -32,6 +39,7 @@ class KORLA_EXPORT CEdit : public CWnd {
 class KORLA_EXPORT CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
  public:
+  virtual void DrawItem(LPDRAWITEMSTRUCT item);
   HBITMAP SetBitmap(HBITMAP bitmap) {
     return reinterpret_cast<HBITMAP>(
         SendMessageW(m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
@@ -39,4 +47,7 @@ class KORLA_EXPORT CStatic : public CWnd {
   HBITMAP GetBitmap() const {
     return reinterpret_cast<HBITMAP>(SendMessageW(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
   }
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

@@ -27,3 +27,32 @@ void CComboBox::GetLBText(int index, CString& text) const {
 void CListBox::GetText(int index, CString& text) const {
   ReadItemText(m_hWnd, LB_GETTEXTLEN, LB_GETTEXT, index, text);
 }
+
+namespace {
+
+// WM_DRAWITEM and WM_MEASUREITEM reach the control's own DrawItem and
+// MeasureItem; other messages the reflected entries of its map.
+template <typename Control>
+BOOL OwnerDrawn(Control& control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_DRAWITEM) control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  else if (message == WM_MEASUREITEM) control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+  else return control.CWnd::OnChildNotify(message, wParam, lParam, result);
+  *result = TRUE;
+  return TRUE;
+}
+
+}  // namespace
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  return OwnerDrawn(*this, message, wParam, lParam, result);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  return OwnerDrawn(*this, message, wParam, lParam, result);
+}

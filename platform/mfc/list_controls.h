@@ -1,5 +1,7 @@
 // List box and combo box objects: the item list of a standard list or combo
-// box, reached through its messages.
+// box, reached through its messages. An owner-drawn one is measured and drawn
+// by its object's MeasureItem and DrawItem, which the parent's WM_MEASUREITEM
+// and WM_DRAWITEM reach.
 #pragma once
 
 #include "platform/mfc/wnd.h"
@@ -8,6 +10,8 @@
 class KORLA_EXPORT CComboBox : public CWnd {
   DECLARE_DYNAMIC(CComboBox)
  public:
+  virtual void DrawItem(LPDRAWITEMSTRUCT item);
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
   int AddString(LPCWSTR text) { return Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
   int InsertString(int index, LPCWSTR text) {
     return Send(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
@@ -32,6 +36,15 @@ class KORLA_EXPORT CComboBox : public CWnd {
   int SetItemData(int index, DWORD_PTR data) {
     return Send(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
   }
+  // Index -1 is the selection field.
+  int GetItemHeight(int index) const { return Send(CB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0); }
+  int SetItemHeight(int index, UINT height) { return Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height); }
+  int GetDroppedWidth() const { return Send(CB_GETDROPPEDWIDTH, 0, 0); }
+  int SetDroppedWidth(UINT width) { return Send(CB_SETDROPPEDWIDTH, width, 0); }
+  void ShowDropDown(BOOL show = TRUE) { Send(CB_SHOWDROPDOWN, static_cast<WPARAM>(show), 0); }
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
   int Send(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -42,6 +55,8 @@ class KORLA_EXPORT CComboBox : public CWnd {
 class KORLA_EXPORT CListBox : public CWnd {
   DECLARE_DYNAMIC(CListBox)
  public:
+  virtual void DrawItem(LPDRAWITEMSTRUCT item);
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
   int AddString(LPCWSTR text) { return Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); }
   int InsertString(int index, LPCWSTR text) {
     return Send(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
@@ -66,6 +81,9 @@ class KORLA_EXPORT CListBox : public CWnd {
   int SetItemData(int index, DWORD_PTR data) {
     return Send(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
   }
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
   int Send(UINT message, WPARAM wParam, LPARAM lParam) const {

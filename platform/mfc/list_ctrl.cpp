@@ -1,5 +1,6 @@
 #include "platform/mfc/list_ctrl.h"
 
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 int CListCtrl::InsertColumn(int column, LPCWSTR heading, int format, int width) {
@@ -58,4 +59,24 @@ DWORD_PTR CListCtrl::GetItemData(int item) const {
   info.iItem = item;
   SendMessageW(m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
   return static_cast<DWORD_PTR>(info.lParam);
+}
+
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
+  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  *result = TRUE;
+  return TRUE;
+}
+
+BOOL CListCtrl::GetSubItemRect(int item, int subItem, int area, CRect& rect) const {
+  rect.top = subItem;
+  rect.left = area;
+  return static_cast<BOOL>(SendMessageW(m_hWnd, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect)));
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
+  header_.m_hWnd = reinterpret_cast<HWND>(SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0));
+  return header_.m_hWnd ? &header_ : nullptr;
 }

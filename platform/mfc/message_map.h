@@ -83,6 +83,15 @@ struct AFX_MSGMAP {
   KORLA_MSGMAP_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0, 0, nullptr, \
                      (self->*(fn))(reinterpret_cast<NMHDR*>(call.lParam), &call.result))
 
+// Owner drawing reflected to the control that asks for it: void DrawItem(LPDRAWITEMSTRUCT),
+// void MeasureItem(LPMEASUREITEMSTRUCT).
+#define ON_WM_DRAWITEM_REFLECT()                                    \
+  KORLA_MSGMAP_ENTRY(WM_REFLECT_BASE + WM_DRAWITEM, 0, 0, 0, nullptr, \
+                     self->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(call.lParam)); call.result = TRUE)
+#define ON_WM_MEASUREITEM_REFLECT()                                    \
+  KORLA_MSGMAP_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, nullptr, \
+                     self->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(call.lParam)); call.result = TRUE)
+
 // Any window message: LRESULT Handler(WPARAM, LPARAM).
 #define ON_MESSAGE(message, fn) \
   KORLA_MSGMAP_ENTRY(message, 0, 0, 0, nullptr, call.result = (self->*(fn))(call.wParam, call.lParam))
@@ -138,6 +147,15 @@ struct AFX_MSGMAP {
                      call.result = self->OnDeviceChange(static_cast<UINT>(call.wParam),             \
                                                         static_cast<DWORD_PTR>(call.lParam)))
 #define ON_WM_EXITSIZEMOVE() KORLA_MSGMAP_ENTRY(WM_EXITSIZEMOVE, 0, 0, 0, nullptr, self->OnExitSizeMove())
+#define ON_WM_DRAWITEM()                                                                           \
+  KORLA_MSGMAP_ENTRY(WM_DRAWITEM, 0, 0, 0, nullptr,                                                \
+                     self->OnDrawItem(static_cast<int>(call.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(call.lParam)); \
+                     call.result = TRUE)
+#define ON_WM_MEASUREITEM()                                                           \
+  KORLA_MSGMAP_ENTRY(WM_MEASUREITEM, 0, 0, 0, nullptr,                                \
+                     self->OnMeasureItem(static_cast<int>(call.wParam),               \
+                                         reinterpret_cast<LPMEASUREITEMSTRUCT>(call.lParam)); \
+                     call.result = TRUE)
 #define ON_WM_HELPINFO()                        \
   KORLA_MSGMAP_ENTRY(WM_HELP, 0, 0, 0, nullptr, \
                      call.result = self->OnHelpInfo(reinterpret_cast<HELPINFO*>(call.lParam)))

@@ -173,9 +173,46 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   }
   if (message == WM_NOTIFY) return OnNotify(wParam, lParam, result);
   AFX_MSGMAP_CALL call{message, wParam, lParam, 0};
-  if (!DispatchToMap(message, 0, 0, call)) return FALSE;
+  if (!DispatchToMap(message, 0, 0, call)) {
+    // What CWnd's own entries for owner drawing would do.
+    return (message == WM_DRAWITEM || message == WM_MEASUREITEM) && ReflectOwnerDraw(message, wParam, lParam, result);
+  }
   *result = call.result;
   return TRUE;
+}
+
+BOOL CWnd::ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  HWND control = nullptr;
+  if (message == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item && item->CtlType != ODT_MENU) control = item->hwndItem;
+  } else {
+    // The measured control may still be in the making: found by its id.
+    const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+    if (item && item->CtlType != ODT_MENU) control = ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID));
+  }
+  CWnd* child = FromHandlePermanent(control);
+  LRESULT answer = 0;
+  if (!child || child == this || !child->OnChildNotify(message, wParam, lParam, &answer)) return FALSE;
+  *result = TRUE;
+  return TRUE;
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  AFX_MSGMAP_CALL call{message, wParam, lParam, 0};
+  if (!DispatchToMap(WM_REFLECT_BASE + message, 0, 0, call)) return FALSE;
+  *result = call.result;
+  return TRUE;
+}
+
+void CWnd::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
+  LRESULT result = 0;
+  if (!ReflectOwnerDraw(WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(item), &result)) Default();
+}
+
+void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT item) {
+  LRESULT result = 0;
+  if (!ReflectOwnerDraw(WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(item), &result)) Default();
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

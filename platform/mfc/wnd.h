@@ -8,6 +8,7 @@
 #include "platform/mfc/dc.h"
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/wide_string.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
@@ -53,6 +54,9 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // A message of the parent about this control (owner drawing) handled here:
+  // by the reflected entries of the message map unless a class overrides it.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // TRUE when the message was handled here and must not be dispatched.
   virtual BOOL PreTranslateMessage(MSG* message);
   // After the window is gone (WM_NCDESTROY); the object is detached.
@@ -136,6 +140,11 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
   void OnExitSizeMove();
   BOOL OnHelpInfo(HELPINFO* info);
+  // Hand the request to the control's object when it has one, else to the window's own handling.
+  void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
+  void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+  // Gives WM_DRAWITEM or WM_MEASUREITEM to the object of the control it is about; TRUE when it took it.
+  BOOL ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   // Runs messages until EndModalLoop; its result.
   int RunModalLoop();

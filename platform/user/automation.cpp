@@ -88,7 +88,11 @@ Control Describe(HWND handle) {
   bool list = text::EqualsNoCase(control.className, u"ListBox"), combo = text::EqualsNoCase(control.className, u"ComboBox");
   if (list || combo) {
     auto count = static_cast<int>(SendMessageW(handle, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
+    // An owner-drawn control without strings holds only data: its items read as empty texts.
+    DWORD ownerDraw = list ? LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE : CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE;
+    bool strings = !(control.style & ownerDraw) || (control.style & (list ? LBS_HASSTRINGS : CBS_HASSTRINGS));
+    for (int i = 0; i < count && !strings; ++i) control.items.emplace_back();
+    for (int i = 0; i < count && strings; ++i) {
       auto length = SendMessageW(handle, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
       std::u16string item(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
       SendMessageW(handle, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));

@@ -108,6 +108,7 @@ void PaintButton(HWND button, const ButtonLook& look) {
   auto style = static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE));
   DWORD type = style & BS_TYPEMASK;
   if (type == BS_OWNERDRAW) {
+    SelectObject(dc, ControlFont(look.font));
     DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID(button)), 0, ODA_DRAWENTIRE,
                         (look.pushed ? ODS_SELECTED : 0u) | (look.focused ? ODS_FOCUS : 0u) |
                             (IsWindowEnabled(button) ? 0u : ODS_DISABLED),

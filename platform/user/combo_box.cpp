@@ -1,9 +1,19 @@
 // The "ComboBox" class: a field with a list that drops down. A drop-down list
 // shows the chosen item; a drop-down also lets the person type. The field's
-// text is the window's text.
+// text is the window's text. The window is as high as the field; the height
+// it was made with bounds the list that drops down (combo_list.h).
+//
+// An owner-drawn combo box (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE) asks
+// its parent for the heights of the field and the items (WM_MEASUREITEM) and
+// to draw them (WM_DRAWITEM); without CBS_HASSTRINGS it keeps only item data.
+#include <algorithm>
+#include <utility>
+
 #include "platform/kernel/text.h"
 #include "platform/user/classes.h"
+#include "platform/user/combo_list.h"
 #include "platform/user/control_state.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/item_list.h"
 #include "platform/user/list_controls.h"
@@ -12,20 +22,88 @@
 namespace korla::user {
 namespace {
 
+constexpr int kFrame = 3;  // the sunken edge and a pixel of room, on each side of the field
+constexpr int kButtonWidth = 16;
+constexpr UINT kMaxItemHeight = 255;
+
 struct ComboState {
   ItemList items{false};
   int selected = -1;
-  bool dropped = false;
+  bool focused = false;
+  HWND dropped = nullptr;  // the list while it is down
   LRESULT droppedWidth = 0;
+  LONG droppedHeight = 0;  // the height the window was made with
+  UINT fieldHeight = 0;
+  UINT itemHeight = 0;
   HFONT font = nullptr;
 };
 
 DWORD Type(HWND combo) { return static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE)) & 3; }
 
+DWORD OwnerDraw(HWND combo) {
+  return static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE)) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+}
+
+UINT FontHeight(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, ControlFont(font));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return static_cast<UINT>(metrics.tmHeight);
+}
+
+// The window takes the field's height (the list drops down below it).
+void FitToField(HWND combo, const ComboState& state) {
+  if (Type(combo) == CBS_SIMPLE) return;
+  RECT r{};
+  GetWindowRect(combo, &r);
+  int height = static_cast<int>(state.fieldHeight) + 2 * kFrame;
+  if (r.bottom - r.top != height)
+    SetWindowPos(combo, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Asks the parent for a height: the field's (item -1) or an item's.
+UINT Measure(HWND combo, int item, LPARAM data, UINT height) {
+  RECT client{};
+  GetClientRect(combo, &client);
+  MEASUREITEMSTRUCT measure{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(combo)), static_cast<UINT>(item),
+                            static_cast<UINT>(client.right), height, static_cast<ULONG_PTR>(data)};
+  SendMessageW(GetParent(combo), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+  return measure.itemHeight;
+}
+
+// The heights of the field and the items: from the font, or asked of the
+// parent when owner-drawn.
+void MeasureHeights(HWND combo, ComboState& state) {
+  UINT text = FontHeight(state.font);
+  state.fieldHeight = text + 2;
+  state.itemHeight = text;
+  if (!OwnerDraw(combo)) return;
+  state.fieldHeight = Measure(combo, -1, 0, state.fieldHeight);
+  if (OwnerDraw(combo) & CBS_OWNERDRAWFIXED) state.itemHeight = Measure(combo, 0, 0, state.itemHeight);
+}
+
 void Select(HWND combo, ComboState& state, int index) {
   state.selected = state.items.Valid(index) ? index : -1;
   std::u16string text = state.selected >= 0 ? state.items.at(state.selected).text : u"";
   DefWindowProcW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  InvalidateRect(combo, nullptr, TRUE);
+}
+
+void ShowList(HWND combo, ComboState& state, bool show) {
+  if (show == (state.dropped != nullptr)) return;
+  if (show) {
+    NotifyParent(combo, CBN_DROPDOWN);
+    RECT r{};
+    GetWindowRect(combo, &r);
+    state.dropped = OpenComboList(combo, static_cast<int>(std::max<LRESULT>(state.droppedWidth, r.right - r.left)),
+                                  std::max<LONG>(state.droppedHeight - (r.bottom - r.top), 0));
+  } else {
+    DestroyWindow(std::exchange(state.dropped, nullptr));
+    NotifyParent(combo, CBN_CLOSEUP);
+  }
 }
 
 void Paint(HWND combo, const ComboState& state) {
@@ -35,9 +113,10 @@ void Paint(HWND combo, const ComboState& state) {
   GetClientRect(combo, &r);
   RECT field = r;
   DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-  RECT button{field.right - 16, field.top, field.right, field.bottom};
+  RECT button{field.right - kButtonWidth, field.top, field.right, field.bottom};
   field.right = button.left;
-  FillRect(dc, &field, GetSysColorBrush(IsWindowEnabled(combo) ? COLOR_WINDOW : COLOR_BTNFACE));
+  bool enabled = IsWindowEnabled(combo);
+  FillRect(dc, &field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
   FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &button, EDGE_RAISED, BF_RECT);
   int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
@@ -45,37 +124,99 @@ void Paint(HWND combo, const ComboState& state) {
     RECT row{cx - 3 + i, cy - 2 + i, cx + 4 - i, cy - 1 + i};
     FillRect(dc, &row, GetSysColorBrush(COLOR_BTNTEXT));
   }
-  WCHAR text[256];
-  int length = GetWindowTextW(combo, text, 256);
   HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
-  SetBkMode(dc, TRANSPARENT);
-  field.left += 2;
-  DrawTextW(dc, text, length, &field, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  RECT inside{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
+  if (OwnerDraw(combo)) {
+    // A drop-down list with the focus shows its choice highlighted.
+    bool lit = state.focused && Type(combo) == CBS_DROPDOWNLIST && !state.dropped;
+    UINT itemState = ODS_COMBOBOXEDIT | (lit ? ODS_SELECTED | ODS_FOCUS : 0u) | (enabled ? 0u : ODS_DISABLED);
+    ULONG_PTR data = state.selected >= 0 ? static_cast<ULONG_PTR>(state.items.at(state.selected).data) : 0;
+    DRAWITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(combo)), static_cast<UINT>(state.selected),
+                        ODA_DRAWENTIRE, itemState, combo, dc, inside, data};
+    SendMessageW(GetParent(combo), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  } else {
+    WCHAR text[256];
+    int length = GetWindowTextW(combo, text, 256);
+    SetBkMode(dc, TRANSPARENT);
+    if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    inside.left += 1;
+    DrawTextW(dc, text, length, &inside, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
   SelectObject(dc, old);
   EndPaint(combo, &paint);
 }
 
 constexpr std::pair<UINT, ItemRequest> kItemMessages[] = {
-    {CB_ADDSTRING, ItemRequest::kAdd},       {CB_INSERTSTRING, ItemRequest::kInsert},
     {CB_GETCOUNT, ItemRequest::kCount},      {CB_GETLBTEXT, ItemRequest::kText},
     {CB_GETLBTEXTLEN, ItemRequest::kTextLength}, {CB_FINDSTRING, ItemRequest::kFind},
     {CB_FINDSTRINGEXACT, ItemRequest::kFindExact}, {CB_GETITEMDATA, ItemRequest::kData},
     {CB_SETITEMDATA, ItemRequest::kSetData},
 };
 
+// CB_ADDSTRING and CB_INSERTSTRING: a variable owner-drawn item is measured as it comes.
+LRESULT AddItem(HWND combo, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& items = state.items;
+  LRESULT index = items.Answer(message == CB_ADDSTRING ? ItemRequest::kAdd : ItemRequest::kInsert, wParam, lParam);
+  if (index < 0) return CB_ERR;
+  auto at = static_cast<int>(index);
+  if (at <= state.selected) ++state.selected;
+  if (OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE)
+    items.at(at).height = Measure(combo, at, items.at(at).data, state.itemHeight);
+  if (state.dropped) InvalidateRect(state.dropped, nullptr, TRUE);
+  return index;
+}
+
+LRESULT ItemHeight(HWND combo, const ComboState& state, int index) {
+  if (index == -1) return state.fieldHeight;
+  if (!(OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE)) return state.itemHeight;
+  return state.items.Valid(index) ? static_cast<LRESULT>(state.items.at(index).height) : CB_ERR;
+}
+
+LRESULT SetItemHeight(HWND combo, ComboState& state, int index, LPARAM height) {
+  if (height <= 0 || height > static_cast<LPARAM>(kMaxItemHeight)) return CB_ERR;
+  UINT* slot = &state.itemHeight;
+  if (index == -1) slot = &state.fieldHeight;
+  else if (OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE) slot = state.items.Valid(index) ? &state.items.at(index).height : nullptr;
+  if (!slot) return CB_ERR;
+  // Only a change redraws: an owner may set the height each time it draws an item.
+  if (std::exchange(*slot, static_cast<UINT>(height)) == static_cast<UINT>(height)) return 0;
+  if (index == -1) {
+    FitToField(combo, state);
+    InvalidateRect(combo, nullptr, TRUE);
+  } else if (state.dropped) {
+    InvalidateRect(state.dropped, nullptr, TRUE);
+  }
+  return 0;
+}
+
 LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<ComboState>(combo, message);
   if (!state) return DefWindowProcW(combo, message, wParam, lParam);
-  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) {
+    if (message == WM_SETFONT && !OwnerDraw(combo)) {
+      MeasureHeights(combo, *state);
+      FitToField(combo, *state);
+    }
+    return *answer;
+  }
   auto& items = state->items;
   auto index = static_cast<int>(static_cast<INT>(wParam));
-  auto text = [lParam] { return std::u16string(text::View(reinterpret_cast<LPCWSTR>(lParam))); };
   for (auto [itemMessage, request] : kItemMessages)
     if (message == itemMessage) return items.Answer(request, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      if (GetWindowLongW(combo, GWL_STYLE) & CBS_SORT) items = ItemList(true);
+    case WM_NCCREATE: {
+      auto style = static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE));
+      bool strings = !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS);
+      items = ItemList((style & CBS_SORT) != 0, strings);
+      state->droppedHeight = reinterpret_cast<const CREATESTRUCTW*>(lParam)->cy;
       return DefWindowProcW(combo, message, wParam, lParam);
+    }
+    case WM_CREATE:
+      MeasureHeights(combo, *state);
+      FitToField(combo, *state);
+      return 0;
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: return AddItem(combo, *state, message, wParam, lParam);
     case CB_DELETESTRING:
       if (!items.Remove(index)) return CB_ERR;
       if (state->selected == index) Select(combo, *state, -1);
@@ -90,16 +231,16 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
       Select(combo, *state, index);
       return items.Valid(index) ? index : CB_ERR;
     case CB_SELECTSTRING: {
-      int found = items.Find(index, text::View(reinterpret_cast<LPCWSTR>(lParam)), false);
+      auto found = static_cast<int>(items.Answer(ItemRequest::kFind, wParam, lParam));
       if (found >= 0) Select(combo, *state, found);
       return found;
     }
+    case CB_GETITEMHEIGHT: return ItemHeight(combo, *state, index);
+    case CB_SETITEMHEIGHT: return SetItemHeight(combo, *state, index, lParam);
     case CB_SHOWDROPDOWN:
-      if (wParam && !state->dropped) NotifyParent(combo, CBN_DROPDOWN);
-      if (!wParam && state->dropped) NotifyParent(combo, CBN_CLOSEUP);
-      state->dropped = wParam != 0;
+      ShowList(combo, *state, wParam != 0);
       return TRUE;
-    case CB_GETDROPPEDSTATE: return state->dropped;
+    case CB_GETDROPPEDSTATE: return state->dropped != nullptr;
     case CB_SETDROPPEDWIDTH: return state->droppedWidth = static_cast<LRESULT>(wParam);
     case CB_GETDROPPEDWIDTH: {
       RECT r{};
@@ -111,15 +252,15 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
       // A person opens the list and clicks an item.
       if (!items.Valid(index) || !IsWindowEnabled(combo)) return 0;
       SetFocus(combo);
-      SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+      ShowList(combo, *state, true);
       Select(combo, *state, index);
       NotifyParent(combo, CBN_SELCHANGE);
       NotifyParent(combo, CBN_SELENDOK);
-      SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+      ShowList(combo, *state, false);
       return 0;
     case WM_SETTEXT:
       if (Type(combo) == CBS_DROPDOWNLIST) {
-        int found = items.Find(-1, text(), true);
+        int found = items.Find(-1, text::View(reinterpret_cast<LPCWSTR>(lParam)), true);
         if (found < 0) return CB_ERR;
         Select(combo, *state, found);
         return TRUE;
@@ -134,10 +275,26 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
         NotifyParent(combo, CBN_EDITCHANGE);
       }
       return 0;
-    case WM_SETFOCUS: NotifyParent(combo, CBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyParent(combo, CBN_KILLFOCUS); return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(combo);
+      ShowList(combo, *state, !state->dropped);
+      return 0;
+    case WM_SETFOCUS:
+      state->focused = true;
+      InvalidateRect(combo, nullptr, TRUE);
+      NotifyParent(combo, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      state->focused = false;
+      ShowList(combo, *state, false);
+      InvalidateRect(combo, nullptr, TRUE);
+      NotifyParent(combo, CBN_KILLFOCUS);
+      return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: Paint(combo, *state); return 0;
+    case WM_DESTROY:
+      if (state->dropped) DestroyWindow(std::exchange(state->dropped, nullptr));
+      return 0;
     case WM_NCDESTROY: DeleteControlState<ComboState>(combo); return 0;
     default: return DefWindowProcW(combo, message, wParam, lParam);
   }

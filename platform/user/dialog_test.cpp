@@ -1,10 +1,8 @@
 // Dialogs from this program's own resource script, with plain dialog
 // procedures, driven through the automation interface from another thread.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -15,6 +13,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
+#include "platform/user/picture_test_support.h"
 #include "platform/user/user_test_support.h"
 
 namespace korla::user::testing {
@@ -80,19 +79,6 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
     default:
       return FALSE;
   }
-}
-
-// The pixels of a PNG file as RGB rows, with its size in front.
-std::vector<png_byte> Pixels(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> pixels(8 + PNG_IMAGE_SIZE(image));
-  std::memcpy(pixels.data(), &image.width, 4);
-  std::memcpy(pixels.data() + 4, &image.height, 4);
-  if (!png_image_finish_read(&image, nullptr, pixels.data() + 8, 0, nullptr)) return {};
-  return pixels;
 }
 
 class DialogTest : public korla::testing::MachineTest {
@@ -251,13 +237,7 @@ TEST_F(DialogTest, APictureShowsTheDialogInTheClassicLook) {
   CheckDlgButton(dialog, 1004, BST_CHECKED);
   EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1001));
   EXPECT_EQ(SendDlgItemMessageW(dialog, 1001, EM_GETSEL, 0, 0), MAKELONG(0, 6));
-  auto actual = machine_.root() / "settings.png";
-  ASSERT_TRUE(automation::SavePicture(dialog, actual));
-  auto expected = std::filesystem::path(USER_TESTDATA) / "settings.png";
-  if (std::getenv("KORLA_UPDATE_PICTURES")) std::filesystem::copy_file(actual, expected, std::filesystem::copy_options::overwrite_existing);
-  auto pixels = Pixels(actual);
-  ASSERT_FALSE(pixels.empty());
-  EXPECT_TRUE(pixels == Pixels(expected)) << "compare " << actual << " with " << expected;
+  EXPECT_TRUE(LooksAsExpected(dialog, machine_.root(), "settings.png"));
   DestroyWindow(dialog);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/user/item_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/kernel/text.h"
 
@@ -42,8 +43,22 @@ int ItemList::Find(int start, std::u16string_view wanted, bool exact) const {
   return -1;
 }
 
+int ItemList::FindData(int start, LPARAM data) const {
+  int n = size();
+  int first = Valid(start) ? start + 1 : 0;
+  for (int step = 0; step < n; ++step) {
+    int i = (first + step) % n;
+    if (at(i).data == data) return i;
+  }
+  return -1;
+}
+
 LRESULT ItemList::CopyText(int index, LPWSTR buffer) const {
   if (!Valid(index) || !buffer) return -1;
+  if (!strings_) {
+    std::memcpy(buffer, &at(index).data, sizeof(LPARAM));
+    return sizeof(LPARAM);
+  }
   const auto& text = at(index).text;
   std::copy(text.begin(), text.end(), buffer);
   buffer[text.size()] = 0;
@@ -54,13 +69,22 @@ LRESULT ItemList::Answer(ItemRequest request, WPARAM wParam, LPARAM lParam) {
   auto index = static_cast<int>(static_cast<INT>(wParam));
   auto given = [lParam] { return text::View(reinterpret_cast<LPCWSTR>(lParam)); };  // only where lParam is text
   switch (request) {
-    case ItemRequest::kAdd: return Add(std::u16string(given()));
-    case ItemRequest::kInsert: return Insert(index, std::u16string(given()));
+    case ItemRequest::kAdd:
+    case ItemRequest::kInsert: {
+      int added = request == ItemRequest::kAdd ? Add(strings_ ? std::u16string(given()) : u"")
+                                               : Insert(index, strings_ ? std::u16string(given()) : u"");
+      if (added >= 0 && !strings_) at(added).data = lParam;
+      return added;
+    }
     case ItemRequest::kCount: return size();
     case ItemRequest::kText: return CopyText(index, reinterpret_cast<LPWSTR>(lParam));
-    case ItemRequest::kTextLength: return Valid(index) ? static_cast<LRESULT>(at(index).text.size()) : -1;
+    case ItemRequest::kTextLength:
+      if (!Valid(index)) return -1;
+      return strings_ ? static_cast<LRESULT>(at(index).text.size()) : static_cast<LRESULT>(sizeof(LPARAM));
     case ItemRequest::kFind:
-    case ItemRequest::kFindExact: return Find(index, given(), request == ItemRequest::kFindExact);
+    case ItemRequest::kFindExact:
+      if (!strings_) return FindData(index, lParam);
+      return Find(index, given(), request == ItemRequest::kFindExact);
     case ItemRequest::kData: return Valid(index) ? at(index).data : -1;
     case ItemRequest::kSetData:
       if (!Valid(index)) return -1;

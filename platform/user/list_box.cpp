@@ -58,9 +58,13 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
   for (auto [itemMessage, request] : kItemMessages)
     if (message == itemMessage) return items.Answer(request, wParam, lParam);
   switch (message) {
-    case WM_NCCREATE:
-      if (GetWindowLongW(list, GWL_STYLE) & LBS_SORT) items = ItemList(true);
+    case WM_NCCREATE: {
+      // An owner-drawn list without strings keeps only item data.
+      auto style = static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE));
+      bool strings = !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS);
+      items = ItemList((style & LBS_SORT) != 0, strings);
       return DefWindowProcW(list, message, wParam, lParam);
+    }
     case LB_DELETESTRING:
       if (!items.Remove(index)) return LB_ERR;
       if (state->selected == index) state->selected = -1;

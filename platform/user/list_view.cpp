@@ -2,16 +2,19 @@
 // ("SysHeader32") with the columns' titles over rows of cells. Rows carry item data and a state (selected,
 // focused, check box); every change of state asks the parent first
 // (LVN_ITEMCHANGING) and tells it after (LVN_ITEMCHANGED). The parent may
-// draw cells itself through NM_CUSTOMDRAW.
+// draw cells itself through NM_CUSTOMDRAW, or, with LVS_OWNERDRAWFIXED, whole
+// rows (WM_MEASUREITEM for their height, WM_DRAWITEM for each row).
 #include "platform/user/list_view.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/text.h"
 #include "platform/user/classes.h"
 #include "platform/user/control_state.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/header.h"
 #include "platform/user/paint.h"
@@ -45,10 +48,17 @@ struct ListViewState {
   std::vector<Row> rows;
   DWORD extended = 0;
   int top = 0;
+  LONG rowHeight = kRowHeight;
+  std::optional<COLORREF> background;  // LVM_SETBKCOLOR's, else the window colour
   HWND header = nullptr;
   HFONT font = nullptr;
   bool Valid(int index) const { return index >= 0 && index < static_cast<int>(rows.size()); }
 };
+
+bool OwnerDrawn(HWND list) {
+  auto style = static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE));
+  return (style & LVS_OWNERDRAWFIXED) && (style & LVS_TYPEMASK) == LVS_REPORT;
+}
 
 LRESULT Notify(HWND list, NMHDR& header, UINT code) {
   header = NMHDR{list, static_cast<UINT_PTR>(GetDlgCtrlID(list)), code};
@@ -100,8 +110,8 @@ LONG ColumnLeft(const ListViewState& state, int column) {
 }
 
 RECT RowRect(const ListViewState& state, int index) {
-  LONG top = kHeaderHeight + (index - state.top) * kRowHeight;
-  return RECT{0, top, ColumnLeft(state, static_cast<int>(state.columns.size())), top + kRowHeight};
+  LONG top = kHeaderHeight + (index - state.top) * state.rowHeight;
+  return RECT{0, top, ColumnLeft(state, static_cast<int>(state.columns.size())), top + state.rowHeight};
 }
 
 RECT CellRect(const ListViewState& state, int index, int column) {
@@ -115,7 +125,7 @@ RECT CellRect(const ListViewState& state, int index, int column) {
 LVHITTESTINFO HitTest(const ListViewState& state, POINT at) {
   LVHITTESTINFO hit{at, LVHT_NOWHERE, -1, 0, 0};
   if (at.y < kHeaderHeight || at.x < 0) return hit;
-  int index = state.top + (at.y - kHeaderHeight) / kRowHeight;
+  int index = state.top + (at.y - kHeaderHeight) / state.rowHeight;
   if (!state.Valid(index)) return hit;
   for (int column = 0; column < static_cast<int>(state.columns.size()); ++column) {
     RECT cell = CellRect(state, index, column);
@@ -268,9 +278,12 @@ void PaintRow(HWND list, const ListViewState& state, HDC dc, int index, bool ask
   draw.nmcd.lItemlParam = row.param;
   LRESULT itemAnswer = askItems ? CustomDraw(list, draw, CDDS_ITEMPREPAINT) : CDRF_DODEFAULT;
   if (itemAnswer & CDRF_SKIPDEFAULT) return;
-  if (chosen) FillRect(dc, &draw.nmcd.rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+  // The highlight covers the whole row with LVS_EX_FULLROWSELECT, else the first cell.
+  bool fullRow = (state.extended & LVS_EX_FULLROWSELECT) != 0;
+  RECT lit = fullRow ? draw.nmcd.rc : CellRect(state, index, 0);
+  if (chosen) FillRect(dc, &lit, GetSysColorBrush(COLOR_HIGHLIGHT));
   if (state.extended & LVS_EX_CHECKBOXES) {
-    RECT box{2, draw.nmcd.rc.top + 2, 2 + kRowHeight - 4, draw.nmcd.rc.bottom - 2};
+    RECT box{2, draw.nmcd.rc.top + 2, 2 + state.rowHeight - 4, draw.nmcd.rc.bottom - 2};
     FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
     DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
     if ((row.state & LVIS_STATEIMAGEMASK) == kChecked) {
@@ -279,8 +292,9 @@ void PaintRow(HWND list, const ListViewState& state, HDC dc, int index, bool ask
     }
   }
   for (int column = 0; column < static_cast<int>(state.columns.size()); ++column) {
-    draw.clrText = GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-    draw.clrTextBk = GetSysColor(chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    bool litCell = chosen && (fullRow || column == 0);
+    draw.clrText = GetSysColor(litCell ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    draw.clrTextBk = GetSysColor(litCell ? COLOR_HIGHLIGHT : COLOR_WINDOW);
     draw.iSubItem = column;
     int saved = SaveDC(dc);
     LRESULT answer = (itemAnswer & CDRF_NOTIFYSUBITEMDRAW) ? CustomDraw(list, draw, CDDS_ITEMPREPAINT | CDDS_SUBITEM) : itemAnswer;
@@ -295,14 +309,45 @@ void PaintRow(HWND list, const ListViewState& state, HDC dc, int index, bool ask
   }
 }
 
+// Asks the parent to draw a row of an owner-drawn report (WM_DRAWITEM).
+void DrawOwnerRow(HWND list, const ListViewState& state, HDC dc, int index) {
+  const Row& row = state.rows[static_cast<std::size_t>(index)];
+  UINT itemState = ((row.state & LVIS_SELECTED) ? ODS_SELECTED : 0u) |
+                   ((row.state & LVIS_FOCUSED) && GetFocus() == list ? ODS_FOCUS : 0u);
+  DRAWITEMSTRUCT draw{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(list)), static_cast<UINT>(index), ODA_DRAWENTIRE,
+                      itemState, list, dc, RowRect(state, index), static_cast<ULONG_PTR>(row.param)};
+  int saved = SaveDC(dc);
+  SendMessageW(GetParent(list), WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+  RestoreDC(dc, saved);
+}
+
+// Asks the parent for the rows' height of an owner-drawn report (WM_MEASUREITEM).
+void MeasureRows(HWND list, ListViewState& state) {
+  if (!OwnerDrawn(list)) return;
+  MEASUREITEMSTRUCT measure{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(list)), 0, 0,
+                            static_cast<UINT>(state.rowHeight), 0};
+  SendMessageW(GetParent(list), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+  state.rowHeight = std::max<LONG>(static_cast<LONG>(measure.itemHeight), 1);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
 void Paint(HWND list, const ListViewState& state) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(list, &paint);
   RECT client{};
   GetClientRect(list, &client);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  HBRUSH background = CreateSolidBrush(state.background.value_or(GetSysColor(COLOR_WINDOW)));
+  FillRect(dc, &client, background);
+  DeleteObject(background);
   HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
   SetBkMode(dc, TRANSPARENT);
+  if (OwnerDrawn(list)) {
+    for (int i = state.top; i < static_cast<int>(state.rows.size()) && RowRect(state, i).top < client.bottom; ++i)
+      DrawOwnerRow(list, state, dc, i);
+    SelectObject(dc, old);
+    EndPaint(list, &paint);
+    return;
+  }
   NMLVCUSTOMDRAW draw{};
   draw.nmcd.hdc = dc;
   draw.nmcd.rc = client;
@@ -427,6 +472,19 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
       *rect = code == LVIR_BOUNDS ? RowRect(*state, index) : CellRect(*state, index, 0);
       return TRUE;
     }
+    case LVM_GETSUBITEMRECT: {
+      // Sub-item 0 with LVIR_BOUNDS is the whole row, as on Windows.
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (!rect || !state->Valid(index) || rect->top < 0 || rect->top >= static_cast<LONG>(state->columns.size())) return FALSE;
+      int column = rect->top;
+      *rect = column == 0 && rect->left == LVIR_BOUNDS ? RowRect(*state, index) : CellRect(*state, index, column);
+      return TRUE;
+    }
+    case LVM_GETBKCOLOR: return state->background.value_or(GetSysColor(COLOR_WINDOW));
+    case LVM_SETBKCOLOR:
+      state->background = static_cast<COLORREF>(lParam);
+      InvalidateRect(list, nullptr, TRUE);
+      return TRUE;
     case LVM_GETITEMPOSITION: {
       auto* point = reinterpret_cast<POINT*>(lParam);
       if (!point || !state->Valid(index)) return FALSE;
@@ -439,7 +497,7 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
       if (!state->Valid(index)) return FALSE;
       RECT client{};
       GetClientRect(list, &client);
-      int visible = std::max<int>((client.bottom - kHeaderHeight) / kRowHeight, 1);
+      int visible = std::max<int>((client.bottom - kHeaderHeight) / state->rowHeight, 1);
       state->top = std::clamp(state->top, index - visible + 1, index);
       InvalidateRect(list, nullptr, TRUE);
       return TRUE;
@@ -467,16 +525,23 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
       GetClientRect(list, &client);
       state->header = CreateWindowExW(0, WC_HEADERW, u"", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, client.right, kHeaderHeight,
                                       list, nullptr, nullptr, nullptr);
-      return state->header ? 0 : -1;
+      if (!state->header) return -1;
+      MeasureRows(list, *state);
+      return 0;
     }
+    case WM_WINDOWPOSCHANGED:
+      // Owner-drawn rows are measured again, e.g. after a change of font.
+      MeasureRows(list, *state);
+      return DefWindowProcW(list, message, wParam, lParam);
     case WM_SIZE:
       SetWindowPos(state->header, nullptr, 0, 0, LOWORD(lParam), kHeaderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     case WM_NOTIFY: {
+      // The header's notifications go on to the list's parent.
       auto* header = reinterpret_cast<const NMHEADERW*>(lParam);
-      if (header->hdr.hwndFrom != state->header || header->hdr.code != HDN_ITEMCLICKW ||
-          (GetWindowLongW(list, GWL_STYLE) & LVS_NOSORTHEADER))
-        return 0;
+      if (header->hdr.hwndFrom != state->header) return 0;
+      LRESULT answer = SendMessageW(GetParent(list), WM_NOTIFY, wParam, lParam);
+      if (header->hdr.code != HDN_ITEMCLICKW || (GetWindowLongW(list, GWL_STYLE) & LVS_NOSORTHEADER)) return answer;
       NMLISTVIEW notify{};
       notify.iItem = -1;
       notify.iSubItem = header->iItem;

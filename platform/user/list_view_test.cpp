@@ -226,7 +226,8 @@ TEST_F(ListViewTest, ClicksSelectCheckActivateAndSortColumns) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
   SendMessageW(header, WM_LBUTTONDOWN, 1, MAKELONG(250, 5));  // the title of the third column
   Click(POINT{250, 190});
-  expected = {{NM_DBLCLK, 0, 1, 0, 0}, {LVN_COLUMNCLICK, -1, 2, 0, 0}, {LVN_ITEMCHANGING, 0, 0, kChecked | 1, kChecked | 3},
+  expected = {{NM_DBLCLK, 0, 1, 0, 0}, {HDN_ITEMCLICKW, 2, 0, 0, 0} /* the header's own, passed on */,
+              {LVN_COLUMNCLICK, -1, 2, 0, 0}, {LVN_ITEMCHANGING, 0, 0, kChecked | 1, kChecked | 3},
               {LVN_ITEMCHANGED, 0, 0, kChecked | 1, kChecked | 3}, {NM_CLICK, -1, 0, 0, 0}};
   EXPECT_EQ(heard, expected) << "a click below the rows clears the selection and keeps the focus";
 }

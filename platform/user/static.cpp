@@ -24,8 +24,11 @@ void Paint(HWND control, const StaticState& state) {
   DWORD type = style & SS_TYPEMASK;
   HBRUSH background = ParentColors(control, dc, WM_CTLCOLORSTATIC);
   if (type == SS_OWNERDRAW) {
-    DRAWITEMSTRUCT item{ODT_STATIC, static_cast<UINT>(GetDlgCtrlID(control)), 0, ODA_DRAWENTIRE, 0, control, dc, r, 0};
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(state.font));
+    DRAWITEMSTRUCT item{ODT_STATIC, static_cast<UINT>(GetDlgCtrlID(control)), 0, ODA_DRAWENTIRE,
+                        IsWindowEnabled(control) ? 0u : ODS_DISABLED, control, dc, r, 0};
     SendMessageW(GetParent(control), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    SelectObject(dc, oldFont);
   } else if (type == SS_BLACKRECT) {
     FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
   } else if (type == SS_ETCHEDHORZ) {

@@ -1,0 +1,14 @@
+// The list that drops down below a combo box ("ComboLBox"): a pop-up window
+// that shows the combo box's items, reading them through its messages, and
+// has the combo box's parent draw them when the combo box is owner-drawn.
+#pragma once
+
+#include "platform/user/user_types.h"
+
+namespace korla::user {
+
+// Shows the list of `combo` below it, `width` wide and at most `height` high
+// (at least one item); the caller destroys it.
+HWND OpenComboList(HWND combo, int width, int height);
+
+}  // namespace korla::user
