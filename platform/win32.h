@@ -58,5 +58,7 @@
 #include "platform/user/list_view.h"
 #include "platform/user/syslink.h"
 #include "platform/shell/notify_icon.h"
+#include "platform/shell/html_help.h"
+#include "platform/user/common_dialogs/common_dialogs.h"
 #include "platform/user/menu.h"
 #include "platform/user/system_parameters.h"

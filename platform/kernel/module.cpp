@@ -25,16 +25,18 @@ namespace fs = std::filesystem;
 
 constexpr const char* kAbsentVar = "KORLA_ABSENT_DLLS";  // names separated by ';'
 
-// The system's DLLs and the libraries of the layer that export their functions.
+// The system's DLLs and the libraries of the layer that export their
+// functions; the one of those that holds the DLL's resources, if any.
 struct SystemDll {
   std::u16string_view name;
   std::vector<const char*> areas;
+  const char* resources = nullptr;
 };
 const std::vector<SystemDll>& SystemDlls() {
   static const auto* dlls = new std::vector<SystemDll>{
       {u"kernel32.dll", {"kernel"}},      {u"kernelbase.dll", {"kernel"}},     {u"ntdll.dll", {"kernel"}},
       {u"psapi.dll", {"kernel"}},         {u"version.dll", {"kernel"}},        {u"advapi32.dll", {"registry", "kernel"}},
-      {u"user32.dll", {"user", "resources"}}, {u"comctl32.dll", {"user"}},     {u"comdlg32.dll", {"user"}},
+      {u"user32.dll", {"user", "resources"}}, {u"comctl32.dll", {"user"}},     {u"comdlg32.dll", {"user"}, "user"},
       {u"gdi32.dll", {"gdi"}},            {u"winspool.drv", {"spooler"}},      {u"spoolss.dll", {"spooler"}},
       {u"shell32.dll", {"shell"}},        {u"shlwapi.dll", {"shell"}},         {u"hhctrl.ocx", {"shell"}},
       {u"ole32.dll", {"kernel", "shell"}}, {u"oleaut32.dll", {"kernel"}},      {u"setupapi.dll", {"devices"}},
@@ -54,6 +56,7 @@ struct Module {
   fs::path host;
   void* handle = nullptr;     // dlopen handle of a code module or the program
   std::vector<void*> layer;   // libraries behind a system DLL
+  void* resourceLibrary = nullptr;  // the one of them with the DLL's resources
   std::vector<std::byte> bytes;  // a resource-only module's file
   bool asData = false;
   int references = 1;
@@ -144,7 +147,10 @@ Module* SystemModule(std::u16string_view name) {
     const fs::path library = folder / (std::string("libkorla_") + area + ".so");
     std::error_code ec;
     if (!fs::exists(library, ec)) continue;
-    if (void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) m->layer.push_back(handle);
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) continue;
+    m->layer.push_back(handle);
+    if (dll->resources && std::string_view(dll->resources) == area) m->resourceLibrary = handle;
   }
   r.systems.push_back(std::move(m));
   return r.systems.back().get();
@@ -251,6 +257,7 @@ std::span<const std::byte> ResourceImage(HMODULE handle) {
     case Kind::kData:
       return m->bytes;
     case Kind::kSystem:
+      if (m->resourceLibrary) return ImageOf(m->resourceLibrary);  // the common dialogs' templates of comdlg32.dll
       break;
   }
   return {};

@@ -42,8 +42,9 @@
 
 namespace korla::modules {
 
-// The resource image of a loaded module (nullptr: the main program); empty
-// when the module has none.
+// The resource image of a loaded module (nullptr: the main program; a system
+// DLL with resources: the image of the layer's library that holds them);
+// empty when it has none.
 KORLA_EXPORT std::span<const std::byte> ResourceImage(HMODULE module);
 
 // The modules of this process: the main program first, then loaded files.

@@ -49,7 +49,35 @@ struct TCITEMW {
 };
 static_assert(sizeof(TCITEMW) == 40 && offsetof(TCITEMW, pszText) == 16);
 
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;  // the ICC_ classes asked for
+};
+using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
+static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
+
+#define ICC_LISTVIEW_CLASSES 0x00000001
+#define ICC_TREEVIEW_CLASSES 0x00000002
+#define ICC_BAR_CLASSES 0x00000004
+#define ICC_TAB_CLASSES 0x00000008
+#define ICC_UPDOWN_CLASS 0x00000010
+#define ICC_PROGRESS_CLASS 0x00000020
+#define ICC_HOTKEY_CLASS 0x00000040
+#define ICC_ANIMATE_CLASS 0x00000080
+#define ICC_WIN95_CLASSES 0x000000FF
+#define ICC_DATE_CLASSES 0x00000100
+#define ICC_USEREX_CLASSES 0x00000200
+#define ICC_COOL_CLASSES 0x00000400
+#define ICC_INTERNET_CLASSES 0x00000800
+#define ICC_PAGESCROLLER_CLASS 0x00001000
+#define ICC_NATIVEFNTCTL_CLASS 0x00002000
+#define ICC_STANDARD_CLASSES 0x00004000
+#define ICC_LINK_CLASS 0x00008000
+
+// The control classes are registered when the library loads: these only
+// check what they are given.
 WINAPI_EXPORT void WINAPI InitCommonControls();
+WINAPI_EXPORT BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 
 // Up-down controls
 #define UPDOWN_CLASSW u"msctls_updown32"
@@ -71,6 +99,14 @@ WINAPI_EXPORT void WINAPI InitCommonControls();
 #define UDM_GETRANGE32 (WM_USER + 112)
 #define UDM_SETPOS32 (WM_USER + 113)
 #define UDM_GETPOS32 (WM_USER + 114)
+#define UDM_SETACCEL (WM_USER + 107)
+#define UDM_GETACCEL (WM_USER + 108)
+// One step of acceleration: after nSec seconds of holding an arrow, each step moves by nInc.
+struct UDACCEL {
+  UINT nSec;
+  UINT nInc;
+};
+static_assert(sizeof(UDACCEL) == 8);
 #define UDN_FIRST (0U - 721U)
 #define UDN_DELTAPOS (UDN_FIRST - 1)
 struct NMUPDOWN {

@@ -1,5 +1,5 @@
 // Progress bar, track bar and up-down control: positions, ranges and what
-// they tell their parent.
+// they tell their parent; the initialisation of the common controls.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -88,6 +88,52 @@ TEST_F(NumericControlsTest, AnUpDownControlAsksItsParentAndShowsItsPositionInIts
   GetWindowTextW(buddy, text, 16);
   EXPECT_EQ(std::u16string(text), u"5");
   SetWindowLongPtrW(parent_, GWLP_WNDPROC, GetClassLongPtrW(parent_, GCLP_WNDPROC));
+}
+
+TEST_F(NumericControlsTest, AnUpDownControlStepsByItsAccelerationTable) {
+  SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SpinParent));
+  HWND spin = Child(UPDOWN_CLASSW, 0, 4);
+  UDACCEL table[4] = {};
+  EXPECT_EQ(SendMessageW(spin, UDM_GETACCEL, 4, reinterpret_cast<LPARAM>(table)), 3);
+  EXPECT_EQ(table[0].nInc, 1u) << "a press steps by one at first";
+  EXPECT_EQ(table[2].nSec, 5u);
+  EXPECT_EQ(table[2].nInc, 20u);
+
+  const UDACCEL never[] = {{200, 1}};  // one step of 1, so the control never speeds up
+  EXPECT_TRUE(SendMessageW(spin, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(never)));
+  EXPECT_FALSE(SendMessageW(spin, UDM_SETACCEL, 0, reinterpret_cast<LPARAM>(never)));
+  EXPECT_FALSE(SendMessageW(spin, UDM_SETACCEL, 1, 0));
+  UDACCEL read[2] = {};
+  EXPECT_EQ(SendMessageW(spin, UDM_GETACCEL, 2, reinterpret_cast<LPARAM>(read)), 1);
+  EXPECT_EQ(read[0].nSec, 200u);
+  EXPECT_EQ(read[0].nInc, 1u);
+
+  const UDACCEL five[] = {{0, 5}, {1, 50}};
+  SendMessageW(spin, UDM_SETACCEL, 2, reinterpret_cast<LPARAM>(five));
+  SendMessageW(spin, UDM_SETRANGE32, 0, 12);
+  SendMessageW(spin, UDM_SETPOS32, 0, 3);
+  deltas.clear();
+  refuse = false;
+  for (int press = 0; press < 3; ++press) SendMessageW(spin, WM_LBUTTONDOWN, 0, MAKELONG(5, 1));  // the up arrow
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 12) << "the last step stops at the end of the range";
+  SendMessageW(spin, WM_LBUTTONDOWN, 0, MAKELONG(5, 18));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 7);
+  EXPECT_EQ(deltas, (std::vector<int>{5, 5, 5, -5}));
+  SetWindowLongPtrW(parent_, GWLP_WNDPROC, GetClassLongPtrW(parent_, GCLP_WNDPROC));
+}
+
+TEST_F(NumericControlsTest, InitCommonControlsExChecksTheStructureSize) {
+  for (DWORD size : {0u, 4u, 8u, 12u}) {
+    INITCOMMONCONTROLSEX init{size, ICC_WIN95_CLASSES};
+    EXPECT_EQ(InitCommonControlsEx(&init), size == sizeof(INITCOMMONCONTROLSEX)) << size;
+  }
+  INITCOMMONCONTROLSEX all{sizeof(INITCOMMONCONTROLSEX), 0x3FFF};
+  EXPECT_TRUE(InitCommonControlsEx(&all));
+  EXPECT_FALSE(InitCommonControlsEx(nullptr));
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr, nullptr, nullptr);
+  EXPECT_NE(tip, nullptr);
+  DestroyWindow(tip);
 }
 
 }  // namespace

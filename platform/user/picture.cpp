@@ -64,6 +64,17 @@ void DrawNonClient(HDC dc, HWND window, LONG width, LONG height) {
   if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
 }
 
+// Gives the DC the attributes BeginPaint's DC starts with, so that no window
+// paints with colours or objects its parent or its caption left selected.
+void ResetAttributes(HDC dc) {
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetBkMode(dc, OPAQUE);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
 // Draws a window whose window rectangle starts at `at` in the picture.
 void PaintTree(HDC dc, HWND window, POINT at) {
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
@@ -80,6 +91,7 @@ void PaintTree(HDC dc, HWND window, POINT at) {
   POINT origin{at.x + insets.left, at.y + insets.top};
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+  ResetAttributes(dc);
   Painting outer = painting;
   painting = Painting{window, dc};
   SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);

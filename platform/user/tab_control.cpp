@@ -163,6 +163,3 @@ const SystemClass kTabClass(WC_TABCONTROLW, TabProc, kControlExtra, 0, CS_DBLCLK
 
 }  // namespace
 }  // namespace korla::user
-
-// The common control classes are registered when the library loads.
-void WINAPI InitCommonControls() {}

@@ -3,8 +3,13 @@
 // position in the buddy window and tells the parent with WM_VSCROLL
 // (WM_HSCROLL when horizontal). By default the range runs from 100 down to 0,
 // so the up arrow steps towards 0.
+//
+// The acceleration table (UDM_SETACCEL) gives the increment of each step by
+// how long an arrow has been held. A press here steps once, by the increment
+// in force when the arrow goes down: that of the first entry.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/text.h"
 #include "platform/user/classes.h"
@@ -20,6 +25,7 @@ struct UpDownState {
   int upper = 0;
   int position = 0;
   HWND buddy = nullptr;
+  std::vector<UDACCEL> accel{{0, 1}, {2, 5}, {5, 20}};
 };
 
 DWORD Style(HWND control) { return static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)); }
@@ -32,14 +38,16 @@ void ShowInBuddy(HWND control, const UpDownState& state) {
 // One step of the arrow pressed: up (towards upper) or down.
 void Step(HWND control, UpDownState& state, bool up) {
   int direction = state.upper >= state.lower ? 1 : -1;
-  int delta = up ? direction : -direction;
+  int increment = static_cast<int>(state.accel.front().nInc);
+  int delta = up ? direction * increment : -direction * increment;
   NMUPDOWN notify{{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), UDN_DELTAPOS}, state.position, delta};
   if (SendMessageW(GetParent(control), WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify))) return;
   int low = std::min(state.lower, state.upper), high = std::max(state.lower, state.upper);
   int next = state.position + notify.iDelta;
   if (next < low || next > high) {
-    if (!(Style(control) & UDS_WRAP)) return;
-    next = next < low ? high : low;
+    // Without wrapping, a step stops at the end it would pass.
+    if (Style(control) & UDS_WRAP) next = next < low ? high : low;
+    else if ((next = std::clamp(next, low, high)) == state.position) return;
   }
   state.position = next;
   ShowInBuddy(control, state);
@@ -104,6 +112,17 @@ LRESULT CALLBACK UpDownProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
       return state->position;
     case UDM_SETBUDDY: return reinterpret_cast<LRESULT>(std::exchange(state->buddy, reinterpret_cast<HWND>(wParam)));
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
+    case UDM_SETACCEL: {
+      auto* table = reinterpret_cast<const UDACCEL*>(lParam);
+      if (wParam == 0 || !table) return FALSE;
+      state->accel.assign(table, table + wParam);
+      return TRUE;
+    }
+    case UDM_GETACCEL: {
+      auto* table = reinterpret_cast<UDACCEL*>(lParam);
+      if (table) std::copy_n(state->accel.begin(), std::min<std::size_t>(wParam, state->accel.size()), table);
+      return static_cast<LRESULT>(state->accel.size());
+    }
     case WM_LBUTTONDOWN: {
       RECT r{};
       GetClientRect(control, &r);
