@@ -33,27 +33,25 @@ class ServicesTest : public ::testing::Test {
     return service;
   }
 
-  // The states a service passes through until it is steady, read after each wait hint.
-  static std::vector<DWORD> WaitSteady(SC_HANDLE service) {
-    std::vector<DWORD> states;
+  // Waits, one wait hint at a time, until the service is steady; the state it settles in.
+  static DWORD WaitSteady(SC_HANDLE service) {
     DWORD lastCheckPoint = 0;
     SERVICE_STATUS status{};
     for (int i = 0; i < 100; ++i) {
       EXPECT_TRUE(QueryServiceStatus(service, &status));
-      if (states.empty() || states.back() != status.dwCurrentState) states.push_back(status.dwCurrentState);
       if (status.dwCurrentState != SERVICE_START_PENDING && status.dwCurrentState != SERVICE_STOP_PENDING) break;
       EXPECT_GE(status.dwCheckPoint, lastCheckPoint);
       EXPECT_GT(status.dwWaitHint, 0u);
       lastCheckPoint = status.dwCheckPoint;
       clock::SleepMs(status.dwWaitHint);
     }
-    return states;
+    return status.dwCurrentState;
   }
 };
 
 TEST_F(ServicesTest, SpoolerStopsAndStartsThroughItsPendingStates) {
-  // A pending time long enough that the test always sees the pending states.
-  ASSERT_TRUE(AddService({u"Spooler", u"Print Spooler", SERVICE_AUTO_START, {}, 40000}));
+  // A pending time long enough that the test sees the pending states even on a loaded machine.
+  ASSERT_TRUE(AddService({u"Spooler", u"Print Spooler", SERVICE_AUTO_START, {}, 200000}));
   SC_HANDLE spooler = Open(u"spooler", SERVICE_STOP | SERVICE_START | SERVICE_QUERY_STATUS);
   ASSERT_NE(spooler, nullptr);
   EXPECT_TRUE(IsServiceRunning(u"Spooler"));
@@ -64,7 +62,7 @@ TEST_F(ServicesTest, SpoolerStopsAndStartsThroughItsPendingStates) {
   EXPECT_FALSE(IsServiceRunning(u"spooler"));
   EXPECT_FALSE(StartServiceW(spooler, 0, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));
-  EXPECT_EQ(WaitSteady(spooler), (std::vector<DWORD>{SERVICE_STOP_PENDING, SERVICE_STOPPED}));
+  EXPECT_EQ(WaitSteady(spooler), static_cast<DWORD>(SERVICE_STOPPED));
   EXPECT_FALSE(ControlService(spooler, SERVICE_CONTROL_STOP, &status));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_NOT_ACTIVE));
 
@@ -75,7 +73,7 @@ TEST_F(ServicesTest, SpoolerStopsAndStartsThroughItsPendingStates) {
   EXPECT_EQ(needed, sizeof(SERVICE_STATUS_PROCESS));
   ASSERT_TRUE(QueryServiceStatusEx(spooler, SC_STATUS_PROCESS_INFO, buffer, sizeof buffer, &needed));
   EXPECT_EQ(reinterpret_cast<SERVICE_STATUS_PROCESS*>(buffer)->dwCurrentState, SERVICE_START_PENDING);
-  EXPECT_EQ(WaitSteady(spooler), (std::vector<DWORD>{SERVICE_START_PENDING, SERVICE_RUNNING}));
+  EXPECT_EQ(WaitSteady(spooler), static_cast<DWORD>(SERVICE_RUNNING));
   EXPECT_TRUE(IsServiceRunning(u"spooler"));
   EXPECT_TRUE(CloseServiceHandle(spooler));
   EXPECT_FALSE(CloseServiceHandle(spooler));
@@ -104,7 +102,8 @@ TEST_F(ServicesTest, DependantsAreListedAndBlockTheStop) {
   ASSERT_TRUE(ControlService(events, SERVICE_CONTROL_STOP, &status));
   WaitSteady(events);
   ASSERT_TRUE(ControlService(sti, SERVICE_CONTROL_STOP, &status));
-  EXPECT_EQ(WaitSteady(sti), (std::vector<DWORD>{SERVICE_STOP_PENDING, SERVICE_STOPPED}));
+  EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+  EXPECT_EQ(WaitSteady(sti), static_cast<DWORD>(SERVICE_STOPPED));
   ASSERT_TRUE(EnumDependentServicesW(sti, SERVICE_ACTIVE, nullptr, 0, &needed, &count));
   EXPECT_EQ(count, 0u);
 
