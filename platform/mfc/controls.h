@@ -14,6 +14,11 @@ class KORLA_EXPORT CButton : public CWnd {
     return reinterpret_cast<HBITMAP>(
         SendMessageW(m_hWnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
   }
+  HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessageW(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0)); }
+  HICON SetIcon(HICON icon) {
+    return reinterpret_cast<HICON>(SendMessageW(m_hWnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+  }
+  HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessageW(m_hWnd, BM_GETIMAGE, IMAGE_ICON, 0)); }
 };
 
 // A push button showing a bitmap (given with SetBitmap).
@@ -39,4 +44,6 @@ class KORLA_EXPORT CStatic : public CWnd {
   HBITMAP GetBitmap() const {
     return reinterpret_cast<HBITMAP>(SendMessageW(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
   }
+  HICON SetIcon(HICON icon) { return reinterpret_cast<HICON>(SendMessageW(m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0)); }
+  HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessageW(m_hWnd, STM_GETICON, 0, 0)); }
 };

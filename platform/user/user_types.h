@@ -9,7 +9,7 @@
 
 using PDWORD_PTR = DWORD_PTR*;
 
-KORLA_DECLARE_HANDLE(HCURSOR);
+using HCURSOR = HICON;  // as on Windows: a cursor is an icon with a hot spot
 KORLA_DECLARE_HANDLE(HHOOK);
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
