@@ -51,13 +51,17 @@ HICON Insert(gdi::IconImage image, bool shared) {
   return gdi::InsertIcon(std::move(icon));
 }
 
-// The icon of an icon file at the size asked for (0: the chosen entry's own).
+// The icon of an icon file at the size asked for (0: the first entry's).
 HICON FromFile(std::span<const std::byte> bytes, LONG cx, LONG cy, bool shared) {
   const std::span<const BYTE> file(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
   const auto entries = gdi::ReadIconDirectory(file);
-  const gdi::IconEntry* entry = entries ? gdi::ChooseIconEntry(*entries, cx ? cx : gdi::kIconSize, cy ? cy : gdi::kIconSize) : nullptr;
+  if (entries && !entries->empty()) {
+    if (cx == 0) cx = entries->front().width;
+    if (cy == 0) cy = entries->front().height;
+  }
+  const gdi::IconEntry* entry = entries ? gdi::ChooseIconEntry(*entries, cx, cy) : nullptr;
   auto image = entry ? gdi::DecodeIconEntry(entry->image) : std::nullopt;
-  auto scaled = image ? gdi::ScaleIconImage(*image, cx ? cx : image->width(), cy ? cy : image->height()) : std::nullopt;
+  auto scaled = image ? gdi::ScaleIconImage(*image, cx, cy) : std::nullopt;
   if (!scaled) {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;

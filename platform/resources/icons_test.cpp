@@ -81,9 +81,9 @@ TEST_F(ResourceIcons, LoadImageChoosesTheEntryAndScalesIt) {
                         Case{48, 48, 0, 48, 48, kYellow, "exact, 24 bits"}, Case{18, 18, 0, 18, 18, kBlue, "the next larger, shrunk"},
                         Case{40, 40, 0, 40, 40, kYellow, "the next larger, shrunk"},
                         Case{100, 100, 0, 100, 100, kMagenta, "none larger: the largest (PNG), grown"},
-                        Case{0, 0, 0, 32, 32, kBlue, "the entry for the system size, at its own size"},
+                        Case{0, 0, 0, 16, 16, kRed, "the first entry's size"},
                         Case{0, 0, LR_DEFAULTSIZE, 32, 32, kBlue, "the system size"},
-                        Case{24, 0, 0, 24, 32, kBlue, "a width alone"}}) {
+                        Case{24, 0, 0, 24, 16, kBlue, "a width alone: the first entry's height"}}) {
     HICON icon = static_cast<HICON>(LoadImageW(icons_, MAKEINTRESOURCEW(1), IMAGE_ICON, c.cx, c.cy, c.flags));
     ASSERT_NE(icon, nullptr) << c.what;
     Drawn drawn = Draw(icon);
@@ -185,7 +185,7 @@ TEST_F(ResourceIcons, DamagedIconFilesFailCleanly) {
   DestroyIcon(loaded);
 
   auto put32 = [](std::vector<std::byte>& b, std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); };
-  constexpr std::size_t kEntry = 6;  // the first entry: the 32-bit one
+  constexpr std::size_t kEntry = 6 + 16;  // the second entry: the 32-bit one
   struct Case {
     const char* what;
     std::function<void(std::vector<std::byte>&)> damage;

@@ -52,9 +52,9 @@ WINAPI_EXPORT BOOL WINAPI FreeResource(HGLOBAL data);
 
 // Bitmaps become screen-compatible bitmaps, or DIB sections with
 // LR_CREATEDIBSECTION, stretched to cx x cy when a size is given.
-// Icons: the entry of the icon group that suits cx x cy (0: the system's
-// icon size) is chosen and scaled to cx x cy; a size of 0 keeps the entry's
-// own, or takes the system's with LR_DEFAULTSIZE. With LR_SHARED, loading
+// Icons: the entry of the icon group that suits cx x cy is chosen and scaled
+// to cx x cy; a size of 0 is the system's icon size with LR_DEFAULTSIZE, else
+// the size of the group's first entry. With LR_SHARED, loading
 // the same icon at the same size again gives the same handle, which
 // DestroyIcon leaves alone. With no module, the system's icons by their ids
 // come first, then the program's own. Cursors are not loaded here.
