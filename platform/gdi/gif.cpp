@@ -12,7 +12,8 @@ namespace korla::gdi {
 
 namespace {
 
-constexpr std::size_t kMaxFrameBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxFrameBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxFrames = 1024;
 
 struct Reader {
   std::span<const BYTE> data;
@@ -72,7 +73,9 @@ struct Composer {
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!colors || desc.Width < 1 || desc.Height < 1) return false;
-    if ((animation.frames.size() + 1) * canvas->size() > kMaxFrameBytes) return false;
+    if (!canvas) canvas = Surface::Make(animation.width, animation.height, 32, true);  // made once an image comes
+    if (!canvas) return false;
+    if (animation.frames.size() == kMaxFrames || (animation.frames.size() + 1) * canvas->size() > kMaxFrameBytes) return false;
     std::optional<Surface> previous;
     if (control.DisposalMode == DISPOSE_PREVIOUS) previous.emplace(*canvas);
     std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
@@ -115,8 +118,8 @@ std::optional<GifAnimation> DecodeGif(std::span<const BYTE> file) {
   Composer composer;
   composer.animation.width = gif->SWidth;
   composer.animation.height = gif->SHeight;
-  composer.canvas = Surface::Make(gif->SWidth, gif->SHeight, 32, true);
-  if (!composer.canvas || composer.canvas->size() > kMaxFrameBytes) return std::nullopt;
+  const std::size_t frameBytes = static_cast<std::size_t>(Surface::StrideOf(gif->SWidth, 32)) * static_cast<std::size_t>(gif->SHeight);
+  if (!Surface::Fits(gif->SWidth, gif->SHeight, 32) || frameBytes > kMaxFrameBytes) return std::nullopt;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return std::nullopt;

@@ -32,8 +32,8 @@ struct GifAnimation {
 // Decodes a GIF file held in memory: global and local colour tables,
 // interlaced images, transparency and the disposal methods (none, leave,
 // restore to background, restore to previous). nullopt for data that is
-// damaged or truncated, holds no image, or whose frames would take more than
-// 64 MiB; nothing outside `file` is ever read.
+// damaged or truncated, holds no image, or holds more than 1024 frames or
+// frames that would take more than 16 MiB; nothing outside `file` is ever read.
 KORLA_EXPORT std::optional<GifAnimation> DecodeGif(std::span<const BYTE> file);
 
 // Draws a frame with its top left corner at (x, y), at its size or stretched

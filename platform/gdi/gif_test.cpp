@@ -165,11 +165,17 @@ TEST(Gif, DamagedFilesFailCleanly) {
   EXPECT_FALSE(DecodeGif(pixel(0x80, {0, 0, 0, 255, 255, 255}, 0))) << "an empty screen";
 }
 
-TEST(Gif, AnimationsBeyondTheLimitAreRefused) {
-  GifWriter gif(4096, 4096, kGlobal);  // 64 MiB a frame: the screen alone fills the limit
-  gif.Image(0, 0, {"0"});
-  gif.Image(0, 0, {"1"});
-  EXPECT_FALSE(DecodeGif(gif.Finish()));
+TEST(Gif, AnimationsBeyondTheLimitsAreRefused) {
+  GifWriter big(2048, 2048, kGlobal);  // 16 MiB a frame: the screen alone fills the limit
+  big.Image(0, 0, {"0"});
+  big.Image(0, 0, {"1"});
+  EXPECT_FALSE(DecodeGif(big.Finish()));
+
+  for (int frames : {1024, 1025}) {
+    GifWriter many(1, 1, kGlobal);
+    for (int i = 0; i < frames; ++i) many.Image(0, 0, {"0"});
+    EXPECT_EQ(DecodeGif(many.Finish()).has_value(), frames == 1024) << frames << " frames";
+  }
 }
 
 }  // namespace
