@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/gdi/icon.h"
 #include "platform/gdi/icons.h"
@@ -11,6 +12,7 @@
 #include "platform/user/automation.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/message_box.h"
 #include "platform/user/message.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
@@ -163,6 +165,27 @@ TEST_F(PictureControls, WindowsKeepTheirIconsAndPaintThemWhenMinimised) {
   EXPECT_EQ(matched, opaque) << "the icon is centred: 34 = (100 - 32) / 2, 24 = (80 - 32) / 2";
   EXPECT_EQ(picture.At(0, 0), GetSysColor(COLOR_WINDOW));
   DestroyWindow(window);
+}
+
+TEST_F(PictureControls, AMessageBoxShowsTheIconOfItsKind) {
+  struct Case {
+    UINT flags;
+    LPCWSTR icon;
+  };
+  for (const Case& c : {Case{MB_ICONWARNING, IDI_WARNING}, Case{MB_ICONERROR, IDI_ERROR}, Case{MB_ICONQUESTION, IDI_QUESTION},
+                        Case{MB_ICONINFORMATION, IDI_INFORMATION}, Case{MB_OK, nullptr}}) {
+    std::thread person([&] {
+      HWND box = automation::WaitForWindow(WC_DIALOG, u"Kind");
+      ASSERT_NE(box, nullptr);
+      HANDLE shown = nullptr;
+      for (const automation::Control& control : automation::ReadControls(box))
+        if ((control.style & SS_TYPEMASK) == SS_ICON) shown = control.picture;
+      EXPECT_EQ(shown, c.icon ? LoadIconW(nullptr, c.icon) : nullptr) << c.flags;
+      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, u"The toner is low.", u"Kind", c.flags), IDOK);
+    person.join();
+  }
 }
 
 }  // namespace
