@@ -24,6 +24,7 @@
 #include "platform/net/iphlpapi.h"
 #include "platform/net/icmpapi.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/icons.h"
 #include "platform/kernel/version.h"
 #include "platform/kernel/locale.h"
 #include "platform/kernel/environment.h"

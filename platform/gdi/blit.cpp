@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/rop.h"
+#include "platform/kernel/errors.h"
 
 namespace korla::gdi {
 
@@ -205,4 +206,43 @@ BOOL WINAPI MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
   auto bitmap = Lookup<Bitmap>(mask);
   if (!bitmap || bitmap->surface->bpp() != 1) return FALSE;
   return Transfer(dest, x, y, width, height, src, xSrc, ySrc, width, height, bitmap->surface.get(), POINT{xMask, yMask}, rop4);
+}
+
+BOOL WINAPI TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                           UINT transparent) {
+  auto d = LookupDC(dest);
+  auto s = LookupDC(src);
+  // No mirroring by negative sizes, and the source must lie inside its surface.
+  BlitRect to = d ? DeviceBlitRect(*d, x, y, width, height) : BlitRect{};
+  BlitRect from = s ? DeviceBlitRect(*s, xSrc, ySrc, srcWidth, srcHeight) : BlitRect{};
+  LONG fromLeft = std::min(from.x, from.x + from.width), fromTop = std::min(from.y, from.y + from.height);
+  if (!d || !s || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0 || fromLeft < 0 || fromTop < 0 ||
+      fromLeft + std::abs(from.width) > s->surface().width() || fromTop + std::abs(from.height) > s->surface().height()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  LONG w = std::abs(to.width), h = std::abs(to.height);
+  if (w == 0 || h == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
+  // The source stretched to the destination's size by whole pixels, so that
+  // no colour is blended into the transparent one; then copied where it differs.
+  auto stretched = Surface::Make(w, h, 32, true);
+  auto mask = Surface::Make(w, h, 1, true, MonochromePalette());
+  if (!stretched || !mask) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  DeviceContext scratch(stretched);
+  scratch.state.stretchMode = COLORONCOLOR;
+  scratch.state.textColor = d->state.textColor;  // a monochrome source takes the destination's colours
+  scratch.state.bkColor = d->state.bkColor;
+  BlitSource source{&s->surface(), s->MonochromeTarget(), s->state.bkColor};
+  Blit(scratch, BlitRect{to.width < 0 ? w : 0, to.height < 0 ? h : 0, to.width, to.height}, &source, from, nullptr, POINT{0, 0}, SRCCOPY);
+  DWORD key = stretched->RawOf(transparent & 0xFFFFFFu);
+  for (LONG row = 0; row < h; ++row)
+    for (LONG col = 0; col < w; ++col) mask->SetRaw(col, row, stretched->GetRaw(col, row) != key ? 1 : 0);
+  BlitSource copy{stretched.get(), false, RGB(255, 255, 255)};
+  constexpr DWORD kCopyWhereMasked = 0xAACC0020;  // MAKEROP4(SRCCOPY, the destination)
+  Blit(*d, BlitRect{std::min(to.x, to.x + to.width), std::min(to.y, to.y + to.height), w, h}, &copy, BlitRect{0, 0, w, h}, mask.get(),
+       POINT{0, 0}, kCopyWhereMasked);
+  return TRUE;
 }

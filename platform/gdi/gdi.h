@@ -76,6 +76,9 @@ WINAPI_EXPORT BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, 
 WINAPI_EXPORT BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 WINAPI_EXPORT BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop);
 WINAPI_EXPORT BOOL WINAPI MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask, int yMask, DWORD rop4);
+// Copies (stretching by whole pixels) every source pixel but those of the transparent colour.
+WINAPI_EXPORT BOOL WINAPI TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                                        int srcHeight, UINT transparent);
 
 // Brushes, pens and palettes
 WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF color);

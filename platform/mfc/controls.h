@@ -18,6 +18,11 @@ class KORLA_EXPORT CButton : public CWnd {
     return reinterpret_cast<HBITMAP>(
         SendMessageW(m_hWnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
   }
+  HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessageW(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0)); }
+  HICON SetIcon(HICON icon) {
+    return reinterpret_cast<HICON>(SendMessageW(m_hWnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)));
+  }
+  HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessageW(m_hWnd, BM_GETIMAGE, IMAGE_ICON, 0)); }
 
  protected:
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -47,6 +52,8 @@ class KORLA_EXPORT CStatic : public CWnd {
   HBITMAP GetBitmap() const {
     return reinterpret_cast<HBITMAP>(SendMessageW(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
   }
+  HICON SetIcon(HICON icon) { return reinterpret_cast<HICON>(SendMessageW(m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0)); }
+  HICON GetIcon() const { return reinterpret_cast<HICON>(SendMessageW(m_hWnd, STM_GETICON, 0, 0)); }
 
  protected:
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -2,6 +2,7 @@
 // with CreateCompatibleDC owns its handle; Attach/Detach hand one over.
 #pragma once
 
+#include "platform/gdi/icons.h"
 #include "platform/mfc/gdi_objects.h"
 #include "platform/mfc/geometry.h"
 #include "platform/mfc/wide_string.h"
@@ -49,6 +50,8 @@ class KORLA_EXPORT CDC : public CObject {
   void FrameRect(LPCRECT rect, CBrush* brush) { ::FrameRect(m_hDC, rect, *brush); }
   // Fills with one colour, through the background colour as the original does.
   void FillSolidRect(LPCRECT rect, COLORREF color);
+  BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
+  BOOL DrawIcon(POINT point, HICON icon) { return ::DrawIcon(m_hDC, point.x, point.y, icon); }
   BOOL BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop) {
     return ::BitBlt(m_hDC, x, y, width, height, src ? src->m_hDC : nullptr, xSrc, ySrc, rop);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/mfc/module_state.h"
+#include "platform/resources/resources.h"
 #include "platform/mfc/win_thread.h"
 
 class KORLA_EXPORT CWinApp : public CWinThread {
@@ -20,6 +21,11 @@ class KORLA_EXPORT CWinApp : public CWinThread {
   // The name under HKEY_CURRENT_USER\Software that settings would go to;
   // nothing is stored by the library itself.
   void SetRegistryKey(LPCWSTR key);
+  // An icon of the resource module (AfxGetResourceHandle), at the system's size, shared.
+  HICON LoadIcon(UINT id) const { return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }
+  HICON LoadIcon(LPCWSTR name) const { return ::LoadIconW(AfxGetResourceHandle(), name); }
+  // One of the system's icons (IDI_*).
+  HICON LoadStandardIcon(LPCWSTR name) const { return ::LoadIconW(nullptr, name); }
 
   HINSTANCE m_hInstance = nullptr;
   LPWSTR m_lpCmdLine = nullptr;

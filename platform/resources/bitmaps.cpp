@@ -1,14 +1,12 @@
 // LoadBitmapW and LoadImageW for bitmaps, from modules and from BMP files.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/errors.h"
-#include "platform/kernel/machine.h"
-#include "platform/kernel/text.h"
+#include "platform/resources/icon_loader.h"
+#include "platform/resources/machine_file.h"
 #include "platform/resources/resources.h"
 
 namespace {
@@ -39,22 +37,13 @@ HBITMAP FromPackedDib(std::span<const std::byte> packed, bool dibSection) {
 
 // The packed DIB of a BMP file of the machine; empty with the last error set.
 std::vector<std::byte> ReadBmpFile(LPCWSTR path) {
-  DWORD error = ERROR_FILE_NOT_FOUND;
-  const auto host = korla::machine::MapPath(korla::text::View(path), &error);
-  std::ifstream in;
-  if (host) in.open(*host, std::ios::binary);
-  if (!in) {
-    SetLastError(host ? ERROR_FILE_NOT_FOUND : error);
-    return {};
-  }
-  const std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (chars.size() <= kFileHeader || chars[0] != 'B' || chars[1] != 'M') {
+  auto file = korla::resources::ReadMachineFile(path);
+  if (!file) return {};
+  if (file->size() <= kFileHeader || (*file)[0] != std::byte{'B'} || (*file)[1] != std::byte{'M'}) {
     SetLastError(ERROR_BAD_FORMAT);
     return {};
   }
-  std::vector<std::byte> dib(chars.size() - kFileHeader);
-  std::memcpy(dib.data(), chars.data() + kFileHeader, dib.size());
-  return dib;
+  return std::vector<std::byte>(file->begin() + kFileHeader, file->end());
 }
 
 // A copy of `source` stretched to cx x cy, in the same kind of bitmap.
@@ -84,6 +73,7 @@ WINAPI_EXPORT HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
 }
 
 WINAPI_EXPORT HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (type == IMAGE_ICON) return korla::resources::LoadIconImage(instance, name, cx, cy, flags);
   if (type != IMAGE_BITMAP) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;

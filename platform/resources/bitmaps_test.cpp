@@ -96,7 +96,7 @@ TEST_F(ResourceBitmaps, LoadImageRefusesWhatIsNoBitmap) {
   for (const Case& c : {Case{"missing file", nullptr, u"C:\\absent.bmp", IMAGE_BITMAP, LR_LOADFROMFILE, ERROR_FILE_NOT_FOUND},
                         Case{"not a BMP file", nullptr, u"C:\\spinner.gif", IMAGE_BITMAP, LR_LOADFROMFILE, ERROR_BAD_FORMAT},
                         Case{"a GIF resource", sample_, u"SPINNER", IMAGE_BITMAP, 0, ERROR_RESOURCE_NAME_NOT_FOUND},
-                        Case{"an icon", sample_, MAKEINTRESOURCEW(64082), IMAGE_ICON, 0, ERROR_NOT_SUPPORTED}}) {
+                        Case{"an enhanced metafile", sample_, MAKEINTRESOURCEW(64082), 3, 0, ERROR_NOT_SUPPORTED}}) {
     SetLastError(0);
     EXPECT_EQ(LoadImageW(c.instance, c.name, c.type, 0, 0, c.flags), nullptr) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;

@@ -38,11 +38,30 @@ WINAPI_EXPORT DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
 WINAPI_EXPORT LPVOID WINAPI LockResource(HGLOBAL data);
 WINAPI_EXPORT BOOL WINAPI FreeResource(HGLOBAL data);
 
+// The system's icons (LoadIconW with no module; also LoadImageW's OEM icons).
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define IDI_WINLOGO MAKEINTRESOURCEW(32517)
+#define IDI_SHIELD MAKEINTRESOURCEW(32518)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+
 // Bitmaps become screen-compatible bitmaps, or DIB sections with
-// LR_CREATEDIBSECTION, stretched to cx x cy when a size is given. Icons and
-// cursors are not loaded here (the window system's images).
+// LR_CREATEDIBSECTION, stretched to cx x cy when a size is given.
+// Icons: the entry of the icon group that suits cx x cy is chosen and scaled
+// to cx x cy; a size of 0 is the system's icon size with LR_DEFAULTSIZE, else
+// the size of the group's first entry. With LR_SHARED, loading
+// the same icon at the same size again gives the same handle, which
+// DestroyIcon leaves alone. With no module, the system's icons by their ids
+// come first, then the program's own. Cursors are not loaded here.
 WINAPI_EXPORT HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 WINAPI_EXPORT HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// LoadImageW at the system's icon size, shared.
+WINAPI_EXPORT HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
 
 WINAPI_EXPORT int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 WINAPI_EXPORT int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);

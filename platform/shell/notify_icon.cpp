@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "platform/kernel/errors.h"
@@ -18,7 +19,9 @@
 namespace korla::shell {
 namespace {
 
-// One line per icon: window, id, callback message, has icon, hidden, tip (UTF-8).
+// One line per icon: window, id, callback message, has icon, hidden, the
+// picture's width and height and its pixels in hexadecimal ("-" for none),
+// tip (UTF-8).
 std::filesystem::path TrayFile() { return machine::RuntimeDir() / "shell" / "tray"; }
 
 class TrayLock {
@@ -48,7 +51,10 @@ std::vector<TrayIcon> Read() {
     std::uintptr_t window = 0;
     TrayIcon icon;
     int hasIcon = 0, hidden = 0;
-    fields >> window >> icon.id >> icon.callbackMessage >> hasIcon >> hidden;
+    std::string pixels;
+    fields >> window >> icon.id >> icon.callbackMessage >> hasIcon >> hidden >> icon.picture.width >> icon.picture.height >> pixels;
+    for (std::size_t i = 0; pixels != "-" && i + 8 <= pixels.size(); i += 8)
+      icon.picture.argb.push_back(static_cast<DWORD>(std::stoul(pixels.substr(i, 8), nullptr, 16)));
     std::string tip;
     std::getline(fields >> std::ws, tip);
     icon.window = reinterpret_cast<HWND>(window);
@@ -62,14 +68,22 @@ std::vector<TrayIcon> Read() {
 
 void Write(const std::vector<TrayIcon>& icons) {
   std::ofstream out(TrayFile(), std::ios::trunc);
-  for (const auto& icon : icons)
-    out << reinterpret_cast<std::uintptr_t>(icon.window) << ' ' << icon.id << ' ' << icon.callbackMessage << ' '
-        << icon.hasIcon << ' ' << icon.hidden << ' ' << text::Utf16ToUtf8(icon.tip) << '\n';
+  for (const auto& icon : icons) {
+    out << reinterpret_cast<std::uintptr_t>(icon.window) << ' ' << icon.id << ' ' << icon.callbackMessage << ' ' << icon.hasIcon << ' '
+        << icon.hidden << ' ' << icon.picture.width << ' ' << icon.picture.height << ' ';
+    if (icon.picture.argb.empty()) out << '-';
+    out << std::hex << std::setfill('0');
+    for (DWORD pixel : icon.picture.argb) out << std::setw(8) << pixel;
+    out << std::dec << ' ' << text::Utf16ToUtf8(icon.tip) << '\n';
+  }
 }
 
 void Apply(TrayIcon& icon, const NOTIFYICONDATAW& data) {
   if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
-  if (data.uFlags & NIF_ICON) icon.hasIcon = data.hIcon != nullptr;
+  if (data.uFlags & NIF_ICON) {
+    icon.hasIcon = data.hIcon != nullptr;
+    icon.picture = gdi::PixelsOfIcon(data.hIcon).value_or(gdi::IconPixels{});
+  }
   if (data.uFlags & NIF_TIP) {
     std::u16string tip(data.szTip, std::find(data.szTip, data.szTip + 128, u'\0'));
     std::replace(tip.begin(), tip.end(), u'\n', u' ');  // one line per icon in the tray file
@@ -114,7 +128,9 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
   switch (message) {
     case NIM_ADD:
       if (it != icons.end()) return FALSE;
-      icons.push_back(TrayIcon{data->hWnd, data->uID, 0, false, false, {}});
+      icons.emplace_back();
+      icons.back().window = data->hWnd;
+      icons.back().id = data->uID;
       Apply(icons.back(), *data);
       break;
     case NIM_MODIFY:

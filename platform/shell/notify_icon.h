@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/icon.h"
 #include "platform/kernel/types.h"
 
 #define NIM_ADD 0x00000000
@@ -54,6 +55,9 @@ struct TrayIcon {
   UINT id = 0;
   UINT callbackMessage = 0;
   bool hasIcon = false;
+  // The tray's own copy of the icon, taken when it was given: the caller may
+  // destroy its handle right after. Empty for no icon or a handle of no icon.
+  gdi::IconPixels picture;
   bool hidden = false;
   std::u16string tip;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/icons.h"
+#include "platform/resources/resources.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -64,6 +66,31 @@ TEST_F(NotifyIconTest, ARestartedTaskbarForgetsItsIconsAndSaysSo) {
   ASSERT_TRUE(PeekMessageW(&message, window_, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, RegisterWindowMessageW(u"TaskbarCreated"));
   EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &data)) << "the program adds its icon again";
+}
+
+TEST_F(NotifyIconTest, TheTrayKeepsItsOwnCopyOfTheIcon) {
+  // As a program changes its icon: loads it, hands it over, destroys its handle.
+  auto show = [&](DWORD message, LPCWSTR which) {
+    auto data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    data.hIcon = static_cast<HICON>(LoadImageW(nullptr, which, IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    EXPECT_TRUE(Shell_NotifyIconW(message, &data));
+    EXPECT_TRUE(DestroyIcon(data.hIcon));
+    EXPECT_FALSE(gdi::PixelsOfIcon(data.hIcon)) << "the caller's handle is gone";
+  };
+  auto pixelsOf = [](LPCWSTR which) { return gdi::PixelsOfIcon(LoadIconW(nullptr, which)).value(); };
+  show(NIM_ADD, IDI_WARNING);
+  auto icons = TrayIcons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_TRUE(icons[0].hasIcon);
+  EXPECT_EQ(icons[0].picture.width, 32);
+  EXPECT_TRUE(icons[0].picture == pixelsOf(IDI_WARNING));
+  show(NIM_MODIFY, IDI_ERROR);
+  EXPECT_TRUE(TrayIcons()[0].picture == pixelsOf(IDI_ERROR));
+  EXPECT_FALSE(TrayIcons()[0].picture == pixelsOf(IDI_WARNING));
+
+  auto tipOnly = Data(NIF_TIP);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &tipOnly));
+  EXPECT_TRUE(TrayIcons()[0].picture == pixelsOf(IDI_ERROR)) << "a change without NIF_ICON keeps the icon";
 }
 
 }  // namespace

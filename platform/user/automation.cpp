@@ -52,6 +52,16 @@ std::u16string TextOf(HWND window) {
   return text;
 }
 
+HANDLE PictureOf(HWND handle, const std::u16string& className, DWORD style) {
+  if (text::EqualsNoCase(className, u"Static") && ((style & SS_TYPEMASK) == SS_BITMAP || (style & SS_TYPEMASK) == SS_ICON)) {
+    UINT type = (style & SS_TYPEMASK) == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+    return reinterpret_cast<HANDLE>(SendMessageW(handle, STM_GETIMAGE, type, 0));
+  }
+  if (text::EqualsNoCase(className, u"Button") && (style & (BS_BITMAP | BS_ICON)))
+    return reinterpret_cast<HANDLE>(SendMessageW(handle, BM_GETIMAGE, (style & BS_ICON) ? IMAGE_ICON : IMAGE_BITMAP, 0));
+  return nullptr;
+}
+
 Control Describe(HWND handle) {
   Control control;
   control.handle = handle;
@@ -63,6 +73,7 @@ Control Describe(HWND handle) {
   control.enabled = IsWindowEnabled(handle);
   control.focused = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr)) == handle;
   if (text::EqualsNoCase(control.className, u"Button")) control.check = static_cast<UINT>(SendMessageW(handle, BM_GETCHECK, 0, 0));
+  control.picture = PictureOf(handle, control.className, control.style);
   if (text::EqualsNoCase(control.className, WC_TABCONTROLW)) {
     auto count = static_cast<int>(SendMessageW(handle, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
@@ -195,6 +206,7 @@ void WriteControl(user::WireWriter& out, const Control& control) {
   out.U32(static_cast<std::uint32_t>(control.items.size()));
   for (const auto& item : control.items) out.Text(item);
   out.U32(static_cast<std::uint32_t>(control.selection));
+  out.U64(reinterpret_cast<std::uint64_t>(control.picture));
 }
 
 Control ReadControlFrom(user::WireReader& in) {
@@ -210,6 +222,7 @@ Control ReadControlFrom(user::WireReader& in) {
   control.check = in.U32();
   for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
   control.selection = static_cast<int>(in.U32());
+  control.picture = reinterpret_cast<HANDLE>(in.U64());
   return control;
 }
 

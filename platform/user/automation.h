@@ -35,6 +35,7 @@ struct Control {
   UINT check = 0;                    // buttons: BST_*
   std::vector<std::u16string> items;  // list and combo boxes, tabs, list view rows
   int selection = -1;                 // index of the chosen item, or -1
+  HANDLE picture = nullptr;           // statics and buttons: the bitmap or icon shown (a handle of the control's process)
 };
 
 struct MenuEntry {

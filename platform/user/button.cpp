@@ -5,6 +5,7 @@
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/paint.h"
 
 namespace korla::user {
 namespace {
@@ -41,6 +42,14 @@ void Click(HWND button, ButtonState& state) {
     case BS_AUTORADIOBUTTON: CheckInGroup(button); break;
   }
   NotifyParent(button, BN_CLICKED);
+}
+
+// The picture a BS_ICON or BS_BITMAP button shows instead of its text.
+ButtonPicture PictureOf(HWND button, const ButtonState& state) {
+  auto style = static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE));
+  if (style & BS_ICON) return ButtonPicture{true, state.icon, IMAGE_ICON};
+  if (style & BS_BITMAP) return ButtonPicture{true, state.bitmap, IMAGE_BITMAP};
+  return ButtonPicture{};
 }
 
 LRESULT DialogCode(HWND button) {
@@ -93,6 +102,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case BM_SETIMAGE: {
       HANDLE& slot = wParam == IMAGE_ICON ? state->icon : state->bitmap;
+      InvalidateRect(button, nullptr, TRUE);
       return reinterpret_cast<LRESULT>(std::exchange(slot, reinterpret_cast<HANDLE>(lParam)));
     }
     case BM_GETIMAGE:
@@ -126,7 +136,8 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
       if (GetWindowLongW(button, GWL_STYLE) & BS_NOTIFY) NotifyParent(button, BN_KILLFOCUS);
       return 0;
     case WM_PAINT:
-      PaintButton(button, ButtonLook{IsCheckable(Type(button)) ? state->check : 0u, state->pushed, state->focused, state->font});
+      PaintButton(button, ButtonLook{IsCheckable(Type(button)) ? state->check : 0u, state->pushed, state->focused, state->font,
+                                     PictureOf(button, *state)});
       return 0;
     case WM_NCDESTROY:
       DeleteControlState<ButtonState>(button);

@@ -2,6 +2,8 @@
 // group box, or the parent's drawing for an owner-drawn one.
 #include "platform/user/button_paint.h"
 
+#include "platform/gdi/icon.h"
+#include "platform/gdi/icons.h"
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
 #include "platform/user/paint.h"
@@ -17,7 +19,69 @@ std::u16string TextOf(HWND button) {
   return text;
 }
 
-void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool isDefault) {
+SIZE PictureSize(const ButtonPicture& picture) {
+  if (picture.type == IMAGE_BITMAP) {
+    BITMAP bitmap{};
+    return GetObjectW(picture.image, sizeof bitmap, &bitmap) ? SIZE{bitmap.bmWidth, bitmap.bmHeight} : SIZE{0, 0};
+  }
+  auto icon = gdi::LookupIcon(static_cast<HICON>(picture.image));
+  return icon ? SIZE{icon->image.width(), icon->image.height()} : SIZE{0, 0};
+}
+
+void DrawPicture(HDC dc, int x, int y, SIZE size, const ButtonPicture& picture) {
+  if (picture.type == IMAGE_ICON) {
+    DrawIconEx(dc, x, y, static_cast<HICON>(picture.image), size.cx, size.cy, 0, nullptr, DI_NORMAL);
+    return;
+  }
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, picture.image);
+  BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+// A disabled button's picture, as DrawState's DSS_DISABLED draws it: the
+// picture's shape (what is not white when drawn over white) in the
+// highlight colour one pixel right and down, then in the shadow colour.
+void DrawEmbossed(HDC dc, int x, int y, SIZE size, const ButtonPicture& picture) {
+  HDC shapeDc = CreateCompatibleDC(dc);
+  HBITMAP shape = CreateCompatibleBitmap(dc, size.cx, size.cy);
+  HGDIOBJ oldShape = SelectObject(shapeDc, shape);
+  RECT all{0, 0, size.cx, size.cy};
+  FillRect(shapeDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawPicture(shapeDc, 0, 0, size, picture);
+  HDC maskDc = CreateCompatibleDC(dc);
+  HBITMAP mask = CreateBitmap(size.cx, size.cy, 1, 1, nullptr);
+  HGDIOBJ oldMask = SelectObject(maskDc, mask);
+  SetBkColor(shapeDc, RGB(255, 255, 255));  // white becomes 1, the shape 0
+  BitBlt(maskDc, 0, 0, size.cx, size.cy, shapeDc, 0, 0, SRCCOPY);
+  SelectObject(maskDc, oldMask);
+  constexpr DWORD kBrushWhereClear = 0xF0AA0029;  // MAKEROP4(the destination, PATCOPY)
+  for (auto [offset, color] : {std::pair{1, COLOR_BTNHIGHLIGHT}, std::pair{0, COLOR_BTNSHADOW}}) {
+    HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(color));
+    MaskBlt(dc, x + offset, y + offset, size.cx, size.cy, nullptr, 0, 0, mask, 0, 0, kBrushWhereClear);
+    SelectObject(dc, oldBrush);
+  }
+  DeleteObject(mask);
+  DeleteDC(maskDc);
+  SelectObject(shapeDc, oldShape);
+  DeleteObject(shape);
+  DeleteDC(shapeDc);
+}
+
+// The picture centred in the face, clipped to it.
+void FacePicture(HDC dc, const RECT& r, const ButtonPicture& picture, bool enabled) {
+  const SIZE size = picture.image ? PictureSize(picture) : SIZE{0, 0};
+  if (size.cx == 0 || size.cy == 0) return;
+  const int x = r.left + (r.right - r.left - size.cx) / 2, y = r.top + (r.bottom - r.top - size.cy) / 2;
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  if (enabled) DrawPicture(dc, x, y, size, picture);
+  else DrawEmbossed(dc, x, y, size, picture);
+  RestoreDC(dc, saved);
+}
+
+void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool isDefault, bool enabled) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   if (isDefault) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -26,7 +90,8 @@ void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& te
   DrawEdge(dc, &r, look.pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
   RECT textRect = r;
   if (look.pushed) OffsetBy(textRect, 1);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (look.picture.shown) FacePicture(dc, textRect, look.picture, enabled);
+  else DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (look.focused) {
     RECT focus{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
     DrawFocusRect(dc, &focus);
@@ -131,7 +196,7 @@ void PaintButton(HWND button, const ButtonLook& look) {
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: Box(dc, r, look, text, true, background); break;
     case BS_GROUPBOX: GroupBox(dc, r, text, background); break;
-    default: PushButton(dc, r, look, text, type == BS_DEFPUSHBUTTON); break;
+    default: PushButton(dc, r, look, text, type == BS_DEFPUSHBUTTON, IsWindowEnabled(button)); break;
   }
   SelectObject(dc, oldFont);
   EndPaint(button, &paint);

@@ -5,11 +5,19 @@
 
 namespace korla::user {
 
+// BS_BITMAP and BS_ICON push buttons show a picture instead of their text.
+struct ButtonPicture {
+  bool shown = false;
+  HANDLE image = nullptr;  // nullptr: an empty face
+  UINT type = 0;           // IMAGE_BITMAP or IMAGE_ICON
+};
+
 struct ButtonLook {
   UINT check = 0;
   bool pushed = false;
   bool focused = false;
   HFONT font = nullptr;
+  ButtonPicture picture;
 };
 
 // Handles WM_PAINT of a button.

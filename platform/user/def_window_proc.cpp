@@ -1,5 +1,6 @@
 // DefWindowProcW: what a window does with a message its procedure leaves alone.
 #include <algorithm>
+#include <utility>
 
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
@@ -43,6 +44,33 @@ LRESULT EraseWithClassBrush(HWND handle, HDC dc) {
   GetClientRect(handle, &client);
   FillRect(dc, &client, brush);
   return 1;
+}
+
+// WM_SETICON keeps a window's big and small icons and gives the one replaced.
+LRESULT SetIcon(HWND handle, WPARAM which, HICON icon) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  if (!window) return 0;
+  return reinterpret_cast<LRESULT>(std::exchange(which == ICON_BIG ? window->bigIcon : window->smallIcon, icon));
+}
+
+// WM_GETICON: the icon set; ICON_SMALL2 falls back on the class's small
+// icon, then on the big icons, as the caption would show.
+LRESULT GetIcon(HWND handle, WPARAM which) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  if (!window) return 0;
+  HICON icon = which == ICON_BIG ? window->bigIcon : window->smallIcon;
+  if (which == ICON_SMALL2)
+    for (HICON fallback : {window->windowClass->smallIcon, window->bigIcon, window->windowClass->icon})
+      if (!icon) icon = fallback;
+  return reinterpret_cast<LRESULT>(icon);
+}
+
+LRESULT ClassIcon(HWND handle) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  return window ? reinterpret_cast<LRESULT>(window->windowClass->icon) : 0;
 }
 
 LRESULT ControlColors(HDC dc, int background, int text) {
@@ -108,6 +136,12 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
       return ControlColors(reinterpret_cast<HDC>(wParam), COLOR_BTNFACE, COLOR_BTNTEXT);
     case WM_MOUSEACTIVATE:
       return 1;  // MA_ACTIVATE
+    case WM_SETICON:
+      return SetIcon(window, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_GETICON:
+      return GetIcon(window, wParam);
+    case WM_QUERYDRAGICON:
+      return ClassIcon(window);
     case WM_CONTEXTMENU:
     case WM_HELP:
       if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(window), message, wParam, lParam);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
+#include "platform/resources/resources.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/template_writer.h"
@@ -33,6 +34,17 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
   }
 }
 
+// The system icon a message box shows beside its text; nullptr for none.
+LPCWSTR IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return IDI_HAND;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
+    case MB_ICONASTERISK: return IDI_ASTERISK;
+    default: return nullptr;
+  }
+}
+
 std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view caption, UINT type) {
   auto buttons = ButtonsOf(type);
   std::size_t lines = 1, longest = 0, current = 0;
@@ -45,17 +57,21 @@ std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view ca
     }
   }
   constexpr short kButtonWidth = 50, kButtonHeight = 14, kGap = 6, kMargin = 10;
+  constexpr short kIconWidth = 22, kIconHeight = 20;  // the system's icon size in the box's dialog units
+  const bool icon = IconOf(type) != nullptr;
+  const short textLeft = static_cast<short>(kMargin + (icon ? kIconWidth + kGap : 0));
   short buttonsWidth = static_cast<short>(buttons.size() * (kButtonWidth + kGap) - kGap);
-  short width = static_cast<short>(std::clamp<std::size_t>(std::max<std::size_t>(longest * 4 + 2 * kMargin, buttonsWidth + 2 * kMargin), 120, 320));
-  short textHeight = static_cast<short>(lines * 8);
+  short width = static_cast<short>(std::clamp<std::size_t>(std::max<std::size_t>(longest * 4 + textLeft + kMargin, buttonsWidth + 2 * kMargin), 120, 320));
+  short textHeight = static_cast<short>(std::max<std::size_t>(lines * 8, icon ? kIconHeight : 0));
   short height = static_cast<short>(kMargin + textHeight + kMargin + kButtonHeight + kGap);
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   DWORD exStyle = ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0) | ((type & MB_RIGHT) ? WS_EX_RIGHT : 0) |
                   ((type & MB_RTLREADING) ? WS_EX_RTLREADING : 0);
   TemplateWriter out;
-  out.Header(style, exStyle, static_cast<WORD>(buttons.size() + 1), width, height, caption);
-  out.Item(SS_NOPREFIX | ((type & MB_RIGHT) ? SS_RIGHT : SS_LEFT), kMargin, kMargin,
-           static_cast<short>(width - 2 * kMargin), textHeight, kMessageBoxTextId, 0x82, text);
+  out.Header(style, exStyle, static_cast<WORD>(buttons.size() + (icon ? 2 : 1)), width, height, caption);
+  if (icon) out.Item(SS_ICON, kMargin, kMargin, kIconWidth, kIconHeight, kMessageBoxIconId, 0x82, u"");
+  out.Item(SS_NOPREFIX | ((type & MB_RIGHT) ? SS_RIGHT : SS_LEFT), textLeft, kMargin,
+           static_cast<short>(width - textLeft - kMargin), textHeight, kMessageBoxTextId, 0x82, text);
   std::size_t defaultIndex = std::min<std::size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
   short x = static_cast<short>((width - buttonsWidth) / 2), y = static_cast<short>(height - kGap - kButtonHeight);
   for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -71,6 +87,7 @@ INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITDIALOG: {
       auto type = static_cast<UINT>(lParam);
       SetPropW(box, kMessageBoxFlagsProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(type)));
+      if (LPCWSTR icon = IconOf(type)) SendDlgItemMessageW(box, kMessageBoxIconId, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon)), 0);
       auto buttons = ButtonsOf(type);
       std::size_t defaultIndex = std::min<std::size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
       SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(buttons[defaultIndex].id), 0);

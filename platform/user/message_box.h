@@ -41,6 +41,8 @@ namespace korla::user {
 inline constexpr char16_t kMessageBoxFlagsProperty[] = u"Korla.MessageBox.Flags";
 // The id of the static control that holds a message box's text.
 inline constexpr int kMessageBoxTextId = 0xFFFF;
+// The static control of a message box's icon.
+inline constexpr int kMessageBoxIconId = 20;
 
 }  // namespace korla::user
 

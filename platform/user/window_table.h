@@ -49,6 +49,8 @@ struct Window {
   LONG_PTR userData = 0;
   std::vector<BYTE> extra;
   std::map<std::u16string, HANDLE> properties;
+  HICON bigIcon = nullptr;  // WM_SETICON
+  HICON smallIcon = nullptr;
   bool destroying = false;
   bool needsPaint = false;  // WM_PAINT is due
   bool needsErase = false;  // and WM_ERASEBKGND with it
