@@ -245,7 +245,8 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     LONG extent = ExtentOf(dc, lines[i]);
     LONG x = (format & DT_CENTER) ? rect->left + (width - extent) / 2 : (format & DT_RIGHT) ? rect->right - extent : rect->left;
-    ExtTextOutW(dc, x, top + static_cast<LONG>(i) * lineHeight, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, rect, lines[i].data(),
+    UINT options = ((format & DT_NOCLIP) ? 0 : ETO_CLIPPED) | ((format & DT_RTLREADING) ? ETO_RTLREADING : 0);
+    ExtTextOutW(dc, x, top + static_cast<LONG>(i) * lineHeight, options, rect, lines[i].data(),
                 static_cast<UINT>(lines[i].size()), nullptr);
   }
   SetTextAlign(dc, saved);
