@@ -134,6 +134,7 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void OnMouseHover(UINT flags, CPoint point);
   void OnMouseLeave();
   BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
+  void OnSettingChange(UINT flags, LPCWSTR section);
   void OnExitSizeMove();
   BOOL OnHelpInfo(HELPINFO* info);
 
