@@ -60,3 +60,5 @@
 #include "platform/shell/notify_icon.h"
 #include "platform/user/menu.h"
 #include "platform/user/system_parameters.h"
+#include "platform/user/animation.h"
+#include "platform/shell/app_bar.h"
