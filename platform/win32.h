@@ -63,3 +63,5 @@
 #include "platform/user/common_dialogs/common_dialogs.h"
 #include "platform/user/menu.h"
 #include "platform/user/system_parameters.h"
+#include "platform/user/animation.h"
+#include "platform/shell/app_bar.h"

@@ -179,10 +179,9 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
   if (!image) return static_cast<int>(GDI_ERROR);
   // Bottom-up DIBs count source rows from the bottom.
   LONG top = static_cast<LONG>(std::clamp<int64_t>(format->topDown ? ySrc : int64_t{format->height} - ySrc - srcHeight, INT32_MIN / 2, INT32_MAX / 2));
-  POINT a = context->DevicePoint(xDest, yDest);
-  POINT b = context->DevicePoint(static_cast<double>(xDest) + destWidth, static_cast<double>(yDest) + destHeight);
+  BlitRect target = DeviceBlitRect(*context, xDest, yDest, destWidth, destHeight, (rop & NOMIRRORBITMAP) != 0);
   BlitSource source{image.get(), false, context->state.bkColor};
-  if (!Blit(*context, BlitRect{a.x, a.y, b.x - a.x, b.y - a.y}, &source, BlitRect{xSrc, top, srcWidth, srcHeight}, nullptr, POINT{0, 0}, rop))
+  if (!Blit(*context, target, &source, BlitRect{xSrc, top, srcWidth, srcHeight}, nullptr, POINT{0, 0}, rop & ~NOMIRRORBITMAP))
     return static_cast<int>(GDI_ERROR);
   return srcHeight < 0 ? -srcHeight : srcHeight;
 }
@@ -208,10 +207,13 @@ int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD he
     destTop = yDest + (ySrc + h - last);
     bandTop = static_cast<LONG>(lines) - (last - static_cast<LONG>(startScan));
   }
-  POINT a = context->DevicePoint(xDest, destTop);
   BlitSource source{band.get(), false, context->state.bkColor};
   LONG w = static_cast<LONG>(std::min<DWORD>(width, static_cast<DWORD>(format->width)));
-  Blit(*context, BlitRect{a.x, a.y, w, last - first}, &source, BlitRect{xSrc, bandTop, w, last - first},
-       nullptr, POINT{0, 0}, SRCCOPY);
+  // Device pixels one for one: the rectangle is not scaled by the DC's mapping, only placed by it.
+  POINT a = context->DevicePoint(xDest, destTop);
+  BlitRect target{a.x, a.y, w, last - first};
+  if (context->Mirrored()) target = (context->state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) ? BlitRect{a.x + 1 - w, a.y, w, target.height}
+                                                                                                 : BlitRect{a.x + 1, a.y, -w, target.height};
+  Blit(*context, target, &source, BlitRect{xSrc, bandTop, w, last - first}, nullptr, POINT{0, 0}, SRCCOPY);
   return static_cast<int>(lines);
 }

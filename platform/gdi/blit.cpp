@@ -149,6 +149,16 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   return true;
 }
 
+BlitRect DeviceBlitRect(const DeviceContext& dc, double x, double y, double width, double height, bool noMirror) {
+  POINT a = dc.DevicePoint(x, y), b = dc.DevicePoint(x + width, y + height);
+  BlitRect r{a.x, a.y, b.x - a.x, b.y - a.y};
+  if (dc.Mirrored()) {
+    r.x += 1;
+    if (noMirror || (dc.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED)) r = BlitRect{r.x + r.width, r.y, -r.width, r.height};
+  }
+  return r;
+}
+
 void PatternFill(DeviceContext& dc, const RECT& rect, DWORD rop) {
   Blit(dc, BlitRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}, nullptr, BlitRect{0, 0, 0, 0}, nullptr, POINT{0, 0}, rop);
 }
@@ -159,29 +169,18 @@ using namespace korla::gdi;
 
 namespace {
 
-// A logical rectangle of a DC as a device blit rectangle, keeping mirroring.
-// A right-to-left layout mirrors the image too, unless it preserves bitmap orientation.
-BlitRect DeviceBlitRect(const DeviceContext& dc, int x, int y, int width, int height) {
-  POINT a = dc.DevicePoint(x, y), b = dc.DevicePoint(static_cast<double>(x) + width, static_cast<double>(y) + height);
-  BlitRect r{a.x, a.y, b.x - a.x, b.y - a.y};
-  if (dc.Mirrored()) {
-    r.x += 1;
-    if (dc.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) r = BlitRect{r.x + r.width, r.y, -r.width, r.height};
-  }
-  return r;
-}
-
 BOOL Transfer(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, const Surface* mask,
-              POINT maskOrigin, DWORD rop4) {
+              POINT maskOrigin, DWORD rop4, bool noMirror = false) {
   auto d = LookupDC(dest);
   if (!d) return FALSE;
   BYTE index = Rop3Index(rop4);
   bool needSource = UsesSource(index) || (mask && UsesSource(static_cast<BYTE>(rop4 >> 24)));
-  if (!needSource) return Blit(*d, DeviceBlitRect(*d, x, y, width, height), nullptr, BlitRect{0, 0, 0, 0}, mask, maskOrigin, rop4);
+  BlitRect target = DeviceBlitRect(*d, x, y, width, height, noMirror);
+  if (!needSource) return Blit(*d, target, nullptr, BlitRect{0, 0, 0, 0}, mask, maskOrigin, rop4);
   auto s = LookupDC(src);
   if (!s) return FALSE;
   BlitSource source{&s->surface(), s->MonochromeTarget(), s->state.bkColor};
-  return Blit(*d, DeviceBlitRect(*d, x, y, width, height), &source, DeviceBlitRect(*s, xSrc, ySrc, srcWidth, srcHeight), mask, maskOrigin, rop4)
+  return Blit(*d, target, &source, DeviceBlitRect(*s, xSrc, ySrc, srcWidth, srcHeight), mask, maskOrigin, rop4)
              ? TRUE
              : FALSE;
 }
@@ -189,11 +188,13 @@ BOOL Transfer(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, 
 }  // namespace
 
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
-  return Transfer(dest, x, y, width, height, src, xSrc, ySrc, width, height, nullptr, POINT{0, 0}, rop);
+  return Transfer(dest, x, y, width, height, src, xSrc, ySrc, width, height, nullptr, POINT{0, 0}, rop & ~NOMIRRORBITMAP,
+                  (rop & NOMIRRORBITMAP) != 0);
 }
 
 BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop) {
-  return Transfer(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, nullptr, POINT{0, 0}, rop);
+  return Transfer(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, nullptr, POINT{0, 0}, rop & ~NOMIRRORBITMAP,
+                  (rop & NOMIRRORBITMAP) != 0);
 }
 
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {

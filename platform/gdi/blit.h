@@ -24,6 +24,11 @@ struct BlitRect {
 // the source surface's top row.
 bool Blit(DeviceContext& dest, BlitRect destRect, const BlitSource* source, BlitRect sourceRect, const Surface* mask, POINT maskOrigin, DWORD rop4);
 
+// A logical rectangle of a DC as a device rectangle of a transfer. A
+// right-to-left layout mirrors the image in it too, unless the DC preserves
+// bitmap orientation or the transfer asks for no mirroring (NOMIRRORBITMAP).
+BlitRect DeviceBlitRect(const DeviceContext& dc, double x, double y, double width, double height, bool noMirror = false);
+
 // Fills a device rectangle with the DC's brush under a raster operation.
 void PatternFill(DeviceContext& dc, const RECT& rect, DWORD rop);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/gdi/gdi_test_support.h"
 
 namespace korla::gdi {
@@ -428,6 +430,45 @@ TEST(Mapping, RightToLeftLayoutMirrorsPositionsButNotGlyphs) {
   BitBlt(dib.dc(), 2, 0, 2, 1, source.dc(), 0, 0, SRCCOPY);
   EXPECT_EQ(dib.Picture({{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}}).substr(0, 7), "..r##r\n");
   SetLayout(dib.dc(), 0);
+}
+
+TEST(Mapping, EveryBitmapTransferIsMirroredInARightToLeftDCUnlessItKeepsItsOrientation) {
+  // A 2 x 1 image, red then black, as a DC's bitmap and as a packed 32-bit DIB.
+  DibDC source(2, 1, 24);
+  source.Fill(kBlack);
+  SetPixel(source.dc(), 0, 0, kRed);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  const BYTE bits[8] = {0, 0, 255, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    DWORD layout;
+    std::function<void(HDC)> draw;
+    const char* expected;  // the 6-pixel row
+  } cases[] = {
+      {"BitBlt", LAYOUT_RTL, [&](HDC dc) { BitBlt(dc, 0, 0, 2, 1, source.dc(), 0, 0, SRCCOPY); }, "....#r"},
+      {"BitBlt, no mirroring", LAYOUT_RTL, [&](HDC dc) { BitBlt(dc, 0, 0, 2, 1, source.dc(), 0, 0, SRCCOPY | NOMIRRORBITMAP); }, "....r#"},
+      {"BitBlt, orientation preserved", LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED,
+       [&](HDC dc) { BitBlt(dc, 0, 0, 2, 1, source.dc(), 0, 0, SRCCOPY); }, "....r#"},
+      {"StretchBlt", LAYOUT_RTL, [&](HDC dc) { StretchBlt(dc, 1, 0, 4, 1, source.dc(), 0, 0, 2, 1, SRCCOPY); }, ".##rr."},
+      {"StretchBlt, no mirroring", LAYOUT_RTL,
+       [&](HDC dc) { StretchBlt(dc, 1, 0, 4, 1, source.dc(), 0, 0, 2, 1, SRCCOPY | NOMIRRORBITMAP); }, ".rr##."},
+      {"StretchDIBits", LAYOUT_RTL,
+       [&](HDC dc) { StretchDIBits(dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY); }, "....#r"},
+      {"StretchDIBits, no mirroring", LAYOUT_RTL,
+       [&](HDC dc) { StretchDIBits(dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY | NOMIRRORBITMAP); }, "....r#"},
+      {"SetDIBitsToDevice", LAYOUT_RTL, [&](HDC dc) { SetDIBitsToDevice(dc, 1, 0, 2, 1, 0, 0, 0, 1, bits, &info, DIB_RGB_COLORS); }, "...#r."},
+      {"SetDIBitsToDevice, orientation preserved", LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED,
+       [&](HDC dc) { SetDIBitsToDevice(dc, 1, 0, 2, 1, 0, 0, 0, 1, bits, &info, DIB_RGB_COLORS); }, "...r#."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibDC dib(6, 1, 24);
+    dib.Fill(kWhite);
+    SetLayout(dib.dc(), c.layout);
+    c.draw(dib.dc());
+    EXPECT_EQ(dib.Picture({{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}}), std::string(c.expected) + "\n");
+  }
 }
 
 TEST(Text, RightToLeftLayoutPutsLeftAlignedTextAtTheRight) {

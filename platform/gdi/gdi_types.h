@@ -286,6 +286,7 @@ static_assert(sizeof(XFORM) == 24);
 // Layouts
 #define LAYOUT_RTL 0x00000001
 #define LAYOUT_BITMAPORIENTATIONPRESERVED 0x00000008
+#define NOMIRRORBITMAP 0x80000000u  // in a raster operation: keep the bitmap unmirrored
 
 // Regions and clipping
 #define ERROR 0
@@ -510,3 +511,4 @@ using FONTENUMPROCW = int(CALLBACK*)(const LOGFONTW*, const TEXTMETRICW*, DWORD,
 #define DT_CALCRECT 0x0400
 #define DT_NOPREFIX 0x0800
 #define DT_END_ELLIPSIS 0x8000
+#define DT_RTLREADING 0x00020000

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/gdi/bidi.h"
 #include "platform/gdi/device_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi.h"
@@ -35,6 +36,18 @@ std::vector<Glyph> Layout(RealizedFont& font, LPCWSTR text, UINT count, const IN
     glyphs.push_back(Glyph{c, dx ? given : static_cast<double>(font.Advance(c))});
   }
   return glyphs;
+}
+
+// The glyphs as they stand on the line from the left; each keeps its advance.
+std::vector<Glyph> InVisualOrder(std::vector<Glyph> glyphs, bool rtlReading) {
+  std::vector<char32_t> line;
+  for (const Glyph& g : glyphs) line.push_back(g.c);
+  auto visual = VisualOrder(line, rtlReading);
+  if (!visual) return glyphs;
+  std::vector<Glyph> ordered;
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    ordered.push_back(Glyph{visual->chars[i], glyphs[static_cast<std::size_t>(visual->logical[i])].advance});
+  return ordered;
 }
 
 double Width(const std::vector<Glyph>& glyphs) {
@@ -93,6 +106,7 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   }
   Transform t = d.ToDevice();
   std::vector<Glyph> glyphs = Layout(*font, text, count, dx, t.ScaleX(), (options & ETO_PDY) != 0);
+  glyphs = InVisualOrder(std::move(glyphs), (options & ETO_RTLREADING) || (s.textAlign & TA_RTLREADING));
   double width = Width(glyphs);
   const FontMetrics& m = font->metrics();
 
@@ -260,7 +274,8 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     LONG extent = ExtentOf(dc, lines[i]);
     LONG x = (format & DT_CENTER) ? rect->left + (width - extent) / 2 : (format & DT_RIGHT) ? rect->right - extent : rect->left;
-    ExtTextOutW(dc, x, top + static_cast<LONG>(i) * lineHeight, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, rect, lines[i].data(),
+    UINT options = ((format & DT_NOCLIP) ? 0 : ETO_CLIPPED) | ((format & DT_RTLREADING) ? ETO_RTLREADING : 0);
+    ExtTextOutW(dc, x, top + static_cast<LONG>(i) * lineHeight, options, rect, lines[i].data(),
                 static_cast<UINT>(lines[i].size()), nullptr);
   }
   SetTextAlign(dc, saved);

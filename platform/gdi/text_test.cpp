@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "platform/gdi/gdi_test_support.h"
 #include "platform/kernel/text.h"
@@ -184,6 +185,35 @@ TEST(Text, CallerAdvancesPlaceEachCharacter) {
   ExtTextOutW(dib.dc(), 0, 0, 0, nullptr, u"ll", 2, dx);
   RECT box = InkBox(dib, kBlack);
   EXPECT_GE(box.right - box.left, 60);
+}
+
+TEST(Text, ReadingOrderFollowsTheBidirectionalAlgorithm) {
+  // Each line as written, how it reads (ETO_RTLREADING or TA_RTLREADING), and
+  // the left-to-right line that shows the same.
+  struct Case {
+    const char16_t* written;
+    UINT options;
+    UINT align;
+    const char16_t* shown;
+  } cases[] = {
+      {u"abc!", ETO_RTLREADING, TA_LEFT, u"!abc"},
+      {u"(ab", ETO_RTLREADING, TA_LEFT, u"ab)"},  // the bracket stands in the right-to-left run, mirrored
+      {u"ab cd.", 0, TA_RTLREADING, u".ab cd"},
+      {u"Paper 2", 0, TA_LEFT, u"Paper 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.written, c.written + std::char_traits<char16_t>::length(c.written)));
+    DibDC read(120, 30, 24), shown(120, 30, 24);
+    for (const DibDC* dib : {&read, &shown}) {
+      dib->Fill(kWhite);
+      SetBkMode(dib->dc(), TRANSPARENT);
+    }
+    FontScope readFont(read.dc(), MakeFont(-16, u"Arial")), shownFont(shown.dc(), MakeFont(-16, u"Arial"));
+    SetTextAlign(read.dc(), c.align);
+    ExtTextOutW(read.dc(), 4, 4, c.options, nullptr, c.written, static_cast<UINT>(std::char_traits<char16_t>::length(c.written)), nullptr);
+    ExtTextOutW(shown.dc(), 4, 4, 0, nullptr, c.shown, static_cast<UINT>(std::char_traits<char16_t>::length(c.shown)), nullptr);
+    EXPECT_EQ(read.Picture(kBlack), shown.Picture(kBlack));
+  }
 }
 
 TEST(Text, WeightAndUnderlineAddInk) {

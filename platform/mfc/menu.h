@@ -33,6 +33,15 @@ class KORLA_EXPORT CMenu : public CObject {
   }
   UINT EnableMenuItem(UINT item, UINT enable) { return ::EnableMenuItem(m_hMenu, item, enable); }
   UINT CheckMenuItem(UINT item, UINT check) { return ::CheckMenuItem(m_hMenu, item, check); }
+  BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR newId = 0, LPCWSTR text = nullptr) {
+    return ::ModifyMenuW(m_hMenu, position, flags, newId, text);
+  }
+  BOOL GetMenuItemInfo(UINT item, LPMENUITEMINFOW info, BOOL byPosition = FALSE) {
+    return ::GetMenuItemInfoW(m_hMenu, item, byPosition, info);
+  }
+  BOOL SetMenuItemInfo(UINT item, LPCMENUITEMINFOW info, BOOL byPosition = FALSE) {
+    return ::SetMenuItemInfoW(m_hMenu, item, byPosition, info);
+  }
   // The chosen command with TPM_RETURNCMD; otherwise it is sent to `owner`.
   BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = nullptr);
 

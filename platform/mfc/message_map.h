@@ -146,6 +146,9 @@ struct AFX_MSGMAP {
   KORLA_MSGMAP_ENTRY(WM_DEVICECHANGE, 0, 0, 0, nullptr,                                             \
                      call.result = self->OnDeviceChange(static_cast<UINT>(call.wParam),             \
                                                         static_cast<DWORD_PTR>(call.lParam)))
+#define ON_WM_SETTINGCHANGE()                                 \
+  KORLA_MSGMAP_ENTRY(WM_SETTINGCHANGE, 0, 0, 0, nullptr,      \
+                     self->OnSettingChange(static_cast<UINT>(call.wParam), reinterpret_cast<LPCWSTR>(call.lParam)))
 #define ON_WM_EXITSIZEMOVE() KORLA_MSGMAP_ENTRY(WM_EXITSIZEMOVE, 0, 0, 0, nullptr, self->OnExitSizeMove())
 #define ON_WM_DRAWITEM()                                                                           \
   KORLA_MSGMAP_ENTRY(WM_DRAWITEM, 0, 0, 0, nullptr,                                                \

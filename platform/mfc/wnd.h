@@ -146,6 +146,7 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void OnMouseHover(UINT flags, CPoint point);
   void OnMouseLeave();
   BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
+  void OnSettingChange(UINT flags, LPCWSTR section);
   void OnExitSizeMove();
   BOOL OnHelpInfo(HELPINFO* info);
   // Hand the request to the control's object when it has one, else to the window's own handling.

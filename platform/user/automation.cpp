@@ -197,6 +197,8 @@ enum class Op : std::uint32_t {
   kToolTip,
   kReadMenu,
   kChooseMenuItem,
+  kChooseMenuPath,
+  kSubMenuWindow,
 };
 
 void WriteControl(user::WireWriter& out, const Control& control) {
@@ -442,6 +444,31 @@ bool ChooseMenuItem(HWND menuWindow, std::u16string_view text) {
   return false;
 }
 
+bool ChooseMenuPath(HWND menuWindow, const std::vector<std::u16string>& path) {
+  if (user::remote::OwnerOf(menuWindow)) {
+    // The path travels as one text, its steps apart by a zero character.
+    std::u16string joined;
+    for (const auto& step : path) joined.append(step).push_back(u'\0');
+    return ForwardedOk(Forward(menuWindow, Op::kChooseMenuPath, 0, 0, joined));
+  }
+  HWND at = menuWindow;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!at || !ChooseMenuItem(at, path[i])) return false;
+    if (i + 1 < path.size()) at = SubMenuWindow(at);
+  }
+  return !path.empty();
+}
+
+HWND SubMenuWindow(HWND menuWindow) {
+  if (auto reply = Forward(menuWindow, Op::kSubMenuWindow)) {
+    user::WireReader in(reply->data(), reply->size());
+    return reinterpret_cast<HWND>(in.U64());
+  }
+  DWORD_PTR window = 0;
+  SendMessageTimeoutW(menuWindow, user::kOpenedSubMenuMessage, 0, 0, SMTO_NORMAL, kDefaultTimeout, &window);
+  return reinterpret_cast<HWND>(window);
+}
+
 std::optional<std::u16string> ReadToolTip(HWND window, int id) {
   if (auto reply = Forward(window, Op::kToolTip, id)) {
     user::WireReader in(reply->data(), reply->size());
@@ -537,6 +564,14 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
       return;
     }
     case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;
+    case Op::kChooseMenuPath: {
+      std::vector<std::u16string> path;
+      for (std::size_t start = 0, end; (end = text.find(u'\0', start)) != std::u16string::npos; start = end + 1)
+        path.push_back(text.substr(start, end - start));
+      out.U32(ChooseMenuPath(window, path));
+      return;
+    }
+    case Op::kSubMenuWindow: out.U64(reinterpret_cast<std::uint64_t>(SubMenuWindow(window))); return;
     case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
     case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
   }

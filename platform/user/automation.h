@@ -84,8 +84,14 @@ KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
 // found with WaitForWindow(u"#32768", nullptr)).
 KORLA_EXPORT std::vector<MenuEntry> ReadMenu(HWND menuWindow);
 // Clicks the item of that text ('&' marks ignored); false for a grayed item,
-// a separator or a text not there.
+// a separator or a text not there. An item that opens a sub-menu opens it
+// beside the menu, in a window SubMenuWindow gives.
 KORLA_EXPORT bool ChooseMenuItem(HWND menuWindow, std::u16string_view text);
+// Follows item texts through sub-menus: each but the last opens its sub-menu,
+// in which the next is looked for; the last is clicked.
+KORLA_EXPORT bool ChooseMenuPath(HWND menuWindow, const std::vector<std::u16string>& path);
+// The window of the sub-menu open beside a menu window, or nullptr.
+KORLA_EXPORT HWND SubMenuWindow(HWND menuWindow);
 
 // The tip a person sees when hovering over a control: asked of the tool tips
 // that have a tool for it; nullopt when none is active there.

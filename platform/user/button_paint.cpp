@@ -7,6 +7,7 @@
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
 #include "platform/user/paint.h"
+#include "platform/user/text_direction.h"
 
 namespace korla::user {
 namespace {
@@ -81,7 +82,8 @@ void FacePicture(HDC dc, const RECT& r, const ButtonPicture& picture, bool enabl
   RestoreDC(dc, saved);
 }
 
-void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool isDefault, bool enabled) {
+void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool isDefault, bool enabled,
+                UINT reading) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   if (isDefault) {
     FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -91,7 +93,7 @@ void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& te
   RECT textRect = r;
   if (look.pushed) OffsetBy(textRect, 1);
   if (look.picture.shown) FacePicture(dc, textRect, look.picture, enabled);
-  else DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  else DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | reading);
   if (look.focused) {
     RECT focus{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
     DrawFocusRect(dc, &focus);
@@ -100,18 +102,25 @@ void PushButton(HDC dc, RECT r, const ButtonLook& look, const std::u16string& te
 
 void CheckMark(HDC dc, const RECT& box) {
   HBRUSH ink = GetSysColorBrush(COLOR_WINDOWTEXT);
-  // Seven columns of a bold tick: down three pixels, then up.
+  // Seven columns of a bold tick: down three pixels, then up. Like a glyph, the
+  // tick keeps its shape in a mirrored DC.
+  bool mirrored = GetLayout(dc) & LAYOUT_RTL;
   for (int i = 0; i < 7; ++i) {
-    int x = box.left + 3 + i;
+    int x = box.left + 3 + (mirrored ? 6 - i : i);
     int y = box.top + (i < 3 ? 5 + i : 9 - i);
     RECT stroke{x, y, x + 1, y + 3};
     FillRect(dc, &stroke, ink);
   }
 }
 
-void Box(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool radio, HBRUSH background) {
+// A check box or radio button: the box at the left and the text after it, or
+// the box at the right (BS_LEFTTEXT, or WS_EX_RIGHT in effect) with the text
+// before it, aligned to the box for WS_EX_RIGHT.
+void Box(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool radio, HBRUSH background, bool boxRight,
+         UINT textFormat) {
   FillRect(dc, &r, background);
-  RECT box{r.left, r.top + (r.bottom - r.top - kBoxSize) / 2, r.left + kBoxSize, 0};
+  LONG boxLeft = boxRight ? r.right - kBoxSize : r.left;
+  RECT box{boxLeft, r.top + (r.bottom - r.top - kBoxSize) / 2, boxLeft + kBoxSize, 0};
   box.bottom = box.top + kBoxSize;
   if (radio) {
     HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_WINDOW));
@@ -132,17 +141,19 @@ void Box(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, boo
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
     if (look.check != BST_UNCHECKED) CheckMark(dc, box);
   }
-  RECT textRect{box.right + 4, r.top, r.right, r.bottom};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  RECT textRect = boxRight ? RECT{r.left, r.top, box.left - 4, r.bottom} : RECT{box.right + 4, r.top, r.right, r.bottom};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, textFormat | DT_VCENTER | DT_SINGLELINE);
   if (look.focused) {
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    RECT focus{textRect.left - 1, textRect.top, std::min(textRect.left + extent.cx + 1, r.right), textRect.bottom};
+    RECT focus = (textFormat & DT_RIGHT)
+                     ? RECT{std::max(textRect.right - extent.cx - 1, r.left), textRect.top, textRect.right + 1, textRect.bottom}
+                     : RECT{textRect.left - 1, textRect.top, std::min(textRect.left + extent.cx + 1, r.right), textRect.bottom};
     DrawFocusRect(dc, &focus);
   }
 }
 
-void GroupBox(HDC dc, RECT r, const std::u16string& text, HBRUSH background) {
+void GroupBox(HDC dc, RECT r, const std::u16string& text, HBRUSH background, UINT reading) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   RECT frame{r.left, r.top + metrics.tmHeight / 2, r.right, r.bottom};
@@ -153,7 +164,7 @@ void GroupBox(HDC dc, RECT r, const std::u16string& text, HBRUSH background) {
   RECT label{r.left + 8, r.top, r.left + 8 + extent.cx + 4, r.top + metrics.tmHeight};
   FillRect(dc, &label, background);
   label.left += 2;
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_LEFT | DT_SINGLELINE);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_LEFT | DT_SINGLELINE | reading);
 }
 
 }  // namespace
@@ -188,15 +199,19 @@ void PaintButton(HWND button, const ButtonLook& look) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(button) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   std::u16string text = TextOf(button);
+  TextDirection direction = TextDirectionOf(button);
+  bool boxRight = (style & BS_LEFTTEXT) || direction.right;
+  UINT reading = direction.rtlReading ? DT_RTLREADING : 0;
+  UINT textFormat = (direction.right ? DT_RIGHT : DT_LEFT) | reading;
   switch (type) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
-    case BS_AUTO3STATE: Box(dc, r, look, text, false, background); break;
+    case BS_AUTO3STATE: Box(dc, r, look, text, false, background, boxRight, textFormat); break;
     case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON: Box(dc, r, look, text, true, background); break;
-    case BS_GROUPBOX: GroupBox(dc, r, text, background); break;
-    default: PushButton(dc, r, look, text, type == BS_DEFPUSHBUTTON, IsWindowEnabled(button)); break;
+    case BS_AUTORADIOBUTTON: Box(dc, r, look, text, true, background, boxRight, textFormat); break;
+    case BS_GROUPBOX: GroupBox(dc, r, text, background, reading); break;
+    default: PushButton(dc, r, look, text, type == BS_DEFPUSHBUTTON, IsWindowEnabled(button), reading); break;
   }
   SelectObject(dc, oldFont);
   EndPaint(button, &paint);

@@ -56,6 +56,8 @@ RECT DialogRect(const DialogTemplate& dialog, const DialogState& state, HWND par
     at = POINT{(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
   } else if (parent && !(dialog.style & DS_ABSALIGN) && !(dialog.style & WS_CHILD)) {
     ClientToScreen(parent, &at);
+    // In a mirrored owner the template's x is where the dialog's right edge stands.
+    if (GetWindowLongW(parent, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) at.x -= width;
   }
   return RECT{at.x, at.y, at.x + width, at.y + height};
 }

@@ -11,6 +11,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/paint.h"
 #include "platform/user/keyboard.h"
+#include "platform/user/text_direction.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
@@ -139,8 +140,10 @@ void Paint(HWND edit, const EditState& state) {
   SetBkMode(dc, TRANSPARENT);
   if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   RECT textRect{r.left + 1, r.top + 1, r.right - 1, r.bottom};
+  TextDirection direction = TextDirectionOf(edit);
   UINT format = DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE) |
-                ((style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) ? DT_RIGHT : DT_LEFT);
+                ((style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) || direction.right ? DT_RIGHT : DT_LEFT) |
+                (direction.rtlReading ? DT_RTLREADING : 0);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
   bool showSelection = state.selStart < state.selEnd && (GetFocus() == edit || (style & ES_NOHIDESEL)) &&
                        !(style & ES_MULTILINE) && !(format & (DT_CENTER | DT_RIGHT));

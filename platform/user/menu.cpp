@@ -63,6 +63,20 @@ bool ReadItems(std::span<const std::byte> bytes, std::size_t& offset, HMENU menu
   }
 }
 
+// The item an edit names, or nullptr with the error Windows sets.
+MenuItem* ItemToEdit(HMENU handle, UINT item, UINT flags, std::shared_ptr<Menu>& holder) {
+  HMENU owner = nullptr;
+  int index = FindItem(handle, item, flags, &owner);
+  if (index < 0) {
+    if (IsMenu(handle)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return nullptr;
+  }
+  holder = MenuOf(owner);
+  return &holder->items[static_cast<std::size_t>(index)];
+}
+
+constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT;
+
 }  // namespace
 
 std::shared_ptr<Menu> MenuOf(HMENU handle) {
@@ -144,6 +158,76 @@ BOOL WINAPI DeleteMenu(HMENU handle, UINT position, UINT flags) {
   auto menu = MenuOf(owner);
   if (HMENU sub = menu->items[static_cast<std::size_t>(index)].subMenu) DestroyMenu(sub);
   menu->items.erase(menu->items.begin() + index);
+  return TRUE;
+}
+
+BOOL WINAPI ModifyMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR newId, LPCWSTR text) {
+  std::shared_ptr<Menu> holder;
+  MenuItem* item = ItemToEdit(handle, position, flags, holder);
+  if (!item) return FALSE;
+  HMENU subMenu = (flags & MF_POPUP) ? reinterpret_cast<HMENU>(newId) : nullptr;
+  if (item->subMenu && item->subMenu != subMenu) DestroyMenu(item->subMenu);
+  item->flags = flags & (kStateFlags | MF_SEPARATOR | MF_POPUP);
+  item->id = subMenu ? 0 : static_cast<UINT>(newId);
+  item->subMenu = subMenu;
+  item->text = !(flags & MF_SEPARATOR) && text ? std::u16string(korla::text::View(text)) : std::u16string();
+  return TRUE;
+}
+
+BOOL WINAPI GetMenuItemInfoW(HMENU handle, UINT position, BOOL byPosition, LPMENUITEMINFOW info) {
+  // The structure of Windows before 2000 lacks hbmpItem and is taken too.
+  if (!info || (info->cbSize != sizeof(MENUITEMINFOW) && info->cbSize != offsetof(MENUITEMINFOW, hbmpItem))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::shared_ptr<Menu> holder;
+  const MenuItem* item = ItemToEdit(handle, position, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, holder);
+  if (!item) return FALSE;
+  if (info->fMask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = item->flags & MF_SEPARATOR;
+  if (info->fMask & MIIM_STATE) info->fState = item->flags & kStateFlags;
+  if (info->fMask & MIIM_ID) info->wID = item->id;
+  if (info->fMask & MIIM_SUBMENU) info->hSubMenu = item->subMenu;
+  if (info->fMask & MIIM_DATA) info->dwItemData = item->data;
+  bool wantsText = (info->fMask & MIIM_STRING) || ((info->fMask & MIIM_TYPE) && !(item->flags & MF_SEPARATOR));
+  if (wantsText) {
+    // Without a buffer cch gets the text's length; with one, what was copied.
+    auto length = static_cast<UINT>(item->text.size());
+    if (!info->dwTypeData || info->cch == 0) {
+      info->cch = length;
+    } else {
+      UINT count = std::min(length, info->cch - 1);
+      std::copy_n(item->text.begin(), count, info->dwTypeData);
+      info->dwTypeData[count] = 0;
+      info->cch = count;
+    }
+  }
+  return TRUE;
+}
+
+BOOL WINAPI SetMenuItemInfoW(HMENU handle, UINT position, BOOL byPosition, LPCMENUITEMINFOW info) {
+  if (!info || (info->cbSize != sizeof(MENUITEMINFOW) && info->cbSize != offsetof(MENUITEMINFOW, hbmpItem))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::shared_ptr<Menu> holder;
+  MenuItem* item = ItemToEdit(handle, position, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, holder);
+  if (!item) return FALSE;
+  if (info->fMask & (MIIM_TYPE | MIIM_FTYPE)) item->flags = (item->flags & ~MF_SEPARATOR) | (info->fType & MF_SEPARATOR);
+  if (info->fMask & MIIM_STATE) {
+    // One default item a menu.
+    if (info->fState & MF_DEFAULT)
+      for (auto& other : holder->items) other.flags &= ~MF_DEFAULT;
+    item->flags = (item->flags & ~kStateFlags) | (info->fState & kStateFlags);
+  }
+  if (info->fMask & MIIM_ID) item->id = info->wID;
+  if (info->fMask & MIIM_SUBMENU) {
+    item->subMenu = info->hSubMenu;
+    item->flags = info->hSubMenu ? item->flags | MF_POPUP : item->flags & ~MF_POPUP;
+  }
+  if (info->fMask & MIIM_DATA) item->data = info->dwItemData;
+  bool setsText = (info->fMask & MIIM_STRING) || ((info->fMask & MIIM_TYPE) && !(info->fType & MF_SEPARATOR));
+  if (setsText) item->text = info->dwTypeData ? std::u16string(korla::text::View(info->dwTypeData)) : std::u16string();
+  if (item->flags & MF_SEPARATOR) item->text.clear();
   return TRUE;
 }
 

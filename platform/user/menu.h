@@ -20,6 +20,42 @@
 #define MFS_GRAYED 0x00000003u
 #define MFS_CHECKED MF_CHECKED
 #define MFS_DEFAULT MF_DEFAULT
+#define MFT_STRING MF_STRING
+#define MFS_ENABLED MF_ENABLED
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_UNCHECKED MF_UNCHECKED
+
+#define MIIM_STATE 0x0001u
+#define MIIM_ID 0x0002u
+#define MIIM_SUBMENU 0x0004u
+#define MIIM_TYPE 0x0010u
+#define MIIM_DATA 0x0020u
+#define MIIM_STRING 0x0040u
+#define MIIM_FTYPE 0x0100u
+
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+
+// A menu item as GetMenuItemInfoW and SetMenuItemInfoW read and write it (of
+// the check-mark and item bitmaps, which this window system does not draw,
+// nothing is kept).
+struct MENUITEMINFOW {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPWSTR dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+using LPMENUITEMINFOW = MENUITEMINFOW*;
+using LPCMENUITEMINFOW = const MENUITEMINFOW*;
+static_assert(sizeof(MENUITEMINFOW) == 80 && offsetof(MENUITEMINFOW, hSubMenu) == 24 && offsetof(MENUITEMINFOW, dwItemData) == 48 &&
+              offsetof(MENUITEMINFOW, dwTypeData) == 56 && offsetof(MENUITEMINFOW, cch) == 64 && offsetof(MENUITEMINFOW, hbmpItem) == 72);
 
 #define TPM_LEFTBUTTON 0x0000u
 #define TPM_RIGHTBUTTON 0x0002u
@@ -38,6 +74,10 @@ WINAPI_EXPORT BOOL WINAPI DestroyMenu(HMENU menu);
 WINAPI_EXPORT HMENU WINAPI LoadMenuW(HINSTANCE instance, LPCWSTR name);
 WINAPI_EXPORT BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
 WINAPI_EXPORT BOOL WINAPI DeleteMenu(HMENU menu, UINT position, UINT flags);
+// Replaces an item (a sub-menu it opened is destroyed unless it stays).
+WINAPI_EXPORT BOOL WINAPI ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR newId, LPCWSTR text);
+WINAPI_EXPORT BOOL WINAPI GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info);
+WINAPI_EXPORT BOOL WINAPI SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
 WINAPI_EXPORT HMENU WINAPI GetSubMenu(HMENU menu, int position);
 WINAPI_EXPORT int WINAPI GetMenuItemCount(HMENU menu);
 WINAPI_EXPORT UINT WINAPI GetMenuItemID(HMENU menu, int position);

@@ -14,6 +14,7 @@ struct MenuItem {
   UINT id = 0;
   HMENU subMenu = nullptr;
   std::u16string text;
+  ULONG_PTR data = 0;  // the application's value (MIIM_DATA)
 };
 
 struct Menu {

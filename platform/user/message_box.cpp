@@ -65,13 +65,19 @@ std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view ca
   short textHeight = static_cast<short>(std::max<std::size_t>(lines * 8, icon ? kIconHeight : 0));
   short height = static_cast<short>(kMargin + textHeight + kMargin + kButtonHeight + kGap);
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+  // A right-to-left box is mirrored (its controls inherit the layout) and reads
+  // right to left; MB_RIGHT puts the text at the right as a person sees it,
+  // which in the mirrored box is the text's logical left.
+  bool rtl = type & MB_RTLREADING;
   DWORD exStyle = ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0) | ((type & MB_RIGHT) ? WS_EX_RIGHT : 0) |
-                  ((type & MB_RTLREADING) ? WS_EX_RTLREADING : 0);
+                  (rtl ? WS_EX_LAYOUTRTL | WS_EX_RTLREADING : 0);
+  bool seenRight = type & MB_RIGHT;
   TemplateWriter out;
   out.Header(style, exStyle, static_cast<WORD>(buttons.size() + (icon ? 2 : 1)), width, height, caption);
   if (icon) out.Item(SS_ICON, kMargin, kMargin, kIconWidth, kIconHeight, kMessageBoxIconId, 0x82, u"");
-  out.Item(SS_NOPREFIX | ((type & MB_RIGHT) ? SS_RIGHT : SS_LEFT), textLeft, kMargin,
-           static_cast<short>(width - textLeft - kMargin), textHeight, kMessageBoxTextId, 0x82, text);
+  out.Item(SS_NOPREFIX | (seenRight != rtl ? SS_RIGHT : SS_LEFT), textLeft, kMargin,
+           static_cast<short>(width - textLeft - kMargin), textHeight, kMessageBoxTextId, 0x82, text,
+           rtl ? WS_EX_RTLREADING : 0);
   std::size_t defaultIndex = std::min<std::size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
   short x = static_cast<short>((width - buttonsWidth) / 2), y = static_cast<short>(height - kGap - kButtonHeight);
   for (std::size_t i = 0; i < buttons.size(); ++i) {

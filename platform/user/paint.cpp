@@ -15,11 +15,14 @@ namespace {
 
 // A DC over a scratch surface of the window's client size: what a window
 // draws outside a picture goes nowhere, but measures and selects as usual.
+// A mirrored window's DC has the right-to-left layout.
 HDC ScratchDC(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
   auto surface = gdi::Surface::Make(std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1), 32, true);
-  return surface ? gdi::CreateSurfaceDC(surface) : nullptr;
+  HDC dc = surface ? gdi::CreateSurfaceDC(surface) : nullptr;
+  if (dc && (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) SetLayout(dc, LAYOUT_RTL);
+  return dc;
 }
 
 void MarkForPaint(HWND handle, bool erase, bool children) {

@@ -1,6 +1,7 @@
 #include "platform/user/picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -10,7 +11,6 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/window.h"
-#include "platform/user/window_table.h"
 
 namespace korla::user {
 namespace {
@@ -42,8 +42,7 @@ void DrawCaption(HDC dc, HWND window, const RECT& bar) {
   DeleteObject(font);
 }
 
-// The frame, borders and caption of a window whose window rectangle starts
-// at the viewport origin.
+// The frame, borders and caption of a window, into a DC of the window's size.
 void DrawNonClient(HDC dc, HWND window, LONG width, LONG height) {
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
@@ -64,47 +63,87 @@ void DrawNonClient(HDC dc, HWND window, LONG width, LONG height) {
   if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
 }
 
-// Gives the DC the attributes BeginPaint's DC starts with, so that no window
-// paints with colours or objects its parent or its caption left selected.
-void ResetAttributes(HDC dc) {
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkColor(dc, RGB(255, 255, 255));
-  SetBkMode(dc, OPAQUE);
-  SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  SelectObject(dc, GetStockObject(BLACK_PEN));
+RECT Intersection(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  return r;
 }
 
-// Draws a window whose window rectangle starts at `at` in the picture.
-void PaintTree(HDC dc, HWND window, POINT at) {
+// A part of a window (its whole rectangle or its client area, in picture
+// coordinates) draws into a DC of its own over a surface of the part's size,
+// which starts as the picture beneath it; the part's pixels within `clip` go
+// back into the picture. A mirrored window's DC has the right-to-left layout,
+// as its DCs on the screen have.
+class PartDC {
+ public:
+  PartDC(gdi::Surface& picture, const RECT& part, const RECT& clip, bool mirrored)
+      : picture_(picture), part_(part), clip_(Intersection(part, clip)) {
+    surface_ = gdi::Surface::Make(std::max<LONG>(part.right - part.left, 1), std::max<LONG>(part.bottom - part.top, 1), 32, true);
+    if (!surface_) return;
+    Copy(false);
+    dc_ = gdi::CreateSurfaceDC(surface_);
+    if (dc_ && mirrored) SetLayout(dc_, LAYOUT_RTL);
+  }
+  ~PartDC() {
+    if (!dc_) return;
+    DeleteDC(dc_);
+    Copy(true);
+  }
+  PartDC(const PartDC&) = delete;
+  PartDC& operator=(const PartDC&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  void Copy(bool back) {
+    auto bytes = static_cast<std::size_t>(clip_.right - clip_.left) * 4;
+    for (LONG y = clip_.top; y < clip_.bottom; ++y) {
+      BYTE* inPicture = picture_.Row(y) + static_cast<std::size_t>(clip_.left) * 4;
+      BYTE* inPart = surface_->Row(y - part_.top) + static_cast<std::size_t>(clip_.left - part_.left) * 4;
+      if (back) std::memcpy(inPicture, inPart, bytes);
+      else std::memcpy(inPart, inPicture, bytes);
+    }
+  }
+
+  gdi::Surface& picture_;
+  RECT part_;
+  RECT clip_;
+  std::shared_ptr<gdi::Surface> surface_;
+  HDC dc_ = nullptr;
+};
+
+// Draws a window whose window rectangle starts at `at` in the picture, within `clip`.
+void PaintTree(gdi::Surface& picture, HWND window, POINT at, const RECT& clip) {
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   if (!(style & WS_VISIBLE)) return;
-  RECT rect{};
+  bool mirrored = GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL;
+  RECT rect{}, client{};
   GetWindowRect(window, &rect);
-  RECT insets = ClientInsets(style, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-  RECT client{};
   GetClientRect(window, &client);
-  int saved = SaveDC(dc);
-  SetViewportOrgEx(dc, at.x, at.y, nullptr);
-  IntersectClipRect(dc, 0, 0, rect.right - rect.left, rect.bottom - rect.top);
-  DrawNonClient(dc, window, rect.right - rect.left, rect.bottom - rect.top);
-  POINT origin{at.x + insets.left, at.y + insets.top};
-  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-  IntersectClipRect(dc, 0, 0, client.right, client.bottom);
-  ResetAttributes(dc);
-  Painting outer = painting;
-  painting = Painting{window, dc};
-  SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  SendMessageW(window, WM_PAINT, 0, 0);
-  painting = outer;
+  MapWindowPoints(window, nullptr, reinterpret_cast<LPPOINT>(&client), 2);
+  LONG dx = at.x - rect.left, dy = at.y - rect.top;  // from the screen into the picture
+  RECT whole{at.x, at.y, at.x + rect.right - rect.left, at.y + rect.bottom - rect.top};
+  RECT area{client.left + dx, client.top + dy, client.right + dx, client.bottom + dy};
+  {
+    PartDC part(picture, whole, clip, mirrored);
+    if (part.dc()) DrawNonClient(part.dc(), window, whole.right - whole.left, whole.bottom - whole.top);
+  }
+  {
+    PartDC part(picture, area, clip, mirrored);
+    if (part.dc()) {
+      Painting outer = painting;
+      painting = Painting{window, part.dc()};
+      SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(part.dc()), 0);
+      SendMessageW(window, WM_PAINT, 0, 0);
+      painting = outer;
+    }
+  }
+  RECT inside = Intersection(area, clip);
   for (HWND child : ChildrenBottomFirst(window)) {
     RECT childRect{};
     GetWindowRect(child, &childRect);
-    POINT childAt{childRect.left, childRect.top};
-    ScreenToClient(window, &childAt);
-    PaintTree(dc, child, POINT{origin.x + childAt.x, origin.y + childAt.y});
+    PaintTree(picture, child, POINT{childRect.left + dx, childRect.top + dy}, inside);
   }
-  RestoreDC(dc, saved);
 }
 
 }  // namespace
@@ -123,9 +162,7 @@ bool RenderPicture(HWND window, const std::filesystem::path& path) {
   if (!GetWindowRect(window, &rect)) return false;
   auto surface = gdi::Surface::Make(std::max<LONG>(rect.right - rect.left, 1), std::max<LONG>(rect.bottom - rect.top, 1), 32, true);
   if (!surface) return false;
-  HDC dc = gdi::CreateSurfaceDC(surface);
-  PaintTree(dc, window, POINT{0, 0});
-  DeleteDC(dc);
+  PaintTree(*surface, window, POINT{0, 0}, RECT{0, 0, surface->width(), surface->height()});
   return gdi::WritePng(*surface, path);
 }
 

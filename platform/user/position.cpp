@@ -164,13 +164,7 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
     SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  *rect = window->rect;
-  if (window->parent) {
-    if (auto parent = FindWindowLocked(window->parent)) {
-      POINT origin = ClientOriginLocked(*parent);
-      *rect = RECT{rect->left + origin.x, rect->top + origin.y, rect->right + origin.x, rect->bottom + origin.y};
-    }
-  }
+  *rect = ScreenRectLocked(*window);
   return TRUE;
 }
 
@@ -189,20 +183,35 @@ BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
   return TRUE;
 }
 
+// A window's client x runs rightwards from the client area's left edge, or
+// leftwards from its right edge when the window is mirrored; the screen is
+// never mirrored. As on Windows, the answer's low word is what is added to each
+// x, which is then negated when exactly one side is mirrored; two points are
+// a rectangle then, and its left and right change places.
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   std::unique_lock lock(TableLock());
-  POINT fromOrigin{}, toOrigin{};
-  for (auto [handle, origin] : {std::pair{from, &fromOrigin}, std::pair{to, &toOrigin}}) {
-    if (!handle) continue;
-    auto window = FindWindowLockedOrError(handle);
+  struct Axis {
+    LONG originX = 0, originY = 0;
+    int sign = 1;
+  } axes[2];
+  HWND handles[2] = {from, to};
+  for (int i = 0; i < 2; ++i) {
+    if (!handles[i]) continue;
+    auto window = FindWindowLockedOrError(handles[i]);
     if (!window) return 0;
-    *origin = ClientOriginLocked(*window);
+    RECT client = ClientScreenRectLocked(*window);
+    bool mirrored = Mirrored(*window);
+    axes[i] = Axis{mirrored ? client.right : client.left, client.top, mirrored ? -1 : 1};
   }
-  LONG dx = fromOrigin.x - toOrigin.x, dy = fromOrigin.y - toOrigin.y;
+  const Axis& a = axes[0];
+  const Axis& b = axes[1];
+  LONG dx = a.sign * (a.originX - b.originX), dy = a.originY - b.originY;
+  bool flipped = a.sign != b.sign;
   for (UINT i = 0; i < count; ++i) {
-    points[i].x += dx;
+    points[i].x = flipped ? -(points[i].x + dx) : points[i].x + dx;
     points[i].y += dy;
   }
+  if (flipped && count == 2) std::swap(points[0].x, points[1].x);
   SetLastError(0);
   return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }

@@ -7,6 +7,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
+#include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -63,6 +64,27 @@ TEST_F(ProcessWindowsTest, AnotherProgramsWindowIsFoundSentToAndRead) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
   EXPECT_FALSE(IsWindow(peer));
   EXPECT_FALSE(PostMessageW(peer, WM_USER, 0, 0));
+}
+
+TEST_F(ProcessWindowsTest, AChangedSettingIsAnnouncedToTheWindowsOfAnotherProgram) {
+  int pid = korla::testing::Spawn({USER_TEST_PEER});
+  ASSERT_GT(pid, 0);
+  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  ASSERT_NE(peer, nullptr);
+  RECT area{40, 0, 1920, 1050};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, SPIF_SENDCHANGE));
+  // The announcement is sent: it has been handled when the call returns.
+  EXPECT_EQ(Property(peer, u"SettingChange"), static_cast<ULONG_PTR>(SPI_SETWORKAREA));
+  EXPECT_EQ(Property(peer, u"Section"), 0u);
+  EXPECT_EQ(Property(peer, u"WorkAreaLeft"), 40u) << "the other program reads the new work area";
+
+  ANIMATIONINFO animation{sizeof animation, 0};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETANIMATION, sizeof animation, &animation, SPIF_SENDCHANGE));
+  EXPECT_EQ(Property(peer, u"SettingChange"), static_cast<ULONG_PTR>(SPI_SETANIMATION));
+  EXPECT_EQ(Property(peer, u"Section"), 1u) << "the section's name travels with the message";
+
+  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(korla::testing::Wait(pid), 7);
 }
 
 TEST_F(ProcessWindowsTest, AProgramBlockedInAModalDialogIsDrivenFromAnother) {

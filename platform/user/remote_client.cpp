@@ -36,8 +36,9 @@ WindowInfo ReadInfo(WireReader& in, DWORD pid) {
   return info;
 }
 
-// Sends the text of WM_SETTEXT along; WM_GETTEXT's comes back in the answer.
-bool CarriesText(UINT message) { return message == WM_SETTEXT; }
+// Sends the text of WM_SETTEXT (and the section WM_SETTINGCHANGE names) along;
+// WM_GETTEXT's comes back in the answer.
+bool CarriesText(UINT message) { return message == WM_SETTEXT || message == WM_SETTINGCHANGE; }
 bool ReturnsText(UINT message) { return message == WM_GETTEXT; }
 
 }  // namespace

@@ -50,7 +50,7 @@ void Send(WireReader& in, WireWriter& out) {
   DWORD timeout = in.U32();
   std::u16string text = in.Text();
   std::u16string buffer;
-  if (message == WM_SETTEXT) lParam = reinterpret_cast<LPARAM>(text.c_str());
+  if (message == WM_SETTEXT || (message == WM_SETTINGCHANGE && lParam)) lParam = reinterpret_cast<LPARAM>(text.c_str());
   if (message == WM_GETTEXT) {
     buffer.assign(wParam, u'\0');
     lParam = reinterpret_cast<LPARAM>(buffer.data());

@@ -7,6 +7,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/paint.h"
+#include "platform/user/text_direction.h"
 
 namespace korla::user {
 namespace {
@@ -125,8 +126,9 @@ void Paint(HWND control, const StaticState& state) {
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(state.font));
     SetBkMode(dc, TRANSPARENT);
     if (!IsWindowEnabled(control)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    UINT format = DT_WORDBREAK | (type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT) |
-                  ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+    TextDirection direction = TextDirectionOf(control);
+    UINT format = DT_WORDBREAK | (type == SS_CENTER ? DT_CENTER : type == SS_RIGHT || direction.right ? DT_RIGHT : DT_LEFT) |
+                  ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0) | (direction.rtlReading ? DT_RTLREADING : 0);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
     SelectObject(dc, oldFont);
   }

@@ -3,14 +3,24 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/user/metrics.h"
+#include "platform/user/desktop_settings.h"
+#include "platform/user/message.h"
 #include "platform/user/window.h"
 
 namespace {
 
-// The work area: the screen without a taskbar of one caption's height at the bottom.
-RECT WorkArea() {
-  return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION) - 11};
+// Machine milliseconds a window may take to hear of a changed setting.
+constexpr UINT kSettingChangeTimeout = 5000;
+
+void AnnounceChange(UINT action, LPCWSTR section) {
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, action, reinterpret_cast<LPARAM>(section), SMTO_NORMAL,
+                      kSettingChangeTimeout, nullptr);
+}
+
+bool InsideScreen(const RECT& r) {
+  RECT screen = korla::user::desktop::Screen();
+  return r.left >= screen.left && r.top >= screen.top && r.right <= screen.right && r.bottom <= screen.bottom &&
+         r.left < r.right && r.top < r.bottom;
 }
 
 struct Caret {
@@ -26,11 +36,32 @@ std::unordered_map<DWORD, Caret> carets;  // one per thread
 }  // namespace
 
 BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni) {
+  namespace desktop = korla::user::desktop;
   switch (action) {
     case SPI_GETWORKAREA:
       if (!pvParam) break;
-      *static_cast<RECT*>(pvParam) = WorkArea();
+      *static_cast<RECT*>(pvParam) = desktop::WorkArea();
       return TRUE;
+    case SPI_SETWORKAREA: {
+      // Windows keeps the work area for the session only: SPIF_UPDATEINIFILE changes nothing.
+      auto* area = static_cast<const RECT*>(pvParam);
+      if (!area || !InsideScreen(*area)) break;
+      desktop::SetWorkArea(*area);
+      if (winIni & SPIF_SENDCHANGE) AnnounceChange(action, nullptr);
+      return TRUE;
+    }
+    case SPI_GETANIMATION:
+    case SPI_SETANIMATION: {
+      auto* info = static_cast<ANIMATIONINFO*>(pvParam);
+      if (!info || uiParam != sizeof(ANIMATIONINFO) || info->cbSize != sizeof(ANIMATIONINFO)) break;
+      if (action == SPI_GETANIMATION) {
+        info->iMinAnimate = desktop::MinimizeAnimation() ? 1 : 0;
+        return TRUE;
+      }
+      if (!desktop::SetMinimizeAnimation(info->iMinAnimate != 0)) return FALSE;
+      if (winIni & SPIF_SENDCHANGE) AnnounceChange(action, u"WindowMetrics");
+      return TRUE;
+    }
     case SPI_GETSCREENREADER:
     case SPI_GETFLATMENU:
       if (!pvParam) break;

@@ -38,8 +38,9 @@ class TemplateWriter {
     Text(u"MS Shell Dlg");
   }
   // A control of a predefined class (0x80 button, 0x82 static ...).
-  void Item(DWORD style, short x, short y, short cx, short cy, DWORD id, WORD classOrdinal, std::u16string_view text) {
-    ItemStart(style, x, y, cx, cy, id);
+  void Item(DWORD style, short x, short y, short cx, short cy, DWORD id, WORD classOrdinal, std::u16string_view text,
+            DWORD exStyle = 0) {
+    ItemStart(style, x, y, cx, cy, id, exStyle);
     Word(0xFFFF);
     Word(classOrdinal);
     Text(text);
@@ -56,10 +57,10 @@ class TemplateWriter {
   const std::vector<BYTE>& bytes() const { return bytes_; }
 
  private:
-  void ItemStart(DWORD style, short x, short y, short cx, short cy, DWORD id) {
+  void ItemStart(DWORD style, short x, short y, short cx, short cy, DWORD id, DWORD exStyle = 0) {
     Align();
     Dword(0);
-    Dword(0);
+    Dword(exStyle);
     Dword(style | WS_CHILD | WS_VISIBLE);
     for (short v : {x, y, cx, cy}) Word(static_cast<WORD>(v));
     Dword(id);

@@ -1,9 +1,12 @@
 // A program with one window, for the tests that reach windows of another
 // process. It exits with code 7 when its window is closed.
+#include <string_view>
+
 #include "platform/kernel/clock.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
+#include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -30,6 +33,15 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_USER + 3:
       Sleep(static_cast<DWORD>(wParam));
       return 1;
+    case WM_SETTINGCHANGE: {
+      // What a program hears of a changed setting, and the work area it then reads.
+      Set(window, u"SettingChange", wParam);
+      Set(window, u"Section", lParam && std::u16string_view(reinterpret_cast<LPCWSTR>(lParam)) == u"WindowMetrics");
+      RECT area{};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+      Set(window, u"WorkAreaLeft", static_cast<ULONG_PTR>(area.left));
+      return 0;
+    }
     case WM_DESTROY:
       PostQuitMessage(7);
       return 0;

@@ -12,5 +12,7 @@ namespace korla::user {
 inline constexpr UINT kChooseMenuItemMessage = 0x03F4;
 // Sent to the menu window: lParam points to a std::vector<MenuItem> that gets its items.
 inline constexpr UINT kReadMenuItemsMessage = 0x03F5;
+// Sent to the menu window: the window of the sub-menu open beside it, or 0.
+inline constexpr UINT kOpenedSubMenuMessage = 0x03E0;
 
 }  // namespace korla::user

@@ -144,17 +144,22 @@ RECT ClientInsets(DWORD style, DWORD exStyle) {
   return RECT{frame, frame + caption, frame, frame};
 }
 
-POINT ClientOriginLocked(const Window& window) {
+RECT ScreenRectLocked(const Window& window) {
+  auto parent = window.parent ? FindWindowLocked(window.parent) : nullptr;
+  if (!parent) return window.rect;
+  RECT client = ClientScreenRectLocked(*parent);
+  const RECT& r = window.rect;
+  if (Mirrored(*parent)) return RECT{client.right - r.right, client.top + r.top, client.right - r.left, client.top + r.bottom};
+  return RECT{client.left + r.left, client.top + r.top, client.left + r.right, client.top + r.bottom};
+}
+
+RECT ClientScreenRectLocked(const Window& window) {
+  RECT r = ScreenRectLocked(window);
   RECT insets = ClientInsets(window.style, window.exStyle);
-  POINT origin{window.rect.left + insets.left, window.rect.top + insets.top};
-  if (window.parent) {
-    if (auto parent = FindWindowLocked(window.parent)) {
-      POINT parentOrigin = ClientOriginLocked(*parent);
-      origin.x += parentOrigin.x;
-      origin.y += parentOrigin.y;
-    }
-  }
-  return origin;
+  // A mirrored window has its frame's left parts on the right.
+  if (Mirrored(window)) std::swap(insets.left, insets.right);
+  return RECT{r.left + insets.left, r.top + insets.top, std::max(r.right - insets.right, r.left + insets.left),
+              std::max(r.bottom - insets.bottom, r.top + insets.top)};
 }
 
 }  // namespace korla::user

@@ -76,7 +76,12 @@ std::shared_ptr<Window> WindowOrError(HWND handle);
 
 // Under TableLock(): the window's client area within its window rectangle.
 RECT ClientInsets(DWORD style, DWORD exStyle);
-// Screen position of the window's client area origin.
-POINT ClientOriginLocked(const Window& window);
+// Under TableLock(): the window's rectangle and its client area on the
+// screen. A child of a right-to-left (mirrored) parent keeps its rectangle in
+// the parent's mirrored client coordinates, whose x axis runs leftwards from
+// the client area's right edge.
+RECT ScreenRectLocked(const Window& window);
+RECT ClientScreenRectLocked(const Window& window);
+inline bool Mirrored(const Window& window) { return (window.exStyle & WS_EX_LAYOUTRTL) != 0; }
 
 }  // namespace korla::user

@@ -1,0 +1,78 @@
+#include "platform/shell/app_bar.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/kernel/machine.h"
+#include "platform/user/desktop_settings.h"
+#include "platform/user/metrics.h"
+#include "platform/user/system_parameters.h"
+
+namespace korla::shell {
+namespace {
+
+struct Taskbar {
+  UINT edge = ABE_BOTTOM;
+  LONG thickness = user::desktop::kTaskbarThickness;
+};
+
+// One line: edge and thickness.
+std::filesystem::path TaskbarFile() { return machine::RuntimeDir() / "shell" / "taskbar"; }
+
+Taskbar ReadTaskbar() {
+  Taskbar taskbar;
+  std::ifstream in(TaskbarFile());
+  Taskbar stored;
+  if (in >> stored.edge >> stored.thickness) taskbar = stored;
+  return taskbar;
+}
+
+RECT Screen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// The taskbar's strip of the screen and the rest of it.
+RECT Strip(const Taskbar& t) {
+  RECT s = Screen();
+  switch (t.edge) {
+    case ABE_LEFT: return RECT{s.left, s.top, s.left + t.thickness, s.bottom};
+    case ABE_TOP: return RECT{s.left, s.top, s.right, s.top + t.thickness};
+    case ABE_RIGHT: return RECT{s.right - t.thickness, s.top, s.right, s.bottom};
+    default: return RECT{s.left, s.bottom - t.thickness, s.right, s.bottom};
+  }
+}
+
+RECT Rest(const Taskbar& t) {
+  RECT s = Screen();
+  switch (t.edge) {
+    case ABE_LEFT: s.left += t.thickness; break;
+    case ABE_TOP: s.top += t.thickness; break;
+    case ABE_RIGHT: s.right -= t.thickness; break;
+    default: s.bottom -= t.thickness; break;
+  }
+  return s;
+}
+
+}  // namespace
+
+bool MoveTaskbar(UINT edge, LONG thickness) {
+  RECT screen = Screen();
+  LONG room = (edge == ABE_LEFT || edge == ABE_RIGHT) ? screen.right - screen.left : screen.bottom - screen.top;
+  if (edge > ABE_BOTTOM || thickness <= 0 || thickness >= room) return false;
+  std::error_code ignored;
+  std::filesystem::create_directories(TaskbarFile().parent_path(), ignored);
+  auto partial = TaskbarFile();
+  partial += ".new";
+  std::ofstream(partial, std::ios::trunc) << edge << ' ' << thickness << '\n';
+  std::filesystem::rename(partial, TaskbarFile(), ignored);
+  RECT area = Rest(Taskbar{edge, thickness});
+  return SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, SPIF_SENDCHANGE) != FALSE;
+}
+
+}  // namespace korla::shell
+
+UINT_PTR WINAPI SHAppBarMessage(DWORD message, PAPPBARDATA data) {
+  if (message != ABM_GETTASKBARPOS || !data || data->cbSize != sizeof(APPBARDATA)) return FALSE;
+  auto taskbar = korla::shell::ReadTaskbar();
+  data->uEdge = taskbar.edge;
+  data->rc = korla::shell::Strip(taskbar);
+  return TRUE;
+}

@@ -1,0 +1,50 @@
+#include "platform/user/animation.h"
+
+#include "platform/kernel/clock.h"
+#include "platform/user/window.h"
+#include "platform/user/window_table.h"
+
+namespace {
+
+bool ValidFlags(DWORD flags, DWORD style) {
+  constexpr DWORD kHorizontal = AW_HOR_POSITIVE | AW_HOR_NEGATIVE, kVertical = AW_VER_POSITIVE | AW_VER_NEGATIVE;
+  if ((flags & kHorizontal) == kHorizontal || (flags & kVertical) == kVertical) return false;
+  if ((flags & AW_HIDE) && (flags & AW_ACTIVATE)) return false;
+  if ((flags & AW_BLEND) && (style & WS_CHILD)) return false;
+  // A roll (the default) or a slide runs in a direction; fading and growing from the centre need none.
+  if (!(flags & (AW_BLEND | AW_CENTER)) && !(flags & (kHorizontal | kVertical))) return false;
+  bool visible = style & WS_VISIBLE;
+  return (flags & AW_HIDE) ? visible : !visible;
+}
+
+}  // namespace
+
+BOOL WINAPI AnimateWindow(HWND window, DWORD time, DWORD flags) {
+  DWORD style;
+  {
+    auto found = korla::user::WindowOrError(window);
+    if (!found) return FALSE;
+    std::lock_guard guard(korla::user::TableLock());
+    if (found->threadId != GetCurrentThreadId()) {
+      SetLastError(ERROR_SUCCESS);
+      return FALSE;
+    }
+    style = found->style;
+  }
+  if (!ValidFlags(flags, style)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  korla::clock::SleepMs(time);
+  ShowWindow(window, (flags & AW_HIDE) ? SW_HIDE : (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
+  return TRUE;
+}
+
+BOOL WINAPI DrawAnimatedRects(HWND window, int animation, const RECT* from, const RECT* to) {
+  if (window && !IsWindow(window)) return FALSE;
+  if (!from || !to || (animation != IDANI_OPEN && animation != IDANI_CAPTION)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
