@@ -89,7 +89,7 @@ class MirroringTest : public korla::testing::MachineTest {
 };
 
 TEST_F(MirroringTest, AMirroredDialogPlacesItsControlsFromTheRightAndMapsPointsAsWindowsDoes) {
-  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(104), nullptr, PlainProc, 0);
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(105), nullptr, PlainProc, 0);
   ASSERT_NE(dialog, nullptr);
   RECT client{};
   GetClientRect(dialog, &client);
@@ -167,7 +167,7 @@ TEST_F(MirroringTest, AMirroredDialogPlacesItsControlsFromTheRightAndMapsPointsA
 }
 
 TEST_F(MirroringTest, APictureShowsTheMirroredDialogFromTheRight) {
-  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(104), nullptr, PlainProc, 0);
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(105), nullptr, PlainProc, 0);
   ASSERT_NE(dialog, nullptr);
   SetDlgItemTextW(dialog, 1001, u"Office");
   CheckDlgButton(dialog, 1004, BST_CHECKED);
