@@ -59,6 +59,11 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_GETDLGCODE:
       return DLGC_STATIC;
+    case WM_NCHITTEST:
+      // Only a static that reports clicks takes the mouse; the others let it
+      // through to what lies beneath.
+      if (!(GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY)) return HTTRANSPARENT;
+      return DefWindowProcW(control, message, wParam, lParam);
     case STM_SETIMAGE:
     case STM_SETICON:
       return reinterpret_cast<LRESULT>(
@@ -83,7 +88,7 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-const SystemClass kStaticClass(u"Static", StaticProc, kControlExtra);
+const SystemClass kStaticClass(u"Static", StaticProc, kControlExtra, 0, CS_DBLCLKS);
 
 }  // namespace
 }  // namespace korla::user
