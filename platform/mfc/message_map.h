@@ -124,6 +124,16 @@ struct AFX_MSGMAP {
 #define ON_WM_LBUTTONDOWN() KORLA_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() KORLA_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
 #define ON_WM_MOUSEMOVE() KORLA_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
+#define ON_WM_LBUTTONDBLCLK() KORLA_MOUSE_ENTRY(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() KORLA_MOUSE_ENTRY(WM_RBUTTONDOWN, OnRButtonDown)
+#define ON_WM_RBUTTONUP() KORLA_MOUSE_ENTRY(WM_RBUTTONUP, OnRButtonUp)
+#define ON_WM_SETCURSOR()                                                                                    \
+  KORLA_MSGMAP_ENTRY(WM_SETCURSOR, 0, 0, 0, nullptr,                                                         \
+                     call.result = self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)), \
+                                                     LOWORD(call.lParam), HIWORD(call.lParam)))
+#define ON_WM_CAPTURECHANGED()                                \
+  KORLA_MSGMAP_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, nullptr,     \
+                     self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam))))
 #define ON_WM_CHAR()                                                                             \
   KORLA_MSGMAP_ENTRY(WM_CHAR, 0, 0, 0, nullptr,                                                  \
                      self->OnChar(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam)))
@@ -137,6 +147,7 @@ struct AFX_MSGMAP {
   KORLA_MSGMAP_ENTRY(WM_DEVICECHANGE, 0, 0, 0, nullptr,                                             \
                      call.result = self->OnDeviceChange(static_cast<UINT>(call.wParam),             \
                                                         static_cast<DWORD_PTR>(call.lParam)))
+#define ON_WM_ENTERSIZEMOVE() KORLA_MSGMAP_ENTRY(WM_ENTERSIZEMOVE, 0, 0, 0, nullptr, self->OnEnterSizeMove())
 #define ON_WM_EXITSIZEMOVE() KORLA_MSGMAP_ENTRY(WM_EXITSIZEMOVE, 0, 0, 0, nullptr, self->OnExitSizeMove())
 #define ON_WM_HELPINFO()                        \
   KORLA_MSGMAP_ENTRY(WM_HELP, 0, 0, 0, nullptr, \

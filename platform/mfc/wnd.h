@@ -10,6 +10,7 @@
 #include "platform/mfc/wide_string.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
+#include "platform/user/mouse.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -108,6 +109,8 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void UpdateWindow() { ::UpdateWindow(m_hWnd); }
   DWORD GetStyle() const { return static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)); }
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure) { return ::SetTimer(m_hWnd, id, elapse, procedure); }
+  CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+  static CWnd* GetCapture() { return FromHandle(::GetCapture()); }
   BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
   HWND m_hWnd = nullptr;
@@ -128,12 +131,18 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonUp(UINT flags, CPoint point);
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  void OnCaptureChanged(CWnd* window);
   void OnChar(UINT c, UINT repeat, UINT flags);
   LRESULT OnNcHitTest(CPoint point);
   HCURSOR OnQueryDragIcon();
   void OnMouseHover(UINT flags, CPoint point);
   void OnMouseLeave();
   BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
+  void OnEnterSizeMove();
   void OnExitSizeMove();
   BOOL OnHelpInfo(HELPINFO* info);
 
