@@ -40,11 +40,23 @@ std::unordered_map<DWORD, ThreadCursor>& Cursors() {
   return *cursors;
 }
 
+// A thread's state goes when the thread ends, as thread ids come again.
+struct ForgetOnExit {
+  DWORD threadId = 0;
+  ~ForgetOnExit() {
+    if (!threadId) return;
+    std::lock_guard guard(CursorsLock());
+    Cursors().erase(threadId);
+  }
+};
+thread_local ForgetOnExit t_forget;
+
 // Changes the calling thread's cursor state and, when the pointer is over one
 // of its windows, what the pointer shows.
 ThreadCursor ChangeThreadCursor(const std::function<void(ThreadCursor&)>& change) {
   ThreadCursor before, after;
   DWORD threadId = GetCurrentThreadId();
+  t_forget.threadId = threadId;
   {
     std::lock_guard guard(CursorsLock());
     auto& state = Cursors()[threadId];

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/gdi/dc.h"
@@ -58,9 +59,10 @@ PointerState ReadPointer() { return LockedFile(LOCK_SH).Read(); }
 
 PointerState ChangePointer(const std::function<void(PointerState&)>& change) {
   LockedFile file(LOCK_EX);
-  PointerState state = file.Read();
+  PointerState before = file.Read();
+  PointerState state = before;
   change(state);
-  file.Write(state);
+  if (std::memcmp(&before, &state, sizeof state) != 0) file.Write(state);
   return state;
 }
 
