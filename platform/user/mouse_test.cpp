@@ -135,11 +135,14 @@ std::vector<UINT> Messages(const std::vector<MSG>& log, const std::vector<UINT>&
   return messages;
 }
 
-std::optional<MSG> First(const std::vector<MSG>& log, UINT message) {
+// The first `message` of the log; all zero when there is none.
+MSG First(const std::vector<MSG>& log, UINT message) {
   for (const MSG& m : log)
     if (m.message == message) return m;
-  return std::nullopt;
+  return MSG{};
 }
+
+bool Has(const std::vector<MSG>& log, UINT message) { return First(log, message).message == message; }
 
 POINT ScreenPoint(HWND window, POINT client) {
   ClientToScreen(window, &client);
@@ -229,7 +232,7 @@ TEST_F(MouseTest, TheWindowUnderThePointerGetsItsMessagesInClientCoordinates) {
   EXPECT_TRUE(GetCursorPos(&at));
   EXPECT_TRUE(at == ScreenPoint(parent, POINT{200, 150}));
   auto log = parentProbe.Take();
-  EXPECT_EQ(Messages(log), (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE}));
+  ASSERT_EQ(Messages(log), (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE}));
   EXPECT_EQ(log[1].wParam, reinterpret_cast<WPARAM>(parent));
   EXPECT_EQ(log[1].lParam, MAKELONG(HTCLIENT, WM_MOUSEMOVE));
   EXPECT_EQ(log[2].wParam, 0u);
@@ -241,18 +244,18 @@ TEST_F(MouseTest, TheWindowUnderThePointerGetsItsMessagesInClientCoordinates) {
   log = childProbe.Take();
   const std::vector<UINT> click{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
   EXPECT_EQ(Messages(log, click), click);
-  EXPECT_EQ(First(log, WM_LBUTTONDOWN)->wParam, static_cast<WPARAM>(MK_LBUTTON));
-  EXPECT_EQ(First(log, WM_LBUTTONDOWN)->lParam, MAKELONG(5, 6));
-  EXPECT_EQ(First(log, WM_LBUTTONUP)->wParam, 0u);
+  EXPECT_EQ(First(log, WM_LBUTTONDOWN).wParam, static_cast<WPARAM>(MK_LBUTTON));
+  EXPECT_EQ(First(log, WM_LBUTTONDOWN).lParam, MAKELONG(5, 6));
+  EXPECT_EQ(First(log, WM_LBUTTONUP).wParam, 0u);
   auto parentLog = parentProbe.Take();
-  EXPECT_EQ(Messages(parentLog), (std::vector<UINT>{WM_SETCURSOR, WM_SETCURSOR, WM_SETCURSOR}));
+  ASSERT_EQ(Messages(parentLog), (std::vector<UINT>{WM_SETCURSOR, WM_SETCURSOR, WM_SETCURSOR}));
   EXPECT_EQ(parentLog[1].wParam, reinterpret_cast<WPARAM>(child));
   EXPECT_EQ(parentLog[1].lParam, MAKELONG(HTCLIENT, WM_LBUTTONDOWN));
 
   ASSERT_TRUE(automation::ClickAt(child, POINT{5, 6}, automation::MouseButton::kRight));
   log = childProbe.Take();
   EXPECT_EQ(Messages(log, {WM_RBUTTONDOWN, WM_RBUTTONUP}), (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
-  EXPECT_EQ(First(log, WM_RBUTTONDOWN)->wParam, static_cast<WPARAM>(MK_RBUTTON));
+  EXPECT_EQ(First(log, WM_RBUTTONDOWN).wParam, static_cast<WPARAM>(MK_RBUTTON));
 
   // Only a class that asks for double clicks gets them.
   const std::vector<UINT> buttons{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
@@ -266,16 +269,16 @@ TEST_F(MouseTest, TheWindowUnderThePointerGetsItsMessagesInClientCoordinates) {
   POINT caption = ScreenPoint(parent, POINT{150, -10});
   ASSERT_TRUE(automation::MoveMouse(parent, POINT{150, -10}));
   log = parentProbe.Take();
-  ASSERT_TRUE(First(log, WM_NCMOUSEMOVE));
-  EXPECT_EQ(First(log, WM_NCMOUSEMOVE)->wParam, static_cast<WPARAM>(HTCAPTION));
-  EXPECT_EQ(First(log, WM_NCMOUSEMOVE)->lParam, MAKELONG(caption.x, caption.y));
-  EXPECT_FALSE(First(log, WM_MOUSEMOVE));
+  ASSERT_TRUE(Has(log, WM_NCMOUSEMOVE));
+  EXPECT_EQ(First(log, WM_NCMOUSEMOVE).wParam, static_cast<WPARAM>(HTCAPTION));
+  EXPECT_EQ(First(log, WM_NCMOUSEMOVE).lParam, MAKELONG(caption.x, caption.y));
+  EXPECT_FALSE(Has(log, WM_MOUSEMOVE));
   EXPECT_EQ(automation::ReadCursor(), LoadCursorW(nullptr, IDC_ARROW));
   ASSERT_TRUE(automation::DoubleClickAt(parent, POINT{-2, 50}));  // the sizing border
   log = parentProbe.Take();
   EXPECT_EQ(Messages(log, {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK}),
             (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP}));
-  EXPECT_EQ(First(log, WM_NCLBUTTONDOWN)->wParam, static_cast<WPARAM>(HTLEFT));
+  EXPECT_EQ(First(log, WM_NCLBUTTONDOWN).wParam, static_cast<WPARAM>(HTLEFT));
   EXPECT_EQ(automation::ReadCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
 }
 
@@ -402,8 +405,8 @@ TEST_F(MouseTest, AButtonCapturesTheMouseFromPressToRelease) {
   ASSERT_TRUE(automation::ClickAt(button, POINT{40, 15}));
   log = probe.Take();
   EXPECT_EQ(Messages(log, {WM_COMMAND}), std::vector<UINT>{});
-  ASSERT_TRUE(First(log, WM_LBUTTONDOWN)) << "a disabled control passes the click to its parent";
-  EXPECT_EQ(First(log, WM_LBUTTONDOWN)->lParam, MAKELONG(60, 35));
+  ASSERT_TRUE(Has(log, WM_LBUTTONDOWN)) << "a disabled control passes the click to its parent";
+  EXPECT_EQ(First(log, WM_LBUTTONDOWN).lParam, MAKELONG(60, 35));
 }
 
 TEST_F(MouseTest, APressActivatesItsWindowAsWmMouseActivateSays) {
@@ -417,11 +420,11 @@ TEST_F(MouseTest, APressActivatesItsWindowAsWmMouseActivateSays) {
   auto log = firstProbe.Take();
   EXPECT_EQ(Messages(log, {WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN}),
             (std::vector<UINT>{WM_SETCURSOR, WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN, WM_SETCURSOR}));
-  EXPECT_EQ(First(log, WM_MOUSEACTIVATE)->wParam, reinterpret_cast<WPARAM>(first));
-  EXPECT_EQ(First(log, WM_MOUSEACTIVATE)->lParam, MAKELONG(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(First(log, WM_MOUSEACTIVATE).wParam, reinterpret_cast<WPARAM>(first));
+  EXPECT_EQ(First(log, WM_MOUSEACTIVATE).lParam, MAKELONG(HTCLIENT, WM_LBUTTONDOWN));
   EXPECT_EQ(GetForegroundWindow(), first);
   ASSERT_TRUE(automation::ClickAt(first, POINT{150, 50}));
-  EXPECT_FALSE(First(firstProbe.Take(), WM_MOUSEACTIVATE)) << "already in front";
+  EXPECT_FALSE(Has(firstProbe.Take(), WM_MOUSEACTIVATE)) << "already in front";
 
   // A child lets its parent decide; the parent here keeps its window behind
   // and eats the press.
@@ -429,16 +432,16 @@ TEST_F(MouseTest, APressActivatesItsWindowAsWmMouseActivateSays) {
   firstProbe.mouseActivateAnswer = MA_NOACTIVATEANDEAT;
   ASSERT_TRUE(automation::ClickAt(child, POINT{5, 5}));
   log = childProbe.Take();
-  EXPECT_TRUE(First(log, WM_MOUSEACTIVATE));
+  EXPECT_TRUE(Has(log, WM_MOUSEACTIVATE));
   EXPECT_EQ(Messages(log, {WM_LBUTTONDOWN, WM_LBUTTONUP}), std::vector<UINT>{WM_LBUTTONUP});
-  EXPECT_TRUE(First(firstProbe.Take(), WM_MOUSEACTIVATE));
+  EXPECT_TRUE(Has(firstProbe.Take(), WM_MOUSEACTIVATE));
   EXPECT_EQ(GetForegroundWindow(), second);
 
   // A disabled window, such as the owner of a modal dialog, takes no input.
   EnableWindow(first, FALSE);
   ASSERT_TRUE(automation::ClickAt(first, POINT{150, 50}));
   log = firstProbe.Take();
-  EXPECT_EQ(Messages(log), (std::vector<UINT>{WM_SETCURSOR, WM_SETCURSOR, WM_SETCURSOR}));
+  ASSERT_EQ(Messages(log), (std::vector<UINT>{WM_SETCURSOR, WM_SETCURSOR, WM_SETCURSOR}));
   EXPECT_EQ(static_cast<short>(LOWORD(log[1].lParam)), HTERROR);
   EXPECT_EQ(HIWORD(log[1].lParam), static_cast<WORD>(WM_LBUTTONDOWN));
   EXPECT_EQ(WindowFromPoint(ScreenPoint(first, POINT{150, 50})), nullptr);
@@ -459,7 +462,7 @@ TEST_F(MouseTest, LeaveAndHoverAreNoticedOnTheMachinesClock) {
   ASSERT_TRUE(automation::Hover(child, POINT{10, 10}));
   auto log = childProbe.Take();
   EXPECT_EQ(Messages(log, tracking), std::vector<UINT>{WM_MOUSEHOVER});
-  EXPECT_EQ(First(log, WM_MOUSEHOVER)->lParam, MAKELONG(10, 10));
+  EXPECT_EQ(First(log, WM_MOUSEHOVER).lParam, MAKELONG(10, 10));
   ASSERT_TRUE(automation::Hover(child, POINT{10, 10}));
   EXPECT_EQ(Messages(childProbe.Take(), tracking), std::vector<UINT>{}) << "one hover for each request";
 
@@ -543,8 +546,8 @@ TEST_F(MouseTest, AWindowWhoseBodyAnswersHtCaptionIsDraggedByIt) {
   EXPECT_EQ(std::vector<UINT>(sequence.end() - 2, sequence.end()), (std::vector<UINT>{WM_CAPTURECHANGED, WM_EXITSIZEMOVE}));
   for (std::size_t i = 3; i + 2 < sequence.size(); ++i)
     EXPECT_EQ(sequence[i], (i % 2) ? WM_MOVING : WM_MOVE) << "the window follows the pointer, asked each time";
-  EXPECT_EQ(First(log, WM_NCLBUTTONDOWN)->wParam, static_cast<WPARAM>(HTCAPTION));
-  EXPECT_EQ(First(log, WM_SYSCOMMAND)->wParam, static_cast<WPARAM>(SC_MOVE | HTCAPTION));
+  EXPECT_EQ(First(log, WM_NCLBUTTONDOWN).wParam, static_cast<WPARAM>(HTCAPTION));
+  EXPECT_EQ(First(log, WM_SYSCOMMAND).wParam, static_cast<WPARAM>(SC_MOVE | HTCAPTION));
 
   // The window may hold itself back while it is dragged.
   probe.holdVertically = true;
