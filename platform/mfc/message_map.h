@@ -133,6 +133,16 @@ struct AFX_MSGMAP {
 #define ON_WM_LBUTTONDOWN() KORLA_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() KORLA_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
 #define ON_WM_MOUSEMOVE() KORLA_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
+#define ON_WM_LBUTTONDBLCLK() KORLA_MOUSE_ENTRY(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() KORLA_MOUSE_ENTRY(WM_RBUTTONDOWN, OnRButtonDown)
+#define ON_WM_RBUTTONUP() KORLA_MOUSE_ENTRY(WM_RBUTTONUP, OnRButtonUp)
+#define ON_WM_SETCURSOR()                                                                                    \
+  KORLA_MSGMAP_ENTRY(WM_SETCURSOR, 0, 0, 0, nullptr,                                                         \
+                     call.result = self->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)), \
+                                                     LOWORD(call.lParam), HIWORD(call.lParam)))
+#define ON_WM_CAPTURECHANGED()                                \
+  KORLA_MSGMAP_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, nullptr,     \
+                     self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam))))
 #define ON_WM_CHAR()                                                                             \
   KORLA_MSGMAP_ENTRY(WM_CHAR, 0, 0, 0, nullptr,                                                  \
                      self->OnChar(static_cast<UINT>(call.wParam), LOWORD(call.lParam), HIWORD(call.lParam)))
@@ -149,6 +159,7 @@ struct AFX_MSGMAP {
 #define ON_WM_SETTINGCHANGE()                                 \
   KORLA_MSGMAP_ENTRY(WM_SETTINGCHANGE, 0, 0, 0, nullptr,      \
                      self->OnSettingChange(static_cast<UINT>(call.wParam), reinterpret_cast<LPCWSTR>(call.lParam)))
+#define ON_WM_ENTERSIZEMOVE() KORLA_MSGMAP_ENTRY(WM_ENTERSIZEMOVE, 0, 0, 0, nullptr, self->OnEnterSizeMove())
 #define ON_WM_EXITSIZEMOVE() KORLA_MSGMAP_ENTRY(WM_EXITSIZEMOVE, 0, 0, 0, nullptr, self->OnExitSizeMove())
 #define ON_WM_DRAWITEM()                                                                           \
   KORLA_MSGMAP_ENTRY(WM_DRAWITEM, 0, 0, 0, nullptr,                                                \

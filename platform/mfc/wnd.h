@@ -11,6 +11,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
+#include "platform/user/mouse.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -120,6 +121,8 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
     return reinterpret_cast<HICON>(SendMessageW(m_hWnd, WM_GETICON, bigIcon ? ICON_BIG : ICON_SMALL, 0));
   }
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC procedure) { return ::SetTimer(m_hWnd, id, elapse, procedure); }
+  CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+  static CWnd* GetCapture() { return FromHandle(::GetCapture()); }
   BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
   HWND m_hWnd = nullptr;
@@ -140,6 +143,11 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonUp(UINT flags, CPoint point);
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  void OnCaptureChanged(CWnd* window);
   void OnChar(UINT c, UINT repeat, UINT flags);
   LRESULT OnNcHitTest(CPoint point);
   HCURSOR OnQueryDragIcon();
@@ -147,6 +155,7 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void OnMouseLeave();
   BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
   void OnSettingChange(UINT flags, LPCWSTR section);
+  void OnEnterSizeMove();
   void OnExitSizeMove();
   BOOL OnHelpInfo(HELPINFO* info);
   // Hand the request to the control's object when it has one, else to the window's own handling.

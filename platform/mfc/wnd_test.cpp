@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mfc/mfc.h"
 #include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
 
 namespace {
 
@@ -115,7 +118,20 @@ class CStandardHandlers : public CWnd {
     log.push_back("device " + std::to_string(eventType) + " " + std::to_string(data));
     return TRUE;
   }
+  void OnEnterSizeMove() { log.push_back("entersizemove"); }
   void OnExitSizeMove() { log.push_back("exitsizemove"); }
+  static std::string Point(UINT flags, CPoint point) {
+    return std::to_string(flags) + " " + std::to_string(point.x) + "," + std::to_string(point.y);
+  }
+  void OnLButtonDblClk(UINT flags, CPoint point) { log.push_back("dblclk " + Point(flags, point)); }
+  void OnRButtonDown(UINT flags, CPoint point) { log.push_back("rdown " + Point(flags, point)); }
+  void OnRButtonUp(UINT flags, CPoint point) { log.push_back("rup " + Point(flags, point)); }
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
+    log.push_back(std::string("setcursor ") + (window == this ? "self " : "another ") + std::to_string(hitTest) + " " +
+                  std::to_string(message));
+    return TRUE;
+  }
+  void OnCaptureChanged(CWnd* window) { log.push_back(std::string("capturechanged ") + (window ? "to one" : "to none")); }
   BOOL OnHelpInfo(HELPINFO* info) {
     log.push_back("help " + std::to_string(info->iCtrlId) + " " + std::to_string(info->MousePos.x));
     return TRUE;
@@ -128,8 +144,14 @@ ON_WM_QUERYDRAGICON()
 ON_WM_MOUSEHOVER()
 ON_WM_MOUSELEAVE()
 ON_WM_DEVICECHANGE()
+ON_WM_ENTERSIZEMOVE()
 ON_WM_EXITSIZEMOVE()
 ON_WM_HELPINFO()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_SETCURSOR()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 TEST_F(MessageMaps, StandardHandlersGetTheirArgumentsAndAnswer) {
@@ -148,7 +170,13 @@ TEST_F(MessageMaps, StandardHandlersGetTheirArgumentsAndAnswer) {
       {WM_MOUSEHOVER, 1, MAKELONG(3, 4), 0, "hover 1 3,4"},
       {WM_MOUSELEAVE, 0, 0, 0, "leave"},
       {WM_DEVICECHANGE, 7, 0, TRUE, "device 7 0"},
+      {WM_ENTERSIZEMOVE, 0, 0, 0, "entersizemove"},
       {WM_EXITSIZEMOVE, 0, 0, 0, "exitsizemove"},
+      {WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELONG(5, 6), 0, "dblclk 1 5,6"},
+      {WM_RBUTTONDOWN, MK_RBUTTON, MAKELONG(3, 4), 0, "rdown 2 3,4"},
+      {WM_RBUTTONUP, 0, MAKELONG(3, 4), 0, "rup 0 3,4"},
+      {WM_SETCURSOR, reinterpret_cast<WPARAM>(window.m_hWnd), MAKELONG(HTCAPTION, WM_LBUTTONDOWN), TRUE, "setcursor self 2 513"},
+      {WM_CAPTURECHANGED, 0, 0, 0, "capturechanged to none"},
       {WM_HELP, 0, reinterpret_cast<LPARAM>(&help), TRUE, "help 1009 7"},
   };
   for (const Case& c : cases) {
@@ -157,6 +185,47 @@ TEST_F(MessageMaps, StandardHandlersGetTheirArgumentsAndAnswer) {
     EXPECT_EQ(window.log, std::vector<std::string>{c.logged});
   }
   EXPECT_TRUE(window.DestroyWindow());
+}
+
+// Dragged by its body, as a caption-less dialog is.
+class CDraggedByBody : public CWnd {
+ public:
+  std::vector<std::string> log;
+
+ protected:
+  LRESULT OnNcHitTest(CPoint point) {
+    LRESULT code = CWnd::OnNcHitTest(point);
+    return code == HTCLIENT ? HTCAPTION : code;
+  }
+  void OnEnterSizeMove() { log.push_back("enter"); }
+  void OnExitSizeMove() { log.push_back("exit"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CDraggedByBody, CWnd)
+ON_WM_NCHITTEST()
+ON_WM_ENTERSIZEMOVE()
+ON_WM_EXITSIZEMOVE()
+END_MESSAGE_MAP()
+
+TEST_F(MessageMaps, AWindowAnsweringHtCaptionForItsBodyIsDraggedByIt) {
+  CDraggedByBody window;
+  std::atomic<DWORD> threadId{0};
+  std::thread ui([&] {
+    window.CreateEx(0, nullptr, u"body", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr, nullptr);
+    threadId = GetCurrentThreadId();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    window.DestroyWindow();
+  });
+  while (!threadId) std::this_thread::yield();
+  EXPECT_TRUE(korla::automation::Drag(window, POINT{20, 20}, POINT{70, 50}));
+  CRect rect;
+  window.GetWindowRect(rect);
+  PostThreadMessageW(threadId, WM_QUIT, 0, 0);
+  ui.join();
+  EXPECT_EQ(rect.left, 350);
+  EXPECT_EQ(rect.top, 330);
+  EXPECT_EQ(window.log, (std::vector<std::string>{"enter", "exit"}));
 }
 
 TEST_F(MessageMaps, ObjectsLetGoOfDestroyedWindows) {

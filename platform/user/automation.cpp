@@ -16,7 +16,11 @@
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
+#include "platform/user/mouse.h"
+#include "platform/user/mouse_input.h"
+#include "platform/user/mouse_tracking.h"
 #include "platform/user/picture.h"
+#include "platform/user/pointer.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
 #include "platform/user/syslink.h"
@@ -135,18 +139,34 @@ HWND ControlOf(HWND window, int id) {
   return search.visible ? search.visible : search.hidden;
 }
 
-// Posts a mouse click to a control and waits for its thread to handle it.
-bool PostClick(HWND control) {
+constexpr int kDragSteps = 4;
+
+// Sends mouse events at a point of a window of this process, each handled
+// before the next.
+bool MouseAt(HWND window, POINT point, std::initializer_list<user::MouseEvent> events) {
+  if (!IsWindow(window)) return false;
+  ClientToScreen(window, &point);
+  for (auto event : events)
+    if (!user::SendMouseInput(event, point, true)) return false;
+  return true;
+}
+
+constexpr auto kClick = {user::MouseEvent::kMove, user::MouseEvent::kLeftDown, user::MouseEvent::kLeftUp};
+
+// Clicks a control where a person would and waits for its thread to handle it.
+bool ClickControl(HWND control) {
   if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
-  DWORD threadId = ThreadOf(control);
-  LPARAM point = 0;
+  RECT target{};
+  GetClientRect(control, &target);
   RECT link{};  // a link control is clicked on its first link
   if (text::EqualsNoCase(ClassOf(control), WC_LINK) && SendMessageW(control, user::kLinkRectMessage, 0, reinterpret_cast<LPARAM>(&link)))
-    point = MAKELONG((link.left + link.right) / 2, (link.top + link.bottom) / 2);
-  PostMessageW(control, WM_LBUTTONDOWN, 1, point);
-  PostMessageW(control, WM_LBUTTONUP, 0, point);
-  return SettleThread(threadId, control, kDefaultTimeout);
+    target = link;
+  return MouseAt(control, POINT{(target.left + target.right) / 2, (target.top + target.bottom) / 2}, kClick);
 }
+
+// A point travels to another process packed as a Windows LPARAM packs it.
+std::uint32_t Packed(POINT point) { return static_cast<std::uint32_t>(MAKELONG(point.x, point.y)); }
+POINT Unpacked(std::uint32_t value) { return POINT{GET_X_LPARAM(value), GET_Y_LPARAM(value)}; }
 
 HWND FocusOfThreadOf(HWND window) {
   DWORD threadId = GetWindowThreadProcessId(window, nullptr);
@@ -199,6 +219,11 @@ enum class Op : std::uint32_t {
   kChooseMenuItem,
   kChooseMenuPath,
   kSubMenuWindow,
+  kMoveMouse,
+  kClickAt,
+  kDoubleClickAt,
+  kDrag,
+  kHover,
 };
 
 void WriteControl(user::WireWriter& out, const Control& control) {
@@ -340,7 +365,7 @@ bool SetText(HWND window, int id, std::u16string_view text) {
 
 bool Click(HWND window, int id) {
   if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kClick, id));
-  return PostClick(ControlOf(window, id));
+  return ClickControl(ControlOf(window, id));
 }
 
 bool Check(HWND window, int id, UINT state) {
@@ -348,7 +373,7 @@ bool Check(HWND window, int id, UINT state) {
   HWND control = ControlOf(window, id);
   for (int tries = 0; control && tries < 3; ++tries) {
     if (static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0)) == state) return true;
-    if (!PostClick(control)) return false;
+    if (!ClickControl(control)) return false;
   }
   return control && static_cast<UINT>(SendMessageW(control, BM_GETCHECK, 0, 0)) == state;
 }
@@ -396,6 +421,54 @@ bool Type(HWND window, std::u16string_view text) {
   for (char16_t c : text)
     if (!PostMessageW(focus, WM_CHAR, c, 1)) return false;
   return SettleThread(threadId, focus, kDefaultTimeout);
+}
+
+bool MoveMouse(HWND window, POINT point) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kMoveMouse, static_cast<int>(Packed(point))));
+  return MouseAt(window, point, {user::MouseEvent::kMove});
+}
+
+bool ClickAt(HWND window, POINT point, MouseButton button) {
+  if (user::remote::OwnerOf(window))
+    return ForwardedOk(Forward(window, Op::kClickAt, static_cast<int>(Packed(point)), static_cast<std::uint32_t>(button)));
+  if (button == MouseButton::kLeft) return MouseAt(window, point, kClick);
+  return MouseAt(window, point, {user::MouseEvent::kMove, user::MouseEvent::kRightDown, user::MouseEvent::kRightUp});
+}
+
+bool DoubleClickAt(HWND window, POINT point) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kDoubleClickAt, static_cast<int>(Packed(point))));
+  using user::MouseEvent;
+  return MouseAt(window, point,
+                 {MouseEvent::kMove, MouseEvent::kLeftDown, MouseEvent::kLeftUp, MouseEvent::kLeftDoubleDown, MouseEvent::kLeftUp});
+}
+
+bool Drag(HWND window, POINT from, POINT to) {
+  if (user::remote::OwnerOf(window))
+    return ForwardedOk(Forward(window, Op::kDrag, static_cast<int>(Packed(from)), Packed(to)));
+  if (!IsWindow(window)) return false;
+  ClientToScreen(window, &from);
+  ClientToScreen(window, &to);
+  bool handled = user::SendMouseInput(user::MouseEvent::kMove, from, true) &&
+                 user::SendMouseInput(user::MouseEvent::kLeftDown, from, true);
+  for (int step = 1; handled && step <= kDragSteps; ++step)
+    handled = user::SendMouseInput(
+        user::MouseEvent::kMove, POINT{from.x + (to.x - from.x) * step / kDragSteps, from.y + (to.y - from.y) * step / kDragSteps},
+        true);
+  // The button goes up in any case, so that no capture outlives the drag.
+  return user::SendMouseInput(user::MouseEvent::kLeftUp, to, true) && handled;
+}
+
+bool Hover(HWND window, POINT point) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kHover, static_cast<int>(Packed(point))));
+  if (!MoveMouse(window, point)) return false;
+  HWND under = user::ReadPointer().under;
+  clock::SleepMs(user::HoverRemaining(under).value_or(user::kDefaultHoverTime));
+  return !under || Settle(under);
+}
+
+HCURSOR ReadCursor() {
+  auto pointer = user::ReadPointer();
+  return pointer.cursorHidden ? nullptr : pointer.cursor;
 }
 
 std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
@@ -572,10 +645,21 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
       return;
     }
     case Op::kSubMenuWindow: out.U64(reinterpret_cast<std::uint64_t>(SubMenuWindow(window))); return;
+    case Op::kMoveMouse: out.U32(MoveMouse(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
+    case Op::kClickAt:
+      out.U32(ClickAt(window, Unpacked(static_cast<std::uint32_t>(id)), static_cast<MouseButton>(state)));
+      return;
+    case Op::kDoubleClickAt: out.U32(DoubleClickAt(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
+    case Op::kDrag: out.U32(Drag(window, Unpacked(static_cast<std::uint32_t>(id)), Unpacked(state))); return;
+    case Op::kHover: out.U32(Hover(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
     case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
     case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
   }
   out.U32(0);
+}
+
+bool SettleInputThread(DWORD threadId, HWND window) {
+  return automation::SettleThread(threadId, window, automation::kDefaultTimeout);
 }
 
 }  // namespace korla::user

@@ -68,7 +68,8 @@ KORLA_EXPORT HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout 
 KORLA_EXPORT bool WaitFor(const std::function<bool()>& condition, DWORD timeout = kDefaultTimeout);
 
 KORLA_EXPORT bool SetText(HWND window, int id, std::u16string_view text);
-// Clicks a control with the mouse: fails for a disabled or hidden control.
+// Clicks a control with the mouse, in its middle (a link control on its
+// first link): fails for a disabled or hidden control.
 KORLA_EXPORT bool Click(HWND window, int id);
 // Clicks a check box or radio button until it shows `state`.
 KORLA_EXPORT bool Check(HWND window, int id, UINT state);
@@ -79,6 +80,25 @@ KORLA_EXPORT bool ChooseItem(HWND window, int id, std::u16string_view item);
 KORLA_EXPORT bool PressKey(HWND window, WORD key);
 // Types characters into the window's thread's focus window.
 KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
+
+// The mouse, moved as a person moves it. Points are in the client
+// coordinates of `window`: the pointer goes to that point of the screen, and
+// the window under it (or the window that captured the mouse) gets the
+// messages. Each waits until they have been handled; false when `window` is
+// not there.
+enum class MouseButton { kLeft, kRight };
+KORLA_EXPORT bool MoveMouse(HWND window, POINT point);
+KORLA_EXPORT bool ClickAt(HWND window, POINT point, MouseButton button = MouseButton::kLeft);
+KORLA_EXPORT bool DoubleClickAt(HWND window, POINT point);
+// Presses the left button at `from`, moves the pointer to `to` in steps and
+// releases it there.
+KORLA_EXPORT bool Drag(HWND window, POINT from, POINT to);
+// Moves the pointer to the point and lets it rest there, on the machine's
+// clock, until the window under it has had its hover time.
+KORLA_EXPORT bool Hover(HWND window, POINT point);
+// The cursor the pointer shows (compare with LoadCursorW(nullptr, IDC_HAND));
+// nullptr when it is hidden.
+KORLA_EXPORT HCURSOR ReadCursor();
 
 // The items of a pop-up menu being tracked (a window of the class "#32768",
 // found with WaitForWindow(u"#32768", nullptr)).

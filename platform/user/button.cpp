@@ -13,6 +13,7 @@ namespace {
 struct ButtonState {
   UINT check = BST_UNCHECKED;
   bool pushed = false;
+  bool tracking = false;  // pressed with the mouse, which the button captured
   bool focused = false;
   HFONT font = nullptr;
   HANDLE bitmap = nullptr;
@@ -33,6 +34,19 @@ void CheckInGroup(HWND button) {
   while ((other = GetNextDlgGroupItem(parent, other, FALSE)) && other != button)
     if (Type(other) == BS_AUTORADIOBUTTON) SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
   SendMessageW(button, BM_SETCHECK, BST_CHECKED, 0);
+}
+
+bool Inside(HWND button, LPARAM point) {
+  RECT client{};
+  GetClientRect(button, &client);
+  int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+}
+
+// A double click on these is told to the parent instead of pressing them.
+bool ReportsDoubleClicks(HWND button) {
+  DWORD type = Type(button);
+  return type == BS_RADIOBUTTON || type == BS_OWNERDRAW || (GetWindowLongW(button, GWL_STYLE) & BS_NOTIFY);
 }
 
 void Click(HWND button, ButtonState& state) {
@@ -107,15 +121,34 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
     }
     case BM_GETIMAGE:
       return reinterpret_cast<LRESULT>(wParam == IMAGE_ICON ? state->icon : state->bitmap);
-    case WM_LBUTTONDOWN:
-      state->pushed = true;
-      SetFocus(button);
-      return 0;
-    case WM_LBUTTONUP:
-      if (state->pushed) {
-        state->pushed = false;
-        Click(button, *state);
+    case WM_NCHITTEST:
+      if (Type(button) == BS_GROUPBOX) return HTTRANSPARENT;
+      return DefWindowProcW(button, message, wParam, lParam);
+    case WM_LBUTTONDBLCLK:
+      if (ReportsDoubleClicks(button)) {
+        NotifyParent(button, BN_DOUBLECLICKED);
+        return 0;
       }
+      [[fallthrough]];
+    case WM_LBUTTONDOWN:
+      state->pushed = state->tracking = true;
+      SetFocus(button);
+      SetCapture(button);
+      return 0;
+    case WM_MOUSEMOVE:
+      // Held down, the button shows pushed while the pointer is on it.
+      if (state->tracking) state->pushed = Inside(button, lParam);
+      return 0;
+    case WM_LBUTTONUP: {
+      // Released on the button, it clicks; released elsewhere, it does not.
+      bool click = state->tracking && Inside(button, lParam);
+      state->pushed = state->tracking = false;
+      if (GetCapture() == button) ReleaseCapture();
+      if (click && IsWindow(button)) Click(button, *state);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (state->tracking) state->pushed = state->tracking = false;
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_SPACE) state->pushed = true;

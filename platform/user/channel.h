@@ -24,6 +24,7 @@ enum class Request : std::uint32_t {
   kSetForeground,
   kGetProp,
   kAutomation,
+  kPointer,
 };
 
 // Serves one request of another process: reads its body from `in`, writes

@@ -1,10 +1,12 @@
 #include "platform/user/classes.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
+#include "platform/user/mouse.h"
 #include "platform/user/remote.h"
 #include "platform/user/window.h"
 
@@ -41,13 +43,14 @@ std::shared_ptr<WindowClass> FindClassLocked(HINSTANCE instance, LPCWSTR name, b
 
 }  // namespace
 
-SystemClass::SystemClass(LPCWSTR name, WNDPROC procedure, int windowExtra, ATOM atom, UINT style) {
+SystemClass::SystemClass(LPCWSTR name, WNDPROC procedure, int windowExtra, ATOM atom, UINT style, LPCWSTR cursor) {
   auto windowClass = std::make_shared<WindowClass>();
   windowClass->name = text::View(name);
   windowClass->atom = atom ? atom : NextAtom();
   windowClass->procedure = procedure;
   windowClass->windowExtra = windowExtra;
   windowClass->style = style;
+  windowClass->cursor = LoadCursorW(nullptr, cursor);
   windowClass->system = true;
   std::lock_guard guard(TableLock());
   Classes().push_back(std::move(windowClass));
@@ -177,8 +180,24 @@ ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index) {
   switch (index) {
     case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(windowClass.procedure);
     case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(windowClass.icon);
+    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(windowClass.cursor);
     case GCL_STYLE: return windowClass.style;
     case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(windowClass.windowExtra);
     default: SetLastError(ERROR_INVALID_INDEX); return 0;
+  }
+}
+
+ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
+  std::unique_lock lock(TableLock());
+  auto found = FindWindowLockedOrError(window);
+  if (!found) return 0;
+  auto& windowClass = *found->windowClass;
+  switch (index) {
+    case GCLP_HCURSOR:
+      return reinterpret_cast<ULONG_PTR>(std::exchange(windowClass.cursor, reinterpret_cast<HCURSOR>(value)));
+    default:
+      lock.unlock();
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
   }
 }

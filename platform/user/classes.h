@@ -4,14 +4,16 @@
 
 #include <memory>
 
+#include "platform/user/mouse.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
 
 // Registers a class of the layer at load time; `atom` is its fixed number
-// (0 for none), e.g. 0x8002 for "#32770".
+// (0 for none), e.g. 0x8002 for "#32770"; `cursor` a system cursor.
 struct SystemClass {
-  SystemClass(LPCWSTR name, WNDPROC procedure, int windowExtra, ATOM atom = 0, UINT style = 0);
+  SystemClass(LPCWSTR name, WNDPROC procedure, int windowExtra, ATOM atom = 0, UINT style = 0,
+              LPCWSTR cursor = IDC_ARROW);
 };
 
 // The class CreateWindowExW would use; sets ERROR_CANNOT_FIND_WND_CLASS when none.

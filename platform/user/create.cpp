@@ -8,6 +8,7 @@
 #include "platform/user/classes.h"
 #include "platform/user/focus.h"
 #include "platform/user/message.h"
+#include "platform/user/mouse_input.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
 #include "platform/user/window.h"
@@ -40,6 +41,7 @@ void SendDestroy(HWND handle) {
 void SendNcDestroyAndRemove(HWND handle) {
   for (HWND child : ChildrenOf(handle)) SendNcDestroyAndRemove(child);
   SendMessageW(handle, WM_NCDESTROY, 0, 0);
+  ForgetCapture(handle);
   std::lock_guard guard(TableLock());
   auto window = FindWindowLocked(handle);
   if (!window) return;

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
+#include "platform/user/default_mouse.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
@@ -85,6 +86,7 @@ LRESULT ControlColors(HDC dc, int background, int text) {
 using namespace korla::user;
 
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto answer = DefaultMouseMessage(window, message, wParam, lParam)) return *answer;
   switch (message) {
     case WM_NCCREATE:
       SetText(window, reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName);
@@ -134,8 +136,6 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
       return ControlColors(reinterpret_cast<HDC>(wParam), COLOR_BTNFACE, COLOR_BTNTEXT);
-    case WM_MOUSEACTIVATE:
-      return 1;  // MA_ACTIVATE
     case WM_SETICON:
       return SetIcon(window, wParam, reinterpret_cast<HICON>(lParam));
     case WM_GETICON:

@@ -276,7 +276,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
-const SystemClass kEditClass(u"Edit", EditProc, kControlExtra, 0, CS_DBLCLKS);
+const SystemClass kEditClass(u"Edit", EditProc, kControlExtra, 0, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace
 }  // namespace korla::user

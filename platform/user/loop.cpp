@@ -6,6 +6,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/message.h"
+#include "platform/user/mouse_tracking.h"
 #include "platform/user/queue.h"
 #include "platform/user/window_table.h"
 
@@ -40,6 +41,8 @@ bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool rem
   for (;;) {
     while (HandleOneSent(lock, *queue)) {
     }
+    // A due hover joins the posted messages before the markers are looked at.
+    auto hoverDue = PostDueHoverLocked(*queue);
     auto& posted = queue->posted;
     while (!posted.empty() && posted.front().message == kSettleMessage && posted.front().hwnd == nullptr) {
       posted.pop_front();
@@ -70,7 +73,7 @@ bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool rem
       if (window != reinterpret_cast<HWND>(-1) && TakePaintMessageLocked(queue->threadId, paintFilter, out)) return true;
     }
     auto now = std::chrono::steady_clock::now();
-    auto next = std::chrono::steady_clock::time_point::max();
+    auto next = hoverDue;
     for (auto& timer : queue->timers) {
       MSG tick{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), MessageTime(), {}, 0};
       if (timer.due <= now && MatchesLocked(tick, window, filterMin, filterMax)) {

@@ -8,6 +8,7 @@
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
 #include "platform/user/system_parameters.h"
+#include "platform/user/mouse.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -116,6 +117,45 @@ TEST_F(ProcessWindowsTest, AProgramBlockedInAModalDialogIsDrivenFromAnother) {
   EXPECT_TRUE(automation::WaitFor([&] { return Property(peer, u"Box") == IDCANCEL; }));
   EXPECT_TRUE(IsWindowEnabled(peer));
 
+  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(korla::testing::Wait(pid), 7);
+}
+
+TEST_F(ProcessWindowsTest, OnePointerServesEveryProgramOfTheMachine) {
+  int pid = korla::testing::Spawn({USER_TEST_PEER});
+  ASSERT_GT(pid, 0);
+  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  ASSERT_NE(peer, nullptr);
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
+  info.lpfnWndProc = DefWindowProcW;
+  info.lpszClassName = u"PointerNeighbour";
+  info.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  RegisterClassExW(&info);
+  HWND ours = CreateWindowExW(0, u"PointerNeighbour", u"", WS_POPUP | WS_VISIBLE, 700, 500, 200, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(ours, nullptr);
+
+  ASSERT_TRUE(automation::MoveMouse(peer, POINT{10, 12}));
+  EXPECT_EQ(Property(peer, u"Move"), static_cast<ULONG_PTR>(MAKELONG(10, 12)));
+  auto origin = static_cast<LPARAM>(Property(peer, u"Origin"));
+  POINT at{};
+  ASSERT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, GET_X_LPARAM(origin) + 10);
+  EXPECT_EQ(at.y, GET_Y_LPARAM(origin) + 12);
+  EXPECT_EQ(WindowFromPoint(at), peer);
+  EXPECT_EQ(automation::ReadCursor(), LoadCursorW(nullptr, IDC_HAND)) << "the other program's class cursor shows";
+
+  ASSERT_TRUE(automation::MoveMouse(ours, POINT{5, 5}));
+  EXPECT_EQ(Property(peer, u"Left"), 1u) << "the other program hears that the pointer left its window";
+  EXPECT_EQ(WindowFromPoint(POINT{705, 505}), ours);
+  EXPECT_EQ(automation::ReadCursor(), LoadCursorW(nullptr, IDC_ARROW));
+
+  ASSERT_TRUE(automation::ClickAt(peer, POINT{10, 12}));
+  EXPECT_EQ(Property(peer, u"Clicks"), 1u);
+  EXPECT_EQ(GetForegroundWindow(), peer) << "the click brought it to the front";
+
+  DestroyWindow(ours);
   EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
   EXPECT_EQ(korla::testing::Wait(pid), 7);
 }

@@ -37,6 +37,16 @@ struct Timer {
   std::chrono::steady_clock::time_point due;
 };
 
+// What TrackMouseEvent asked for on a thread: notice when the pointer leaves
+// the window, or rests in its hover rectangle until the hover time is up.
+struct MouseTracking {
+  HWND window = nullptr;
+  DWORD flags = 0;  // TME_HOVER, TME_LEAVE, TME_NONCLIENT
+  DWORD hoverTime = 0;
+  RECT hoverRect{};  // on the screen
+  std::chrono::steady_clock::time_point hoverDue;
+};
+
 // The automation's marker in a posted queue: when the thread's loop comes to
 // it, everything posted before it has been taken and dispatched. The loop
 // consumes it; the application never sees it.
@@ -59,6 +69,7 @@ class ThreadQueue {
   int handlingSent = 0;  // depth of sent messages being handled
   DWORD lastMessageTime = 0;
   std::deque<std::shared_ptr<SettleMarker>> markers;  // in the order of their messages
+  MouseTracking mouseTracking;
 };
 
 // Under TableLock(): the queue of a thread, made on first use when create is set.

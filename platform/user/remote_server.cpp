@@ -3,6 +3,7 @@
 #include "platform/user/automation_serving.h"
 #include "platform/user/channel.h"
 #include "platform/user/message.h"
+#include "platform/user/mouse_input.h"
 #include "platform/user/queue.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
@@ -121,6 +122,9 @@ void ServeRequest(Request kind, WireReader& in, WireWriter& out) {
     }
     case Request::kAutomation:
       ServeAutomation(in, out);
+      return;
+    case Request::kPointer:
+      ServePointer(in, out);
       return;
   }
 }

@@ -145,6 +145,11 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
+    case WM_NCHITTEST:
+      // Only a static that reports clicks takes the mouse; the others let it
+      // through to what lies beneath.
+      if (!(GetWindowLongW(control, GWL_STYLE) & SS_NOTIFY)) return HTTRANSPARENT;
+      return DefWindowProcW(control, message, wParam, lParam);
     case STM_SETIMAGE:
       return SetImage(control, *state, static_cast<UINT>(wParam), reinterpret_cast<HANDLE>(lParam));
     case STM_SETICON:
@@ -173,7 +178,7 @@ LRESULT CALLBACK StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-const SystemClass kStaticClass(u"Static", StaticProc, kControlExtra);
+const SystemClass kStaticClass(u"Static", StaticProc, kControlExtra, 0, CS_DBLCLKS);
 
 }  // namespace
 }  // namespace korla::user

@@ -166,6 +166,16 @@ LRESULT CALLBACK LinkProc(HWND control, UINT message, WPARAM wParam, LPARAM lPar
         NotifyLink(control, *link, NM_CLICK);
       }
       return 0;
+    case WM_SETCURSOR: {
+      // The hand over a link.
+      POINT at{};
+      GetCursorPos(&at);
+      ScreenToClient(control, &at);
+      if (LOWORD(lParam) != HTCLIENT || !LinkAt(control, *state, at))
+        return DefWindowProcW(control, message, wParam, lParam);
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      return TRUE;
+    }
     case WM_KEYDOWN:
       if (wParam == VK_RETURN)
         for (const Piece& piece : state->pieces)

@@ -9,6 +9,7 @@
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/message.h"
+#include "platform/user/mouse.h"
 #include "platform/user/syslink.h"
 #include "platform/user/window.h"
 
@@ -46,8 +47,8 @@ class SysLinkTest : public korla::testing::MachineTest {
                               nullptr, nullptr);
   }
   void TearDown() override { DestroyWindow(parent_); }
-  HWND Link(LPCWSTR markup, int id) {
-    return CreateWindowExW(0, WC_LINK, markup, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 380, 20, parent_,
+  HWND Link(LPCWSTR markup, int id, int y = 0) {
+    return CreateWindowExW(0, WC_LINK, markup, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, y, 380, 20, parent_,
                            reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
   }
   HWND parent_ = nullptr;
@@ -55,7 +56,7 @@ class SysLinkTest : public korla::testing::MachineTest {
 
 TEST_F(SysLinkTest, AClickOnALinkTellsItsIdAndUrlAndOpensNothing) {
   HWND link = Link(u"I agree to the <a id=\"licence\" href=\"licence.txt\">licence</a> and <A HREF='https://x/guide'>guide</A>", 1042);
-  HWND plain = Link(u"<a href=\"never closed\">no link", 1043);
+  HWND plain = Link(u"<a href=\"never closed\">no link", 1043, 30);
   DWORD self = GetCurrentThreadId();
   std::thread person([self] {
     HWND window = automation::WaitForWindow(u"LinkParent", u"Setup");
@@ -79,6 +80,16 @@ TEST_F(SysLinkTest, AClickOnALinkTellsItsIdAndUrlAndOpensNothing) {
   WCHAR text[32]{};
   GetWindowTextW(plain, text, 32);
   EXPECT_EQ(std::u16string(text), u"<a href=\"never closed\">no link");
+}
+
+TEST_F(SysLinkTest, TheHandShowsOverALinkAndTheArrowElsewhere) {
+  HWND link = Link(u"Read the <a>guide</a>", 1044);
+  RECT guide{};
+  ASSERT_TRUE(SendMessageW(link, kLinkRectMessage, 0, reinterpret_cast<LPARAM>(&guide)));
+  ASSERT_TRUE(automation::MoveMouse(link, POINT{guide.left + 2, guide.top + 2}));
+  EXPECT_EQ(automation::ReadCursor(), LoadCursorW(nullptr, IDC_HAND));
+  ASSERT_TRUE(automation::MoveMouse(link, POINT{1, 2}));  // on "Read"
+  EXPECT_EQ(automation::ReadCursor(), LoadCursorW(nullptr, IDC_ARROW));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
 #include "platform/user/system_parameters.h"
+#include "platform/user/mouse.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -42,6 +43,18 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       Set(window, u"WorkAreaLeft", static_cast<ULONG_PTR>(area.left));
       return 0;
     }
+    case WM_MOUSEMOVE: {
+      Set(window, u"Move", static_cast<ULONG_PTR>(lParam));
+      TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window, 0};
+      TrackMouseEvent(&leave);
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      Set(window, u"Left", reinterpret_cast<ULONG_PTR>(GetPropW(window, u"Left")) + 1);
+      return 0;
+    case WM_LBUTTONUP:
+      Set(window, u"Clicks", reinterpret_cast<ULONG_PTR>(GetPropW(window, u"Clicks")) + 1);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(7);
       return 0;
@@ -58,11 +71,15 @@ int main() {
   info.cbSize = sizeof info;
   info.lpfnWndProc = PeerProc;
   info.lpszClassName = u"KorlaPeer";
+  info.hCursor = LoadCursorW(nullptr, IDC_HAND);
   RegisterClassExW(&info);
   HWND window = CreateWindowExW(0, u"KorlaPeer", u"Peer Window", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr, nullptr,
                                 nullptr, nullptr);
   Set(window, u"Answer", 42);
   Set(window, u"Taskbar", taskbarCreated);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  Set(window, u"Origin", static_cast<ULONG_PTR>(MAKELONG(origin.x, origin.y)));
   ShowWindow(window, SW_SHOWNORMAL);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

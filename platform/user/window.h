@@ -11,6 +11,7 @@ WINAPI_EXPORT BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance
 WINAPI_EXPORT BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass);
 WINAPI_EXPORT int WINAPI GetClassNameW(HWND window, LPWSTR name, int maxCount);
 WINAPI_EXPORT ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index);
+WINAPI_EXPORT ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value);
 
 // Creation and destruction
 WINAPI_EXPORT HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,

@@ -1,0 +1,14 @@
+// What DefWindowProcW does with the mouse's messages: hit testing, the
+// cursor, activation by a click, and moving a window by its caption.
+#pragma once
+
+#include <optional>
+
+#include "platform/user/user_types.h"
+
+namespace korla::user {
+
+// The default answer to a mouse message; nullopt for other messages.
+std::optional<LRESULT> DefaultMouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace korla::user

@@ -1,0 +1,117 @@
+#include "platform/user/hit_test.h"
+
+#include <vector>
+
+#include "platform/user/message.h"
+#include "platform/user/mouse.h"
+#include "platform/user/window.h"
+#include "platform/user/window_table.h"
+
+namespace korla::user {
+namespace {
+
+// How far along the frame a corner of a sizing frame reaches.
+constexpr LONG kCornerReach = 18;
+constexpr LONG kCaptionHeight = 18;
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+RECT ScreenClientRect(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
+LRESULT FrameHitTest(const RECT& w, POINT p, LONG frame, bool sizing) {
+  if (!sizing) return HTBORDER;
+  bool left = p.x < w.left + kCornerReach, right = p.x >= w.right - kCornerReach;
+  bool top = p.y < w.top + kCornerReach, bottom = p.y >= w.bottom - kCornerReach;
+  bool onLeft = p.x < w.left + frame, onRight = p.x >= w.right - frame;
+  bool onTop = p.y < w.top + frame, onBottom = p.y >= w.bottom - frame;
+  if ((onTop && left) || (onLeft && top)) return HTTOPLEFT;
+  if ((onTop && right) || (onRight && top)) return HTTOPRIGHT;
+  if ((onBottom && left) || (onLeft && bottom)) return HTBOTTOMLEFT;
+  if ((onBottom && right) || (onRight && bottom)) return HTBOTTOMRIGHT;
+  if (onLeft) return HTLEFT;
+  if (onRight) return HTRIGHT;
+  return onTop ? HTTOP : HTBOTTOM;
+}
+
+std::optional<Hit> HitIn(HWND window, POINT screen) {
+  if (Contains(ScreenClientRect(window), screen)) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
+      RECT rect{};
+      if (!(style & WS_VISIBLE) || (style & WS_DISABLED) || !GetWindowRect(child, &rect) || !Contains(rect, screen))
+        continue;
+      if (auto hit = HitIn(child, screen)) return hit;
+    }
+  }
+  LRESULT code = SendMessageW(window, WM_NCHITTEST, 0, MAKELONG(screen.x, screen.y));
+  if (code == HTTRANSPARENT) return std::nullopt;
+  return Hit{window, code};
+}
+
+}  // namespace
+
+LRESULT DefaultHitTest(HWND window, POINT p) {
+  RECT w{};
+  if (!GetWindowRect(window, &w) || !Contains(w, p)) return HTNOWHERE;
+  RECT client = ScreenClientRect(window);
+  if (Contains(client, p)) return HTCLIENT;
+  auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+  auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+  LONG frame = ClientInsets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
+  if (p.x < w.left + frame || p.x >= w.right - frame || p.y < w.top + frame || p.y >= w.bottom - frame)
+    return FrameHitTest(w, p, frame, (style & WS_THICKFRAME) != 0);
+  if ((style & WS_CAPTION) == WS_CAPTION && p.y < w.top + frame + kCaptionHeight) return HTCAPTION;
+  if ((style & WS_VSCROLL) && p.x >= client.right && p.y >= client.top && p.y < client.bottom) return HTVSCROLL;
+  if ((style & WS_HSCROLL) && p.y >= client.bottom && p.x >= client.left && p.x < client.right) return HTHSCROLL;
+  return HTBORDER;
+}
+
+std::optional<Hit> HitLocal(POINT screen, bool input) {
+  std::vector<HWND> candidates;
+  {
+    std::lock_guard guard(TableLock());
+    for (HWND handle : TopLevelWindowsLocked()) {
+      auto window = FindWindowLocked(handle);
+      if (window && !window->messageOnly && (window->style & WS_VISIBLE) && Contains(window->rect, screen))
+        candidates.push_back(handle);
+    }
+  }
+  for (HWND top : candidates) {
+    if (!IsWindowEnabled(top)) {
+      if (input) return Hit{top, HTERROR};
+      continue;
+    }
+    if (auto hit = HitIn(top, screen)) return hit;
+  }
+  return std::nullopt;
+}
+
+}  // namespace korla::user
+
+using namespace korla::user;
+
+HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
+  RECT outer{};
+  if (!GetWindowRect(parent, &outer)) return nullptr;
+  POINT screen = point;
+  ClientToScreen(parent, &screen);
+  if (!Contains(outer, screen)) return nullptr;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
+    auto exStyle = static_cast<DWORD>(GetWindowLongW(child, GWL_EXSTYLE));
+    if (((flags & CWP_SKIPINVISIBLE) && !(style & WS_VISIBLE)) || ((flags & CWP_SKIPDISABLED) && (style & WS_DISABLED)) ||
+        ((flags & CWP_SKIPTRANSPARENT) && (exStyle & WS_EX_TRANSPARENT)))
+      continue;
+    RECT rect{};
+    if (GetWindowRect(child, &rect) && Contains(rect, screen)) return child;
+  }
+  return parent;
+}
+
+HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point) { return ChildWindowFromPointEx(parent, point, CWP_ALL); }
