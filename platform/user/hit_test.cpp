@@ -19,9 +19,9 @@ bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right &&
 RECT ScreenClientRect(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  // As a rectangle, so that a mirrored window's left and right come out in order.
+  MapWindowPoints(window, nullptr, reinterpret_cast<LPPOINT>(&client), 2);
+  return client;
 }
 
 LRESULT FrameHitTest(const RECT& w, POINT p, LONG frame, bool sizing) {

@@ -27,10 +27,10 @@ MSG HoverMessageLocked(const Window& window, const MouseTracking& tracking, cons
   if (tracking.flags & TME_NONCLIENT)
     return MSG{window.handle, WM_NCMOUSEHOVER, static_cast<WPARAM>(pointer.area), MAKELONG(pointer.position.x, pointer.position.y),
                MessageTime(), pointer.position, 0};
-  POINT origin = ClientOriginLocked(window);
+  POINT client = ClientPointLocked(window, pointer.position);
   WPARAM keys = pointer.buttons | ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) |
                 ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
-  return MSG{window.handle, WM_MOUSEHOVER, keys, MAKELONG(pointer.position.x - origin.x, pointer.position.y - origin.y),
+  return MSG{window.handle, WM_MOUSEHOVER, keys, MAKELONG(client.x, client.y),
              MessageTime(), pointer.position, 0};
 }
 

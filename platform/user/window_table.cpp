@@ -162,4 +162,9 @@ RECT ClientScreenRectLocked(const Window& window) {
               std::max(r.bottom - insets.bottom, r.top + insets.top)};
 }
 
+POINT ClientPointLocked(const Window& window, POINT screen) {
+  RECT client = ClientScreenRectLocked(window);
+  return POINT{Mirrored(window) ? client.right - screen.x : screen.x - client.left, screen.y - client.top};
+}
+
 }  // namespace korla::user

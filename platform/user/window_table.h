@@ -82,6 +82,8 @@ RECT ClientInsets(DWORD style, DWORD exStyle);
 // the client area's right edge.
 RECT ScreenRectLocked(const Window& window);
 RECT ClientScreenRectLocked(const Window& window);
+// A point of the screen in the window's client coordinates (mirrored for a mirrored window).
+POINT ClientPointLocked(const Window& window, POINT screen);
 inline bool Mirrored(const Window& window) { return (window.exStyle & WS_EX_LAYOUTRTL) != 0; }
 
 }  // namespace korla::user

@@ -38,6 +38,14 @@ std::u16string Edits(HWND dialog) {
          Text(dialog, COLOR_HUE) + u" " + Text(dialog, COLOR_SAT) + u" " + Text(dialog, COLOR_LUM);
 }
 
+// Clicks the first swatch of a swatch grid, near its top-left corner.
+bool ClickFirstSwatch(HWND dialog, int grid) {
+  RECT r{};
+  GetWindowRect(automation::ReadControl(dialog, grid)->handle, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+  return automation::ClickAt(dialog, POINT{r.left + 4, r.top + 4});
+}
+
 void SetRgb(HWND dialog, const char16_t* red, const char16_t* green, const char16_t* blue) {
   EXPECT_TRUE(automation::SetText(dialog, COLOR_RED, red));
   EXPECT_TRUE(automation::SetText(dialog, COLOR_GREEN, green));
@@ -98,7 +106,7 @@ TEST_F(ColorDialogTest, CancelLeavesTheResultAndTheDialogOpensFullyOnRequest) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(automation::ReadControl(dialog, COLOR_MIX)->enabled);
     EXPECT_EQ(Text(dialog, COLOR_RED), u"0") << "without CC_RGBINIT the dialog starts at black";
-    EXPECT_TRUE(automation::Click(dialog, COLOR_BOX1));  // the first basic colour
+    EXPECT_TRUE(ClickFirstSwatch(dialog, COLOR_BOX1));  // the first basic colour
     EXPECT_TRUE(automation::Click(dialog, IDOK));
   });
   EXPECT_TRUE(ChooseColorW(&cc_));
@@ -113,7 +121,7 @@ TEST_F(ColorDialogTest, ColoursAddedToTheCustomColoursAreWrittenBack) {
     EXPECT_TRUE(automation::Click(dialog, COLOR_ADD));  // into the custom colour chosen: the first, the starting colour
     SetRgb(dialog, u"40", u"50", u"60");
     EXPECT_TRUE(automation::Click(dialog, COLOR_ADD));  // then into the next
-    EXPECT_TRUE(automation::Click(dialog, COLOR_CUSTOM1));
+    EXPECT_TRUE(ClickFirstSwatch(dialog, COLOR_CUSTOM1));
     EXPECT_EQ(Edits(dialog).substr(0, 8), u"10 20 30") << "choosing a custom colour makes it current";
     EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
   });
