@@ -36,6 +36,8 @@ struct Control {
   std::vector<std::u16string> items;  // list and combo boxes, tabs, list view rows
   int selection = -1;                 // index of the chosen item, or -1
   HANDLE picture = nullptr;           // statics and buttons: the bitmap or icon shown (a handle of the control's process)
+  int horizontalScroll = 0;           // positions of its scroll bars
+  int verticalScroll = 0;
 };
 
 struct MenuEntry {
@@ -99,6 +101,15 @@ KORLA_EXPORT bool Hover(HWND window, POINT point);
 // The cursor the pointer shows (compare with LoadCursorW(nullptr, IDC_HAND));
 // nullptr when it is hidden.
 KORLA_EXPORT HCURSOR ReadCursor();
+
+// Clicks a part of a control's scroll bar (SB_VERT or SB_HORZ) as a person
+// would: an arrow (SB_LINEUP, SB_LINEDOWN), the track beside the thumb
+// (SB_PAGEUP, SB_PAGEDOWN), or the thumb dragged to `position`
+// (SB_THUMBPOSITION); SB_TOP and SB_BOTTOM as the bar's menu offers them.
+// The control gets the WM_VSCROLL or WM_HSCROLL messages the bar sends.
+// Fails for a hidden or disabled control, a bar not shown or disabled, and
+// an arrow that is disabled.
+KORLA_EXPORT bool Scroll(HWND window, int id, int bar, WORD code, int position = 0);
 
 // The items of a pop-up menu being tracked (a window of the class "#32768",
 // found with WaitForWindow(u"#32768", nullptr)).

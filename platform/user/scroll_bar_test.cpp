@@ -1,14 +1,19 @@
 // The standard scroll bars of a window: range, page and position kept as
-// Windows keeps them, and the room they take from the client area.
+// Windows keeps them, the room they take from the client area, and the list
+// view showing its bar while its rows do not all fit.
 #include <gtest/gtest.h>
 
 #include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/user/list_view.h"
 #include "platform/user/metrics.h"
 #include "platform/user/scroll_bar.h"
 #include "platform/user/user_test_support.h"
 
 namespace korla::user::testing {
 namespace {
+
+namespace automation = korla::automation;
 
 class ScrollBarTest : public korla::testing::MachineTest {
  protected:
@@ -115,6 +120,54 @@ TEST_F(ScrollBarTest, ShowingOrHidingABarResizesTheClientArea) {
   EXPECT_TRUE(EnableScrollBar(window, SB_VERT, ESB_DISABLE_BOTH));
   EXPECT_FALSE(EnableScrollBar(window, SB_VERT, ESB_DISABLE_BOTH)) << "already so";
   EXPECT_TRUE(EnableScrollBar(window, SB_BOTH, ESB_ENABLE_BOTH));
+}
+
+HWND MakeListView(HWND parent, int rows) {
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 20 + 17 * 5 + 3, parent,
+                              reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = 150;
+  column.pszText = const_cast<LPWSTR>(u"Printer");
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  for (int i = 0; i < rows; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(u"row");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  return list;
+}
+
+TEST_F(ScrollBarTest, AListViewScrollsItsRowsWhenTheyDoNotAllFit) {
+  HWND parent = MakeWindow(u"Printers", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND list = MakeListView(parent, 5);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) << "five rows fit under the header";
+  EXPECT_FALSE(automation::Scroll(parent, 7, SB_VERT, SB_LINEDOWN));
+
+  DestroyWindow(list);
+  list = MakeListView(parent, 12);
+  ASSERT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 11);
+  EXPECT_EQ(info.nPage, 5u);
+
+  struct Step {
+    WORD code;
+    int position;
+    int top;
+  } steps[] = {{SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, 6}, {SB_PAGEDOWN, 0, 7}, {SB_LINEUP, 0, 6},
+               {SB_THUMBPOSITION, 3, 3}, {SB_TOP, 0, 0}, {SB_BOTTOM, 0, 7}};
+  for (const auto& step : steps) {
+    EXPECT_TRUE(automation::Scroll(parent, 7, SB_VERT, step.code, step.position)) << step.code;
+    EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), step.top) << step.code;
+    EXPECT_EQ(automation::ReadControl(parent, 7)->verticalScroll, step.top) << step.code;
+  }
+  for (int i = 0; i < 8; ++i) SendMessageW(list, LVM_DELETEITEM, 0, 0);
+  EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) << "the bar goes once the rows fit again";
+  EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);
 }
 
 }  // namespace
