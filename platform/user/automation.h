@@ -111,6 +111,12 @@ KORLA_EXPORT HCURSOR ReadCursor();
 // an arrow that is disabled.
 KORLA_EXPORT bool Scroll(HWND window, int id, int bar, WORD code, int position = 0);
 
+// The machine's clipboard as text (CF_UNICODETEXT): nullopt when it holds
+// no text or another window has it open. Setting it empties it first, as a
+// program copying text would.
+KORLA_EXPORT std::optional<std::u16string> ClipboardText();
+KORLA_EXPORT bool SetClipboardText(std::u16string_view text);
+
 // The items of a pop-up menu being tracked (a window of the class "#32768",
 // found with WaitForWindow(u"#32768", nullptr)).
 KORLA_EXPORT std::vector<MenuEntry> ReadMenu(HWND menuWindow);
