@@ -411,13 +411,21 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
   return false;
 }
 
-bool PressKey(HWND window, WORD key) {
-  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPressKey, 0, key));
+bool PressKey(HWND window, WORD key, UINT held) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPressKey, static_cast<int>(held), key));
   HWND focus = FocusOfThreadOf(window);
   DWORD threadId = ThreadOf(focus);
+  std::vector<WORD> modifiers;
+  if (held & kControl) modifiers.push_back(VK_CONTROL);
+  if (held & kShift) modifiers.push_back(VK_SHIFT);
+  for (WORD modifier : modifiers)
+    if (!PostMessageW(focus, WM_KEYDOWN, modifier, 1)) return false;
   if (!PostMessageW(focus, WM_KEYDOWN, key, 1)) return false;
-  // The key may close its window before it is released; the release then goes nowhere.
+  // The key may close its window before it is released; the release then goes
+  // nowhere, and the thread itself takes the release of the keys held.
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+    if (!PostMessageW(focus, WM_KEYUP, *modifier, 0xC0000001)) PostThreadMessageW(threadId, WM_KEYUP, *modifier, 0xC0000001);
   return SettleThread(threadId, focus, kDefaultTimeout);
 }
 
@@ -664,7 +672,7 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kSetText: out.U32(SetText(window, id, text)); return;
     case Op::kClick: out.U32(Click(window, id)); return;
     case Op::kCheck: out.U32(Check(window, id, state)); return;
-    case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state))); return;
+    case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state), static_cast<UINT>(id))); return;
     case Op::kScroll: out.U32(Scroll(window, id, HIBYTE(LOWORD(state)), LOBYTE(LOWORD(state)), HIWORD(state))); return;
     case Op::kType: out.U32(Type(window, text)); return;
     case Op::kSettle: out.U32(Settle(window, timeout)); return;

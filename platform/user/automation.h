@@ -78,8 +78,14 @@ KORLA_EXPORT bool Check(HWND window, int id, UINT state);
 // Chooses an item by its text as a person would: a tab of a tab control, an
 // item of a list box or combo box; false for other controls.
 KORLA_EXPORT bool ChooseItem(HWND window, int id, std::u16string_view item);
-// Presses and releases a key in the window's thread's focus window.
-KORLA_EXPORT bool PressKey(HWND window, WORD key);
+// Keys held down while another is pressed.
+inline constexpr UINT kShift = 1;
+inline constexpr UINT kControl = 2;
+
+// Presses and releases a key in the window's thread's focus window, with
+// Shift and Ctrl held as `held` says (kShift, kControl): Ctrl+C is
+// PressKey(window, 'C', kControl).
+KORLA_EXPORT bool PressKey(HWND window, WORD key, UINT held = 0);
 // Types characters into the window's thread's focus window.
 KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
 
