@@ -43,6 +43,8 @@
 #include "platform/user/controls.h"
 #include "platform/user/message_box.h"
 #include "platform/user/metrics.h"
+#include "platform/user/scroll_bar.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/mouse.h"
 #include "platform/devices/setupapi.h"

@@ -37,8 +37,34 @@ class KORLA_EXPORT CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
  public:
   void SetLimitText(UINT maxChars) { SendMessageW(m_hWnd, EM_LIMITTEXT, maxChars, 0); }
-  void SetSel(int start, int end) { SendMessageW(m_hWnd, EM_SETSEL, static_cast<WPARAM>(start), end); }
+  void LimitText(int maxChars = 0) { SendMessageW(m_hWnd, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0); }
+  UINT GetLimitText() const { return static_cast<UINT>(SendMessageW(m_hWnd, EM_GETLIMITTEXT, 0, 0)); }
+  void SetSel(int start, int end, BOOL noScroll = FALSE) {
+    SendMessageW(m_hWnd, EM_SETSEL, static_cast<WPARAM>(start), end);
+    if (!noScroll) SendMessageW(m_hWnd, EM_SCROLLCARET, 0, 0);
+  }
+  DWORD GetSel() const { return static_cast<DWORD>(SendMessageW(m_hWnd, EM_GETSEL, 0, 0)); }
+  void GetSel(int& start, int& end) const {
+    SendMessageW(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  }
+  void ReplaceSel(LPCWSTR text, BOOL canUndo = FALSE) {
+    SendMessageW(m_hWnd, EM_REPLACESEL, static_cast<WPARAM>(canUndo), reinterpret_cast<LPARAM>(text));
+  }
   void SetReadOnly(BOOL readOnly = TRUE) { SendMessageW(m_hWnd, EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0); }
+  void SetPasswordChar(WCHAR c) { SendMessageW(m_hWnd, EM_SETPASSWORDCHAR, c, 0); }
+  WCHAR GetPasswordChar() const { return static_cast<WCHAR>(SendMessageW(m_hWnd, EM_GETPASSWORDCHAR, 0, 0)); }
+
+  void Copy() { SendMessageW(m_hWnd, WM_COPY, 0, 0); }
+  void Cut() { SendMessageW(m_hWnd, WM_CUT, 0, 0); }
+  void Paste() { SendMessageW(m_hWnd, WM_PASTE, 0, 0); }
+  void Clear() { SendMessageW(m_hWnd, WM_CLEAR, 0, 0); }
+  BOOL Undo() { return static_cast<BOOL>(SendMessageW(m_hWnd, EM_UNDO, 0, 0)); }
+  BOOL CanUndo() const { return static_cast<BOOL>(SendMessageW(m_hWnd, EM_CANUNDO, 0, 0)); }
+  void EmptyUndoBuffer() { SendMessageW(m_hWnd, EM_EMPTYUNDOBUFFER, 0, 0); }
+
+  int GetLineCount() const { return static_cast<int>(SendMessageW(m_hWnd, EM_GETLINECOUNT, 0, 0)); }
+  int GetFirstVisibleLine() const { return static_cast<int>(SendMessageW(m_hWnd, EM_GETFIRSTVISIBLELINE, 0, 0)); }
+  void LineScroll(int lines, int chars = 0) { SendMessageW(m_hWnd, EM_LINESCROLL, static_cast<WPARAM>(chars), lines); }
 };
 
 class KORLA_EXPORT CStatic : public CWnd {

@@ -23,6 +23,7 @@
 #include "platform/user/pointer.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
+#include "platform/user/scrolling.h"
 #include "platform/user/syslink.h"
 #include "platform/user/tool_tip.h"
 #include "platform/user/track_popup.h"
@@ -76,6 +77,8 @@ Control Describe(HWND handle) {
   control.visible = IsWindowVisible(handle);
   control.enabled = IsWindowEnabled(handle);
   control.focused = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr)) == handle;
+  control.horizontalScroll = GetScrollPos(handle, SB_HORZ);
+  control.verticalScroll = GetScrollPos(handle, SB_VERT);
   if (text::EqualsNoCase(control.className, u"Button")) control.check = static_cast<UINT>(SendMessageW(handle, BM_GETCHECK, 0, 0));
   control.picture = PictureOf(handle, control.className, control.style);
   if (text::EqualsNoCase(control.className, WC_TABCONTROLW)) {
@@ -224,6 +227,7 @@ enum class Op : std::uint32_t {
   kDoubleClickAt,
   kDrag,
   kHover,
+  kScroll,
 };
 
 void WriteControl(user::WireWriter& out, const Control& control) {
@@ -234,6 +238,7 @@ void WriteControl(user::WireWriter& out, const Control& control) {
   for (const auto& item : control.items) out.Text(item);
   out.U32(static_cast<std::uint32_t>(control.selection));
   out.U64(reinterpret_cast<std::uint64_t>(control.picture));
+  out.U32(static_cast<std::uint32_t>(control.horizontalScroll)).U32(static_cast<std::uint32_t>(control.verticalScroll));
 }
 
 Control ReadControlFrom(user::WireReader& in) {
@@ -250,6 +255,8 @@ Control ReadControlFrom(user::WireReader& in) {
   for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
   control.selection = static_cast<int>(in.U32());
   control.picture = reinterpret_cast<HANDLE>(in.U64());
+  control.horizontalScroll = static_cast<int>(in.U32());
+  control.verticalScroll = static_cast<int>(in.U32());
   return control;
 }
 
@@ -404,13 +411,21 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
   return false;
 }
 
-bool PressKey(HWND window, WORD key) {
-  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPressKey, 0, key));
+bool PressKey(HWND window, WORD key, UINT held) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPressKey, static_cast<int>(held), key));
   HWND focus = FocusOfThreadOf(window);
   DWORD threadId = ThreadOf(focus);
+  std::vector<WORD> modifiers;
+  if (held & kControl) modifiers.push_back(VK_CONTROL);
+  if (held & kShift) modifiers.push_back(VK_SHIFT);
+  for (WORD modifier : modifiers)
+    if (!PostMessageW(focus, WM_KEYDOWN, modifier, 1)) return false;
   if (!PostMessageW(focus, WM_KEYDOWN, key, 1)) return false;
-  // The key may close its window before it is released; the release then goes nowhere.
+  // The key may close its window before it is released; the release then goes
+  // nowhere, and the thread itself takes the release of the keys held.
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+    if (!PostMessageW(focus, WM_KEYUP, *modifier, 0xC0000001)) PostThreadMessageW(threadId, WM_KEYUP, *modifier, 0xC0000001);
   return SettleThread(threadId, focus, kDefaultTimeout);
 }
 
@@ -469,6 +484,44 @@ bool Hover(HWND window, POINT point) {
 HCURSOR ReadCursor() {
   auto pointer = user::ReadPointer();
   return pointer.cursorHidden ? nullptr : pointer.cursor;
+}
+
+bool Scroll(HWND window, int id, int bar, WORD code, int position) {
+  if (user::remote::OwnerOf(window))
+    return ForwardedOk(Forward(window, Op::kScroll, id, MAKELONG(MAKEWORD(code, bar), static_cast<WORD>(position))));
+  HWND control = ControlOf(window, id);
+  if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control) || (bar != SB_VERT && bar != SB_HORZ)) return false;
+  auto shown = user::ShownBar(control, bar);
+  if (!shown || shown->disabled == ESB_DISABLE_BOTH || shown->max <= shown->min ||
+      shown->page > static_cast<UINT>(shown->max - shown->min))
+    return false;
+  if ((code == SB_LINEUP && (shown->disabled & ESB_DISABLE_LTUP)) || (code == SB_LINEDOWN && (shown->disabled & ESB_DISABLE_RTDN)))
+    return false;
+  UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+  DWORD threadId = ThreadOf(control);
+  switch (code) {
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+    case SB_TOP:
+    case SB_BOTTOM:
+      PostMessageW(control, message, code, 0);
+      break;
+    case SB_THUMBPOSITION: {
+      // Dragged there: the thumb follows the pointer, then is let go.
+      int last = std::max(shown->max - std::max(static_cast<int>(shown->page) - 1, 0), shown->min);
+      position = std::clamp(position, shown->min, last);
+      user::SetTrackPosition(control, bar, position);
+      auto at = static_cast<WORD>(position);
+      PostMessageW(control, message, MAKELONG(SB_THUMBTRACK, at), 0);
+      PostMessageW(control, message, MAKELONG(SB_THUMBPOSITION, at), 0);
+      break;
+    }
+    default: return false;
+  }
+  PostMessageW(control, message, SB_ENDSCROLL, 0);
+  return SettleThread(threadId, control, kDefaultTimeout);
 }
 
 std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
@@ -619,7 +672,8 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kSetText: out.U32(SetText(window, id, text)); return;
     case Op::kClick: out.U32(Click(window, id)); return;
     case Op::kCheck: out.U32(Check(window, id, state)); return;
-    case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state))); return;
+    case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state), static_cast<UINT>(id))); return;
+    case Op::kScroll: out.U32(Scroll(window, id, HIBYTE(LOWORD(state)), LOBYTE(LOWORD(state)), HIWORD(state))); return;
     case Op::kType: out.U32(Type(window, text)); return;
     case Op::kSettle: out.U32(Settle(window, timeout)); return;
     case Op::kToolTip: {

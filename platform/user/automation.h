@@ -36,6 +36,8 @@ struct Control {
   std::vector<std::u16string> items;  // list and combo boxes, tabs, list view rows
   int selection = -1;                 // index of the chosen item, or -1
   HANDLE picture = nullptr;           // statics and buttons: the bitmap or icon shown (a handle of the control's process)
+  int horizontalScroll = 0;           // positions of its scroll bars
+  int verticalScroll = 0;
 };
 
 struct MenuEntry {
@@ -76,8 +78,14 @@ KORLA_EXPORT bool Check(HWND window, int id, UINT state);
 // Chooses an item by its text as a person would: a tab of a tab control, an
 // item of a list box or combo box; false for other controls.
 KORLA_EXPORT bool ChooseItem(HWND window, int id, std::u16string_view item);
-// Presses and releases a key in the window's thread's focus window.
-KORLA_EXPORT bool PressKey(HWND window, WORD key);
+// Keys held down while another is pressed.
+inline constexpr UINT kShift = 1;
+inline constexpr UINT kControl = 2;
+
+// Presses and releases a key in the window's thread's focus window, with
+// Shift and Ctrl held as `held` says (kShift, kControl): Ctrl+C is
+// PressKey(window, 'C', kControl).
+KORLA_EXPORT bool PressKey(HWND window, WORD key, UINT held = 0);
 // Types characters into the window's thread's focus window.
 KORLA_EXPORT bool Type(HWND window, std::u16string_view text);
 
@@ -99,6 +107,21 @@ KORLA_EXPORT bool Hover(HWND window, POINT point);
 // The cursor the pointer shows (compare with LoadCursorW(nullptr, IDC_HAND));
 // nullptr when it is hidden.
 KORLA_EXPORT HCURSOR ReadCursor();
+
+// Clicks a part of a control's scroll bar (SB_VERT or SB_HORZ) as a person
+// would: an arrow (SB_LINEUP, SB_LINEDOWN), the track beside the thumb
+// (SB_PAGEUP, SB_PAGEDOWN), or the thumb dragged to `position`
+// (SB_THUMBPOSITION); SB_TOP and SB_BOTTOM as the bar's menu offers them.
+// The control gets the WM_VSCROLL or WM_HSCROLL messages the bar sends.
+// Fails for a hidden or disabled control, a bar not shown or disabled, and
+// an arrow that is disabled.
+KORLA_EXPORT bool Scroll(HWND window, int id, int bar, WORD code, int position = 0);
+
+// The machine's clipboard as text (CF_UNICODETEXT): nullopt when it holds
+// no text or another window has it open. Setting it empties it first, as a
+// program copying text would.
+KORLA_EXPORT std::optional<std::u16string> ClipboardText();
+KORLA_EXPORT bool SetClipboardText(std::u16string_view text);
 
 // The items of a pop-up menu being tracked (a window of the class "#32768",
 // found with WaitForWindow(u"#32768", nullptr)).

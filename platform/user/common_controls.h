@@ -1,6 +1,7 @@
 // The common controls: notification headers and the tab control.
 #pragma once
 
+#include "platform/user/scroll_bar.h"
 #include "platform/user/user_types.h"
 
 struct NMHDR {
@@ -116,9 +117,6 @@ struct NMUPDOWN {
 };
 static_assert(sizeof(NMUPDOWN) == 32);
 
-// Scroll codes that controls send with WM_HSCROLL and WM_VSCROLL
-#define SB_THUMBPOSITION 4
-#define SB_ENDSCROLL 8
 
 // Track bars
 #define TRACKBAR_CLASSW u"msctls_trackbar32"

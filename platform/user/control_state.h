@@ -2,6 +2,7 @@
 // an object whose address is its first extra window value.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/gdi/gdi.h"
@@ -53,6 +54,17 @@ inline std::optional<LRESULT> CommonControlMessage(HFONT& font, UINT message, WP
 // The font a control draws with: the one WM_SETFONT gave it, else the GUI font.
 inline HFONT ControlFont(HFONT font) {
   return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+// The height of a line of text in a control's font (see ControlFont).
+inline LONG LineHeightOf(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, ControlFont(font));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return std::max<LONG>(metrics.tmHeight, 1);
 }
 
 // Asks the parent for the control's colours (WM_CTLCOLOR*): sets them on the

@@ -1,17 +1,23 @@
 // The "Edit" class: one line or several, with a text limit, a password
-// character, read-only state, a selection, one level of undo and the EN_*
-// notifications. The text itself is the window's text.
+// character, read-only state, a selection, one level of undo, the clipboard
+// and the EN_* notifications. A multi-line edit breaks its text at CR LF and,
+// unless it scrolls horizontally, wraps words at its width; it scrolls by
+// lines (see edit_view.h).
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "platform/kernel/memory.h"
 #include "platform/kernel/text.h"
 #include "platform/user/classes.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
-#include "platform/user/paint.h"
+#include "platform/user/edit_view.h"
 #include "platform/user/keyboard.h"
-#include "platform/user/text_direction.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
@@ -20,24 +26,10 @@ namespace {
 constexpr std::size_t kSingleLineLimit = 0x7FFE;
 constexpr std::size_t kMultiLineLimit = 0xFFFFFFFF;
 
-struct EditState {
-  std::size_t limit = 0;  // 0: not set yet
-  WCHAR passwordChar = 0;
-  std::size_t selStart = 0;
-  std::size_t selEnd = 0;
-  bool modified = false;
-  bool canUndo = false;
-  std::u16string undoText;
-  HFONT font = nullptr;
-};
+enum class Undo { kForget, kRecord, kTyping };
 
-DWORD Style(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
-
-std::u16string Text(HWND edit) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(edit);
-  return window ? window->text : std::u16string();
-}
+bool IsMultiLine(HWND edit) { return EditStyle(edit) & ES_MULTILINE; }
+bool IsDown(int key) { return GetKeyState(key) & 0x8000; }
 
 void StoreText(HWND edit, std::u16string text) {
   std::lock_guard guard(TableLock());
@@ -46,16 +38,16 @@ void StoreText(HWND edit, std::u16string text) {
 
 std::size_t Limit(HWND edit, const EditState& state) {
   if (state.limit) return state.limit;
-  return (Style(edit) & ES_MULTILINE) ? kMultiLineLimit : kSingleLineLimit;
+  return IsMultiLine(edit) ? kMultiLineLimit : kSingleLineLimit;
 }
 
-// Replaces the selection as typing or EM_REPLACESEL does; false when the
-// limit leaves no room.
-bool ReplaceSelection(HWND edit, EditState& state, std::u16string_view insert, bool undoable) {
-  std::u16string text = Text(edit);
-  std::size_t start = std::min(state.selStart, text.size()), end = std::min(state.selEnd, text.size());
+// Replaces the selection as typing, pasting or EM_REPLACESEL does; false when
+// the limit leaves no room.
+bool ReplaceSelection(HWND edit, EditState& state, std::u16string_view insert, Undo undo) {
+  std::u16string text = EditText(edit);
+  std::size_t start = std::min(state.SelStart(), text.size()), end = std::min(state.SelEnd(), text.size());
   std::u16string inserted(insert);
-  DWORD style = Style(edit);
+  DWORD style = EditStyle(edit);
   if (style & ES_UPPERCASE) inserted = text::ToUpper(inserted);
   if (style & ES_LOWERCASE)
     for (auto& c : inserted) c = text::ToLower(c);
@@ -65,123 +57,198 @@ bool ReplaceSelection(HWND edit, EditState& state, std::u16string_view insert, b
     NotifyParent(edit, EN_MAXTEXT);
     if (inserted.empty() && start == end) return false;
   }
-  if (undoable) {
-    state.undoText = text;
-    state.canUndo = true;
-  }
+  auto& record = state.undo;
+  bool joins = undo == Undo::kTyping && record && record->typing && start == end && record->at + record->inserted == start;
+  if (joins)
+    record->inserted += inserted.size();
+  else if (undo == Undo::kForget)
+    record.reset();
+  else
+    record = UndoRecord{start, inserted.size(), text.substr(start, end - start), undo == Undo::kTyping};
   text.replace(start, end - start, inserted);
   StoreText(edit, std::move(text));
-  state.selStart = state.selEnd = start + inserted.size();
+  state.Select(start + inserted.size(), start + inserted.size());
   state.modified = true;
+  ScrollCaretIntoView(edit, state);
   NotifyParent(edit, EN_UPDATE);
   NotifyParent(edit, EN_CHANGE);
   return true;
 }
 
+// Puts back what the last change removed; undoing again redoes it.
+bool UndoLast(HWND edit, EditState& state) {
+  if (!state.undo) return false;
+  UndoRecord record = *state.undo;
+  std::u16string text = EditText(edit);
+  std::size_t at = std::min(record.at, text.size()), inserted = std::min(record.inserted, text.size() - at);
+  state.undo = UndoRecord{at, record.removed.size(), text.substr(at, inserted), false};
+  text.replace(at, inserted, record.removed);
+  StoreText(edit, std::move(text));
+  state.Select(at, at + record.removed.size());
+  state.modified = true;
+  ScrollCaretIntoView(edit, state);
+  NotifyParent(edit, EN_UPDATE);
+  NotifyParent(edit, EN_CHANGE);
+  return true;
+}
+
+void Copy(HWND edit, const EditState& state) {
+  if ((EditStyle(edit) & ES_PASSWORD) || !state.HasSelection()) return;
+  std::u16string text = EditText(edit);
+  std::u16string selected = text.substr(std::min(state.SelStart(), text.size()), state.SelEnd() - state.SelStart());
+  if (!OpenClipboard(edit)) return;
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (selected.size() + 1) * sizeof(char16_t));
+  if (block) {
+    auto* data = static_cast<char16_t*>(GlobalLock(block));
+    std::copy(selected.begin(), selected.end(), data);
+    data[selected.size()] = 0;
+    GlobalUnlock(block);
+    if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+  }
+  CloseClipboard();
+}
+
+// The clipboard's text; a single-line edit takes its first line only.
+std::optional<std::u16string> ClipboardText(HWND edit) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit)) return std::nullopt;
+  std::optional<std::u16string> text;
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    const auto* data = static_cast<const char16_t*>(GlobalLock(block));
+    std::u16string_view all(data, GlobalSize(block) / sizeof(char16_t));
+    text = std::u16string(all.substr(0, all.find(u'\0')));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  if (text && !IsMultiLine(edit)) text->resize(std::min(text->find_first_of(u"\r\n"), text->size()));
+  return text;
+}
+
+void SelectAll(HWND edit, EditState& state) {
+  state.Select(0, EditText(edit).size());
+  InvalidateRect(edit, nullptr, TRUE);
+}
+
 void Type(HWND edit, EditState& state, WCHAR c) {
-  DWORD style = Style(edit);
+  DWORD style = EditStyle(edit);
+  switch (c) {
+    case 1: SelectAll(edit, state); return;                // Ctrl+A
+    case 3: SendMessageW(edit, WM_COPY, 0, 0); return;     // Ctrl+C
+    case 22: SendMessageW(edit, WM_PASTE, 0, 0); return;   // Ctrl+V
+    case 24: SendMessageW(edit, WM_CUT, 0, 0); return;     // Ctrl+X
+    case 26:                                               // Ctrl+Z
+      if (!(style & ES_READONLY)) SendMessageW(edit, WM_UNDO, 0, 0);
+      return;
+  }
   if (style & ES_READONLY) return;
   if (c == VK_BACK) {
-    if (state.selStart == state.selEnd && state.selStart > 0) --state.selStart;
-    ReplaceSelection(edit, state, u"", true);
+    if (!state.HasSelection() && state.caret > 0) --state.anchor;
+    ReplaceSelection(edit, state, u"", Undo::kRecord);
     return;
   }
   if (c == '\r') {
     if ((style & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN))
-      ReplaceSelection(edit, state, u"\r\n", true);
+      ReplaceSelection(edit, state, u"\r\n", Undo::kRecord);
     return;
   }
-  if (c < 0x20) return;
+  if (c < 0x20 || c == 0x7F) return;  // other control characters, and Ctrl+Backspace
   if ((style & ES_NUMBER) && (c < '0' || c > '9')) return;
-  ReplaceSelection(edit, state, std::u16string_view(&c, 1), true);
+  ReplaceSelection(edit, state, std::u16string_view(&c, 1), Undo::kTyping);
+}
+
+// The caret moved by `lines` lines, at the same place in its line as far as it goes.
+std::size_t CaretLinesAway(HWND edit, EditState& state, int lines) {
+  const auto& all = EditLines(edit, state);
+  std::size_t line = LineOf(all, state.caret);
+  std::size_t column = state.caret - all[line].start;
+  auto target = static_cast<std::size_t>(std::clamp<long long>(static_cast<long long>(line) + lines, 0,
+                                                               static_cast<long long>(all.size()) - 1));
+  return all[target].start + std::min(column, all[target].length);
 }
 
 void Key(HWND edit, EditState& state, WPARAM key) {
-  std::size_t length = Text(edit).size();
-  std::size_t caret = state.selEnd;
+  bool control = IsDown(VK_CONTROL), shift = IsDown(VK_SHIFT), multi = IsMultiLine(edit);
+  std::size_t length = EditText(edit).size();
+  std::size_t caret = state.caret;
+  EditLine line = EditLines(edit, state)[LineOf(EditLines(edit, state), caret)];
   switch (key) {
     case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
     case VK_RIGHT: caret = std::min(caret + 1, length); break;
-    case VK_HOME: caret = 0; break;
-    case VK_END: caret = length; break;
+    case VK_UP:
+    case VK_DOWN:
+      if (multi)
+        caret = CaretLinesAway(edit, state, key == VK_UP ? -1 : 1);
+      else
+        caret = key == VK_UP ? (caret > 0 ? caret - 1 : 0) : std::min(caret + 1, length);
+      break;
+    case VK_PRIOR:
+    case VK_NEXT: {  // the view and the caret move by a page
+      if (!multi) return;
+      int page = key == VK_PRIOR ? -EditPage(edit, state) : EditPage(edit, state);
+      caret = CaretLinesAway(edit, state, page);
+      state.firstLine += page;
+      break;
+    }
+    case VK_HOME: caret = multi && !control ? line.start : 0; break;
+    case VK_END: caret = multi && !control ? line.start + line.length : length; break;
+    case VK_INSERT:
+      if (shift) SendMessageW(edit, WM_PASTE, 0, 0);
+      else if (control) SendMessageW(edit, WM_COPY, 0, 0);
+      return;
     case VK_DELETE:
-      if (Style(edit) & ES_READONLY) return;
-      if (state.selStart == state.selEnd) state.selEnd = std::min(state.selEnd + 1, length);
-      ReplaceSelection(edit, state, u"", true);
+      if (shift) {
+        SendMessageW(edit, WM_CUT, 0, 0);
+        return;
+      }
+      if (EditStyle(edit) & ES_READONLY) return;
+      if (!state.HasSelection()) state.caret = std::min(state.caret + 1, length);
+      ReplaceSelection(edit, state, u"", Undo::kRecord);
       return;
     default: return;
   }
-  state.selEnd = caret;
-  if (!(GetKeyState(VK_SHIFT) & 0x8000)) state.selStart = caret;
+  state.caret = caret;
+  if (!shift) state.anchor = caret;
+  ScrollCaretIntoView(edit, state);
+  InvalidateRect(edit, nullptr, TRUE);
 }
 
 LRESULT DialogCode(HWND edit, LPARAM lParam) {
   LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
   auto* message = reinterpret_cast<const MSG*>(lParam);
-  if ((Style(edit) & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN) && message &&
+  if ((EditStyle(edit) & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN) && message &&
       message->message == WM_KEYDOWN && message->wParam == VK_RETURN)
     code |= DLGC_WANTALLKEYS;
   return code;
 }
 
-// One line of text with the selection shown while the control has the focus.
-void Paint(HWND edit, const EditState& state) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(edit, &paint);
-  RECT r{};
-  GetClientRect(edit, &r);
-  DWORD style = Style(edit);
-  bool enabled = IsWindowEnabled(edit);
-  HBRUSH background = ParentColors(edit, dc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-  if (background) FillRect(dc, &r, background);
-  std::u16string text = Text(edit);
-  if (state.passwordChar) text.assign(text.size(), state.passwordChar);
-  HGDIOBJ oldFont = SelectObject(dc, ControlFont(state.font));
-  SetBkMode(dc, TRANSPARENT);
-  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  RECT textRect{r.left + 1, r.top + 1, r.right - 1, r.bottom};
-  TextDirection direction = TextDirectionOf(edit);
-  UINT format = DT_NOPREFIX | ((style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE) |
-                ((style & ES_CENTER) ? DT_CENTER : (style & ES_RIGHT) || direction.right ? DT_RIGHT : DT_LEFT) |
-                (direction.rtlReading ? DT_RTLREADING : 0);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
-  bool showSelection = state.selStart < state.selEnd && (GetFocus() == edit || (style & ES_NOHIDESEL)) &&
-                       !(style & ES_MULTILINE) && !(format & (DT_CENTER | DT_RIGHT));
-  if (showSelection) {
-    SIZE before{}, selected{};
-    std::size_t end = std::min(state.selEnd, text.size());
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(state.selStart), &before);
-    GetTextExtentPoint32W(dc, text.c_str() + state.selStart, static_cast<int>(end - state.selStart), &selected);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    RECT band{textRect.left + before.cx, textRect.top, textRect.left + before.cx + selected.cx, textRect.top + metrics.tmHeight};
-    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    DrawTextW(dc, text.c_str() + state.selStart, static_cast<int>(end - state.selStart), &band, DT_NOPREFIX | DT_SINGLELINE);
-  }
-  SelectObject(dc, oldFont);
-  EndPaint(edit, &paint);
-}
-
 LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<EditState>(edit, message);
   if (!state) return DefWindowProcW(edit, message, wParam, lParam);
-  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) {
+    if (message == WM_SETFONT) UpdateEditView(edit, *state);
+    return *answer;
+  }
+  if (auto answer = EditLineMessage(edit, *state, message, wParam, lParam)) return *answer;
   switch (message) {
     case WM_NCCREATE:
-      if (Style(edit) & ES_PASSWORD) state->passwordChar = '*';
+      if (EditStyle(edit) & ES_PASSWORD) state->passwordChar = '*';
       return DefWindowProcW(edit, message, wParam, lParam);
     case WM_SETTEXT: {
       DefWindowProcW(edit, message, wParam, lParam);
-      state->selStart = state->selEnd = 0;
+      state->Select(0, 0);
       state->modified = false;
-      state->canUndo = false;
-      if (!(Style(edit) & ES_MULTILINE)) {
+      state->undo.reset();
+      state->firstLine = 0;
+      UpdateEditView(edit, *state);
+      if (!IsMultiLine(edit)) {
         NotifyParent(edit, EN_UPDATE);
         NotifyParent(edit, EN_CHANGE);
       }
       return TRUE;
     }
+    case WM_SIZE:
+      UpdateEditView(edit, *state);
+      return 0;
     case WM_GETDLGCODE:
       return DialogCode(edit, lParam);
     case WM_CHAR:
@@ -191,41 +258,41 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
       Key(edit, *state, wParam);
       return 0;
     case EM_GETSEL:
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(state->selStart);
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(state->selEnd);
-      return MAKELONG(std::min<std::size_t>(state->selStart, 0xFFFF), std::min<std::size_t>(state->selEnd, 0xFFFF));
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(state->SelStart());
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(state->SelEnd());
+      return MAKELONG(std::min<std::size_t>(state->SelStart(), 0xFFFF), std::min<std::size_t>(state->SelEnd(), 0xFFFF));
     case EM_SETSEL: {
-      std::size_t length = Text(edit).size();
+      std::size_t length = EditText(edit).size();
       auto start = static_cast<INT>(wParam), end = static_cast<INT>(lParam);
       if (start == -1) {
-        state->selStart = state->selEnd;
+        state->anchor = state->caret;
         return 0;
       }
       std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(start, 0)), length);
       std::size_t to = end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
-      state->selStart = std::min(from, to);
-      state->selEnd = std::max(from, to);
+      state->Select(from, to);
+      InvalidateRect(edit, nullptr, TRUE);
       return 0;
     }
     case EM_REPLACESEL:
-      ReplaceSelection(edit, *state, text::View(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0);
+      ReplaceSelection(edit, *state, text::View(reinterpret_cast<LPCWSTR>(lParam)), wParam ? Undo::kRecord : Undo::kForget);
       return 0;
     case EM_LIMITTEXT:
-      state->limit = wParam ? static_cast<std::size_t>(wParam)
-                            : (Style(edit) & ES_MULTILINE) ? kMultiLineLimit : 0x7FFFFFFE;
+      state->limit = wParam ? static_cast<std::size_t>(wParam) : IsMultiLine(edit) ? kMultiLineLimit : 0x7FFFFFFE;
       return 0;
     case EM_GETLIMITTEXT:
       return static_cast<LRESULT>(Limit(edit, *state));
     case EM_SETPASSWORDCHAR: {
       state->passwordChar = static_cast<WCHAR>(wParam);
-      DWORD style = Style(edit);
+      DWORD style = EditStyle(edit);
       SetWindowLongW(edit, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_PASSWORD : style & ~ES_PASSWORD));
+      InvalidateRect(edit, nullptr, TRUE);
       return 0;
     }
     case EM_GETPASSWORDCHAR:
       return state->passwordChar;
     case EM_SETREADONLY: {
-      DWORD style = Style(edit);
+      DWORD style = EditStyle(edit);
       SetWindowLongW(edit, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
       return TRUE;
     }
@@ -235,38 +302,38 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
       state->modified = wParam != 0;
       return 0;
     case EM_CANUNDO:
-      return state->canUndo;
+      return state->undo.has_value();
     case EM_UNDO:
-    case WM_UNDO: {
-      if (!state->canUndo) return FALSE;
-      std::u16string previous = std::exchange(state->undoText, Text(edit));
-      StoreText(edit, previous);
-      state->selStart = 0;
-      state->selEnd = previous.size();
-      NotifyParent(edit, EN_UPDATE);
-      NotifyParent(edit, EN_CHANGE);
-      return TRUE;
-    }
+    case WM_UNDO:
+      return UndoLast(edit, *state);
     case EM_EMPTYUNDOBUFFER:
-      state->canUndo = false;
-      state->undoText.clear();
+      state->undo.reset();
       return 0;
-    case EM_GETLINECOUNT: {
-      std::u16string text = Text(edit);
-      if (!(Style(edit) & ES_MULTILINE)) return 1;
-      return static_cast<LRESULT>(std::count(text.begin(), text.end(), u'\n')) + 1;
-    }
+    case WM_COPY:
+      Copy(edit, *state);
+      return 0;
+    case WM_CUT:
+      if (EditStyle(edit) & (ES_PASSWORD | ES_READONLY)) return 0;
+      Copy(edit, *state);
+      if (state->HasSelection()) ReplaceSelection(edit, *state, u"", Undo::kRecord);
+      return 0;
+    case WM_PASTE:
+      if (EditStyle(edit) & ES_READONLY) return 0;
+      if (auto text = ClipboardText(edit)) ReplaceSelection(edit, *state, *text, Undo::kRecord);
+      return 0;
     case WM_CLEAR:
-      if (!(Style(edit) & ES_READONLY) && state->selStart != state->selEnd) ReplaceSelection(edit, *state, u"", true);
+      if (!(EditStyle(edit) & ES_READONLY) && state->HasSelection()) ReplaceSelection(edit, *state, u"", Undo::kRecord);
       return 0;
     case WM_SETFOCUS:
+      InvalidateRect(edit, nullptr, TRUE);
       NotifyParent(edit, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
+      InvalidateRect(edit, nullptr, TRUE);
       NotifyParent(edit, EN_KILLFOCUS);
       return 0;
     case WM_PAINT:
-      Paint(edit, *state);
+      PaintEdit(edit, *state);
       return 0;
     case WM_NCDESTROY:
       DeleteControlState<EditState>(edit);

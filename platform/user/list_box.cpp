@@ -1,4 +1,6 @@
-// The "ListBox" class: a list of items, one of them chosen.
+// The "ListBox" class: a list of items, one of them chosen. Created with
+// WS_VSCROLL, it shows its vertical scroll bar while the items do not all
+// fit (always, disabled when they do, with LBS_DISABLENOSCROLL).
 #include "platform/kernel/text.h"
 #include "platform/user/classes.h"
 #include "platform/user/control_state.h"
@@ -6,6 +8,7 @@
 #include "platform/user/item_list.h"
 #include "platform/user/list_controls.h"
 #include "platform/user/paint.h"
+#include "platform/user/scrolling.h"
 
 namespace korla::user {
 namespace {
@@ -13,8 +16,32 @@ namespace {
 struct ListBoxState {
   ItemList items{false};
   int selected = -1;
+  int top = 0;
+  bool scrolls = false;  // created with a vertical scroll bar
   HFONT font = nullptr;
 };
+
+// Whole items that fit, at least one.
+int Page(HWND list, const ListBoxState& state) {
+  RECT r{};
+  GetClientRect(list, &r);
+  return std::max<int>(r.bottom / LineHeightOf(state.font), 1);
+}
+
+// Keeps the top item where a page still fits and the scroll bar in step.
+void UpdateScroll(HWND list, ListBoxState& state) {
+  int count = state.items.size(), page = Page(list, state);
+  state.top = std::clamp(state.top, 0, std::max(count - page, 0));
+  if (state.scrolls)
+    ShowLines(list, SB_VERT, count, page, state.top, GetWindowLongW(list, GWL_STYLE) & LBS_DISABLENOSCROLL);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+void ScrollIntoView(HWND list, ListBoxState& state, int index) {
+  if (index < 0) return;
+  state.top = std::clamp(state.top, index - Page(list, state) + 1, index);
+  UpdateScroll(list, state);
+}
 
 void Paint(HWND list, const ListBoxState& state) {
   PAINTSTRUCT paint;
@@ -27,8 +54,9 @@ void Paint(HWND list, const ListBoxState& state) {
   SetBkMode(dc, TRANSPARENT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  for (int i = 0; i < state.items.size(); ++i) {
-    RECT line{r.left, r.top + i * metrics.tmHeight, r.right, r.top + (i + 1) * metrics.tmHeight};
+  for (int i = state.top; i < state.items.size(); ++i) {
+    int row = i - state.top;
+    RECT line{r.left, r.top + row * metrics.tmHeight, r.right, r.top + (row + 1) * metrics.tmHeight};
     if (line.top >= r.bottom) break;
     bool chosen = i == state.selected;
     if (chosen) FillRect(dc, &line, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -52,42 +80,71 @@ constexpr std::pair<UINT, ItemRequest> kItemMessages[] = {
 LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = ControlState<ListBoxState>(list, message);
   if (!state) return DefWindowProcW(list, message, wParam, lParam);
-  if (auto answer = CommonControlMessage(state->font, message, wParam)) return *answer;
+  if (auto answer = CommonControlMessage(state->font, message, wParam)) {
+    if (message == WM_SETFONT) UpdateScroll(list, *state);
+    return *answer;
+  }
   auto& items = state->items;
   auto index = static_cast<int>(static_cast<INT>(wParam));
-  for (auto [itemMessage, request] : kItemMessages)
-    if (message == itemMessage) return items.Answer(request, wParam, lParam);
+  for (auto [itemMessage, request] : kItemMessages) {
+    if (message != itemMessage) continue;
+    LRESULT answer = items.Answer(request, wParam, lParam);
+    if (request == ItemRequest::kAdd || request == ItemRequest::kInsert) UpdateScroll(list, *state);
+    return answer;
+  }
   switch (message) {
     case WM_NCCREATE: {
       // An owner-drawn list without strings keeps only item data.
       auto style = static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE));
       bool strings = !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS);
       items = ItemList((style & LBS_SORT) != 0, strings);
+      state->scrolls = style & WS_VSCROLL;
       return DefWindowProcW(list, message, wParam, lParam);
     }
     case LB_DELETESTRING:
       if (!items.Remove(index)) return LB_ERR;
       if (state->selected == index) state->selected = -1;
       else if (state->selected > index) --state->selected;
+      UpdateScroll(list, *state);
       return items.size();
     case LB_RESETCONTENT:
       items.Clear();
       state->selected = -1;
+      state->top = 0;
+      UpdateScroll(list, *state);
       return 0;
     case LB_GETCURSEL: return state->selected;
     case LB_SETCURSEL:
       state->selected = items.Valid(index) ? index : -1;
+      ScrollIntoView(list, *state, state->selected);
       return items.Valid(index) || index == -1 ? state->selected : LB_ERR;
     case LB_SELECTSTRING: {
       int found = items.Find(index, text::View(reinterpret_cast<LPCWSTR>(lParam)), false);
       if (found >= 0) state->selected = found;
+      ScrollIntoView(list, *state, found);
       return found;
     }
+    case LB_GETTOPINDEX: return state->top;
+    case LB_SETTOPINDEX:
+      if (!items.Valid(index)) return LB_ERR;
+      state->top = index;
+      UpdateScroll(list, *state);
+      return 0;
     case kChooseItemMessage:
       if (!items.Valid(index) || !IsWindowEnabled(list)) return 0;
       SetFocus(list);
       state->selected = index;
+      ScrollIntoView(list, *state, index);
       if (GetWindowLongW(list, GWL_STYLE) & LBS_NOTIFY) NotifyParent(list, LBN_SELCHANGE);
+      return 0;
+    case WM_SIZE:
+      UpdateScroll(list, *state);
+      return 0;
+    case WM_VSCROLL:
+      if (auto top = LineScrollTarget(LOWORD(wParam), HIWORD(wParam), state->top, items.size(), Page(list, *state))) {
+        state->top = *top;
+        UpdateScroll(list, *state);
+      }
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: Paint(list, *state); return 0;

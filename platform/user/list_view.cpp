@@ -18,6 +18,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/header.h"
 #include "platform/user/paint.h"
+#include "platform/user/scrolling.h"
 
 namespace korla::user {
 namespace {
@@ -122,6 +123,22 @@ RECT CellRect(const ListViewState& state, int index, int column) {
   return r;
 }
 
+// Whole rows that fit under the header, at least one.
+int Page(HWND list, const ListViewState& state) {
+  RECT client{};
+  GetClientRect(list, &client);
+  return std::max<int>((client.bottom - kHeaderHeight) / state.rowHeight, 1);
+}
+
+// Keeps the top row where a page still fits and the vertical scroll bar,
+// shown while the rows do not all fit, in step.
+void UpdateScroll(HWND list, ListViewState& state) {
+  int count = static_cast<int>(state.rows.size()), page = Page(list, state);
+  state.top = std::clamp(state.top, 0, std::max(count - page, 0));
+  if (!(GetWindowLongW(list, GWL_STYLE) & LVS_NOSCROLL)) ShowLines(list, SB_VERT, count, page, state.top, false);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
 LVHITTESTINFO HitTest(const ListViewState& state, POINT at) {
   LVHITTESTINFO hit{at, LVHT_NOWHERE, -1, 0, 0};
   if (at.y < kHeaderHeight || at.x < 0) return hit;
@@ -171,7 +188,7 @@ LRESULT InsertItem(HWND list, ListViewState& state, const LVITEMW& item) {
   if ((state.extended & LVS_EX_CHECKBOXES) && !(row.state & LVIS_STATEIMAGEMASK)) row.state |= kUnchecked;
   state.rows.insert(state.rows.begin() + index, std::move(row));
   NotifyItem(list, LVN_INSERTITEM, index);
-  InvalidateRect(list, nullptr, TRUE);
+  UpdateScroll(list, state);
   return index;
 }
 
@@ -259,6 +276,7 @@ void MoveSelection(HWND list, ListViewState& state, int step) {
   for (int i = 0; i < static_cast<int>(state.rows.size()); ++i)
     if (i != target) SetState(list, state, i, 0, LVIS_SELECTED | LVIS_FOCUSED);
   SetState(list, state, target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
 }
 
 // Asks the parent about one stage of drawing (NM_CUSTOMDRAW).
@@ -436,8 +454,12 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_DELETEITEM:
       if (!state->Valid(index)) return FALSE;
       DeleteItem(list, *state, index);
+      UpdateScroll(list, *state);
       return TRUE;
-    case LVM_DELETEALLITEMS: DeleteAll(list, *state); return TRUE;
+    case LVM_DELETEALLITEMS:
+      DeleteAll(list, *state);
+      UpdateScroll(list, *state);
+      return TRUE;
     case LVM_SETITEMSTATE:
       if (!item || (index != -1 && !state->Valid(index))) return FALSE;
       return ChangeState(list, *state, index, item->state, item->stateMask);
@@ -495,11 +517,8 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_GETTOPINDEX: return state->top;
     case LVM_ENSUREVISIBLE: {
       if (!state->Valid(index)) return FALSE;
-      RECT client{};
-      GetClientRect(list, &client);
-      int visible = std::max<int>((client.bottom - kHeaderHeight) / state->rowHeight, 1);
-      state->top = std::clamp(state->top, index - visible + 1, index);
-      InvalidateRect(list, nullptr, TRUE);
+      state->top = std::clamp(state->top, index - Page(list, *state) + 1, index);
+      UpdateScroll(list, *state);
       return TRUE;
     }
     case LVM_HITTEST:
@@ -535,6 +554,13 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
       return DefWindowProcW(list, message, wParam, lParam);
     case WM_SIZE:
       SetWindowPos(state->header, nullptr, 0, 0, LOWORD(lParam), kHeaderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+      UpdateScroll(list, *state);
+      return 0;
+    case WM_VSCROLL:
+      if (auto top = LineScrollTarget(LOWORD(wParam), HIWORD(wParam), state->top, static_cast<int>(state->rows.size()), Page(list, *state))) {
+        state->top = *top;
+        UpdateScroll(list, *state);
+      }
       return 0;
     case WM_NOTIFY: {
       // The header's notifications go on to the list's parent.

@@ -121,11 +121,16 @@ BOOL WINAPI WaitMessage() {
 BOOL WINAPI TranslateMessage(const MSG* message) {
   if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
   auto key = static_cast<WCHAR>(message->wParam);
+  bool control = GetKeyState(VK_CONTROL) & 0x8000, shift = GetKeyState(VK_SHIFT) & 0x8000;
   WCHAR character = 0;
-  if ((key >= '0' && key <= '9') || key == VK_SPACE)
+  // Ctrl with a letter makes the control characters 1 to 26 (Ctrl+C is 3),
+  // with Enter a line feed and with Backspace DEL; Shift makes capitals.
+  if (key >= 'A' && key <= 'Z')
+    character = static_cast<WCHAR>(control ? key - 'A' + 1 : shift ? key : key - 'A' + 'a');
+  else if (control)
+    character = key == VK_RETURN ? u'\n' : key == VK_BACK ? 0x7F : key == VK_SPACE ? key : 0;
+  else if ((key >= '0' && key <= '9') || key == VK_SPACE)
     character = key;
-  else if (key >= 'A' && key <= 'Z')
-    character = static_cast<WCHAR>(key - 'A' + 'a');
   else if (key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK || key == VK_TAB)
     character = key;
   if (!character) return FALSE;

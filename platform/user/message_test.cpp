@@ -185,5 +185,40 @@ TEST_F(MessageTest, TranslateMessageMakesCharactersFromKeys) {
   EXPECT_EQ(message.wParam, static_cast<WPARAM>('a'));
 }
 
+TEST_F(MessageTest, TranslateMessageMakesControlCharactersAndCapitalsWithTheKeysHeld) {
+  HWND window = MakeWindow();
+  // The keys held are those whose key-down this thread has taken from its queue.
+  auto hold = [&](WORD key, bool down) {
+    PostMessageW(window, down ? WM_KEYDOWN : WM_KEYUP, key, 0);
+    MSG taken;
+    PeekMessageW(&taken, nullptr, 0, 0, PM_REMOVE);
+  };
+  struct Case {
+    WORD held;
+    WORD key;
+    WPARAM character;  // 0: none
+  } cases[] = {
+      {VK_CONTROL, 'C', 3},   {VK_CONTROL, 'V', 22},      {VK_CONTROL, 'X', 24}, {VK_CONTROL, 'Z', 26},
+      {VK_CONTROL, 'A', 1},   {VK_CONTROL, VK_RETURN, '\n'}, {VK_CONTROL, '1', 0},  {VK_SHIFT, 'Q', 'Q'},
+      {VK_SHIFT, VK_SPACE, ' '},
+  };
+  for (const auto& c : cases) {
+    hold(c.held, true);
+    MSG key{window, WM_KEYDOWN, c.key, 0, 0, {}, 0};
+    EXPECT_EQ(TranslateMessage(&key), c.character != 0) << c.held << "+" << c.key;
+    MSG message{};
+    if (c.character && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      EXPECT_EQ(message.message, static_cast<UINT>(WM_CHAR));
+      EXPECT_EQ(message.wParam, c.character) << c.held << "+" << c.key;
+    }
+    hold(c.held, false);
+  }
+  MSG key{window, WM_KEYDOWN, 'C', 0, 0, {}, 0};
+  ASSERT_TRUE(TranslateMessage(&key));
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.wParam, static_cast<WPARAM>('c')) << "released again";
+}
+
 }  // namespace
 }  // namespace korla::user::testing

@@ -10,6 +10,7 @@
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
+#include "platform/user/scrolling.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
@@ -42,7 +43,7 @@ void DrawCaption(HDC dc, HWND window, const RECT& bar) {
   DeleteObject(font);
 }
 
-// The frame, borders and caption of a window, into a DC of the window's size.
+// The frame, borders, caption and scroll bars of a window, into a DC of the window's size.
 void DrawNonClient(HDC dc, HWND window, LONG width, LONG height) {
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
@@ -61,6 +62,7 @@ void DrawNonClient(HDC dc, HWND window, LONG width, LONG height) {
   }
   if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  DrawScrollBars(dc, window, r);
 }
 
 RECT Intersection(const RECT& a, const RECT& b) {

@@ -1,9 +1,11 @@
 // Windows of another program: found, sent to, posted to and driven.
 #include <gtest/gtest.h>
 
+#include "platform/kernel/memory.h"
 #include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
@@ -158,6 +160,40 @@ TEST_F(ProcessWindowsTest, OnePointerServesEveryProgramOfTheMachine) {
   DestroyWindow(ours);
   EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
   EXPECT_EQ(korla::testing::Wait(pid), 7);
+}
+
+TEST_F(ProcessWindowsTest, OneClipboardServesEveryProgramOfTheMachine) {
+  int pid = korla::testing::Spawn({USER_TEST_PEER});
+  ASSERT_GT(pid, 0);
+  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  ASSERT_NE(peer, nullptr);
+
+  SetWindowTextW(peer, u"Copied by the peer \u00e9");
+  EXPECT_EQ(SendMessageW(peer, WM_USER + 4, 0, 0), 1);
+  EXPECT_EQ(automation::ClipboardText(), std::u16string(u"Copied by the peer \u00e9"));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE ansi = GetClipboardData(CF_TEXT);
+  ASSERT_NE(ansi, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(ansi))), "Copied by the peer \xE9");
+  GlobalUnlock(ansi);
+  ASSERT_TRUE(CloseClipboard());
+
+  ASSERT_TRUE(automation::SetClipboardText(u"Pasted into the peer"));
+  EXPECT_EQ(SendMessageW(peer, WM_USER + 5, 0, 0), 1);
+  WCHAR title[64];
+  GetWindowTextW(peer, title, 64);
+  EXPECT_EQ(std::u16string(title), u"Pasted into the peer");
+
+  EXPECT_EQ(SendMessageW(peer, WM_USER + 6, 0, 0), 1);
+  EXPECT_FALSE(OpenClipboard(nullptr)) << "the peer has it open";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(automation::SetClipboardText(u"refused"));
+  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(korla::testing::Wait(pid), 7);
+  ASSERT_TRUE(OpenClipboard(nullptr)) << "a program that ends leaves the clipboard closed";
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  EXPECT_TRUE(CloseClipboard());
+  EXPECT_EQ(automation::ClipboardText(), std::u16string(u"Pasted into the peer")) << "the contents outlive the program";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // A program with one window, for the tests that reach windows of another
 // process. It exits with code 7 when its window is closed.
+#include <algorithm>
 #include <string_view>
 
 #include "platform/kernel/clock.h"
+#include "platform/kernel/memory.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
@@ -16,6 +19,33 @@ UINT taskbarCreated = 0;
 ULONG_PTR posts = 0;
 
 void Set(HWND window, LPCWSTR name, ULONG_PTR value) { SetPropW(window, name, reinterpret_cast<HANDLE>(value)); }
+
+// Copies the window's title to the clipboard as a program would.
+LRESULT CopyTitle(HWND window) {
+  WCHAR title[256];
+  int length = GetWindowTextW(window, title, 256);
+  if (!OpenClipboard(window)) return 0;
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(length + 1) * sizeof(WCHAR));
+  auto* text = static_cast<WCHAR*>(GlobalLock(block));
+  std::copy(title, title + length + 1, text);
+  GlobalUnlock(block);
+  bool done = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  CloseClipboard();
+  return done;
+}
+
+// Takes the clipboard's text as the window's title.
+LRESULT PasteTitle(HWND window) {
+  if (!OpenClipboard(window)) return 0;
+  HANDLE block = GetClipboardData(CF_UNICODETEXT);
+  if (block) {
+    SetWindowTextW(window, static_cast<LPCWSTR>(GlobalLock(block)));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return block != nullptr;
+}
 
 LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == taskbarCreated) {
@@ -34,6 +64,12 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_USER + 3:
       Sleep(static_cast<DWORD>(wParam));
       return 1;
+    case WM_USER + 4:
+      return CopyTitle(window);
+    case WM_USER + 5:
+      return PasteTitle(window);
+    case WM_USER + 6:  // opens the clipboard and keeps it open
+      return OpenClipboard(window);
     case WM_SETTINGCHANGE: {
       // What a program hears of a changed setting, and the work area it then reads.
       Set(window, u"SettingChange", wParam);

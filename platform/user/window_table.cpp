@@ -141,7 +141,11 @@ RECT ClientInsets(DWORD style, DWORD exStyle) {
   if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
   if (exStyle & WS_EX_STATICEDGE) frame += 1;
   int caption = (style & WS_CAPTION) == WS_CAPTION ? 19 : 0;
-  return RECT{frame, frame + caption, frame, frame};
+  RECT insets{frame, frame + caption, frame, frame};
+  // Scroll bars inside the edges, 16 wide (SM_CXVSCROLL, SM_CYHSCROLL).
+  if (style & WS_VSCROLL) ((exStyle & WS_EX_LEFTSCROLLBAR) ? insets.left : insets.right) += 16;
+  if (style & WS_HSCROLL) insets.bottom += 16;
+  return insets;
 }
 
 RECT ScreenRectLocked(const Window& window) {

@@ -4,9 +4,11 @@
 // they need (procedure, handle) and call after unlocking.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,17 @@ struct WindowClass {
   LPCWSTR menuName = nullptr;
   bool system = false;  // registered by the layer, for every module
   int windows = 0;
+};
+
+// A standard scroll bar of a window (SB_HORZ or SB_VERT); shown while the
+// window's style has its bit.
+struct ScrollBarState {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  UINT disabled = 0;  // ESB_DISABLE_* arrows
 };
 
 struct Window {
@@ -54,6 +67,7 @@ struct Window {
   bool destroying = false;
   bool needsPaint = false;  // WM_PAINT is due
   bool needsErase = false;  // and WM_ERASEBKGND with it
+  std::optional<std::array<ScrollBarState, 2>> scrollBars;  // from its first scroll bar on
 };
 
 std::mutex& TableLock();
@@ -74,7 +88,8 @@ HWND NewWindowHandle();
 // Looks a window up, setting ERROR_INVALID_WINDOW_HANDLE when it is gone.
 std::shared_ptr<Window> WindowOrError(HWND handle);
 
-// Under TableLock(): the window's client area within its window rectangle.
+// Under TableLock(): the window's client area within its window rectangle:
+// frame, caption, edges and the scroll bars its style shows.
 RECT ClientInsets(DWORD style, DWORD exStyle);
 // Under TableLock(): the window's rectangle and its client area on the
 // screen. A child of a right-to-left (mirrored) parent keeps its rectangle in

@@ -1,0 +1,32 @@
+// What the window system's own parts use of the standard scroll bars: the
+// controls that scroll by lines (edit, list box, list view), the pictures and
+// the automation.
+#pragma once
+
+#include <optional>
+
+#include "platform/user/scroll_bar.h"
+#include "platform/user/window_table.h"
+
+namespace korla::user {
+
+// A copy of a window's bar while its style shows it; nullopt otherwise.
+std::optional<ScrollBarState> ShownBar(HWND window, int bar);
+
+// Where the thumb is while a person drags it (SIF_TRACKPOS).
+void SetTrackPosition(HWND window, int bar, int position);
+
+// Shows `count` lines of which `page` fit, line `top` first, on the window's
+// bar. When all fit the bar goes, or stays disabled with `keepWhenAllFit`.
+void ShowLines(HWND window, int bar, int count, int page, int top, bool keepWhenAllFit);
+
+// The first line a scroll code (of WM_VSCROLL, WM_HSCROLL or EM_SCROLL) asks
+// for when `count` lines of which `page` fit start at line `top`; `thumb` is
+// where the thumb was dragged to. nullopt for SB_ENDSCROLL and unknown codes.
+std::optional<int> LineScrollTarget(WORD code, int thumb, int top, int count, int page);
+
+// Draws the bars a window shows at the inner edge of its frame: `inside` is
+// what the frame, caption and edges leave, in the DC's coordinates.
+void DrawScrollBars(HDC dc, HWND window, const RECT& inside);
+
+}  // namespace korla::user
