@@ -18,16 +18,7 @@ class MessageTest : public ::testing::Test {
     return facts;
   }
   void SetUp() override { TakeReceived(); }
-  void TearDown() override {
-    std::vector<HWND> windows;
-    EnumThreadWindows(
-        GetCurrentThreadId(), [](HWND w, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(w); return TRUE; },
-        reinterpret_cast<LPARAM>(&windows));
-    for (HWND w : windows) DestroyWindow(w);
-    MSG drained;
-    while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
+  void TearDown() override { DestroyThreadWindows(); }
   korla::testing::TempMachine machine_{Fast()};
 };
 

@@ -2,7 +2,6 @@
 // across mirrored windows, mirrored DCs and pictures, right-to-left message
 // boxes and the text direction of controls.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
 #include "platform/user/paint.h"
+#include "platform/user/picture_test_support.h"
 #include "platform/user/user_test_support.h"
 
 namespace korla::user::testing {
@@ -24,39 +24,19 @@ namespace {
 namespace automation = korla::automation;
 
 // A PNG file's pixels.
-struct Picture {
-  png_uint_32 width = 0, height = 0;
-  std::vector<png_byte> rgb;
-  bool Dark(LONG x, LONG y) const {
-    const png_byte* p = rgb.data() + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
-    return p[0] < 100 && p[1] < 100 && p[2] < 100;
-  }
-  bool White(LONG x, LONG y) const {
-    const png_byte* p = rgb.data() + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
-    return p[0] == 255 && p[1] == 255 && p[2] == 255;
-  }
-  bool operator==(const Picture&) const = default;
-};
-
-Picture ReadPicture(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return Picture{};
-  picture.width = image.width;
-  picture.height = image.height;
-  return picture;
+bool Dark(const Picture& picture, LONG x, LONG y) {
+  COLORREF c = picture.At(x, y);
+  return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
 }
+
+bool White(const Picture& picture, LONG x, LONG y) { return picture.At(x, y) == RGB(255, 255, 255); }
 
 // The first and last columns with dark (text) pixels inside a rectangle, or {-1, -1}.
 std::pair<LONG, LONG> InkColumns(const Picture& picture, const RECT& r) {
   std::pair<LONG, LONG> columns{-1, -1};
   for (LONG x = r.left; x < r.right; ++x)
     for (LONG y = r.top; y < r.bottom; ++y)
-      if (picture.Dark(x, y)) {
+      if (Dark(picture, x, y)) {
         if (columns.first < 0) columns.first = x;
         columns.second = x;
         break;
@@ -172,19 +152,14 @@ TEST_F(MirroringTest, APictureShowsTheMirroredDialogFromTheRight) {
   SetDlgItemTextW(dialog, 1001, u"Office");
   CheckDlgButton(dialog, 1004, BST_CHECKED);
   ShowWindow(dialog, SW_SHOWNORMAL);
-  auto actual = machine_.root() / "mirrored.png";
-  ASSERT_TRUE(automation::SavePicture(dialog, actual));
-  auto expected = std::filesystem::path(USER_TESTDATA) / "mirrored.png";
-  if (std::getenv("KORLA_UPDATE_PICTURES")) std::filesystem::copy_file(actual, expected, std::filesystem::copy_options::overwrite_existing);
-  Picture picture = ReadPicture(actual);
-  ASSERT_FALSE(picture.rgb.empty());
-  EXPECT_TRUE(picture == ReadPicture(expected)) << "compare " << actual << " with " << expected;
+  ASSERT_TRUE(LooksAsExpected(dialog, machine_.root(), "mirrored.png"));
+  Picture picture = ReadPicture(machine_.root() / "mirrored.png");
 
   // The check box's box stands at its right end, the label's text at the right of its area.
   RECT box = InPicture(GetDlgItem(dialog, 1004));
   LONG boxTop = (box.top + box.bottom) / 2 - 6;
-  EXPECT_TRUE(picture.White(box.right - 3, boxTop + 2));
-  EXPECT_FALSE(picture.White(box.left + 3, boxTop + 2));
+  EXPECT_TRUE(White(picture, box.right - 3, boxTop + 2));
+  EXPECT_FALSE(White(picture, box.left + 3, boxTop + 2));
   auto [first, last] = InkColumns(picture, InPicture(FindWindowExW(dialog, nullptr, u"Static", u"Name")));
   RECT label = InPicture(FindWindowExW(dialog, nullptr, u"Static", u"Name"));
   EXPECT_GT(first, (label.left + label.right) / 2);
@@ -255,8 +230,8 @@ TEST_F(MirroringTest, RightAlignmentOfControlsTakesEffectWhereTheShellReadsRight
     }
     RECT box = InPicture(check);
     LONG boxTop = (box.top + box.bottom) / 2 - 6;
-    EXPECT_EQ(picture.White(box.right - 3, boxTop + 2), rightToLeft) << "the box goes to the right";
-    EXPECT_EQ(picture.White(box.left + 3, boxTop + 2), !rightToLeft);
+    EXPECT_EQ(White(picture, box.right - 3, boxTop + 2), rightToLeft) << "the box goes to the right";
+    EXPECT_EQ(White(picture, box.left + 3, boxTop + 2), !rightToLeft);
     DestroyWindow(window);
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
+#include "platform/user/user_test_support.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -153,16 +154,7 @@ bool operator==(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
 class MouseTest : public korla::testing::MachineTest {
  protected:
-  void TearDown() override {
-    std::vector<HWND> windows;
-    EnumThreadWindows(
-        GetCurrentThreadId(), [](HWND w, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(w); return TRUE; },
-        reinterpret_cast<LPARAM>(&windows));
-    for (HWND w : windows) DestroyWindow(w);
-    MSG drained;
-    while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
+  void TearDown() override { DestroyThreadWindows(); }
 };
 
 TEST_F(MouseTest, DefWindowProcHitTestsTheFrameTheCaptionAndTheClientArea) {
@@ -508,6 +500,7 @@ class WindowThread {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
+      DestroyThreadWindows();
     });
     while (!ready_) std::this_thread::yield();
   }

@@ -1,7 +1,5 @@
-#include <png.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -16,31 +14,15 @@
 #include "platform/user/message.h"
 #include "platform/user/metrics.h"
 #include "platform/user/paint.h"
+#include "platform/user/picture_test_support.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
 namespace {
 
-// A PNG file's pixels as 0x00RRGGBB, rows from the top; empty when unreadable.
-struct Png {
-  LONG width = 0, height = 0;
-  std::vector<DWORD> pixels;
-  COLORREF At(LONG x, LONG y) const {
-    DWORD p = pixels[static_cast<std::size_t>(y * width + x)];
-    return RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF);
-  }
-};
-
-Png ReadPng(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_BGRA;
-  Png png{static_cast<LONG>(image.width), static_cast<LONG>(image.height), std::vector<DWORD>(image.width * image.height)};
-  if (!png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr)) return {};
-  for (DWORD& p : png.pixels) p &= 0xFFFFFF;
-  return png;
-}
+using testing::LooksAsExpected;
+using testing::Picture;
+using testing::ReadPicture;
 
 INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -95,13 +77,7 @@ TEST_F(PictureControls, StaticsAndButtonsShowTheirPictures) {
   EXPECT_EQ(automation::ReadControl(dialog, 2007)->picture, face);
 
   ShowWindow(dialog, SW_SHOWNORMAL);
-  auto actual = machine_.root() / "pictures.png";
-  ASSERT_TRUE(automation::SavePicture(dialog, actual));
-  auto expected = std::filesystem::path(USER_TESTDATA) / "pictures.png";
-  if (std::getenv("KORLA_UPDATE_PICTURES")) std::filesystem::copy_file(actual, expected, std::filesystem::copy_options::overwrite_existing);
-  Png picture = ReadPng(actual);
-  ASSERT_FALSE(picture.pixels.empty());
-  EXPECT_TRUE(picture.pixels == ReadPng(expected).pixels) << "compare " << actual << " with " << expected;
+  EXPECT_TRUE(LooksAsExpected(dialog, machine_.root(), "pictures.png"));
 
   DestroyWindow(dialog);
   DestroyIcon(small);
@@ -148,7 +124,7 @@ TEST_F(PictureControls, WindowsKeepTheirIconsAndPaintThemWhenMinimised) {
   ShowWindow(window, SW_MINIMIZE);
   auto path = machine_.root() / "minimised.png";
   ASSERT_TRUE(automation::SavePicture(window, path));
-  Png picture = ReadPng(path);
+  Picture picture = ReadPicture(path);
   ASSERT_EQ(picture.width, 100);
   // The warning icon's pixels, drawn alone at the system size.
   auto pixels = gdi::PixelsOfIcon(big);

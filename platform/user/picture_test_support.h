@@ -11,12 +11,23 @@
 
 namespace korla::user::testing {
 
-// The pixels of a PNG file as RGB rows, with its size in front; empty when unreadable.
-std::vector<unsigned char> Pixels(const std::filesystem::path& path);
+// The pixels of a PNG file, top row first.
+struct Picture {
+  LONG width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(LONG x, LONG y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  bool operator==(const Picture&) const = default;
+};
 
-// Saves a picture of `window` as `folder`/`name` and tells whether it shows
-// the same pixels as `name` in the test data folder (which KORLA_UPDATE_PICTURES=1
-// replaces with it). Failures say which files to compare.
+// Empty when the file cannot be read.
+Picture ReadPicture(const std::filesystem::path& path);
+
+// Whether a saved picture shows the same pixels as `name` in the test data
+// folder (which KORLA_UPDATE_PICTURES=1 replaces with it). Failures say which
+// files to compare.
+::testing::AssertionResult MatchesExpected(const std::filesystem::path& actual, const std::string& name);
+
+// Saves a picture of `window` as `folder`/`name` and compares it as above.
 ::testing::AssertionResult LooksAsExpected(HWND window, const std::filesystem::path& folder, const std::string& name);
 
 }  // namespace korla::user::testing

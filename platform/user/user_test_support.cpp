@@ -56,4 +56,15 @@ HWND MakeWindow(LPCWSTR title, DWORD style, HWND parent, int id) {
                          reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
 }
 
+void DestroyThreadWindows() {
+  std::vector<HWND> windows;
+  EnumThreadWindows(
+      GetCurrentThreadId(), [](HWND w, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(w); return TRUE; },
+      reinterpret_cast<LPARAM>(&windows));
+  for (HWND w : windows) DestroyWindow(w);
+  MSG drained;
+  while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 }  // namespace korla::user::testing

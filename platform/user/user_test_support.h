@@ -26,4 +26,8 @@ std::vector<UINT> ReceivedOf(HWND window, const std::vector<UINT>& messages);
 
 HWND MakeWindow(LPCWSTR title = u"", DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int id = 0);
 
+// Destroys the calling thread's windows and drops what is left in its queue,
+// so that the next test starts with none.
+void DestroyThreadWindows();
+
 }  // namespace korla::user::testing

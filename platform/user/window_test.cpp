@@ -9,13 +9,7 @@ namespace {
 class WindowTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override { TakeReceived(); }
-  void TearDown() override {
-    std::vector<HWND> windows;
-    EnumThreadWindows(
-        GetCurrentThreadId(), [](HWND w, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(w); return TRUE; },
-        reinterpret_cast<LPARAM>(&windows));
-    for (HWND w : windows) DestroyWindow(w);
-  }
+  void TearDown() override { DestroyThreadWindows(); }
 };
 
 TEST_F(WindowTest, CreationAndDestructionSendTheirMessagesInOrder) {

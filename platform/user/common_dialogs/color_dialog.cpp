@@ -12,7 +12,7 @@
 #include "platform/user/common_dialogs/color_hls.h"
 #include "platform/user/common_dialogs/common_dialogs.h"
 #include "platform/user/common_dialogs/dialog_ids.h"
-#include "platform/user/common_dialogs/extended_error.h"
+#include "platform/user/common_dialogs/dialog_run.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -339,9 +339,7 @@ INT_PTR CALLBACK ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
           Redraw(dialog, {COLOR_CUSTOM1});
           return TRUE;
         case pshHelp:
-          if (HWND owner = GetWindow(dialog, GW_OWNER))
-            SendMessageW(owner, RegisterWindowMessageW(HELPMSGSTRINGW), reinterpret_cast<WPARAM>(dialog),
-                         reinterpret_cast<LPARAM>(state.cc));
+          SendHelpToOwner(dialog, state.cc);
           return TRUE;
       }
       return FALSE;
@@ -365,15 +363,7 @@ BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc) {
     SetExtendedError(CDERR_STRUCTSIZE);
     return FALSE;
   }
-  HMODULE library = GetModuleHandleW(u"comdlg32.dll");
-  if (!library || korla::resources::DialogTemplate(library, MAKEINTRESOURCEW(kColorTemplate)).empty()) {
-    SetExtendedError(CDERR_FINDRESFAILURE);
-    return FALSE;
-  }
   ColorDialog state;
   state.cc = cc;
-  INT_PTR result = DialogBoxParamW(library, MAKEINTRESOURCEW(kColorTemplate), cc->hwndOwner, ColorDialogProc,
-                                   reinterpret_cast<LPARAM>(&state));
-  if (result == -1) SetExtendedError(CDERR_DIALOGFAILURE);
-  return result == IDOK;
+  return RunDialog(kColorTemplate, cc->hwndOwner, ColorDialogProc, reinterpret_cast<LPARAM>(&state));
 }

@@ -154,7 +154,7 @@ TEST_F(ColorDialogTest, APictureOfTheDialog) {
   });
   EXPECT_FALSE(ChooseColorW(&cc_));
   person_.join();
-  EXPECT_TRUE(MatchesExpectedPicture(picture, "color_dialog.png")) << picture;
+  EXPECT_TRUE(MatchesExpected(picture, "color_dialog.png"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "platform/resources/resources.h"
 #include "platform/user/common_dialogs/common_dialogs.h"
 #include "platform/user/common_dialogs/dialog_ids.h"
-#include "platform/user/common_dialogs/extended_error.h"
+#include "platform/user/common_dialogs/dialog_run.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/list_controls.h"
@@ -350,9 +350,7 @@ INT_PTR CALLBACK OpenDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       if (code == CBN_SELCHANGE) Navigate(dialog, state, ControlText(dialog, cmb2));
       return TRUE;
     case pshHelp:
-      if (HWND owner = GetWindow(dialog, GW_OWNER))
-        SendMessageW(owner, RegisterWindowMessageW(HELPMSGSTRINGW), reinterpret_cast<WPARAM>(dialog),
-                     reinterpret_cast<LPARAM>(state.ofn));
+      SendHelpToOwner(dialog, state.ofn);
       return TRUE;
     default: return FALSE;
   }
@@ -377,15 +375,7 @@ BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     SetExtendedError(CDERR_INITIALIZATION);
     return FALSE;
   }
-  HMODULE library = GetModuleHandleW(u"comdlg32.dll");
-  if (!library || korla::resources::DialogTemplate(library, MAKEINTRESOURCEW(kOpenFileTemplate)).empty()) {
-    SetExtendedError(CDERR_FINDRESFAILURE);
-    return FALSE;
-  }
   OpenDialog state;
   state.ofn = ofn;
-  INT_PTR result = DialogBoxParamW(library, MAKEINTRESOURCEW(kOpenFileTemplate), ofn->hwndOwner, OpenDialogProc,
-                                   reinterpret_cast<LPARAM>(&state));
-  if (result == -1) SetExtendedError(CDERR_DIALOGFAILURE);
-  return result == IDOK;
+  return RunDialog(kOpenFileTemplate, ofn->hwndOwner, OpenDialogProc, reinterpret_cast<LPARAM>(&state));
 }

@@ -252,7 +252,7 @@ TEST_F(OpenFileDialogTest, APictureOfTheDialog) {
   });
   EXPECT_FALSE(GetOpenFileNameW(&ofn_));
   person_.join();
-  EXPECT_TRUE(MatchesExpectedPicture(picture, "open_file_dialog.png")) << picture;
+  EXPECT_TRUE(MatchesExpected(picture, "open_file_dialog.png"));
 }
 
 }  // namespace
