@@ -67,9 +67,12 @@ HANDLE PictureOf(HWND handle, const std::u16string& className, DWORD style) {
   return nullptr;
 }
 
-Control Describe(HWND handle) {
+// A control as seen from `window`, one of its ancestors.
+Control Describe(HWND window, HWND handle) {
   Control control;
   control.handle = handle;
+  GetClientRect(handle, &control.rect);
+  MapWindowPoints(handle, window, reinterpret_cast<LPPOINT>(&control.rect), 2);
   control.id = GetDlgCtrlID(handle);
   control.className = ClassOf(handle);
   control.text = TextOf(handle);
@@ -239,6 +242,7 @@ void WriteControl(user::WireWriter& out, const Control& control) {
   out.U32(static_cast<std::uint32_t>(control.selection));
   out.U64(reinterpret_cast<std::uint64_t>(control.picture));
   out.U32(static_cast<std::uint32_t>(control.horizontalScroll)).U32(static_cast<std::uint32_t>(control.verticalScroll));
+  for (LONG edge : {control.rect.left, control.rect.top, control.rect.right, control.rect.bottom}) out.U32(static_cast<std::uint32_t>(edge));
 }
 
 Control ReadControlFrom(user::WireReader& in) {
@@ -257,6 +261,7 @@ Control ReadControlFrom(user::WireReader& in) {
   control.picture = reinterpret_cast<HANDLE>(in.U64());
   control.horizontalScroll = static_cast<int>(in.U32());
   control.verticalScroll = static_cast<int>(in.U32());
+  for (LONG* edge : {&control.rect.left, &control.rect.top, &control.rect.right, &control.rect.bottom}) *edge = static_cast<LONG>(in.U32());
   return control;
 }
 
@@ -310,7 +315,7 @@ std::vector<Control> ReadControls(HWND window) {
       window, [](HWND handle, LPARAM param) { reinterpret_cast<std::vector<HWND>*>(param)->push_back(handle); return TRUE; },
       reinterpret_cast<LPARAM>(&handles));
   std::vector<Control> controls;
-  for (HWND handle : handles) controls.push_back(Describe(handle));
+  for (HWND handle : handles) controls.push_back(Describe(window, handle));
   return controls;
 }
 
@@ -322,7 +327,7 @@ std::optional<Control> ReadControl(HWND window, int id) {
   }
   HWND control = ControlOf(window, id);
   if (!control) return std::nullopt;
-  return Describe(control);
+  return Describe(window, control);
 }
 
 bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {

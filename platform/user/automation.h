@@ -38,6 +38,7 @@ struct Control {
   HANDLE picture = nullptr;           // statics and buttons: the bitmap or icon shown (a handle of the control's process)
   int horizontalScroll = 0;           // positions of its scroll bars
   int verticalScroll = 0;
+  RECT rect{};                        // where it is, in the client coordinates of the window it was read from
 };
 
 struct MenuEntry {

@@ -137,6 +137,8 @@ static_assert(sizeof(NMUPDOWN) == 32);
 #define TB_LINEDOWN 1
 #define TB_PAGEUP 2
 #define TB_PAGEDOWN 3
+#define TB_THUMBPOSITION 4
+#define TB_THUMBTRACK 5
 #define TB_TOP 6
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8

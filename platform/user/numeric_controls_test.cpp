@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
 #include "platform/user/common_controls.h"
 #include "platform/user/user_test_support.h"
 
@@ -51,6 +52,37 @@ TEST_F(NumericControlsTest, ATrackBarMovesWithTheKeysAndTellsItsParent) {
   EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 10);
   SendMessageW(bar, TBM_SETPOS, TRUE, 99);
   EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 10);
+}
+
+TEST_F(NumericControlsTest, ATrackBarPagesTowardsAClickAndFollowsItsDraggedThumb) {
+  ShowWindow(parent_, SW_SHOWNORMAL);
+  HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 116, 30, parent_,
+                             reinterpret_cast<HMENU>(static_cast<LONG_PTR>(3)), nullptr, nullptr);
+  SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+  SendMessageW(bar, TBM_SETPAGESIZE, 0, 4);
+  SendMessageW(bar, TBM_SETPOS, TRUE, 5);  // the channel runs from x 8 to 108: the thumb stands at 58
+  auto told = [this] {
+    std::vector<std::pair<WORD, WORD>> codes;
+    for (const auto& r : TakeReceived())
+      if (r.window == parent_ && r.message == WM_HSCROLL) codes.emplace_back(LOWORD(r.wParam), HIWORD(r.wParam));
+    return codes;
+  };
+  POINT origin{0, 0};
+  MapWindowPoints(bar, parent_, &origin, 1);
+  auto at = [origin](LONG x) { return POINT{origin.x + x, origin.y + 15}; };
+  TakeReceived();
+  ASSERT_TRUE(automation::ClickAt(parent_, at(100)));
+  EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 9);
+  EXPECT_EQ(GetFocus(), bar);
+  EXPECT_EQ(told(), (std::vector<std::pair<WORD, WORD>>{{TB_PAGEDOWN, 9}, {TB_ENDTRACK, 9}}));
+
+  ASSERT_TRUE(automation::Drag(parent_, at(98), at(28)));  // from the thumb at 98 to position 2
+  EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 2);
+  auto codes = told();
+  ASSERT_GE(codes.size(), 3u);
+  for (std::size_t i = 0; i + 2 < codes.size(); ++i) EXPECT_EQ(codes[i].first, TB_THUMBTRACK);
+  EXPECT_EQ(codes[codes.size() - 2], (std::pair<WORD, WORD>{TB_THUMBPOSITION, 2}));
+  EXPECT_EQ(codes.back(), (std::pair<WORD, WORD>{TB_ENDTRACK, 2}));
 }
 
 std::vector<int> deltas;
