@@ -12,7 +12,7 @@
 namespace korla::user {
 namespace {
 
-constexpr int kBoxSize = 13;
+constexpr int kBoxSize = kCheckBoxSize;
 
 std::u16string TextOf(HWND button) {
   std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(button)) + 1, u'\0');
@@ -136,10 +136,7 @@ void Box(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, boo
     SelectObject(dc, oldBrush);
     DeleteObject(edge);
   } else {
-    FillRect(dc, &box, GetSysColorBrush(look.check == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW));
-    RECT edge = box;
-    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
-    if (look.check != BST_UNCHECKED) CheckMark(dc, box);
+    DrawCheckBox(dc, box, look.check);
   }
   RECT textRect = boxRight ? RECT{r.left, r.top, box.left - 4, r.bottom} : RECT{box.right + 4, r.top, r.right, r.bottom};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, textFormat | DT_VCENTER | DT_SINGLELINE);
@@ -168,6 +165,13 @@ void GroupBox(HDC dc, RECT r, const std::u16string& text, HBRUSH background, UIN
 }
 
 }  // namespace
+
+void DrawCheckBox(HDC dc, const RECT& box, UINT check) {
+  FillRect(dc, &box, GetSysColorBrush(check == BST_INDETERMINATE ? COLOR_BTNFACE : COLOR_WINDOW));
+  RECT edge = box;
+  DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+  if (check != BST_UNCHECKED) CheckMark(dc, box);
+}
 
 void OffsetBy(RECT& rect, int amount) {
   rect.left += amount;

@@ -23,6 +23,11 @@ struct ButtonLook {
 // Handles WM_PAINT of a button.
 void PaintButton(HWND button, const ButtonLook& look);
 
+// A check box of the classic look (13 x 13 pixels at `box`'s top left), with
+// its tick for BST_CHECKED and greyed for BST_INDETERMINATE.
+inline constexpr int kCheckBoxSize = 13;
+void DrawCheckBox(HDC dc, const RECT& box, UINT check);
+
 // Moves a rectangle right and down by `amount`.
 void OffsetBy(RECT& rect, int amount);
 

@@ -212,6 +212,40 @@ void Key(HWND edit, EditState& state, WPARAM key) {
   InvalidateRect(edit, nullptr, TRUE);
 }
 
+POINT PointOf(LPARAM lParam) { return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}; }
+
+// A press puts the caret at the character boundary nearest to it (Shift
+// stretches the selection there) and takes the mouse, so that dragging
+// selects; a double click selects the word.
+void Press(HWND edit, EditState& state, POINT at) {
+  SetFocus(edit);
+  std::size_t index = CharFromPoint(edit, state, at);
+  state.caret = index;
+  if (!IsDown(VK_SHIFT)) state.anchor = index;
+  SetCapture(edit);
+  ScrollCaretIntoView(edit, state);
+  InvalidateRect(edit, nullptr, TRUE);
+}
+
+void Drag(HWND edit, EditState& state, POINT at) {
+  if (GetCapture() != edit) return;
+  std::size_t index = CharFromPoint(edit, state, at);
+  if (index == state.caret) return;
+  state.caret = index;
+  ScrollCaretIntoView(edit, state);
+  InvalidateRect(edit, nullptr, TRUE);
+}
+
+void SelectWord(HWND edit, EditState& state, POINT at) {
+  std::u16string text = EditText(edit);
+  std::size_t index = CharFromPoint(edit, state, at), from = index, to = index;
+  auto inWord = [&](std::size_t i) { return text[i] != u' ' && text[i] != u'\t' && text[i] != u'\r' && text[i] != u'\n'; };
+  while (from > 0 && inWord(from - 1)) --from;
+  while (to < text.size() && inWord(to)) ++to;
+  state.Select(from, to);
+  InvalidateRect(edit, nullptr, TRUE);
+}
+
 LRESULT DialogCode(HWND edit, LPARAM lParam) {
   LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
   auto* message = reinterpret_cast<const MSG*>(lParam);
@@ -256,6 +290,18 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_KEYDOWN:
       Key(edit, *state, wParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      Press(edit, *state, PointOf(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      Drag(edit, *state, PointOf(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == edit) ReleaseCapture();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      SelectWord(edit, *state, PointOf(lParam));
       return 0;
     case EM_GETSEL:
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(state->SelStart());

@@ -32,6 +32,12 @@ RECT TextRect(HWND edit) {
 
 int LineCount(HWND edit, EditState& state) { return static_cast<int>(EditLines(edit, state).size()); }
 
+// Where a line of that width begins in the text area.
+LONG LineLeft(const RECT& area, DWORD style, const TextDirection& direction, LONG width) {
+  LONG room = area.right - area.left;
+  return area.left + ((style & ES_CENTER) ? (room - width) / 2 : (style & ES_RIGHT) || direction.right ? room - width : 0);
+}
+
 }  // namespace
 
 DWORD EditStyle(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
@@ -126,8 +132,7 @@ void PaintEdit(HWND edit, EditState& state) {
     LONG top = area.top + static_cast<LONG>(i - static_cast<std::size_t>(state.firstLine)) * metrics.tmHeight;
     if (top >= r.bottom) break;
     const EditLine& line = lines[i];
-    LONG width = extent(line.start, line.length), room = area.right - area.left;
-    LONG left = area.left + ((style & ES_CENTER) ? (room - width) / 2 : (style & ES_RIGHT) || direction.right ? room - width : 0);
+    LONG left = LineLeft(area, style, direction, extent(line.start, line.length));
     RECT place{left, top, area.right, r.bottom};
     SetTextColor(dc, ink);
     DrawTextW(dc, text.c_str() + line.start, static_cast<int>(line.length), &place, DT_NOPREFIX | DT_SINGLELINE | DT_LEFT | reading);
@@ -141,6 +146,32 @@ void PaintEdit(HWND edit, EditState& state) {
   }
   SelectObject(dc, oldFont);
   EndPaint(edit, &paint);
+}
+
+std::size_t CharFromPoint(HWND edit, EditState& state, POINT at) {
+  std::u16string text = Shown(edit, state);
+  const auto& lines = EditLines(edit, state);
+  RECT area = TextRect(edit);
+  int row = state.firstLine + static_cast<int>((at.y - area.top) / LineHeightOf(state.font));
+  const EditLine& line = lines[static_cast<std::size_t>(std::clamp(row, 0, static_cast<int>(lines.size()) - 1))];
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
+  auto extent = [&](std::size_t length) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str() + line.start, static_cast<int>(length), &size);
+    return size.cx;
+  };
+  LONG x = at.x - LineLeft(area, EditStyle(edit), TextDirectionOf(edit), extent(line.length));
+  // The boundary nearest to the point: past a character's middle is after it.
+  std::size_t count = 0;
+  for (LONG before = 0; count < line.length; ++count) {
+    LONG after = extent(count + 1);
+    if (x < (before + after) / 2) break;
+    before = after;
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return line.start + count;
 }
 
 std::optional<LRESULT> EditLineMessage(HWND edit, EditState& state, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -66,6 +66,9 @@ void ScrollCaretIntoView(HWND edit, EditState& state);
 
 void PaintEdit(HWND edit, EditState& state);
 
+// The character boundary nearest to a point of the client area.
+std::size_t CharFromPoint(HWND edit, EditState& state, POINT at);
+
 // Answers the messages about lines and scrolling; nullopt for the others.
 std::optional<LRESULT> EditLineMessage(HWND edit, EditState& state, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
+#include "platform/user/button_paint.h"
 #include "platform/user/classes.h"
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
@@ -66,11 +67,13 @@ LRESULT Notify(HWND list, NMHDR& header, UINT code) {
   return SendMessageW(GetParent(list), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
-LRESULT NotifyItem(HWND list, UINT code, int item, int sub = 0, POINT at = {}) {
+// `changed` is LVIF_STATE for a click on a row's check box.
+LRESULT NotifyItem(HWND list, UINT code, int item, int sub = 0, POINT at = {}, UINT changed = 0) {
   NMITEMACTIVATE notify{};
   notify.iItem = item;
   notify.iSubItem = sub;
   notify.ptAction = at;
+  notify.uChanged = changed;
   return Notify(list, notify.hdr, code);
 }
 
@@ -253,8 +256,9 @@ void SyncHeader(const ListViewState& state) {
 void Click(HWND list, ListViewState& state, POINT at, bool twice) {
   SetFocus(list);
   LVHITTESTINFO hit = HitTest(state, at);
+  bool checkBox = hit.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (state.extended & LVS_EX_CHECKBOXES);
   if (!twice) {
-    if (hit.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (state.extended & LVS_EX_CHECKBOXES)) {
+    if (checkBox) {
       UINT check = state.rows[static_cast<std::size_t>(hit.iItem)].state & LVIS_STATEIMAGEMASK;
       SetState(list, state, hit.iItem, check == kChecked ? kUnchecked : kChecked, LVIS_STATEIMAGEMASK);
     }
@@ -262,9 +266,10 @@ void Click(HWND list, ListViewState& state, POINT at, bool twice) {
       if (i != hit.iItem) SetState(list, state, i, 0, LVIS_SELECTED | (hit.iItem >= 0 ? LVIS_FOCUSED : 0));
     if (hit.iItem >= 0) SetState(list, state, hit.iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
-  NotifyItem(list, twice ? NM_DBLCLK : NM_CLICK, hit.iItem, hit.iSubItem, at);
+  UINT changed = checkBox ? LVIF_STATE : 0;
+  NotifyItem(list, twice ? NM_DBLCLK : NM_CLICK, hit.iItem, hit.iSubItem, at, changed);
   bool activates = twice != ((state.extended & LVS_EX_ONECLICKACTIVATE) != 0);
-  if (hit.iItem >= 0 && activates) NotifyItem(list, LVN_ITEMACTIVATE, hit.iItem, hit.iSubItem, at);
+  if (hit.iItem >= 0 && activates) NotifyItem(list, LVN_ITEMACTIVATE, hit.iItem, hit.iSubItem, at, changed);
 }
 
 void MoveSelection(HWND list, ListViewState& state, int step) {
@@ -294,25 +299,25 @@ void PaintRow(HWND list, const ListViewState& state, HDC dc, int index, bool ask
   draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index);
   draw.nmcd.uItemState = row.state;
   draw.nmcd.lItemlParam = row.param;
+  draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+  draw.clrTextBk = GetSysColor(COLOR_WINDOW);
   LRESULT itemAnswer = askItems ? CustomDraw(list, draw, CDDS_ITEMPREPAINT) : CDRF_DODEFAULT;
   if (itemAnswer & CDRF_SKIPDEFAULT) return;
+  // The colours the parent chose for the row; a cell it draws lit keeps the highlight.
+  const COLORREF rowText = draw.clrText, rowBack = draw.clrTextBk;
   // The highlight covers the whole row with LVS_EX_FULLROWSELECT, else the first cell.
   bool fullRow = (state.extended & LVS_EX_FULLROWSELECT) != 0;
   RECT lit = fullRow ? draw.nmcd.rc : CellRect(state, index, 0);
   if (chosen) FillRect(dc, &lit, GetSysColorBrush(COLOR_HIGHLIGHT));
   if (state.extended & LVS_EX_CHECKBOXES) {
-    RECT box{2, draw.nmcd.rc.top + 2, 2 + state.rowHeight - 4, draw.nmcd.rc.bottom - 2};
-    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
-    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
-    if ((row.state & LVIS_STATEIMAGEMASK) == kChecked) {
-      RECT mark{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
-      FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
-    }
+    LONG top = draw.nmcd.rc.top + (state.rowHeight - kCheckBoxSize) / 2;
+    RECT box{2, top, 2 + kCheckBoxSize, top + kCheckBoxSize};
+    DrawCheckBox(dc, box, (row.state & LVIS_STATEIMAGEMASK) == kChecked ? BST_CHECKED : BST_UNCHECKED);
   }
   for (int column = 0; column < static_cast<int>(state.columns.size()); ++column) {
     bool litCell = chosen && (fullRow || column == 0);
-    draw.clrText = GetSysColor(litCell ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-    draw.clrTextBk = GetSysColor(litCell ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    draw.clrText = litCell ? GetSysColor(COLOR_HIGHLIGHTTEXT) : rowText;
+    draw.clrTextBk = litCell ? GetSysColor(COLOR_HIGHLIGHT) : rowBack;
     draw.iSubItem = column;
     int saved = SaveDC(dc);
     LRESULT answer = (itemAnswer & CDRF_NOTIFYSUBITEMDRAW) ? CustomDraw(list, draw, CDDS_ITEMPREPAINT | CDDS_SUBITEM) : itemAnswer;

@@ -31,6 +31,7 @@ struct Heard {
 };
 
 std::vector<Heard> heard;
+std::vector<UINT> clickChanges;  // uChanged of NM_CLICK and LVN_ITEMACTIVATE: LVIF_STATE for a check box
 bool refuseChanges = false;
 std::vector<DWORD> drawStages;
 
@@ -45,6 +46,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
   auto* list = reinterpret_cast<const NMLISTVIEW*>(lParam);
   heard.push_back({header->code, list->iItem, list->iSubItem, list->uNewState, list->uOldState});
+  if (header->code == NM_CLICK || header->code == LVN_ITEMACTIVATE) clickChanges.push_back(list->uChanged);
   return header->code == LVN_ITEMCHANGING && refuseChanges;
 }
 
@@ -52,6 +54,7 @@ class ListViewTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
     heard.clear();
+    clickChanges.clear();
     drawStages.clear();
     refuseChanges = false;
     WNDCLASSW kind{};
@@ -216,9 +219,11 @@ TEST_F(ListViewTest, ClicksSelectCheckActivateAndSortColumns) {
                               {LVN_ITEMACTIVATE, 1, 2, 0, 0}};
   EXPECT_EQ(heard, expected);
   heard.clear();
+  EXPECT_EQ(std::exchange(clickChanges, {}), (std::vector<UINT>{0, 0}));
   POINT box = CellCentre(0, 0);
   box.x = 6;
   Click(box);
+  EXPECT_EQ(std::exchange(clickChanges, {}), (std::vector<UINT>{LVIF_STATE, LVIF_STATE})) << "a click on the check box";
   EXPECT_EQ(SendMessageW(list_, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), kChecked) << "checked";
   EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
   heard.clear();

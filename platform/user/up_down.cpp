@@ -15,6 +15,7 @@
 #include "platform/user/classes.h"
 #include "platform/user/common_controls.h"
 #include "platform/user/control_state.h"
+#include "platform/user/metrics.h"
 #include "platform/user/paint.h"
 
 namespace korla::user {
@@ -33,6 +34,26 @@ DWORD Style(HWND control) { return static_cast<DWORD>(GetWindowLongW(control, GW
 void ShowInBuddy(HWND control, const UpDownState& state) {
   if (!state.buddy || !(Style(control) & UDS_SETBUDDYINT)) return;
   SetWindowTextW(state.buddy, text::Utf8ToUtf16(std::to_string(state.position)).c_str());
+}
+
+// UDS_ALIGNRIGHT and UDS_ALIGNLEFT: the control stands beside the buddy's
+// right or left edge, as high as the buddy, which gives up the room it takes.
+// A control made without a width takes the width of a scroll bar.
+void AlignWithBuddy(HWND control, HWND buddy) {
+  DWORD side = Style(control) & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT);
+  HWND parent = GetParent(control);
+  if (!side || !buddy || GetParent(buddy) != parent) return;
+  RECT place{}, own{};
+  GetWindowRect(buddy, &place);
+  GetWindowRect(control, &own);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&place), 2);
+  LONG width = own.right > own.left ? own.right - own.left : GetSystemMetrics(SM_CXVSCROLL);
+  LONG height = place.bottom - place.top;
+  LONG buddyWidth = std::max<LONG>(place.right - place.left - width, 0);
+  bool right = side & UDS_ALIGNRIGHT;
+  LONG buddyLeft = right ? place.left : place.right - buddyWidth;
+  SetWindowPos(buddy, nullptr, buddyLeft, place.top, buddyWidth, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(control, nullptr, right ? buddyLeft + buddyWidth : place.left, place.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // One step of the arrow pressed: up (towards upper) or down.
@@ -85,6 +106,7 @@ LRESULT CALLBACK UpDownProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_CREATE:
       if (Style(control) & UDS_AUTOBUDDY) state->buddy = GetWindow(control, GW_HWNDPREV);
+      AlignWithBuddy(control, state->buddy);
       return 0;
     case UDM_SETRANGE:
       state->upper = static_cast<SHORT>(LOWORD(lParam));
@@ -110,7 +132,11 @@ LRESULT CALLBACK UpDownProc(HWND control, UINT message, WPARAM wParam, LPARAM lP
     case UDM_GETPOS32:
       if (lParam) *reinterpret_cast<BOOL*>(lParam) = FALSE;
       return state->position;
-    case UDM_SETBUDDY: return reinterpret_cast<LRESULT>(std::exchange(state->buddy, reinterpret_cast<HWND>(wParam)));
+    case UDM_SETBUDDY: {
+      HWND old = std::exchange(state->buddy, reinterpret_cast<HWND>(wParam));
+      AlignWithBuddy(control, state->buddy);
+      return reinterpret_cast<LRESULT>(old);
+    }
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
     case UDM_SETACCEL: {
       auto* table = reinterpret_cast<const UDACCEL*>(lParam);
