@@ -3,12 +3,15 @@
 //   korla-machine info
 //   korla-machine install-printer NAME --host ADDRESS [--port N]
 //   korla-machine printers
-//   korla-machine windows [--controls] | picture HWND FILE.png
+//   korla-machine windows [--controls] | controls HWND | picture HWND FILE.png
+//   korla-machine wait CLASS TITLE [MS] | box HWND | act HWND VERB ARGS...
 // The machine is the one KORLA_MACHINE names (else the default machine).
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -26,7 +29,11 @@ int Usage() {
                "       korla-machine install-printer NAME --host ADDRESS [--port N]\n"
                "       korla-machine printers\n"
                "       korla-machine windows [--controls]\n"
-               "       korla-machine picture HWND FILE.png\n";
+               "       korla-machine controls HWND\n"
+               "       korla-machine picture HWND FILE.png\n"
+               "       korla-machine wait CLASS|- TITLE|- [MS]\n"
+               "       korla-machine box HWND\n"
+            << korla::machine_tool::kActUsage;
   return 2;
 }
 
@@ -86,8 +93,17 @@ int main(int argc, char** argv) {
       korla::tools::ShowPrinters(std::cout);
       return 0;
     }
-    if (!std::strcmp(argv[1], "windows")) return korla::machine_tool::ListWindows(argc, argv);
-    if (!std::strcmp(argv[1], "picture")) return korla::machine_tool::SavePicture(argc, argv);
+    using WindowCommand = int (*)(const std::vector<std::string>&, std::ostream&);
+    const std::map<std::string, WindowCommand> windowCommands{
+        {"windows", korla::machine_tool::ListWindows}, {"controls", korla::machine_tool::ShowControls},
+        {"picture", korla::machine_tool::SavePicture}, {"wait", korla::machine_tool::WaitForWindow},
+        {"box", korla::machine_tool::ShowMessageBox},  {"act", korla::machine_tool::Act}};
+    if (auto command = windowCommands.find(argv[1]); command != windowCommands.end()) {
+      int result = command->second(std::vector<std::string>(argv + 1, argv + argc), std::cout);
+      if (result == 2) return Usage();
+      if (result == 1) std::cerr << "korla-machine: " << argv[1] << " failed\n";
+      return result;
+    }
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";
     return 1;
