@@ -77,13 +77,6 @@ void ShowBars(HWND handle, DWORD bars, bool show) {
 
 }  // namespace
 
-std::optional<ScrollBarState> ShownBar(HWND handle, int bar) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  if (!window || !(window->style & StyleBit(bar))) return std::nullopt;
-  return BarLocked(*window, bar);
-}
-
 void SetTrackPosition(HWND handle, int bar, int position) {
   std::lock_guard guard(TableLock());
   if (auto window = FindWindowLocked(handle)) BarLocked(*window, bar).trackPos = position;

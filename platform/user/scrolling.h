@@ -1,6 +1,6 @@
 // What the window system's own parts use of the standard scroll bars: the
 // controls that scroll by lines (edit, list box, list view), the pictures and
-// the automation.
+// the loop that follows the mouse on a bar.
 #pragma once
 
 #include <optional>
@@ -9,9 +9,6 @@
 #include "platform/user/window_table.h"
 
 namespace korla::user {
-
-// A copy of a window's bar while its style shows it; nullopt otherwise.
-std::optional<ScrollBarState> ShownBar(HWND window, int bar);
 
 // Where the thumb is while a person drags it (SIF_TRACKPOS).
 void SetTrackPosition(HWND window, int bar, int position);
