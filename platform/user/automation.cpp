@@ -1,6 +1,8 @@
 #include "platform/user/automation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
@@ -23,7 +25,7 @@
 #include "platform/user/pointer.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
-#include "platform/user/scrolling.h"
+#include "platform/user/scroll_bar_layout.h"
 #include "platform/user/syslink.h"
 #include "platform/user/tool_tip.h"
 #include "platform/user/track_popup.h"
@@ -147,14 +149,31 @@ HWND ControlOf(HWND window, int id) {
 
 constexpr int kDragSteps = 4;
 
-// Sends mouse events at a point of a window of this process, each handled
-// before the next.
+// Sends mouse events at a point of the screen, each handled before the next.
+bool MouseAtScreen(POINT screen, std::initializer_list<user::MouseEvent> events) {
+  for (auto event : events)
+    if (!user::SendMouseInput(event, screen, true)) return false;
+  return true;
+}
+
+// The same at a point of a window of this process.
 bool MouseAt(HWND window, POINT point, std::initializer_list<user::MouseEvent> events) {
   if (!IsWindow(window)) return false;
   ClientToScreen(window, &point);
-  for (auto event : events)
-    if (!user::SendMouseInput(event, point, true)) return false;
-  return true;
+  return MouseAtScreen(point, events);
+}
+
+// Presses the left button at `from`, moves the pointer to `to` in steps and
+// releases it there (points of the screen).
+bool DragOnScreen(POINT from, POINT to) {
+  bool handled = user::SendMouseInput(user::MouseEvent::kMove, from, true) &&
+                 user::SendMouseInput(user::MouseEvent::kLeftDown, from, true);
+  for (int step = 1; handled && step <= kDragSteps; ++step)
+    handled = user::SendMouseInput(
+        user::MouseEvent::kMove, POINT{from.x + (to.x - from.x) * step / kDragSteps, from.y + (to.y - from.y) * step / kDragSteps},
+        true);
+  // The button goes up in any case, so that no capture outlives the drag.
+  return user::SendMouseInput(user::MouseEvent::kLeftUp, to, true) && handled;
 }
 
 constexpr auto kClick = {user::MouseEvent::kMove, user::MouseEvent::kLeftDown, user::MouseEvent::kLeftUp};
@@ -168,6 +187,35 @@ bool ClickControl(HWND control) {
   if (text::EqualsNoCase(ClassOf(control), WC_LINK) && SendMessageW(control, user::kLinkRectMessage, 0, reinterpret_cast<LPARAM>(&link)))
     target = link;
   return MouseAt(control, POINT{(target.left + target.right) / 2, (target.top + target.bottom) / 2}, kClick);
+}
+
+// Runs `act`, which moves the mouse and waits for `window`'s thread to handle
+// each event, as a person's hand. When that thread is this one, the hand is
+// another thread while this one handles its messages: a press that holds the
+// mouse in a loop (on a scroll bar) then still gets its release.
+bool ByHand(HWND window, const std::function<bool()>& act) {
+  DWORD self = GetCurrentThreadId();
+  if (ThreadOf(window) != self) return act();
+  std::atomic<bool> done{false};
+  bool acted = false;
+  std::thread hand([&] {
+    acted = act();
+    done = true;
+    PostThreadMessageW(self, WM_NULL, 0, 0);
+  });
+  std::optional<int> quit;
+  MSG message;
+  while (!done) {
+    if (!GetMessageW(&message, nullptr, 0, 0)) {
+      quit = static_cast<int>(message.wParam);
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  hand.join();
+  if (quit) PostQuitMessage(*quit);
+  return acted;
 }
 
 // A point travels to another process packed as a Windows LPARAM packs it.
@@ -466,14 +514,7 @@ bool Drag(HWND window, POINT from, POINT to) {
   if (!IsWindow(window)) return false;
   ClientToScreen(window, &from);
   ClientToScreen(window, &to);
-  bool handled = user::SendMouseInput(user::MouseEvent::kMove, from, true) &&
-                 user::SendMouseInput(user::MouseEvent::kLeftDown, from, true);
-  for (int step = 1; handled && step <= kDragSteps; ++step)
-    handled = user::SendMouseInput(
-        user::MouseEvent::kMove, POINT{from.x + (to.x - from.x) * step / kDragSteps, from.y + (to.y - from.y) * step / kDragSteps},
-        true);
-  // The button goes up in any case, so that no capture outlives the drag.
-  return user::SendMouseInput(user::MouseEvent::kLeftUp, to, true) && handled;
+  return DragOnScreen(from, to);
 }
 
 bool Hover(HWND window, POINT point) {
@@ -492,39 +533,34 @@ HCURSOR ReadCursor() {
 bool Scroll(HWND window, int id, int bar, WORD code, int position) {
   if (user::remote::OwnerOf(window))
     return ForwardedOk(Forward(window, Op::kScroll, id, MAKELONG(MAKEWORD(code, bar), static_cast<WORD>(position))));
+  using user::ScrollBarPart;
   HWND control = ControlOf(window, id);
-  if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control) || (bar != SB_VERT && bar != SB_HORZ)) return false;
-  auto shown = user::ShownBar(control, bar);
-  if (!shown || shown->disabled == ESB_DISABLE_BOTH || shown->max <= shown->min ||
-      shown->page > static_cast<UINT>(shown->max - shown->min))
-    return false;
-  if ((code == SB_LINEUP && (shown->disabled & ESB_DISABLE_LTUP)) || (code == SB_LINEDOWN && (shown->disabled & ESB_DISABLE_RTDN)))
-    return false;
-  UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-  DWORD threadId = ThreadOf(control);
-  switch (code) {
-    case SB_LINEUP:
-    case SB_LINEDOWN:
-    case SB_PAGEUP:
-    case SB_PAGEDOWN:
-    case SB_TOP:
-    case SB_BOTTOM:
-      PostMessageW(control, message, code, 0);
-      break;
-    case SB_THUMBPOSITION: {
-      // Dragged there: the thumb follows the pointer, then is let go.
-      int last = std::max(shown->max - std::max(static_cast<int>(shown->page) - 1, 0), shown->min);
-      position = std::clamp(position, shown->min, last);
-      user::SetTrackPosition(control, bar, position);
-      auto at = static_cast<WORD>(position);
-      PostMessageW(control, message, MAKELONG(SB_THUMBTRACK, at), 0);
-      PostMessageW(control, message, MAKELONG(SB_THUMBPOSITION, at), 0);
-      break;
-    }
-    default: return false;
+  if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
+  auto layout = user::LayOutScrollBar(control, bar);
+  if (!layout || !layout->Acts()) return false;
+  if (code == SB_TOP || code == SB_BOTTOM) {
+    UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    PostMessageW(control, message, code, 0);
+    PostMessageW(control, message, SB_ENDSCROLL, 0);
+    return SettleThread(ThreadOf(control), control, kDefaultTimeout);
   }
-  PostMessageW(control, message, SB_ENDSCROLL, 0);
-  return SettleThread(threadId, control, kDefaultTimeout);
+  ScrollBarPart part = code == SB_LINEUP          ? ScrollBarPart::kFirstArrow
+                       : code == SB_LINEDOWN      ? ScrollBarPart::kLastArrow
+                       : code == SB_PAGEUP        ? ScrollBarPart::kTrackBefore
+                       : code == SB_PAGEDOWN      ? ScrollBarPart::kTrackAfter
+                       : code == SB_THUMBPOSITION ? ScrollBarPart::kThumb
+                                                  : ScrollBarPart::kNone;
+  auto middle = layout->MiddleOf(part);
+  if (!middle || (part == ScrollBarPart::kFirstArrow && !layout->FirstArrowActs()) ||
+      (part == ScrollBarPart::kLastArrow && !layout->LastArrowActs()))
+    return false;
+  POINT press = user::WindowToScreenPoint(control, *middle);
+  if (part != ScrollBarPart::kThumb) return ByHand(control, [&] { return MouseAtScreen(press, kClick); });
+  // The thumb is dragged along the track as far as moves it to `position`.
+  POINT to = *middle;
+  (layout->vertical ? to.y : to.x) += layout->ThumbOffset(position) - layout->ThumbOffset(layout->state.pos);
+  to = user::WindowToScreenPoint(control, to);
+  return ByHand(control, [&] { return DragOnScreen(press, to); });
 }
 
 std::vector<MenuEntry> ReadMenu(HWND menuWindow) {

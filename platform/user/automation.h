@@ -109,13 +109,15 @@ KORLA_EXPORT bool Hover(HWND window, POINT point);
 // nullptr when it is hidden.
 KORLA_EXPORT HCURSOR ReadCursor();
 
-// Clicks a part of a control's scroll bar (SB_VERT or SB_HORZ) as a person
-// would: an arrow (SB_LINEUP, SB_LINEDOWN), the track beside the thumb
-// (SB_PAGEUP, SB_PAGEDOWN), or the thumb dragged to `position`
-// (SB_THUMBPOSITION); SB_TOP and SB_BOTTOM as the bar's menu offers them.
-// The control gets the WM_VSCROLL or WM_HSCROLL messages the bar sends.
-// Fails for a hidden or disabled control, a bar not shown or disabled, and
-// an arrow that is disabled.
+// Clicks a part of a control's scroll bar (SB_VERT or SB_HORZ) with the
+// mouse, as a person would: an arrow (SB_LINEUP, SB_LINEDOWN), the track
+// beside the thumb (SB_PAGEUP, SB_PAGEDOWN), or the thumb dragged to where
+// `position` shows it (SB_THUMBPOSITION; the nearest a pixel reaches when
+// positions outnumber the track's pixels); SB_TOP and SB_BOTTOM as the bar's
+// menu offers them. The control gets the WM_VSCROLL or WM_HSCROLL messages
+// the bar sends. Fails for a hidden or disabled control, a bar not shown,
+// disabled or of no use, an arrow that is disabled, and a track with no room
+// on that side of the thumb.
 KORLA_EXPORT bool Scroll(HWND window, int id, int bar, WORD code, int position = 0);
 
 // The machine's clipboard as text (CF_UNICODETEXT): nullopt when it holds

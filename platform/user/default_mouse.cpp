@@ -4,6 +4,8 @@
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
 #include "platform/user/move_loop.h"
+#include "platform/user/scroll_bar.h"
+#include "platform/user/scroll_bar_tracking.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
@@ -43,6 +45,19 @@ LRESULT SetCursorFor(HWND window, WPARAM under, LPARAM lParam) {
   return TRUE;
 }
 
+// The commands the mouse starts on the caption and the scroll bars.
+std::optional<LRESULT> SystemCommand(HWND window, WPARAM command, POINT at) {
+  switch (command & 0xFFF0) {
+    case SC_MOVE:
+      if ((command & 0x000F) != HTCAPTION) return std::nullopt;
+      RunMoveLoop(window, at);
+      return 0;
+    case SC_VSCROLL: TrackScrollBar(window, SB_VERT, at); return 0;
+    case SC_HSCROLL: TrackScrollBar(window, SB_HORZ, at); return 0;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<LRESULT> DefaultMouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -57,13 +72,17 @@ std::optional<LRESULT> DefaultMouseMessage(HWND window, UINT message, WPARAM wPa
         if (LRESULT answer = SendMessageW(GetParent(window), message, wParam, lParam)) return answer;
       return MA_ACTIVATE;
     case WM_NCLBUTTONDOWN:
-      if (wParam != HTCAPTION) return std::nullopt;
-      SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+    case WM_NCLBUTTONDBLCLK:
+      // A second press on a scroll bar is a press again.
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+        SendMessageW(window, WM_SYSCOMMAND, (wParam == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | wParam, lParam);
+      else if (wParam == HTCAPTION && message == WM_NCLBUTTONDOWN)
+        SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      else
+        return std::nullopt;
       return 0;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) != SC_MOVE || (wParam & 0x000F) != HTCAPTION) return std::nullopt;
-      RunMoveLoop(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
+      return SystemCommand(window, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     default:
       return std::nullopt;
   }

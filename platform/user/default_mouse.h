@@ -1,5 +1,6 @@
 // What DefWindowProcW does with the mouse's messages: hit testing, the
-// cursor, activation by a click, and moving a window by its caption.
+// cursor, activation by a click, moving a window by its caption and
+// following the mouse on its scroll bars.
 #pragma once
 
 #include <optional>

@@ -217,5 +217,50 @@ TEST_F(EditTest, AMultiLineReadOnlyEditAndAListBoxScrollThroughTheirBars) {
   });
 }
 
+TEST_F(EditTest, TheLicenceAndTheListScrollUnderThePersonsMouse) {
+  for (int i = 1; i <= 30; ++i) licence += u"Clause " + std::u16string(1, static_cast<char16_t>(u'A' + i - 1)) + u"\r\n";
+  RunWithPerson([&](HWND dialog) {
+    HWND edit = GetDlgItem(dialog, kLicence);
+    auto first = [&] { return static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)); };
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(edit, SB_VERT, &info));
+    int page = static_cast<int>(info.nPage), last = info.nMax - page + 1;
+    // The bar runs down the right of the client area, an arrow 16 long at each end.
+    RECT client{};
+    GetClientRect(edit, &client);
+    LONG bar = client.right + 8;
+    POINT up{bar, 8}, down{bar, client.bottom - 8}, trackEnd{bar, client.bottom - 20};
+
+    ASSERT_TRUE(automation::ClickAt(edit, down));
+    EXPECT_EQ(first(), 1);
+    EXPECT_EQ(Heard(kLicence, EN_VSCROLL), 1);
+    ASSERT_TRUE(automation::ClickAt(edit, up));
+    EXPECT_EQ(first(), 0);
+    ASSERT_TRUE(automation::ClickAt(edit, trackEnd));
+    EXPECT_EQ(first(), page);
+    EXPECT_EQ(automation::ReadControl(dialog, kLicence)->verticalScroll, page);
+
+    // The thumb, at the top again, dragged past the end of the track.
+    ASSERT_TRUE(automation::Scroll(dialog, kLicence, SB_VERT, SB_TOP));
+    ASSERT_TRUE(automation::Drag(edit, POINT{bar, 18}, POINT{bar, client.bottom + 40}));
+    EXPECT_EQ(first(), last);
+    EXPECT_EQ(GetScrollPos(edit, SB_VERT), last);
+
+    EnableScrollBar(edit, SB_VERT, ESB_DISABLE_UP);
+    ASSERT_TRUE(automation::ClickAt(edit, up));
+    EXPECT_EQ(first(), last) << "a disabled arrow does nothing";
+    EXPECT_FALSE(automation::Scroll(dialog, kLicence, SB_VERT, SB_LINEUP));
+    EnableScrollBar(edit, SB_VERT, ESB_ENABLE_BOTH);
+    ASSERT_TRUE(automation::ClickAt(edit, up));
+    EXPECT_EQ(first(), last - 1);
+
+    HWND list = GetDlgItem(dialog, kList);
+    RECT listClient{};
+    GetClientRect(list, &listClient);
+    ASSERT_TRUE(automation::ClickAt(list, POINT{listClient.right + 8, listClient.bottom - 8}));
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
+  });
+}
+
 }  // namespace
 }  // namespace korla::user::testing

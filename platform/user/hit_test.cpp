@@ -4,6 +4,7 @@
 
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
+#include "platform/user/scroll_bar_layout.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -63,12 +64,14 @@ LRESULT DefaultHitTest(HWND window, POINT p) {
   if (Contains(client, p)) return HTCLIENT;
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
-  LONG frame = ClientInsets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
+  LONG frame = ClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
   if (p.x < w.left + frame || p.x >= w.right - frame || p.y < w.top + frame || p.y >= w.bottom - frame)
     return FrameHitTest(w, p, frame, (style & WS_THICKFRAME) != 0);
   if ((style & WS_CAPTION) == WS_CAPTION && p.y < w.top + frame + kCaptionHeight) return HTCAPTION;
-  if ((style & WS_VSCROLL) && p.x >= client.right && p.y >= client.top && p.y < client.bottom) return HTVSCROLL;
-  if ((style & WS_HSCROLL) && p.y >= client.bottom && p.x >= client.left && p.x < client.right) return HTHSCROLL;
+  auto bars = LayOutScrollBars(window);
+  POINT at = ScreenToWindowPoint(window, p);
+  if (bars.vertical && Contains(bars.vertical->bar, at)) return HTVSCROLL;
+  if (bars.horizontal && Contains(bars.horizontal->bar, at)) return HTHSCROLL;
   return HTBORDER;
 }
 

@@ -39,9 +39,11 @@
 #define MA_NOACTIVATE 3
 #define MA_NOACTIVATEANDEAT 4
 
-// WM_SYSCOMMAND: moving the window; the low four bits carry the hit-test code
-// when the mouse started it
+// WM_SYSCOMMAND: moving the window and following the mouse on its scroll
+// bars; the low four bits carry the hit-test code when the mouse started it
 #define SC_MOVE 0xF010
+#define SC_VSCROLL 0xF070
+#define SC_HSCROLL 0xF080
 
 // Signed coordinates packed in an LPARAM
 #define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))

@@ -486,40 +486,11 @@ TEST_F(MouseTest, LeaveAndHoverAreNoticedOnTheMachinesClock) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
-// A thread that makes windows and runs their message loop, as a program's
-// interface thread does while the test moves the mouse.
-class WindowThread {
- public:
-  explicit WindowThread(std::function<void()> make) {
-    thread_ = std::thread([this, make = std::move(make)] {
-      make();
-      threadId_ = GetCurrentThreadId();
-      ready_ = true;
-      MSG message;
-      while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
-      DestroyThreadWindows();
-    });
-    while (!ready_) std::this_thread::yield();
-  }
-  ~WindowThread() {
-    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> ready_{false};
-  DWORD threadId_ = 0;
-  std::thread thread_;
-};
-
 TEST_F(MouseTest, AWindowWhoseBodyAnswersHtCaptionIsDraggedByIt) {
   Probe probe;
   probe.clientHit = HTCAPTION;
   HWND window = nullptr;
-  WindowThread ui([&] {
+  InterfaceThread ui([&] {
     window = MakeProbe(u"PlainProbe", WS_POPUP | WS_VISIBLE, {300, 300, 500, 400}, &probe);
     MakeControl(u"Button", BS_PUSHBUTTON, {120, 60, 190, 90}, window, 9);
   });

@@ -62,7 +62,7 @@ void DrawNonClient(HDC dc, HWND window, LONG width, LONG height) {
   }
   if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  DrawScrollBars(dc, window, r);
+  DrawScrollBars(dc, window);
 }
 
 RECT Intersection(const RECT& a, const RECT& b) {

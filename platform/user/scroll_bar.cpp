@@ -40,14 +40,15 @@ const ScrollBarState* ReadableBarLocked(HWND handle, int bar) {
   return &BarLocked(*window, bar);
 }
 
-// Keeps the page within the range and the position where a page still fits.
+// Keeps the page within the range and the position where a page still fits;
+// the track position follows, unless the mouse is dragging the thumb.
 void Clamp(ScrollBarState& state) {
   state.max = std::max(state.max, state.min);
   auto span = static_cast<long long>(state.max) - state.min + 1;
   state.page = static_cast<UINT>(std::min<long long>(state.page, span));
   long long last = std::max<long long>(state.max - std::max<long long>(static_cast<long long>(state.page) - 1, 0), state.min);
   state.pos = static_cast<int>(std::clamp<long long>(state.pos, state.min, last));
-  state.trackPos = state.pos;
+  if (state.held != ScrollBarPart::kThumb) state.trackPos = state.pos;
 }
 
 // A bar is of use while its page shows less than its whole range.
@@ -76,16 +77,14 @@ void ShowBars(HWND handle, DWORD bars, bool show) {
 
 }  // namespace
 
-std::optional<ScrollBarState> ShownBar(HWND handle, int bar) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  if (!window || !(window->style & StyleBit(bar))) return std::nullopt;
-  return BarLocked(*window, bar);
-}
-
 void SetTrackPosition(HWND handle, int bar, int position) {
   std::lock_guard guard(TableLock());
   if (auto window = FindWindowLocked(handle)) BarLocked(*window, bar).trackPos = position;
+}
+
+void SetHeldPart(HWND handle, int bar, ScrollBarPart part) {
+  std::lock_guard guard(TableLock());
+  if (auto window = FindWindowLocked(handle)) BarLocked(*window, bar).held = part;
 }
 
 void ShowLines(HWND window, int bar, int count, int page, int top, bool keepWhenAllFit) {

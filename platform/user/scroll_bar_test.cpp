@@ -159,6 +159,9 @@ TEST_F(ScrollBarTest, AListViewScrollsItsRowsWhenTheyDoNotAllFit) {
     EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), step.top) << step.code;
     EXPECT_EQ(automation::ReadControl(parent, 7)->verticalScroll, step.top) << step.code;
   }
+  EXPECT_FALSE(automation::Scroll(parent, 7, SB_VERT, SB_PAGEDOWN)) << "at the bottom no track lies below the thumb";
+  EXPECT_TRUE(automation::Scroll(parent, 7, SB_VERT, SB_PAGEUP));
+  EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 2);
   for (int i = 0; i < 8; ++i) SendMessageW(list, LVM_DELETEITEM, 0, 0);
   EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) << "the bar goes once the rows fit again";
   EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 0);

@@ -1,6 +1,6 @@
 // What the window system's own parts use of the standard scroll bars: the
 // controls that scroll by lines (edit, list box, list view), the pictures and
-// the automation.
+// the loop that follows the mouse on a bar.
 #pragma once
 
 #include <optional>
@@ -10,11 +10,11 @@
 
 namespace korla::user {
 
-// A copy of a window's bar while its style shows it; nullopt otherwise.
-std::optional<ScrollBarState> ShownBar(HWND window, int bar);
-
 // Where the thumb is while a person drags it (SIF_TRACKPOS).
 void SetTrackPosition(HWND window, int bar, int position);
+// The part of the bar the mouse holds down (ScrollBarPart::kNone once it
+// lets go or the pointer leaves the part).
+void SetHeldPart(HWND window, int bar, ScrollBarPart part);
 
 // Shows `count` lines of which `page` fit, line `top` first, on the window's
 // bar. When all fit the bar goes, or stays disabled with `keepWhenAllFit`.
@@ -25,8 +25,8 @@ void ShowLines(HWND window, int bar, int count, int page, int top, bool keepWhen
 // where the thumb was dragged to. nullopt for SB_ENDSCROLL and unknown codes.
 std::optional<int> LineScrollTarget(WORD code, int thumb, int top, int count, int page);
 
-// Draws the bars a window shows at the inner edge of its frame: `inside` is
-// what the frame, caption and edges leave, in the DC's coordinates.
-void DrawScrollBars(HDC dc, HWND window, const RECT& inside);
+// Draws the bars a window shows at the inner edge of its frame, into a DC
+// of the window's size (mirrored as the window is).
+void DrawScrollBars(HDC dc, HWND window);
 
 }  // namespace korla::user

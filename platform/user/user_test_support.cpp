@@ -67,4 +67,24 @@ void DestroyThreadWindows() {
   }
 }
 
+InterfaceThread::InterfaceThread(std::function<void()> make) {
+  thread_ = std::thread([this, make = std::move(make)] {
+    make();
+    threadId_ = GetCurrentThreadId();
+    ready_ = true;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    DestroyThreadWindows();
+  });
+  while (!ready_) std::this_thread::yield();
+}
+
+InterfaceThread::~InterfaceThread() {
+  PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+  thread_.join();
+}
+
 }  // namespace korla::user::testing

@@ -1,7 +1,11 @@
-// A window class for tests that records the messages its windows receive.
+// A window class for tests that records the messages its windows receive,
+// and a thread for windows that a test drives from its own thread.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/user/message.h"
@@ -29,5 +33,21 @@ HWND MakeWindow(LPCWSTR title = u"", DWORD style = WS_OVERLAPPEDWINDOW, HWND par
 // Destroys the calling thread's windows and drops what is left in its queue,
 // so that the next test starts with none.
 void DestroyThreadWindows();
+
+// A thread that makes windows and runs their message loop, as a program's
+// interface thread does while the test moves the mouse; it destroys its
+// windows when it ends.
+class InterfaceThread {
+ public:
+  explicit InterfaceThread(std::function<void()> make);
+  ~InterfaceThread();
+  InterfaceThread(const InterfaceThread&) = delete;
+  InterfaceThread& operator=(const InterfaceThread&) = delete;
+
+ private:
+  std::atomic<bool> ready_{false};
+  DWORD threadId_ = 0;
+  std::thread thread_;
+};
 
 }  // namespace korla::user::testing

@@ -33,6 +33,9 @@ struct WindowClass {
   int windows = 0;
 };
 
+// The parts of a scroll bar, from its top or left end.
+enum class ScrollBarPart { kNone, kFirstArrow, kTrackBefore, kThumb, kTrackAfter, kLastArrow };
+
 // A standard scroll bar of a window (SB_HORZ or SB_VERT); shown while the
 // window's style has its bit.
 struct ScrollBarState {
@@ -42,6 +45,9 @@ struct ScrollBarState {
   int pos = 0;
   int trackPos = 0;
   UINT disabled = 0;  // ESB_DISABLE_* arrows
+  // The part the mouse holds down while the pointer is on it; the thumb while
+  // it is dragged, shown at trackPos.
+  ScrollBarPart held = ScrollBarPart::kNone;
 };
 
 struct Window {
