@@ -6,6 +6,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/picture.h"
+#include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
@@ -16,11 +17,23 @@ std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& Queues() {
   return *queues;
 }
 
-// A thread that ends takes its queue and windows with it: senders waiting on
-// it are released with a failure, as on Windows.
+// A thread that ends takes its windows with it, destroyed as DestroyWindow
+// destroys them (their procedures hear WM_DESTROY and WM_NCDESTROY), and then
+// its queue: senders waiting on it are released with a failure, as on Windows.
+void DestroyWindowsOfThread(DWORD threadId) {
+  std::vector<HWND> topLevel;
+  {
+    std::lock_guard guard(TableLock());
+    for (auto& window : WindowsOfThreadLocked(threadId))
+      if (!window->parent) topLevel.push_back(window->handle);
+  }
+  for (HWND window : topLevel) DestroyWindow(window);
+}
+
 }  // namespace
 
 void ForgetThread(DWORD threadId) {
+  if (threadId == GetCurrentThreadId()) DestroyWindowsOfThread(threadId);
   std::lock_guard guard(TableLock());
   auto it = Queues().find(threadId);
   if (it != Queues().end()) {

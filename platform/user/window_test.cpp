@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/kernel/thread.h"
+#include "platform/kernel/wait.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/user_test_support.h"
 
@@ -26,6 +28,27 @@ TEST_F(WindowTest, CreationAndDestructionSendTheirMessagesInOrder) {
   EXPECT_EQ(order, expected);
   EXPECT_FALSE(IsWindow(parent));
   EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(WindowTest, AThreadThatEndsDestroysItsWindows) {
+  static HWND parent, child;
+  auto makeWindows = [](LPVOID) -> DWORD {
+    parent = MakeWindow(u"Parent");
+    child = MakeWindow(u"", WS_CHILD | WS_VISIBLE, parent, 7);
+    return 0;
+  };
+  HANDLE thread = CreateThread(nullptr, 0, makeWindows, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_FALSE(IsWindow(parent));
+  EXPECT_FALSE(IsWindow(child));
+  std::vector<std::pair<HWND, UINT>> order;
+  for (const auto& r : TakeReceived())
+    if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) order.emplace_back(r.window, r.message);
+  EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{
+                       {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}}))
+      << "their procedures hear their end, so what they hold is freed";
 }
 
 TEST_F(WindowTest, CreateSendsNcCreateCreateAndShowsVisibleWindows) {
