@@ -1,25 +1,18 @@
 #include "platform/gdi/icon.h"
 
-#include <mutex>
-#include <unordered_map>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/handle_table.h"
 #include "platform/gdi/icons.h"
 
 namespace korla::gdi {
 
 namespace {
 
-struct Table {
-  std::mutex mutex;
-  std::unordered_map<UINT_PTR, std::shared_ptr<Icon>> icons;
+HandleTable<Icon>& table() {
   // Two above a multiple of four: never the value of a GDI object's handle.
-  UINT_PTR next = 0x00010002;
-};
-
-Table& table() {
-  static Table* t = new Table;  // lives to the end of the process, past static destructors
+  static auto* t = new HandleTable<Icon>(0x00010002);  // lives to the end of the process, past static destructors
   return *t;
 }
 
@@ -29,27 +22,11 @@ BYTE Blend(BYTE over, BYTE under, BYTE alpha) { return static_cast<BYTE>((over *
 
 }  // namespace
 
-HICON InsertIcon(std::shared_ptr<Icon> icon) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  UINT_PTR value = t.next;
-  t.next += 4;
-  t.icons[value] = std::move(icon);
-  return reinterpret_cast<HICON>(value);
-}
+HICON InsertIcon(std::shared_ptr<Icon> icon) { return reinterpret_cast<HICON>(table().Insert(std::move(icon))); }
 
-std::shared_ptr<Icon> LookupIcon(HICON handle) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  auto it = t.icons.find(reinterpret_cast<UINT_PTR>(handle));
-  return it == t.icons.end() ? nullptr : it->second;
-}
+std::shared_ptr<Icon> LookupIcon(HICON handle) { return table().Lookup(reinterpret_cast<UINT_PTR>(handle)); }
 
-bool RemoveIcon(HICON handle) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  return t.icons.erase(reinterpret_cast<UINT_PTR>(handle)) > 0;
-}
+bool RemoveIcon(HICON handle) { return table().Remove(reinterpret_cast<UINT_PTR>(handle)); }
 
 bool DrawIconImage(HDC dc, int x, int y, int cx, int cy, const IconImage& image, UINT flags, HBRUSH background) {
   if (!LookupDC(dc) || cx <= 0 || cy <= 0) return false;

@@ -3,23 +3,17 @@
 #include <array>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/handle_table.h"
 #include "platform/kernel/errors.h"
 
 namespace korla::gdi {
 
 namespace {
 
-struct Table {
-  std::mutex mutex;
-  std::unordered_map<UINT_PTR, std::shared_ptr<GdiObject>> objects;
-  UINT_PTR next = 0x00010000;
-};
-
-Table& table() {
-  static Table* t = new Table;  // lives to the end of the process, past static destructors
+HandleTable<GdiObject>& table() {
+  static auto* t = new HandleTable<GdiObject>(0x00010000);  // lives to the end of the process, past static destructors
   return *t;
 }
 
@@ -85,27 +79,15 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
 }  // namespace
 
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  UINT_PTR value = t.next;
-  t.next += 4;
-  object->handle = reinterpret_cast<HGDIOBJ>(value);
-  t.objects[value] = std::move(object);
-  return reinterpret_cast<HGDIOBJ>(value);
+  auto* raw = object.get();
+  auto handle = reinterpret_cast<HGDIOBJ>(table().Insert(std::move(object)));
+  raw->handle = handle;
+  return handle;
 }
 
-std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  auto it = t.objects.find(reinterpret_cast<UINT_PTR>(handle));
-  return it == t.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle) { return table().Lookup(reinterpret_cast<UINT_PTR>(handle)); }
 
-bool RemoveObject(HGDIOBJ handle) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  return t.objects.erase(reinterpret_cast<UINT_PTR>(handle)) > 0;
-}
+bool RemoveObject(HGDIOBJ handle) { return table().Remove(reinterpret_cast<UINT_PTR>(handle)); }
 
 std::shared_ptr<GdiObject> StockObject(int index) {
   static std::once_flag once;

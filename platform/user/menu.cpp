@@ -77,6 +77,13 @@ MenuItem* ItemToEdit(HMENU handle, UINT item, UINT flags, std::shared_ptr<Menu>&
 
 constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT;
 
+// A MENUITEMINFOW of this size or of Windows before 2000, which lacks hbmpItem.
+bool CheckItemInfo(const MENUITEMINFOW* info) {
+  if (info && (info->cbSize == sizeof(MENUITEMINFOW) || info->cbSize == offsetof(MENUITEMINFOW, hbmpItem))) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
 }  // namespace
 
 std::shared_ptr<Menu> MenuOf(HMENU handle) {
@@ -175,11 +182,7 @@ BOOL WINAPI ModifyMenuW(HMENU handle, UINT position, UINT flags, UINT_PTR newId,
 }
 
 BOOL WINAPI GetMenuItemInfoW(HMENU handle, UINT position, BOOL byPosition, LPMENUITEMINFOW info) {
-  // The structure of Windows before 2000 lacks hbmpItem and is taken too.
-  if (!info || (info->cbSize != sizeof(MENUITEMINFOW) && info->cbSize != offsetof(MENUITEMINFOW, hbmpItem))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!CheckItemInfo(info)) return FALSE;
   std::shared_ptr<Menu> holder;
   const MenuItem* item = ItemToEdit(handle, position, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, holder);
   if (!item) return FALSE;
@@ -205,10 +208,7 @@ BOOL WINAPI GetMenuItemInfoW(HMENU handle, UINT position, BOOL byPosition, LPMEN
 }
 
 BOOL WINAPI SetMenuItemInfoW(HMENU handle, UINT position, BOOL byPosition, LPCMENUITEMINFOW info) {
-  if (!info || (info->cbSize != sizeof(MENUITEMINFOW) && info->cbSize != offsetof(MENUITEMINFOW, hbmpItem))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!CheckItemInfo(info)) return FALSE;
   std::shared_ptr<Menu> holder;
   MenuItem* item = ItemToEdit(handle, position, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, holder);
   if (!item) return FALSE;

@@ -1,5 +1,6 @@
 #include "platform/user/move_loop.h"
 
+#include "platform/user/capture_loop.h"
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
 #include "platform/user/window.h"
@@ -23,38 +24,20 @@ RECT Offset(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.r
 void RunMoveLoop(HWND window, POINT start) {
   RECT original{};
   if (!GetWindowRect(window, &original)) return;
-  SetCapture(window);
   SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
-  MSG message{};
-  bool moving = true;
-  while (moving && GetCapture() == window) {
-    BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
+  RunCaptureLoop(window, [&](const MSG& message) {
     switch (message.message) {
       case WM_MOUSEMOVE:
       case WM_LBUTTONUP:
         MoveTo(window, Offset(original, message.pt.x - start.x, message.pt.y - start.y));
-        moving = message.message == WM_MOUSEMOVE;
-        break;
+        return message.message == WM_MOUSEMOVE ? CaptureStep::kGoOn : CaptureStep::kEnd;
       case WM_KEYDOWN:
         if (message.wParam == VK_ESCAPE) MoveTo(window, original);
-        moving = message.wParam != VK_ESCAPE && message.wParam != VK_RETURN;
-        break;
-      case WM_KEYUP:
-      case WM_CHAR:
-      case WM_LBUTTONDOWN:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-        break;  // the loop takes the mouse and the keyboard
+        return message.wParam == VK_ESCAPE || message.wParam == VK_RETURN ? CaptureStep::kEnd : CaptureStep::kGoOn;
       default:
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        return CaptureStep::kGoOn;  // the loop takes the keyboard
     }
-  }
-  if (GetCapture() == window) ReleaseCapture();
+  });
   SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
 }
 

@@ -20,7 +20,21 @@ namespace automation = korla::automation;
 
 ULONG_PTR Property(HWND window, LPCWSTR name) { return reinterpret_cast<ULONG_PTR>(GetPropW(window, name)); }
 
-class ProcessWindowsTest : public korla::testing::MachineTest {};
+class ProcessWindowsTest : public korla::testing::MachineTest {
+ protected:
+  // Starts the peer program and waits for its window.
+  HWND StartPeer() {
+    pid_ = korla::testing::Spawn({USER_TEST_PEER});
+    EXPECT_GT(pid_, 0);
+    return automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  }
+  // Closes the peer's window: the program ends with 7.
+  void ClosePeer(HWND peer) {
+    EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+    EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), 7);
+  }
+  int pid_ = -1;
+};
 
 TEST_F(ProcessWindowsTest, AnotherProgramsWindowIsFoundSentToAndRead) {
   int pid = korla::testing::Spawn({USER_TEST_PEER});
@@ -70,9 +84,7 @@ TEST_F(ProcessWindowsTest, AnotherProgramsWindowIsFoundSentToAndRead) {
 }
 
 TEST_F(ProcessWindowsTest, AChangedSettingIsAnnouncedToTheWindowsOfAnotherProgram) {
-  int pid = korla::testing::Spawn({USER_TEST_PEER});
-  ASSERT_GT(pid, 0);
-  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  HWND peer = StartPeer();
   ASSERT_NE(peer, nullptr);
   RECT area{40, 0, 1920, 1050};
   ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, SPIF_SENDCHANGE));
@@ -86,14 +98,11 @@ TEST_F(ProcessWindowsTest, AChangedSettingIsAnnouncedToTheWindowsOfAnotherProgra
   EXPECT_EQ(Property(peer, u"SettingChange"), static_cast<ULONG_PTR>(SPI_SETANIMATION));
   EXPECT_EQ(Property(peer, u"Section"), 1u) << "the section's name travels with the message";
 
-  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-  EXPECT_EQ(korla::testing::Wait(pid), 7);
+  ClosePeer(peer);
 }
 
 TEST_F(ProcessWindowsTest, AProgramBlockedInAModalDialogIsDrivenFromAnother) {
-  int pid = korla::testing::Spawn({USER_TEST_PEER});
-  ASSERT_GT(pid, 0);
-  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  HWND peer = StartPeer();
   ASSERT_NE(peer, nullptr);
   EXPECT_TRUE(PostMessageW(peer, WM_USER + 2, 0, 0));
   HWND box = automation::WaitForWindow(WC_DIALOG, u"Peer Box");
@@ -106,7 +115,7 @@ TEST_F(ProcessWindowsTest, AProgramBlockedInAModalDialogIsDrivenFromAnother) {
 
   bool listed = false;
   for (const auto& window : automation::ListWindows())
-    listed |= window.handle == box && window.processId == static_cast<DWORD>(pid) && window.className == u"#32770";
+    listed |= window.handle == box && window.processId == static_cast<DWORD>(pid_) && window.className == u"#32770";
   EXPECT_TRUE(listed);
   auto content = automation::ReadMessageBox(box);
   ASSERT_TRUE(content);
@@ -119,14 +128,11 @@ TEST_F(ProcessWindowsTest, AProgramBlockedInAModalDialogIsDrivenFromAnother) {
   EXPECT_TRUE(automation::WaitFor([&] { return Property(peer, u"Box") == IDCANCEL; }));
   EXPECT_TRUE(IsWindowEnabled(peer));
 
-  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-  EXPECT_EQ(korla::testing::Wait(pid), 7);
+  ClosePeer(peer);
 }
 
 TEST_F(ProcessWindowsTest, OnePointerServesEveryProgramOfTheMachine) {
-  int pid = korla::testing::Spawn({USER_TEST_PEER});
-  ASSERT_GT(pid, 0);
-  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  HWND peer = StartPeer();
   ASSERT_NE(peer, nullptr);
   WNDCLASSEXW info{};
   info.cbSize = sizeof info;
@@ -158,14 +164,11 @@ TEST_F(ProcessWindowsTest, OnePointerServesEveryProgramOfTheMachine) {
   EXPECT_EQ(GetForegroundWindow(), peer) << "the click brought it to the front";
 
   DestroyWindow(ours);
-  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-  EXPECT_EQ(korla::testing::Wait(pid), 7);
+  ClosePeer(peer);
 }
 
 TEST_F(ProcessWindowsTest, OneClipboardServesEveryProgramOfTheMachine) {
-  int pid = korla::testing::Spawn({USER_TEST_PEER});
-  ASSERT_GT(pid, 0);
-  HWND peer = automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
+  HWND peer = StartPeer();
   ASSERT_NE(peer, nullptr);
 
   SetWindowTextW(peer, u"Copied by the peer \u00e9");
@@ -188,8 +191,7 @@ TEST_F(ProcessWindowsTest, OneClipboardServesEveryProgramOfTheMachine) {
   EXPECT_FALSE(OpenClipboard(nullptr)) << "the peer has it open";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(automation::SetClipboardText(u"refused"));
-  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-  EXPECT_EQ(korla::testing::Wait(pid), 7);
+  ClosePeer(peer);
   ASSERT_TRUE(OpenClipboard(nullptr)) << "a program that ends leaves the clipboard closed";
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   EXPECT_TRUE(CloseClipboard());

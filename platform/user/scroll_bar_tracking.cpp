@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/user/capture_loop.h"
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
 #include "platform/user/scroll_bar_layout.h"
@@ -65,50 +66,30 @@ void TrackScrollBar(HWND window, int which, POINT start) {
   if (!Acts(*bar, part)) return;
   UINT message = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   int position = bar->state.pos;
-  SetCapture(window);
   if (part == ScrollBarPart::kThumb) SetTrackPosition(window, which, position);
   SetHeldPart(window, which, part);
   if (auto code = PressCode(part)) SendMessageW(window, message, *code, 0);
   ThumbDrag thumb(*bar, grab);
-  MSG event{};
-  bool held = true;
-  while (held && GetCapture() == window) {
-    BOOL got = GetMessageW(&event, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(event.wParam));
-      break;
+  RunCaptureLoop(window, [&](const MSG& event) {
+    if (event.message != WM_MOUSEMOVE && event.message != WM_LBUTTONUP) return CaptureStep::kGoOn;
+    POINT at = ScreenToWindowPoint(window, event.pt);
+    bool held = event.message == WM_MOUSEMOVE;
+    CaptureStep step = held ? CaptureStep::kGoOn : CaptureStep::kEnd;
+    if (part != ScrollBarPart::kThumb) {
+      // The part shows pressed while the pointer is on it; the thumb may
+      // have moved since the press.
+      auto now = LayOutScrollBar(window, which);
+      SetHeldPart(window, which, held && now && now->PartAt(at) == part ? part : ScrollBarPart::kNone);
+      return step;
     }
-    switch (event.message) {
-      case WM_MOUSEMOVE:
-      case WM_LBUTTONUP: {
-        POINT at = ScreenToWindowPoint(window, event.pt);
-        held = event.message == WM_MOUSEMOVE;
-        if (part != ScrollBarPart::kThumb) {
-          // The part shows pressed while the pointer is on it; the thumb may
-          // have moved since the press.
-          auto now = LayOutScrollBar(window, which);
-          SetHeldPart(window, which, held && now && now->PartAt(at) == part ? part : ScrollBarPart::kNone);
-          break;
-        }
-        int reached = thumb.PositionFor(at);
-        if (held && reached == position) break;
-        position = reached;
-        SetTrackPosition(window, which, position);
-        SendMessageW(window, message, MAKELONG(held ? SB_THUMBTRACK : SB_THUMBPOSITION, static_cast<WORD>(position)), 0);
-        break;
-      }
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONUP:
-        break;  // the bar has the mouse until the left button goes up
-      default:
-        TranslateMessage(&event);
-        DispatchMessageW(&event);
-    }
-  }
+    int reached = thumb.PositionFor(at);
+    if (held && reached == position) return step;
+    position = reached;
+    SetTrackPosition(window, which, position);
+    SendMessageW(window, message, MAKELONG(held ? SB_THUMBTRACK : SB_THUMBPOSITION, static_cast<WORD>(position)), 0);
+    return step;
+  });
   SetHeldPart(window, which, ScrollBarPart::kNone);
-  if (GetCapture() == window) ReleaseCapture();
   SendMessageW(window, message, SB_ENDSCROLL, 0);
 }
 
