@@ -40,9 +40,7 @@ std::u16string Edits(HWND dialog) {
 
 // Clicks the first swatch of a swatch grid, near its top-left corner.
 bool ClickFirstSwatch(HWND dialog, int grid) {
-  RECT r{};
-  GetWindowRect(automation::ReadControl(dialog, grid)->handle, &r);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&r), 2);
+  RECT r = automation::ReadControl(dialog, grid)->rect;
   return automation::ClickAt(dialog, POINT{r.left + 4, r.top + 4});
 }
 

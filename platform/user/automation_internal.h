@@ -1,0 +1,68 @@
+// What the automation's files share: looking up controls and their threads,
+// waiting for a thread to settle, and the requests that carry an action to
+// the process that owns the window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/user/automation.h"
+#include "platform/user/mouse.h"
+#include "platform/user/window.h"
+#include "platform/user/wire.h"
+
+namespace korla::automation {
+
+inline DWORD ThreadOf(HWND window) { return GetWindowThreadProcessId(window, nullptr); }
+std::u16string ClassOf(HWND window);
+std::u16string TextOf(HWND window);
+// A control of the window by its id, also inside its pages (the child
+// dialogs of a property sheet); a visible one before a hidden one.
+HWND ControlOf(HWND window, int id);
+
+// Waits until a thread has handled what was posted to it, or until `window`
+// (the window acted on) is gone.
+bool SettleThread(DWORD threadId, HWND window, DWORD timeout);
+
+enum class Op : std::uint32_t {
+  kReadControls = 1,
+  kReadControl,
+  kSetText,
+  kClick,
+  kCheck,
+  kPressKey,
+  kType,
+  kReadMessageBox,
+  kSettle,
+  kPicture,
+  kChooseItem,
+  kToolTip,
+  kReadMenu,
+  kChooseMenuItem,
+  kChooseMenuPath,
+  kSubMenuWindow,
+  kMoveMouse,
+  kClickAt,
+  kDoubleClickAt,
+  kDrag,
+  kHover,
+  kScroll,
+};
+
+void WriteControl(user::WireWriter& out, const Control& control);
+Control ReadControlFrom(user::WireReader& in);
+
+// Runs an automation request in the process that owns the window; nullopt
+// when the window is ours or that process did not answer.
+std::optional<std::vector<char>> Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0,
+                                         std::u16string_view text = {}, DWORD timeout = kDefaultTimeout);
+bool ForwardedOk(const std::optional<std::vector<char>>& reply);
+
+// A point travels to another process packed as a Windows LPARAM packs it.
+inline std::uint32_t Packed(POINT point) { return static_cast<std::uint32_t>(MAKELONG(point.x, point.y)); }
+inline POINT Unpacked(std::uint32_t value) { return POINT{GET_X_LPARAM(value), GET_Y_LPARAM(value)}; }
+
+}  // namespace korla::automation

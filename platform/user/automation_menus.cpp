@@ -1,0 +1,82 @@
+// The automation on pop-up menus being tracked: their items read, chosen by
+// text, followed through sub-menus.
+#include "platform/user/automation_internal.h"
+#include "platform/user/menu.h"
+#include "platform/user/message.h"
+#include "platform/user/remote.h"
+#include "platform/user/track_popup.h"
+
+namespace korla::automation {
+
+std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
+  std::vector<MenuEntry> entries;
+  if (auto reply = Forward(menuWindow, Op::kReadMenu)) {
+    user::WireReader in(reply->data(), reply->size());
+    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) {
+      MenuEntry entry;
+      entry.text = in.Text();
+      entry.id = in.U32();
+      std::uint32_t flags = in.U32();
+      entry.enabled = flags & 1;
+      entry.checked = flags & 2;
+      entry.isDefault = flags & 4;
+      entry.separator = flags & 8;
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+  std::vector<user::MenuItem> items;
+  DWORD_PTR read = 0;
+  SendMessageTimeoutW(menuWindow, user::kReadMenuItemsMessage, 0, reinterpret_cast<LPARAM>(&items), SMTO_NORMAL,
+                      kDefaultTimeout, &read);
+  for (const auto& item : items)
+    entries.push_back(MenuEntry{item.text, item.id, !(item.flags & (MF_GRAYED | MF_DISABLED)), (item.flags & MF_CHECKED) != 0,
+                                (item.flags & MF_DEFAULT) != 0, (item.flags & MF_SEPARATOR) != 0});
+  return entries;
+}
+
+bool ChooseMenuItem(HWND menuWindow, std::u16string_view text) {
+  if (user::remote::OwnerOf(menuWindow)) return ForwardedOk(Forward(menuWindow, Op::kChooseMenuItem, 0, 0, text));
+  auto entries = ReadMenu(menuWindow);
+  auto plain = [](std::u16string_view label) {
+    std::u16string out;
+    for (char16_t c : label)
+      if (c != u'&') out.push_back(c);
+    return out;
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].separator || plain(entries[i].text) != plain(text)) continue;
+    if (!entries[i].enabled) return false;
+    DWORD threadId = ThreadOf(menuWindow);
+    PostMessageW(menuWindow, user::kChooseMenuItemMessage, i, 0);
+    return SettleThread(threadId, menuWindow, kDefaultTimeout);
+  }
+  return false;
+}
+
+bool ChooseMenuPath(HWND menuWindow, const std::vector<std::u16string>& path) {
+  if (user::remote::OwnerOf(menuWindow)) {
+    // The path travels as one text, its steps apart by a zero character.
+    std::u16string joined;
+    for (const auto& step : path) joined.append(step).push_back(u'\0');
+    return ForwardedOk(Forward(menuWindow, Op::kChooseMenuPath, 0, 0, joined));
+  }
+  HWND at = menuWindow;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!at || !ChooseMenuItem(at, path[i])) return false;
+    if (i + 1 < path.size()) at = SubMenuWindow(at);
+  }
+  return !path.empty();
+}
+
+HWND SubMenuWindow(HWND menuWindow) {
+  if (auto reply = Forward(menuWindow, Op::kSubMenuWindow)) {
+    user::WireReader in(reply->data(), reply->size());
+    return reinterpret_cast<HWND>(in.U64());
+  }
+  DWORD_PTR window = 0;
+  SendMessageTimeoutW(menuWindow, user::kOpenedSubMenuMessage, 0, 0, SMTO_NORMAL, kDefaultTimeout, &window);
+  return reinterpret_cast<HWND>(window);
+}
+
+}  // namespace korla::automation

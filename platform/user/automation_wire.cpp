@@ -1,0 +1,136 @@
+// The automation's requests between processes: the controls travel as their
+// fields, an action runs in the process that owns the window and answers
+// what the local action answers.
+#include <filesystem>
+
+#include "platform/kernel/text.h"
+#include "platform/user/automation_internal.h"
+#include "platform/user/automation_serving.h"
+#include "platform/user/channel.h"
+#include "platform/user/remote.h"
+
+namespace korla::automation {
+
+void WriteControl(user::WireWriter& out, const Control& control) {
+  out.U64(reinterpret_cast<std::uint64_t>(control.handle)).U32(static_cast<std::uint32_t>(control.id));
+  out.Text(control.className).Text(control.text).U32(control.style);
+  out.U32(control.visible).U32(control.enabled).U32(control.focused).U32(control.check);
+  out.U32(static_cast<std::uint32_t>(control.items.size()));
+  for (const auto& item : control.items) out.Text(item);
+  out.U32(static_cast<std::uint32_t>(control.selection));
+  out.U64(reinterpret_cast<std::uint64_t>(control.picture));
+  out.U32(static_cast<std::uint32_t>(control.horizontalScroll)).U32(static_cast<std::uint32_t>(control.verticalScroll));
+  for (LONG edge : {control.rect.left, control.rect.top, control.rect.right, control.rect.bottom}) out.U32(static_cast<std::uint32_t>(edge));
+}
+
+Control ReadControlFrom(user::WireReader& in) {
+  Control control;
+  control.handle = reinterpret_cast<HWND>(in.U64());
+  control.id = static_cast<int>(in.U32());
+  control.className = in.Text();
+  control.text = in.Text();
+  control.style = in.U32();
+  control.visible = in.U32();
+  control.enabled = in.U32();
+  control.focused = in.U32();
+  control.check = in.U32();
+  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
+  control.selection = static_cast<int>(in.U32());
+  control.picture = reinterpret_cast<HANDLE>(in.U64());
+  control.horizontalScroll = static_cast<int>(in.U32());
+  control.verticalScroll = static_cast<int>(in.U32());
+  for (LONG* edge : {&control.rect.left, &control.rect.top, &control.rect.right, &control.rect.bottom}) *edge = static_cast<LONG>(in.U32());
+  return control;
+}
+
+std::optional<std::vector<char>> Forward(HWND window, Op op, int id, std::uint32_t state, std::u16string_view text,
+                                         DWORD timeout) {
+  DWORD pid = user::remote::OwnerOf(window);
+  if (!pid) return std::nullopt;
+  user::WireWriter body;
+  body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
+  body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout);
+  return user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout);
+}
+
+bool ForwardedOk(const std::optional<std::vector<char>>& reply) {
+  if (!reply) return false;
+  user::WireReader in(reply->data(), reply->size());
+  return in.U32() != 0;
+}
+
+}  // namespace korla::automation
+
+namespace korla::user {
+
+void ServeAutomation(WireReader& in, WireWriter& out) {
+  using namespace korla::automation;
+  auto op = static_cast<Op>(in.U32());
+  auto window = reinterpret_cast<HWND>(in.U64());
+  int id = static_cast<int>(in.U32());
+  std::uint32_t state = in.U32();
+  std::u16string text = in.Text();
+  DWORD timeout = in.U32();
+  switch (op) {
+    case Op::kReadControls: {
+      auto controls = ReadControls(window);
+      out.U32(static_cast<std::uint32_t>(controls.size()));
+      for (const auto& control : controls) WriteControl(out, control);
+      return;
+    }
+    case Op::kReadControl: {
+      auto control = ReadControl(window, id);
+      out.U32(control.has_value());
+      if (control) WriteControl(out, *control);
+      return;
+    }
+    case Op::kReadMessageBox: {
+      auto content = ReadMessageBox(window);
+      out.U32(content.has_value());
+      if (content) out.Text(content->text).Text(content->caption).U32(content->flags);
+      return;
+    }
+    case Op::kSetText: out.U32(SetText(window, id, text)); return;
+    case Op::kClick: out.U32(Click(window, id)); return;
+    case Op::kCheck: out.U32(Check(window, id, state)); return;
+    case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state), static_cast<UINT>(id))); return;
+    case Op::kScroll: out.U32(Scroll(window, id, HIBYTE(LOWORD(state)), LOBYTE(LOWORD(state)), HIWORD(state))); return;
+    case Op::kType: out.U32(Type(window, text)); return;
+    case Op::kSettle: out.U32(Settle(window, timeout)); return;
+    case Op::kToolTip: {
+      auto tip = ReadToolTip(window, id);
+      out.U32(tip.has_value());
+      if (tip) out.Text(*tip);
+      return;
+    }
+    case Op::kReadMenu: {
+      auto entries = ReadMenu(window);
+      out.U32(static_cast<std::uint32_t>(entries.size()));
+      for (const auto& entry : entries)
+        out.Text(entry.text).U32(entry.id).U32((entry.enabled ? 1u : 0u) | (entry.checked ? 2u : 0u) |
+                                               (entry.isDefault ? 4u : 0u) | (entry.separator ? 8u : 0u));
+      return;
+    }
+    case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;
+    case Op::kChooseMenuPath: {
+      std::vector<std::u16string> path;
+      for (std::size_t start = 0, end; (end = text.find(u'\0', start)) != std::u16string::npos; start = end + 1)
+        path.push_back(text.substr(start, end - start));
+      out.U32(ChooseMenuPath(window, path));
+      return;
+    }
+    case Op::kSubMenuWindow: out.U64(reinterpret_cast<std::uint64_t>(SubMenuWindow(window))); return;
+    case Op::kMoveMouse: out.U32(MoveMouse(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
+    case Op::kClickAt:
+      out.U32(ClickAt(window, Unpacked(static_cast<std::uint32_t>(id)), static_cast<MouseButton>(state)));
+      return;
+    case Op::kDoubleClickAt: out.U32(DoubleClickAt(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
+    case Op::kDrag: out.U32(Drag(window, Unpacked(static_cast<std::uint32_t>(id)), Unpacked(state))); return;
+    case Op::kHover: out.U32(Hover(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
+    case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
+    case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
+  }
+  out.U32(0);
+}
+
+}  // namespace korla::user
