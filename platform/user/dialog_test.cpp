@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
@@ -81,15 +80,9 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
   }
 }
 
-class DialogTest : public korla::testing::MachineTest {
+class DialogTest : public PersonTest {
  protected:
   void SetUp() override { result = {}; }
-  void TearDown() override {
-    if (person_.joinable()) person_.join();
-  }
-  // Runs the steps of a person on another thread while this one runs a dialog.
-  void Person(std::function<void()> steps) { person_ = std::thread(std::move(steps)); }
-  std::thread person_;
 };
 
 TEST_F(DialogTest, AModalDialogIsDrivenAsAPersonWould) {
@@ -188,7 +181,7 @@ TEST_F(DialogTest, MessageBoxesAreReadAndAnswered) {
     EXPECT_TRUE(automation::AnswerMessageBox(box, IDYES));
   });
   EXPECT_EQ(MessageBoxW(nullptr, u"Delete the printer?", u"Question", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDYES);
-  person_.join();
+  WaitForPerson();
 
   Person([] {
     HWND box = automation::WaitForWindow(WC_DIALOG, u"Note");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/kernel/text.h"
@@ -14,6 +13,7 @@
 #include "platform/user/list_view.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
+#include "platform/user/user_test_support.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -238,8 +238,7 @@ TEST_F(ListViewTest, ClicksSelectCheckActivateAndSortColumns) {
 }
 
 TEST_F(ListViewTest, TheAutomationReadsAndChoosesRowsAndTheParentDrawsThem) {
-  DWORD self = GetCurrentThreadId();
-  std::thread person([self] {
+  PumpWhile([] {
     HWND window = automation::WaitForWindow(u"ListViewParent", u"Printers");
     ASSERT_NE(window, nullptr);
     auto list = automation::ReadControl(window, 1000);
@@ -249,11 +248,7 @@ TEST_F(ListViewTest, TheAutomationReadsAndChoosesRowsAndTheParentDrawsThem) {
     EXPECT_TRUE(automation::ChooseItem(window, 1000, u"cellar"));
     EXPECT_EQ(automation::ReadControl(window, 1000)->selection, 2);
     EXPECT_FALSE(automation::ChooseItem(window, 1000, u"garage"));
-    PostThreadMessageW(self, WM_QUIT, 0, 0);
   });
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-  person.join();
   EXPECT_EQ(heard.back(), (Heard{NM_CLICK, 2, 0, 0, 0}));
   drawStages.clear();
   InvalidateRect(list_, nullptr, TRUE);

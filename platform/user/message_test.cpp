@@ -22,33 +22,6 @@ class MessageTest : public ::testing::Test {
   korla::testing::TempMachine machine_{Fast()};
 };
 
-// A thread with a window of its own and a message loop, until WM_QUIT.
-class WindowThread {
- public:
-  WindowThread() {
-    thread_ = std::thread([this] {
-      window_ = MakeWindow(u"Worker");
-      threadId_ = GetCurrentThreadId();
-      ready_ = true;
-      MSG message;
-      while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    });
-    while (!ready_) std::this_thread::yield();
-  }
-  ~WindowThread() {
-    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  HWND window() const { return window_; }
-  DWORD threadId() const { return threadId_; }
-
- private:
-  std::atomic<bool> ready_{false};
-  HWND window_ = nullptr;
-  DWORD threadId_ = 0;
-  std::thread thread_;
-};
-
 TEST_F(MessageTest, SentMessagesBypassTheQueuePostedOnesWaitInIt) {
   HWND window = MakeWindow();
   TakeReceived();
@@ -70,9 +43,10 @@ TEST_F(MessageTest, SentMessagesBypassTheQueuePostedOnesWaitInIt) {
 }
 
 TEST_F(MessageTest, MessagesSentAcrossThreadsRunOnTheReceiversThread) {
-  WindowThread worker;
+  HWND window = nullptr;
+  InterfaceThread worker([&] { window = MakeWindow(u"Worker"); });
   TakeReceived();
-  EXPECT_EQ(SendMessageW(worker.window(), WM_USER, 20, 22), 42);
+  EXPECT_EQ(SendMessageW(window, WM_USER, 20, 22), 42);
   auto received = TakeReceived();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].threadId, worker.threadId());
@@ -85,10 +59,11 @@ LRESULT CALLBACK AskBack(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 TEST_F(MessageTest, ASenderAnswersMessagesSentToItWhileItWaits) {
-  WindowThread worker;
-  SetWindowLongPtrW(worker.window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AskBack));
+  HWND window = nullptr;
+  InterfaceThread worker([&] { window = MakeWindow(u"Worker"); });
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AskBack));
   HWND mine = MakeWindow();
-  EXPECT_EQ(SendMessageW(worker.window(), WM_USER, reinterpret_cast<WPARAM>(mine), 0), 102);
+  EXPECT_EQ(SendMessageW(window, WM_USER, reinterpret_cast<WPARAM>(mine), 0), 102);
 }
 
 TEST_F(MessageTest, SendMessageTimeoutGivesUpOnABusyThread) {

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include "platform/kernel/machine.h"
 #include "platform/testing/temp_machine.h"
@@ -23,7 +21,6 @@ namespace {
 
 namespace automation = korla::automation;
 
-// A PNG file's pixels.
 bool Dark(const Picture& picture, LONG x, LONG y) {
   COLORREF c = picture.At(x, y);
   return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
@@ -54,18 +51,13 @@ RECT InPicture(HWND control) {
 
 INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-class MirroringTest : public korla::testing::MachineTest {
+class MirroringTest : public PersonTest {
  protected:
-  void TearDown() override {
-    if (person_.joinable()) person_.join();
-  }
-  void Person(std::function<void()> steps) { person_ = std::thread(std::move(steps)); }
   Picture PictureOf(HWND window, const char* name) {
     auto path = machine_.root() / name;
     EXPECT_TRUE(automation::SavePicture(window, path));
     return ReadPicture(path);
   }
-  std::thread person_;
 };
 
 TEST_F(MirroringTest, AMirroredDialogPlacesItsControlsFromTheRightAndMapsPointsAsWindowsDoes) {
@@ -203,7 +195,7 @@ TEST_F(MirroringTest, ARightToLeftMessageBoxIsMirroredWithItsTextAtTheRight) {
       EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
     });
     EXPECT_EQ(MessageBoxW(nullptr, u"Paper jam", u"Direction", c.flags), IDOK);
-    person_.join();
+    WaitForPerson();
   }
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_machine.h"
@@ -17,6 +16,7 @@
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/picture_test_support.h"
+#include "platform/user/user_test_support.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -368,9 +368,8 @@ TEST_F(OwnerDrawTest, APictureShowsWhatTheParentDrew) {
 }
 
 TEST_F(OwnerDrawTest, TheAutomationReadsAndChoosesOwnerDrawnItems) {
-  DWORD self = GetCurrentThreadId();
   HWND dialog = dialog_;
-  std::thread person([self, dialog] {
+  PumpWhile([dialog] {
     auto papers = automation::ReadControl(dialog, kPapers);
     ASSERT_TRUE(papers);
     EXPECT_EQ(papers->items, (std::vector<std::u16string>{u"Letter", u"A4", u"Legal"}));
@@ -380,11 +379,7 @@ TEST_F(OwnerDrawTest, TheAutomationReadsAndChoosesOwnerDrawnItems) {
     EXPECT_EQ(automation::ReadControl(dialog, kDots)->items, std::vector<std::u16string>(3)) << "only data: no texts";
     EXPECT_TRUE(automation::ChooseItem(dialog, kPrinters, u"Printer on the second floor"));
     EXPECT_EQ(automation::ReadControl(dialog, kPrinters)->selection, 0);
-    PostThreadMessageW(self, WM_QUIT, 0, 0);
   });
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-  person.join();
   EXPECT_EQ(Send(kPapers, CB_GETCURSEL), 2);
 }
 

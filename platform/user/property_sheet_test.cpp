@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_machine.h"
@@ -10,6 +9,7 @@
 #include "platform/user/compstui.h"
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
+#include "platform/user/user_test_support.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -67,13 +67,9 @@ UINT CALLBACK PageCallback(HWND, UINT message, LPPROPSHEETPAGEW page) {
   return message == PSPCB_CREATE ? 1 : 0;
 }
 
-class PropertySheetTest : public korla::testing::MachineTest {
+class PropertySheetTest : public PersonTest {
  protected:
   void SetUp() override { events.clear(); }
-  void TearDown() override {
-    if (person_.joinable()) person_.join();
-  }
-  std::thread person_;
 };
 
 TEST_F(PropertySheetTest, AWizardGoesForwardAndBackAndFinishes) {
@@ -92,7 +88,7 @@ TEST_F(PropertySheetTest, AWizardGoesForwardAndBackAndFinishes) {
   header.pszCaption = u"Setup Wizard";
   header.nPages = 3;
   header.ppsp = pages;
-  person_ = std::thread([] {
+  Person([] {
     HWND sheet = automation::WaitForWindow(WC_DIALOG, u"Setup Wizard");
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(automation::Settle(sheet));
@@ -185,7 +181,7 @@ LONG CALLBACK DriverSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
 }
 
 TEST_F(PropertySheetTest, APrinterDriversSheetRunsThroughTheHost) {
-  person_ = std::thread([] {
+  Person([] {
     HWND sheet = automation::WaitForWindow(WC_DIALOG, u"Korla Printer Properties");
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);

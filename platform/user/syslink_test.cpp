@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_machine.h"
@@ -11,6 +10,7 @@
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
 #include "platform/user/syslink.h"
+#include "platform/user/user_test_support.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -57,16 +57,11 @@ class SysLinkTest : public korla::testing::MachineTest {
 TEST_F(SysLinkTest, AClickOnALinkTellsItsIdAndUrlAndOpensNothing) {
   HWND link = Link(u"I agree to the <a id=\"licence\" href=\"licence.txt\">licence</a> and <A HREF='https://x/guide'>guide</A>", 1042);
   HWND plain = Link(u"<a href=\"never closed\">no link", 1043, 30);
-  DWORD self = GetCurrentThreadId();
-  std::thread person([self] {
+  PumpWhile([] {
     HWND window = automation::WaitForWindow(u"LinkParent", u"Setup");
     EXPECT_TRUE(window && automation::Click(window, 1042));
     EXPECT_TRUE(window && automation::Click(window, 1043));
-    PostThreadMessageW(self, WM_QUIT, 0, 0);
   });
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-  person.join();
   SendMessageW(link, WM_LBUTTONDOWN, 1, 0);  // on the plain words
   RECT second{};
   ASSERT_TRUE(SendMessageW(link, kLinkRectMessage, 1, reinterpret_cast<LPARAM>(&second)));

@@ -67,6 +67,17 @@ void DestroyThreadWindows() {
   }
 }
 
+void PumpWhile(const std::function<void()>& person) {
+  DWORD self = GetCurrentThreadId();
+  std::thread other([&] {
+    person();
+    PostThreadMessageW(self, WM_QUIT, 0, 0);
+  });
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  other.join();
+}
+
 InterfaceThread::InterfaceThread(std::function<void()> make) {
   thread_ = std::thread([this, make = std::move(make)] {
     make();
@@ -85,6 +96,17 @@ InterfaceThread::InterfaceThread(std::function<void()> make) {
 InterfaceThread::~InterfaceThread() {
   PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
   thread_.join();
+}
+
+void PersonTest::TearDown() { WaitForPerson(); }
+
+void PersonTest::Person(std::function<void()> steps) {
+  WaitForPerson();
+  person_ = std::thread(std::move(steps));
+}
+
+void PersonTest::WaitForPerson() {
+  if (person_.joinable()) person_.join();
 }
 
 }  // namespace korla::user::testing

@@ -1,6 +1,9 @@
 // A window class for tests that records the messages its windows receive,
-// and a thread for windows that a test drives from its own thread.
+// a thread for windows that a test drives from its own thread, and a person
+// who drives from another thread what the test's thread runs.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
@@ -8,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/temp_machine.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -30,6 +34,10 @@ std::vector<UINT> ReceivedOf(HWND window, const std::vector<UINT>& messages);
 
 HWND MakeWindow(LPCWSTR title = u"", DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int id = 0);
 
+// Runs `person` on another thread while this one dispatches messages, until
+// the person is done, also when one of its assertions ends it early.
+void PumpWhile(const std::function<void()>& person);
+
 // Destroys the calling thread's windows and drops what is left in its queue,
 // so that the next test starts with none.
 void DestroyThreadWindows();
@@ -42,12 +50,26 @@ class InterfaceThread {
   explicit InterfaceThread(std::function<void()> make);
   ~InterfaceThread();
   InterfaceThread(const InterfaceThread&) = delete;
+  DWORD threadId() const { return threadId_; }
   InterfaceThread& operator=(const InterfaceThread&) = delete;
 
  private:
   std::atomic<bool> ready_{false};
   DWORD threadId_ = 0;
   std::thread thread_;
+};
+
+// A test whose person acts, from another thread, on the dialogs and windows
+// the test's own thread runs.
+class PersonTest : public korla::testing::MachineTest {
+ protected:
+  void TearDown() override;
+  // Starts the steps of a person, after the previous person is done.
+  void Person(std::function<void()> steps);
+  void WaitForPerson();
+
+ private:
+  std::thread person_;
 };
 
 }  // namespace korla::user::testing

@@ -96,7 +96,7 @@ TEST_F(ColorDialogTest, CancelLeavesTheResultAndTheDialogOpensFullyOnRequest) {
   EXPECT_FALSE(ChooseColorW(&cc_));
   EXPECT_EQ(cc_.rgbResult, kStart);
   EXPECT_EQ(CommDlgExtendedError(), 0u);
-  person_.join();
+  WaitForPerson();
 
   cc_.Flags = CC_PREVENTFULLOPEN;
   Person([] {

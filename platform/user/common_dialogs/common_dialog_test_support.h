@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_machine.h"
@@ -20,22 +18,16 @@
 
 namespace korla::user::testing {
 
-class CommonDialogTest : public korla::testing::MachineTest {
+class CommonDialogTest : public PersonTest {
  protected:
   void TearDown() override {
-    if (person_.joinable()) person_.join();
+    PersonTest::TearDown();
     if (owner_) DestroyWindow(owner_);
-  }
-  // Runs the steps of a person on another thread while this one runs a dialog.
-  void Person(std::function<void()> steps) {
-    if (person_.joinable()) person_.join();
-    person_ = std::thread(std::move(steps));
   }
   HWND Owner() {
     if (!owner_) owner_ = MakeWindow(u"Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     return owner_;
   }
-  std::thread person_;
   HWND owner_ = nullptr;
 };
 

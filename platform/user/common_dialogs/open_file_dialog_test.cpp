@@ -175,7 +175,7 @@ TEST_F(OpenFileDialogTest, WhatMustExistIsCheckedWithAWarningThatKeepsTheDialogO
     EXPECT_EQ(GetOpenFileNameW(&ofn_), c.result != nullptr);
     EXPECT_EQ(std::u16string(file_), c.result ? c.result : u"");
     EXPECT_EQ(CommDlgExtendedError(), 0u);
-    person_.join();
+    WaitForPerson();
   }
 }
 
@@ -204,7 +204,7 @@ TEST_F(OpenFileDialogTest, TheStartingFolderAndName) {
     });
     EXPECT_FALSE(GetOpenFileNameW(&ofn_));
     EXPECT_EQ(std::u16string(file_), c.file) << "cancel leaves the buffer";
-    person_.join();
+    WaitForPerson();
   }
 }
 
@@ -218,7 +218,7 @@ TEST_F(OpenFileDialogTest, ABufferTooSmallCancelAndABadStructure) {
   EXPECT_FALSE(GetOpenFileNameW(&ofn_));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
   EXPECT_EQ(file_[0], 21) << "the size needed for C:\\Pictures\\logo.bmp and its zero";
-  person_.join();
+  WaitForPerson();
 
   ofn_.nMaxFile = 520;
   file_[0] = 0;
@@ -229,7 +229,7 @@ TEST_F(OpenFileDialogTest, ABufferTooSmallCancelAndABadStructure) {
   });
   EXPECT_FALSE(GetOpenFileNameW(&ofn_));
   EXPECT_EQ(CommDlgExtendedError(), 0u) << "cancelling is no error";
-  person_.join();
+  WaitForPerson();
 
   for (DWORD size : {0u, 76u, 151u, 153u}) {
     ofn_.lStructSize = size;
