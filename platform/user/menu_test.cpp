@@ -186,9 +186,7 @@ TEST_F(CascadeTest, ANestedSubMenuIsChosenThroughTheAutomation) {
               EXPECT_TRUE(automation::ChooseMenuPath(popup, {u"Printers", u"More", u"Second"}));
             }),
             322u);
-  std::vector<Received> opened;
-  for (const auto& r : TakeReceived())
-    if (r.window == owner_ && r.message == WM_INITMENUPOPUP) opened.push_back(r);
+  std::vector<Received> opened = TakeReceivedOf(owner_, WM_INITMENUPOPUP);
   ASSERT_EQ(opened.size(), 3u) << "the menu, then each sub-menu as it opens";
   EXPECT_EQ(reinterpret_cast<HMENU>(opened[1].wParam), GetSubMenu(tray_, 1));
   EXPECT_EQ(LOWORD(opened[1].lParam), 1) << "the position of the item that opened it";

@@ -45,8 +45,7 @@ TEST_F(NumericControlsTest, ATrackBarMovesWithTheKeysAndTellsItsParent) {
   SendMessageW(bar, WM_KEYDOWN, VK_RIGHT, 0);
   EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 6);
   std::vector<WORD> codes;
-  for (const auto& r : TakeReceived())
-    if (r.window == parent_ && r.message == WM_HSCROLL) codes.push_back(LOWORD(r.wParam));
+  for (const auto& r : TakeReceivedOf(parent_, WM_HSCROLL)) codes.push_back(LOWORD(r.wParam));
   EXPECT_EQ(codes, (std::vector<WORD>{TB_LINEDOWN, TB_ENDTRACK}));
   SendMessageW(bar, WM_KEYDOWN, VK_END, 0);
   EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 10);
@@ -63,8 +62,7 @@ TEST_F(NumericControlsTest, ATrackBarPagesTowardsAClickAndFollowsItsDraggedThumb
   SendMessageW(bar, TBM_SETPOS, TRUE, 5);  // the channel runs from x 8 to 108: the thumb stands at 58
   auto told = [this] {
     std::vector<std::pair<WORD, WORD>> codes;
-    for (const auto& r : TakeReceived())
-      if (r.window == parent_ && r.message == WM_HSCROLL) codes.emplace_back(LOWORD(r.wParam), HIWORD(r.wParam));
+    for (const auto& r : TakeReceivedOf(parent_, WM_HSCROLL)) codes.emplace_back(LOWORD(r.wParam), HIWORD(r.wParam));
     return codes;
   };
   POINT origin{0, 0};

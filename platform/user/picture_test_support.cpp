@@ -21,6 +21,8 @@ Picture ReadPicture(const std::filesystem::path& path) {
   return picture;
 }
 
+namespace {
+
 ::testing::AssertionResult MatchesExpected(const std::filesystem::path& actual, const std::string& name) {
   auto expected = std::filesystem::path(USER_TESTDATA) / name;
   if (std::getenv("KORLA_UPDATE_PICTURES"))
@@ -30,6 +32,8 @@ Picture ReadPicture(const std::filesystem::path& path) {
     return ::testing::AssertionFailure() << "compare " << actual << " with " << expected;
   return ::testing::AssertionSuccess();
 }
+
+}  // namespace
 
 ::testing::AssertionResult LooksAsExpected(HWND window, const std::filesystem::path& folder, const std::string& name) {
   auto actual = folder / name;

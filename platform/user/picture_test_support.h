@@ -22,12 +22,10 @@ struct Picture {
 // Empty when the file cannot be read.
 Picture ReadPicture(const std::filesystem::path& path);
 
-// Whether a saved picture shows the same pixels as `name` in the test data
-// folder (which KORLA_UPDATE_PICTURES=1 replaces with it). Failures say which
-// files to compare.
-::testing::AssertionResult MatchesExpected(const std::filesystem::path& actual, const std::string& name);
-
-// Saves a picture of `window` as `folder`/`name` and compares it as above.
+// Saves a picture of `window` as `folder`/`name` and tells whether it shows
+// the same pixels as `name` in the test data folder (which
+// KORLA_UPDATE_PICTURES=1 replaces with it). Failures say which files to
+// compare.
 ::testing::AssertionResult LooksAsExpected(HWND window, const std::filesystem::path& folder, const std::string& name);
 
 }  // namespace korla::user::testing

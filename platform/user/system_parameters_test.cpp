@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "platform/registry/registry.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/metrics.h"
@@ -33,9 +31,9 @@ TEST_F(SystemParametersTest, TheWorkAreaIsSetForTheMachineAndAnnouncedWhenAsked)
 
   RECT smaller{100, 0, GetSystemMetrics(SM_CXSCREEN), 1000};
   EXPECT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &smaller, SPIF_SENDCHANGE));
-  auto heard = TakeReceived();
-  auto change = std::find_if(heard.begin(), heard.end(), [&](const Received& r) { return r.window == window && r.message == WM_SETTINGCHANGE; });
-  ASSERT_NE(change, heard.end());
+  auto heard = TakeReceivedOf(window, WM_SETTINGCHANGE);
+  ASSERT_FALSE(heard.empty());
+  auto change = heard.begin();
   EXPECT_EQ(change->wParam, static_cast<WPARAM>(SPI_SETWORKAREA));
   EXPECT_EQ(change->lParam, 0) << "the work area names no section";
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
@@ -81,8 +79,8 @@ TEST_F(SystemParametersTest, MinimizeAnimationIsTheUsersWindowMetricsSetting) {
   EXPECT_EQ(std::u16string(value), u"1");
   RegCloseKey(key);
   bool heard = false;
-  for (const auto& r : TakeReceived())
-    if (r.window == window && r.message == WM_SETTINGCHANGE && r.wParam == SPI_SETANIMATION)
+  for (const auto& r : TakeReceivedOf(window, WM_SETTINGCHANGE))
+    if (r.wParam == SPI_SETANIMATION)
       heard = r.lParam && std::u16string(reinterpret_cast<LPCWSTR>(r.lParam)) == u"WindowMetrics";
   EXPECT_TRUE(heard) << "announced with its section";
 

@@ -51,6 +51,13 @@ std::vector<UINT> ReceivedOf(HWND window, const std::vector<UINT>& messages) {
   return result;
 }
 
+std::vector<Received> TakeReceivedOf(HWND window, UINT message) {
+  std::vector<Received> result;
+  for (const auto& r : TakeReceived())
+    if (r.window == window && r.message == message) result.push_back(r);
+  return result;
+}
+
 HWND MakeWindow(LPCWSTR title, DWORD style, HWND parent, int id) {
   return CreateWindowExW(0, RecorderClass(), title, style, 10, 20, 300, 200, parent,
                          reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);

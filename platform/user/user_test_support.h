@@ -31,6 +31,8 @@ LPCWSTR RecorderClass();
 std::vector<Received> TakeReceived();
 // The messages in `messages` that `window` received, in order.
 std::vector<UINT> ReceivedOf(HWND window, const std::vector<UINT>& messages);
+// The `message`s that `window` received, in order.
+std::vector<Received> TakeReceivedOf(HWND window, UINT message);
 
 HWND MakeWindow(LPCWSTR title = u"", DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int id = 0);
 

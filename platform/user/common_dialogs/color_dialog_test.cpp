@@ -143,16 +143,13 @@ TEST_F(ColorDialogTest, ABadStructure) {
 TEST_F(ColorDialogTest, APictureOfTheDialog) {
   cc_.rgbResult = RGB(255, 0, 0);
   cc_.Flags |= CC_SHOWHELP;
-  auto picture = machine_.root() / "color.png";
-  Person([picture] {
+  Person([root = machine_.root()] {
     HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Color");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(automation::SavePicture(dialog, picture));
+    EXPECT_TRUE(LooksAsExpected(dialog, root, "color_dialog.png"));
     EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
   });
   EXPECT_FALSE(ChooseColorW(&cc_));
-  person_.join();
-  EXPECT_TRUE(MatchesExpected(picture, "color_dialog.png"));
 }
 
 }  // namespace

@@ -242,17 +242,14 @@ TEST_F(OpenFileDialogTest, ABufferTooSmallCancelAndABadStructure) {
 TEST_F(OpenFileDialogTest, APictureOfTheDialog) {
   ofn_.Flags &= ~static_cast<DWORD>(OFN_HIDEREADONLY);
   ofn_.Flags |= OFN_SHOWHELP;
-  auto picture = machine_.root() / "open.png";
-  Person([picture] {
+  Person([root = machine_.root()] {
     HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Open");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(automation::ChooseItem(dialog, lst1, u"logo.bmp"));
-    EXPECT_TRUE(automation::SavePicture(dialog, picture));
+    EXPECT_TRUE(LooksAsExpected(dialog, root, "open_file_dialog.png"));
     EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
   });
   EXPECT_FALSE(GetOpenFileNameW(&ofn_));
-  person_.join();
-  EXPECT_TRUE(MatchesExpected(picture, "open_file_dialog.png"));
 }
 
 }  // namespace
