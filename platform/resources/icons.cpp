@@ -37,10 +37,7 @@ SharedIcons& Shared() {
 
 std::u16string NameKey(LPCWSTR name) {
   if (IS_INTRESOURCE(name)) return u"#" + text::Utf8ToUtf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
-  std::u16string key(text::View(name));
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return key;
+  return text::ToUpper(text::View(name));  // as resource names compare
 }
 
 HICON Insert(gdi::IconImage image, bool shared) {
