@@ -209,11 +209,10 @@ int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD he
   }
   BlitSource source{band.get(), false, context->state.bkColor};
   LONG w = static_cast<LONG>(std::min<DWORD>(width, static_cast<DWORD>(format->width)));
-  // Device pixels one for one: the rectangle is not scaled by the DC's mapping, only placed by it.
+  // Device pixels one for one: the rectangle is not scaled by the DC's
+  // mapping, only placed by it (and run leftwards in a right-to-left layout).
   POINT a = context->DevicePoint(xDest, destTop);
-  BlitRect target{a.x, a.y, w, last - first};
-  if (context->Mirrored()) target = (context->state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED) ? BlitRect{a.x + 1 - w, a.y, w, target.height}
-                                                                                                 : BlitRect{a.x + 1, a.y, -w, target.height};
+  BlitRect target = LayoutBlitRect(*context, BlitRect{a.x, a.y, context->Mirrored() ? -w : w, last - first});
   Blit(*context, target, &source, BlitRect{xSrc, bandTop, w, last - first}, nullptr, POINT{0, 0}, SRCCOPY);
   return static_cast<int>(lines);
 }

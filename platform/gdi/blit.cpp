@@ -149,14 +149,17 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
   return true;
 }
 
-BlitRect DeviceBlitRect(const DeviceContext& dc, double x, double y, double width, double height, bool noMirror) {
-  POINT a = dc.DevicePoint(x, y), b = dc.DevicePoint(x + width, y + height);
-  BlitRect r{a.x, a.y, b.x - a.x, b.y - a.y};
+BlitRect LayoutBlitRect(const DeviceContext& dc, BlitRect r, bool noMirror) {
   if (dc.Mirrored()) {
     r.x += 1;
     if (noMirror || (dc.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED)) r = BlitRect{r.x + r.width, r.y, -r.width, r.height};
   }
   return r;
+}
+
+BlitRect DeviceBlitRect(const DeviceContext& dc, double x, double y, double width, double height, bool noMirror) {
+  POINT a = dc.DevicePoint(x, y), b = dc.DevicePoint(x + width, y + height);
+  return LayoutBlitRect(dc, BlitRect{a.x, a.y, b.x - a.x, b.y - a.y}, noMirror);
 }
 
 void PatternFill(DeviceContext& dc, const RECT& rect, DWORD rop) {

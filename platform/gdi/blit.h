@@ -24,9 +24,14 @@ struct BlitRect {
 // the source surface's top row.
 bool Blit(DeviceContext& dest, BlitRect destRect, const BlitSource* source, BlitRect sourceRect, const Surface* mask, POINT maskOrigin, DWORD rop4);
 
-// A logical rectangle of a DC as a device rectangle of a transfer. A
-// right-to-left layout mirrors the image in it too, unless the DC preserves
-// bitmap orientation or the transfer asks for no mirroring (NOMIRRORBITMAP).
+// A device rectangle as the DC's mapping places it (running leftwards in a
+// right-to-left layout) made the rectangle of a transfer: a right-to-left
+// layout moves it one pixel right, as it does rectangles' edges, and mirrors
+// the image in it too, unless the DC preserves bitmap orientation or the
+// transfer asks for no mirroring (NOMIRRORBITMAP).
+BlitRect LayoutBlitRect(const DeviceContext& dc, BlitRect mapped, bool noMirror = false);
+
+// A logical rectangle of a DC as a device rectangle of a transfer, mapped and laid out.
 BlitRect DeviceBlitRect(const DeviceContext& dc, double x, double y, double width, double height, bool noMirror = false);
 
 // Fills a device rectangle with the DC's brush under a raster operation.

@@ -82,22 +82,15 @@ std::optional<IconImage> DecodeDibEntry(std::span<const BYTE> data) {
   if (!hasMask && format->bpp != 32) return std::nullopt;
   const BYTE* bits = data.data() + format->headerBytes;
   auto rows = DecodeDib(colorRows, bits, colorBytes, height);
-  IconImage image{Surface::Make(width, height, 32, true), MakeMask(width, height), false};
-  if (!rows || !image.color || !image.mask) return std::nullopt;
-  const bool withAlpha = format->bpp == 32 && format->compression == BI_RGB;
-  for (LONG y = 0; y < height; ++y) {
-    for (LONG x = 0; x < width; ++x) {
-      BYTE alpha = withAlpha ? rows->Row(y)[4 * x + 3] : 0;
-      image.alpha = image.alpha || alpha != 0;
-      SetPixel32(*image.color, x, y, rows->ColorOf(rows->GetRaw(x, y)), alpha);
-    }
-  }
+  auto image = BlankIconImage(width, height, false);
+  if (!rows || !image) return std::nullopt;
+  CopyColorRows(*image, *rows, 0, format->bpp == 32 && format->compression == BI_RGB);
   for (LONG y = 0; y < height; ++y) {
     // The mask's rows run in the same direction as the colour rows.
     const BYTE* maskRow = bits + colorBytes + static_cast<std::size_t>(format->topDown ? y : height - 1 - y) * maskStride;
     for (LONG x = 0; x < width; ++x) {
-      bool through = hasMask ? ((maskRow[x >> 3] >> (7 - (x & 7))) & 1) != 0 : image.alpha && image.AlphaAt(x, y) == 0;
-      image.mask->SetRaw(x, y, through ? 1 : 0);
+      bool through = hasMask ? ((maskRow[x >> 3] >> (7 - (x & 7))) & 1) != 0 : image->alpha && image->AlphaAt(x, y) == 0;
+      image->mask->SetRaw(x, y, through ? 1 : 0);
     }
   }
   return image;
@@ -152,10 +145,27 @@ std::optional<IconImage> DecodeIconEntry(std::span<const BYTE> image) {
   return IsPng(image) ? DecodePng(image) : DecodeDibEntry(image);
 }
 
+std::optional<IconImage> BlankIconImage(LONG width, LONG height, bool alpha) {
+  IconImage image{Surface::Make(width, height, 32, true), MakeMask(width, height), alpha};
+  if (!image.color || !image.mask) return std::nullopt;
+  return image;
+}
+
+void CopyColorRows(IconImage& image, const Surface& source, LONG top, bool keepAlpha) {
+  for (LONG y = 0; y < image.height(); ++y) {
+    for (LONG x = 0; x < image.width(); ++x) {
+      BYTE alpha = keepAlpha ? source.Row(y + top)[4 * x + 3] : 0;
+      image.alpha = image.alpha || alpha != 0;
+      SetPixel32(*image.color, x, y, source.ColorOf(source.GetRaw(x, y + top)), alpha);
+    }
+  }
+}
+
 std::optional<IconImage> ScaleIconImage(const IconImage& image, LONG cx, LONG cy) {
   if (cx == image.width() && cy == image.height()) return image;
-  IconImage out{Surface::Make(cx, cy, 32, true), MakeMask(cx, cy), image.alpha};
-  if (!out.color || !out.mask) return std::nullopt;
+  auto blank = BlankIconImage(cx, cy, image.alpha);
+  if (!blank) return std::nullopt;
+  IconImage& out = *blank;
   for (LONG y = 0; y < cy; ++y) {
     auto [y0, y1] = Covered(y, cy, image.height());
     for (LONG x = 0; x < cx; ++x) {
@@ -183,7 +193,7 @@ std::optional<IconImage> ScaleIconImage(const IconImage& image, LONG cx, LONG cy
       out.mask->SetRaw(x, y, shows ? 0 : 1);
     }
   }
-  return out;
+  return blank;
 }
 
 std::optional<IconImage> IconImageFromAlpha(std::shared_ptr<Surface> color) {

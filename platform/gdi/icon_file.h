@@ -54,6 +54,16 @@ KORLA_EXPORT std::optional<IconImage> DecodeIconEntry(std::span<const BYTE> imag
 // nullopt for a size no surface can have.
 KORLA_EXPORT std::optional<IconImage> ScaleIconImage(const IconImage& image, LONG cx, LONG cy);
 
+// A picture of width x height, all its pixels 0; nullopt for a size no
+// surface can have.
+KORLA_EXPORT std::optional<IconImage> BlankIconImage(LONG width, LONG height, bool alpha);
+
+// Fills the picture's colour with the rows [top, top + its height) of a
+// surface. With keepAlpha (a 32-bit source whose fourth bytes are opacity)
+// each pixel keeps its opacity, and the picture has alpha once one is not 0;
+// without, the opacity is 0.
+KORLA_EXPORT void CopyColorRows(IconImage& image, const Surface& source, LONG top, bool keepAlpha);
+
 // A picture from 32-bit colour with alpha, the mask made where alpha is 0.
 KORLA_EXPORT std::optional<IconImage> IconImageFromAlpha(std::shared_ptr<Surface> color);
 

@@ -27,22 +27,12 @@ HBITMAP BitmapOf(const Surface& surface) {
 // The picture of a colour bitmap (rows [top, top + height) of it) and a mask
 // whose white pixels let the background through.
 std::optional<IconImage> ImageOf(const Surface* color, const Surface& mask, LONG width, LONG height, LONG top) {
-  IconImage image{Surface::Make(width, height, 32, true), Surface::Make(width, height, 1, true, MonochromePalette()), false};
-  if (!image.color || !image.mask) return std::nullopt;
+  auto image = BlankIconImage(width, height, false);
+  if (!image) return std::nullopt;
   const Surface& source = color ? *color : mask;
-  for (LONG y = 0; y < height; ++y) {
-    for (LONG x = 0; x < width; ++x) {
-      COLORREF c = source.ColorOf(source.GetRaw(x, y + top));
-      BYTE alpha = source.bpp() == 32 ? source.Row(y + top)[4 * x + 3] : 0;
-      image.alpha = image.alpha || alpha != 0;
-      BYTE* p = image.color->Row(y) + 4 * x;
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-      p[3] = alpha;
-      image.mask->SetRaw(x, y, mask.ColorOf(mask.GetRaw(x, y)) == kWhite ? 1 : 0);
-    }
-  }
+  CopyColorRows(*image, source, top, source.bpp() == 32);
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x) image->mask->SetRaw(x, y, mask.ColorOf(mask.GetRaw(x, y)) == kWhite ? 1 : 0);
   return image;
 }
 

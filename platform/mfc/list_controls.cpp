@@ -1,5 +1,7 @@
 #include "platform/mfc/list_controls.h"
 
+#include "platform/mfc/owner_draw.h"
+
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
@@ -30,13 +32,12 @@ void CListBox::GetText(int index, CString& text) const {
 
 namespace {
 
-// WM_DRAWITEM and WM_MEASUREITEM reach the control's own DrawItem and
-// MeasureItem; other messages the reflected entries of its map.
+// WM_MEASUREITEM reaches the control's own MeasureItem; other messages as
+// for any control that draws itself.
 template <typename Control>
 BOOL OwnerDrawn(Control& control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message == WM_DRAWITEM) control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-  else if (message == WM_MEASUREITEM) control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-  else return control.CWnd::OnChildNotify(message, wParam, lParam, result);
+  if (message != WM_MEASUREITEM) return korla::mfc::DrawnByItself(control, message, wParam, lParam, result);
+  control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
   *result = TRUE;
   return TRUE;
 }

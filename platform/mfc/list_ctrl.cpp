@@ -1,5 +1,7 @@
 #include "platform/mfc/list_ctrl.h"
 
+#include "platform/mfc/owner_draw.h"
+
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
@@ -64,10 +66,7 @@ DWORD_PTR CListCtrl::GetItemData(int item) const {
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-  *result = TRUE;
-  return TRUE;
+  return korla::mfc::DrawnByItself(*this, message, wParam, lParam, result);
 }
 
 BOOL CListCtrl::GetSubItemRect(int item, int subItem, int area, CRect& rect) const {

@@ -37,10 +37,7 @@ SharedIcons& Shared() {
 
 std::u16string NameKey(LPCWSTR name) {
   if (IS_INTRESOURCE(name)) return u"#" + text::Utf8ToUtf16(std::to_string(reinterpret_cast<ULONG_PTR>(name)));
-  std::u16string key(text::View(name));
-  for (char16_t& c : key)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  return key;
+  return text::ToUpper(text::View(name));  // as resource names compare
 }
 
 HICON Insert(gdi::IconImage image, bool shared) {
@@ -79,7 +76,8 @@ HICON SharedFromModule(HINSTANCE instance, LPCWSTR name, std::span<const std::by
   return icon;
 }
 
-HICON System(LPCWSTR name, LONG cx, LONG cy, bool shared) {
+// A system icon drawn at the size asked for (a side of 0 takes the other side, or the default size).
+HICON DrawSystem(LPCWSTR name, LONG cx, LONG cy, bool shared) {
   const LONG size = cx ? cx : cy ? cy : gdi::kIconSize;
   auto image = SystemIconImage(name, size);
   auto scaled = image ? gdi::ScaleIconImage(*image, cx ? cx : size, cy ? cy : size) : std::nullopt;
@@ -87,11 +85,15 @@ HICON System(LPCWSTR name, LONG cx, LONG cy, bool shared) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if (!shared) return Insert(std::move(*scaled), false);
+  return Insert(std::move(*scaled), shared);
+}
+
+HICON System(LPCWSTR name, LONG cx, LONG cy, bool shared) {
+  if (!shared) return DrawSystem(name, cx, cy, false);
   SharedIcons& icons = Shared();
   std::lock_guard lock(icons.mutex);
   SharedIcon& slot = icons.icons[SharedKey{nullptr, NameKey(name), cx, cy}];
-  if (!slot.icon) slot.icon = Insert(std::move(*scaled), true);
+  if (!slot.icon) slot.icon = DrawSystem(name, cx, cy, true);
   return slot.icon;
 }
 

@@ -130,6 +130,7 @@ TEST_F(ResourceIcons, SharedIconsAreOneAndSurviveDestroyIcon) {
   HICON first = LoadIconW(icons_, MAKEINTRESOURCEW(1));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(LoadIconW(icons_, u"#1"), first);
+  EXPECT_EQ(LoadIconW(icons_, u"éclair"), LoadIconW(icons_, u"ÉCLAIR")) << "names compare without case beyond ASCII too";
   EXPECT_EQ(LoadImageW(icons_, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED), first);
   EXPECT_NE(LoadImageW(icons_, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, LR_SHARED), first) << "another size";
   EXPECT_TRUE(DestroyIcon(first));

@@ -81,9 +81,9 @@ bool IsSystemIcon(LPCWSTR name) {
 
 std::optional<gdi::IconImage> SystemIconImage(LPCWSTR name, LONG s) {
   if (!IsSystemIcon(name)) return std::nullopt;
-  gdi::IconImage image{gdi::Surface::Make(s, s, 32, true), gdi::Surface::Make(s, s, 1, true, gdi::MonochromePalette()), false};
-  if (!image.color || !image.mask) return std::nullopt;
-  HDC dc = gdi::CreateSurfaceDC(image.color);
+  auto image = gdi::BlankIconImage(s, s, false);
+  if (!image) return std::nullopt;
+  HDC dc = gdi::CreateSurfaceDC(image->color);
   RECT all{0, 0, s, s};
   HBRUSH key = CreateSolidBrush(kKey);
   FillRect(dc, &all, key);
@@ -107,12 +107,12 @@ std::optional<gdi::IconImage> SystemIconImage(LPCWSTR name, LONG s) {
     default: Window(dc, s); break;     // IDI_APPLICATION, IDI_WINLOGO
   }
   DeleteDC(dc);
-  const DWORD keyRaw = image.color->RawOf(kKey);
+  const DWORD keyRaw = image->color->RawOf(kKey);
   for (LONG y = 0; y < s; ++y)
     for (LONG x = 0; x < s; ++x) {
-      bool through = image.color->GetRaw(x, y) == keyRaw;
-      image.mask->SetRaw(x, y, through ? 1 : 0);
-      if (through) image.color->SetRaw(x, y, 0);
+      bool through = image->color->GetRaw(x, y) == keyRaw;
+      image->mask->SetRaw(x, y, through ? 1 : 0);
+      if (through) image->color->SetRaw(x, y, 0);
     }
   return image;
 }

@@ -27,11 +27,9 @@ Taskbar ReadTaskbar() {
   return taskbar;
 }
 
-RECT Screen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
-
 // The taskbar's strip of the screen and the rest of it.
 RECT Strip(const Taskbar& t) {
-  RECT s = Screen();
+  RECT s = user::desktop::Screen();
   switch (t.edge) {
     case ABE_LEFT: return RECT{s.left, s.top, s.left + t.thickness, s.bottom};
     case ABE_TOP: return RECT{s.left, s.top, s.right, s.top + t.thickness};
@@ -41,7 +39,7 @@ RECT Strip(const Taskbar& t) {
 }
 
 RECT Rest(const Taskbar& t) {
-  RECT s = Screen();
+  RECT s = user::desktop::Screen();
   switch (t.edge) {
     case ABE_LEFT: s.left += t.thickness; break;
     case ABE_TOP: s.top += t.thickness; break;
@@ -54,15 +52,10 @@ RECT Rest(const Taskbar& t) {
 }  // namespace
 
 bool MoveTaskbar(UINT edge, LONG thickness) {
-  RECT screen = Screen();
+  RECT screen = user::desktop::Screen();
   LONG room = (edge == ABE_LEFT || edge == ABE_RIGHT) ? screen.right - screen.left : screen.bottom - screen.top;
   if (edge > ABE_BOTTOM || thickness <= 0 || thickness >= room) return false;
-  std::error_code ignored;
-  std::filesystem::create_directories(TaskbarFile().parent_path(), ignored);
-  auto partial = TaskbarFile();
-  partial += ".new";
-  std::ofstream(partial, std::ios::trunc) << edge << ' ' << thickness << '\n';
-  std::filesystem::rename(partial, TaskbarFile(), ignored);
+  user::desktop::WriteSettingsLine(TaskbarFile(), {static_cast<LONG>(edge), thickness});
   RECT area = Rest(Taskbar{edge, thickness});
   return SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, SPIF_SENDCHANGE) != FALSE;
 }

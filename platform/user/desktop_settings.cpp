@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/kernel/machine.h"
 #include "platform/registry/registry.h"
@@ -17,6 +18,17 @@ std::filesystem::path WorkAreaFile() { return machine::RuntimeDir() / "user" / "
 
 }  // namespace
 
+void WriteSettingsLine(const std::filesystem::path& file, std::initializer_list<LONG> numbers) {
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  auto partial = file;
+  partial += ".new";
+  std::string line;
+  for (LONG n : numbers) line += (line.empty() ? "" : " ") + std::to_string(n);
+  std::ofstream(partial, std::ios::trunc) << line << '\n';
+  std::filesystem::rename(partial, file, ignored);
+}
+
 RECT Screen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 RECT WorkArea() {
@@ -28,15 +40,7 @@ RECT WorkArea() {
   return area;
 }
 
-void SetWorkArea(const RECT& area) {
-  // Written whole and renamed into place, so that no process reads half of it.
-  std::error_code ignored;
-  std::filesystem::create_directories(WorkAreaFile().parent_path(), ignored);
-  auto partial = WorkAreaFile();
-  partial += ".new";
-  std::ofstream(partial, std::ios::trunc) << area.left << ' ' << area.top << ' ' << area.right << ' ' << area.bottom << '\n';
-  std::filesystem::rename(partial, WorkAreaFile(), ignored);
-}
+void SetWorkArea(const RECT& area) { WriteSettingsLine(WorkAreaFile(), {area.left, area.top, area.right, area.bottom}); }
 
 bool MinimizeAnimation() {
   HKEY key = nullptr;

@@ -5,6 +5,9 @@
 // folder, and is the screen less a taskbar at its bottom until someone sets it.
 #pragma once
 
+#include <filesystem>
+#include <initializer_list>
+
 #include "platform/user/user_types.h"
 
 namespace korla::user::desktop {
@@ -12,7 +15,11 @@ namespace korla::user::desktop {
 // The height of the taskbar the work area leaves room for at first.
 inline constexpr LONG kTaskbarThickness = 30;
 
-RECT Screen();
+// Writes a settings file of the runtime folder, a line of numbers, whole and
+// renames it into place, so that no process reads half of it.
+KORLA_EXPORT void WriteSettingsLine(const std::filesystem::path& file, std::initializer_list<LONG> numbers);
+
+KORLA_EXPORT RECT Screen();
 RECT WorkArea();
 void SetWorkArea(const RECT& area);
 
