@@ -64,7 +64,7 @@ LRESULT DefaultHitTest(HWND window, POINT p) {
   if (Contains(client, p)) return HTCLIENT;
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
-  LONG frame = ClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
+  LONG frame = FrameInsets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
   if (p.x < w.left + frame || p.x >= w.right - frame || p.y < w.top + frame || p.y >= w.bottom - frame)
     return FrameHitTest(w, p, frame, (style & WS_THICKFRAME) != 0);
   if ((style & WS_CAPTION) == WS_CAPTION && p.y < w.top + frame + kCaptionHeight) return HTCAPTION;

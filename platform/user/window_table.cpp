@@ -128,7 +128,7 @@ std::shared_ptr<Window> WindowOrError(HWND handle) {
   return FindWindowLockedOrError(handle);
 }
 
-RECT ClientInsets(DWORD style, DWORD exStyle) {
+RECT FrameInsets(DWORD style, DWORD exStyle) {
   // The classic frame: sizing frame 4, dialog frame 3, border 1, client edge
   // 2, caption 18 plus its dividing line.
   int frame = 0;
@@ -141,10 +141,14 @@ RECT ClientInsets(DWORD style, DWORD exStyle) {
   if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
   if (exStyle & WS_EX_STATICEDGE) frame += 1;
   int caption = (style & WS_CAPTION) == WS_CAPTION ? 19 : 0;
-  RECT insets{frame, frame + caption, frame, frame};
-  // Scroll bars inside the edges, 16 wide (SM_CXVSCROLL, SM_CYHSCROLL).
-  if (style & WS_VSCROLL) ((exStyle & WS_EX_LEFTSCROLLBAR) ? insets.left : insets.right) += 16;
-  if (style & WS_HSCROLL) insets.bottom += 16;
+  return RECT{frame, frame + caption, frame, frame};
+}
+
+RECT ClientInsets(DWORD style, DWORD exStyle) {
+  RECT insets = FrameInsets(style, exStyle);
+  // Scroll bars inside the edges.
+  if (style & WS_VSCROLL) ((exStyle & WS_EX_LEFTSCROLLBAR) ? insets.left : insets.right) += kScrollBarWidth;
+  if (style & WS_HSCROLL) insets.bottom += kScrollBarWidth;
   return insets;
 }
 

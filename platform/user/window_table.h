@@ -94,8 +94,13 @@ HWND NewWindowHandle();
 // Looks a window up, setting ERROR_INVALID_WINDOW_HANDLE when it is gone.
 std::shared_ptr<Window> WindowOrError(HWND handle);
 
-// Under TableLock(): the window's client area within its window rectangle:
-// frame, caption, edges and the scroll bars its style shows.
+// The width of a standard scroll bar (SM_CXVSCROLL, SM_CYHSCROLL).
+inline constexpr LONG kScrollBarWidth = 16;
+
+// How far in from each side of its window rectangle a window of these styles
+// has its client area: frame, caption and edges, and with ClientInsets also
+// the scroll bars its style shows.
+RECT FrameInsets(DWORD style, DWORD exStyle);
 RECT ClientInsets(DWORD style, DWORD exStyle);
 // Under TableLock(): the window's rectangle and its client area on the
 // screen. A child of a right-to-left (mirrored) parent keeps its rectangle in
