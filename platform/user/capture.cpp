@@ -10,11 +10,7 @@
 namespace korla::user {
 namespace {
 
-bool IsOfThisThread(HWND handle) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  return window && window->threadId == GetCurrentThreadId();
-}
+bool IsOfThisThread(HWND handle) { return ThreadOf(handle) == GetCurrentThreadId(); }
 
 // WM_CAPTURECHANGED to the window that lost the capture, wherever it lives.
 void TellCaptureLost(HWND loser, HWND winner) {

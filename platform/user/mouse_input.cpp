@@ -60,12 +60,6 @@ UINT ButtonsAfter(MouseEvent event, UINT buttons) {
   return buttons;
 }
 
-DWORD ThreadOfLocal(HWND handle) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  return window ? window->threadId : 0;
-}
-
 bool SettleAll(const Posted& posted) {
   bool settled = true;
   for (auto [threadId, window] : posted) settled = SettleInputThread(threadId, window) && settled;
@@ -145,7 +139,7 @@ Delivery Settled(bool settled) { return settled ? Delivery::kHandled : Delivery:
 Delivery DeliverLocal(MouseEvent event, POINT screen, UINT buttons, HWND capture, bool settle) {
   auto hit = capture ? std::optional<Hit>(Hit{capture, HTCLIENT}) : HitLocal(screen, true);
   if (!hit) return Delivery::kNone;
-  DWORD threadId = ThreadOfLocal(hit->window);
+  DWORD threadId = ThreadOf(hit->window);
   if (!threadId) return Delivery::kNone;
   Posted posted;
   MovePointerTo(hit->window, hit->code, GetCurrentProcessId(), threadId, settle, posted);

@@ -128,6 +128,12 @@ std::shared_ptr<Window> WindowOrError(HWND handle) {
   return FindWindowLockedOrError(handle);
 }
 
+DWORD ThreadOf(HWND handle) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  return window ? window->threadId : 0;
+}
+
 RECT FrameInsets(DWORD style, DWORD exStyle) {
   // The classic frame: sizing frame 4, dialog frame 3, border 1, client edge
   // 2, caption 18 plus its dividing line.

@@ -93,6 +93,8 @@ HWND NewWindowHandle();
 
 // Looks a window up, setting ERROR_INVALID_WINDOW_HANDLE when it is gone.
 std::shared_ptr<Window> WindowOrError(HWND handle);
+// The thread of a window of this process; 0 when there is no such window.
+DWORD ThreadOf(HWND handle);
 
 // The width of a standard scroll bar (SM_CXVSCROLL, SM_CYHSCROLL).
 inline constexpr LONG kScrollBarWidth = 16;
