@@ -17,14 +17,6 @@ constexpr LONG kCaptionHeight = 18;
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-RECT ScreenClientRect(HWND window) {
-  RECT client{};
-  GetClientRect(window, &client);
-  // As a rectangle, so that a mirrored window's left and right come out in order.
-  MapWindowPoints(window, nullptr, reinterpret_cast<LPPOINT>(&client), 2);
-  return client;
-}
-
 LRESULT FrameHitTest(const RECT& w, POINT p, LONG frame, bool sizing) {
   if (!sizing) return HTBORDER;
   bool left = p.x < w.left + kCornerReach, right = p.x >= w.right - kCornerReach;
@@ -41,7 +33,7 @@ LRESULT FrameHitTest(const RECT& w, POINT p, LONG frame, bool sizing) {
 }
 
 std::optional<Hit> HitIn(HWND window, POINT screen) {
-  if (Contains(ScreenClientRect(window), screen)) {
+  if (Contains(ClientScreenRect(window), screen)) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
       RECT rect{};
@@ -60,7 +52,7 @@ std::optional<Hit> HitIn(HWND window, POINT screen) {
 LRESULT DefaultHitTest(HWND window, POINT p) {
   RECT w{};
   if (!GetWindowRect(window, &w) || !Contains(w, p)) return HTNOWHERE;
-  RECT client = ScreenClientRect(window);
+  RECT client = ClientScreenRect(window);
   if (Contains(client, p)) return HTCLIENT;
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));

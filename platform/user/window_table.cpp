@@ -176,6 +176,12 @@ RECT ClientScreenRectLocked(const Window& window) {
               std::max(r.bottom - insets.bottom, r.top + insets.top)};
 }
 
+RECT ClientScreenRect(HWND handle) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  return window ? ClientScreenRectLocked(*window) : RECT{};
+}
+
 POINT ClientPointLocked(const Window& window, POINT screen) {
   RECT client = ClientScreenRectLocked(window);
   return POINT{Mirrored(window) ? client.right - screen.x : screen.x - client.left, screen.y - client.top};

@@ -110,6 +110,8 @@ RECT ClientInsets(DWORD style, DWORD exStyle);
 // the client area's right edge.
 RECT ScreenRectLocked(const Window& window);
 RECT ClientScreenRectLocked(const Window& window);
+// The client area on the screen, taking the lock; empty for a window that is gone.
+RECT ClientScreenRect(HWND handle);
 // A point of the screen in the window's client coordinates (mirrored for a mirrored window).
 POINT ClientPointLocked(const Window& window, POINT screen);
 inline bool Mirrored(const Window& window) { return (window.exStyle & WS_EX_LAYOUTRTL) != 0; }
