@@ -44,11 +44,6 @@ long long Steps(const ScrollBarState& state) {
 
 }  // namespace
 
-bool ScrollBarLayout::Acts() const {
-  return state.max > state.min && state.page <= static_cast<UINT>(state.max - state.min) &&
-         state.disabled != ESB_DISABLE_BOTH;
-}
-
 LONG ScrollBarLayout::ThumbOffset(int position) const {
   long long steps = Steps(state);
   if (steps <= 0) return 0;

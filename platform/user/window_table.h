@@ -48,6 +48,9 @@ struct ScrollBarState {
   // The part the mouse holds down while the pointer is on it; the thumb while
   // it is dragged, shown at trackPos.
   ScrollBarPart held = ScrollBarPart::kNone;
+
+  // A bar is of use while its page shows less than its whole range.
+  bool Needed() const { return max > min && page <= static_cast<UINT>(max - min); }
 };
 
 struct Window {
