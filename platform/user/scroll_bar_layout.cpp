@@ -44,6 +44,15 @@ long long Steps(const ScrollBarState& state) {
 
 }  // namespace
 
+bool ScrollBarLayout::PartActs(ScrollBarPart part) const {
+  switch (part) {
+    case ScrollBarPart::kNone: return false;
+    case ScrollBarPart::kFirstArrow: return FirstArrowActs();
+    case ScrollBarPart::kLastArrow: return LastArrowActs();
+    default: return Acts();
+  }
+}
+
 LONG ScrollBarLayout::ThumbOffset(int position) const {
   long long steps = Steps(state);
   if (steps <= 0) return 0;

@@ -32,6 +32,9 @@ struct ScrollBarLayout {
   bool Acts() const { return state.Needed() && state.disabled != ESB_DISABLE_BOTH; }
   bool FirstArrowActs() const { return Acts() && !(state.disabled & ESB_DISABLE_LTUP); }
   bool LastArrowActs() const { return Acts() && !(state.disabled & ESB_DISABLE_RTDN); }
+  // Whether a press on the part does anything: on an arrow when it acts, on
+  // the track or the thumb when the bar does.
+  bool PartActs(ScrollBarPart part) const;
   // Where the thumb shows: where it is dragged to while the mouse holds it.
   int ShownPosition() const { return state.held == ScrollBarPart::kThumb ? state.trackPos : state.pos; }
 
