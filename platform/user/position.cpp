@@ -235,3 +235,8 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
   rect->bottom += insets.bottom;
   return TRUE;
 }
+
+// The right and bottom edges lie outside the rectangle.
+BOOL WINAPI PtInRect(const RECT* rect, POINT point) {
+  return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
+}

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/user/window.h"
+
 namespace korla::user {
 namespace {
 
 constexpr LONG kMinThumb = 8;
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // One bar in `r`: the arrows at its ends (sharing the length when it is
 // short), the track between them and the thumb as long on the track as the
@@ -80,9 +80,9 @@ RECT ScrollBarLayout::ThumbAt(int position) const {
 }
 
 ScrollBarPart ScrollBarLayout::PartAt(POINT at) const {
-  if (!Contains(bar, at)) return ScrollBarPart::kNone;
-  if (Contains(firstArrow, at)) return ScrollBarPart::kFirstArrow;
-  if (Contains(lastArrow, at)) return ScrollBarPart::kLastArrow;
+  if (!PtInRect(&bar, at)) return ScrollBarPart::kNone;
+  if (PtInRect(&firstArrow, at)) return ScrollBarPart::kFirstArrow;
+  if (PtInRect(&lastArrow, at)) return ScrollBarPart::kLastArrow;
   if (!thumbLength) return ScrollBarPart::kNone;
   RECT thumb = ThumbAt(ShownPosition());
   if (Along(at) < (vertical ? thumb.top : thumb.left)) return ScrollBarPart::kTrackBefore;
