@@ -115,8 +115,7 @@ void PostInput(const Hit& hit, DWORD threadId, MouseEvent event, POINT screen, U
       message.message = WM_LBUTTONDBLCLK;
     POINT client = screen;
     ScreenToClient(hit.window, &client);
-    message.wParam = buttons | ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) |
-                     ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
+    message.wParam = MouseKeyFlags(buttons);
     message.lParam = MAKELONG(client.x, client.y);
   } else {
     message.message =
@@ -185,6 +184,10 @@ std::vector<DWORD> ProcessesTopFirst() {
 }
 
 }  // namespace
+
+WPARAM MouseKeyFlags(UINT buttons) {
+  return buttons | ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
+}
 
 bool SendMouseInput(MouseEvent event, POINT screen, bool settle) {
   screen.x = std::clamp<LONG>(screen.x, 0, gdi::kScreenWidth - 1);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/kernel/clock.h"
-#include "platform/user/keyboard.h"
 #include "platform/user/mouse.h"
+#include "platform/user/mouse_input.h"
 #include "platform/user/pointer.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
@@ -27,10 +27,8 @@ MSG HoverMessageLocked(const Window& window, const MouseTracking& tracking, cons
     return MSG{window.handle, WM_NCMOUSEHOVER, static_cast<WPARAM>(pointer.area), MAKELONG(pointer.position.x, pointer.position.y),
                MessageTime(), pointer.position, 0};
   POINT client = ClientPointLocked(window, pointer.position);
-  WPARAM keys = pointer.buttons | ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) |
-                ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
-  return MSG{window.handle, WM_MOUSEHOVER, keys, MAKELONG(client.x, client.y),
-             MessageTime(), pointer.position, 0};
+  return MSG{window.handle, WM_MOUSEHOVER, MouseKeyFlags(pointer.buttons), MAKELONG(client.x, client.y), MessageTime(),
+             pointer.position, 0};
 }
 
 }  // namespace
