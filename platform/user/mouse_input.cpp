@@ -91,8 +91,7 @@ void MovePointerTo(HWND window, LRESULT area, DWORD process, DWORD threadId, boo
     if (state.mouseProcess == process && state.mouseThread == threadId) return;
     state.mouseProcess = process;
     state.mouseThread = threadId;
-    if (cursor.chosen) state.cursor = cursor.cursor;
-    state.cursorHidden = cursor.showCount < 0;
+    ShowThreadCursor(state, cursor);
   });
   if (before.under && (before.under != window || (before.area == HTCLIENT) != (area == HTCLIENT)))
     TellLeft(before.under, before.area, settle, posted);
