@@ -22,9 +22,9 @@ bool ValidFlags(DWORD flags, DWORD style) {
 BOOL WINAPI AnimateWindow(HWND window, DWORD time, DWORD flags) {
   DWORD style;
   {
-    auto found = korla::user::WindowOrError(window);
-    if (!found) return FALSE;
     std::lock_guard guard(korla::user::TableLock());
+    auto found = korla::user::FindWindowLockedOrError(window);
+    if (!found) return FALSE;
     if (found->threadId != GetCurrentThreadId()) {
       SetLastError(ERROR_SUCCESS);
       return FALSE;

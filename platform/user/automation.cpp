@@ -311,9 +311,7 @@ bool Scroll(HWND window, int id, int bar, WORD code, int position) {
                        : code == SB_THUMBPOSITION ? ScrollBarPart::kThumb
                                                   : ScrollBarPart::kNone;
   auto middle = layout->MiddleOf(part);
-  if (!middle || (part == ScrollBarPart::kFirstArrow && !layout->FirstArrowActs()) ||
-      (part == ScrollBarPart::kLastArrow && !layout->LastArrowActs()))
-    return false;
+  if (!middle || !layout->PartActs(part)) return false;
   POINT press = user::WindowToScreenPoint(control, *middle);
   if (part != ScrollBarPart::kThumb) return ByHand(control, [&] { return MouseAtScreen(press, kClick); });
   // The thumb is dragged along the track as far as moves it to `position`.

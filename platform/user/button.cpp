@@ -39,8 +39,7 @@ void CheckInGroup(HWND button) {
 bool Inside(HWND button, LPARAM point) {
   RECT client{};
   GetClientRect(button, &client);
-  int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
-  return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+  return PtInRect(&client, POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)});
 }
 
 // A double click on these is told to the parent instead of pressing them.

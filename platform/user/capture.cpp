@@ -10,18 +10,14 @@
 namespace korla::user {
 namespace {
 
-bool IsOfThisThread(HWND handle) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  return window && window->threadId == GetCurrentThreadId();
-}
+bool IsOfThisThread(HWND handle) { return ThreadOf(handle) == GetCurrentThreadId(); }
 
 // WM_CAPTURECHANGED to the window that lost the capture, wherever it lives.
 void TellCaptureLost(HWND loser, HWND winner) {
   auto lParam = reinterpret_cast<LPARAM>(winner);
-  if (IsOfThisThread(loser))
-    SendMessageW(loser, WM_CAPTURECHANGED, 0, lParam);
-  else if (remote::OwnerOf(loser))
+  // A window of this thread hears it at once, one of another thread when
+  // that thread next takes sent messages.
+  if (remote::OwnerOf(loser))
     PostMessageW(loser, WM_CAPTURECHANGED, 0, lParam);
   else
     SendNotifyMessageW(loser, WM_CAPTURECHANGED, 0, lParam);

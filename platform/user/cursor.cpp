@@ -66,9 +66,7 @@ ThreadCursor ChangeThreadCursor(const std::function<void(ThreadCursor&)>& change
   }
   auto process = GetCurrentProcessId();
   ChangePointer([&](PointerState& pointer) {
-    if (pointer.mouseProcess != process || pointer.mouseThread != threadId) return;
-    if (after.chosen) pointer.cursor = after.cursor;
-    pointer.cursorHidden = after.showCount < 0;
+    if (pointer.mouseProcess == process && pointer.mouseThread == threadId) ShowThreadCursor(pointer, after);
   });
   return before;
 }
@@ -79,6 +77,11 @@ ThreadCursor CursorOfThread(DWORD threadId) {
   std::lock_guard guard(CursorsLock());
   auto it = Cursors().find(threadId);
   return it == Cursors().end() ? ThreadCursor{} : it->second;
+}
+
+void ShowThreadCursor(PointerState& pointer, const ThreadCursor& cursor) {
+  if (cursor.chosen) pointer.cursor = cursor.cursor;
+  pointer.cursorHidden = cursor.showCount < 0;
 }
 
 }  // namespace korla::user

@@ -3,6 +3,7 @@
 // it is over.
 #pragma once
 
+#include "platform/user/pointer.h"
 #include "platform/user/user_types.h"
 
 namespace korla::user {
@@ -14,5 +15,10 @@ struct ThreadCursor {
 };
 
 ThreadCursor CursorOfThread(DWORD threadId);
+
+// The pointer over a window of a thread whose state is `cursor` shows the
+// cursor the thread chose (it keeps the one before until the thread chooses),
+// hidden while the thread's counter is below zero.
+void ShowThreadCursor(PointerState& pointer, const ThreadCursor& cursor);
 
 }  // namespace korla::user

@@ -68,12 +68,6 @@ LRESULT GetIcon(HWND handle, WPARAM which) {
   return reinterpret_cast<LRESULT>(icon);
 }
 
-LRESULT ClassIcon(HWND handle) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  return window ? reinterpret_cast<LRESULT>(window->windowClass->icon) : 0;
-}
-
 LRESULT ControlColors(HDC dc, int background, int text) {
   SetBkColor(dc, GetSysColor(background));
   SetTextColor(dc, GetSysColor(text));
@@ -141,7 +135,7 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_GETICON:
       return GetIcon(window, wParam);
     case WM_QUERYDRAGICON:
-      return ClassIcon(window);
+      return static_cast<LRESULT>(GetClassLongPtrW(window, GCLP_HICON));
     case WM_CONTEXTMENU:
     case WM_HELP:
       if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(window), message, wParam, lParam);

@@ -39,12 +39,6 @@ HWND ReadForeground() {
   return reinterpret_cast<HWND>(value);
 }
 
-DWORD ThreadOf(HWND handle) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  return window ? window->threadId : 0;
-}
-
 // Makes `window` (a top-level window or nullptr) the active window of a
 // thread. Messages to a window of another thread are queued, not waited for.
 HWND Activate(DWORD threadId, HWND window) {

@@ -15,16 +15,6 @@ namespace {
 constexpr LONG kCornerReach = 18;
 constexpr LONG kCaptionHeight = 18;
 
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-RECT ScreenClientRect(HWND window) {
-  RECT client{};
-  GetClientRect(window, &client);
-  // As a rectangle, so that a mirrored window's left and right come out in order.
-  MapWindowPoints(window, nullptr, reinterpret_cast<LPPOINT>(&client), 2);
-  return client;
-}
-
 LRESULT FrameHitTest(const RECT& w, POINT p, LONG frame, bool sizing) {
   if (!sizing) return HTBORDER;
   bool left = p.x < w.left + kCornerReach, right = p.x >= w.right - kCornerReach;
@@ -41,11 +31,12 @@ LRESULT FrameHitTest(const RECT& w, POINT p, LONG frame, bool sizing) {
 }
 
 std::optional<Hit> HitIn(HWND window, POINT screen) {
-  if (Contains(ScreenClientRect(window), screen)) {
+  RECT client = ClientScreenRect(window);
+  if (PtInRect(&client, screen)) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
       RECT rect{};
-      if (!(style & WS_VISIBLE) || (style & WS_DISABLED) || !GetWindowRect(child, &rect) || !Contains(rect, screen))
+      if (!(style & WS_VISIBLE) || (style & WS_DISABLED) || !GetWindowRect(child, &rect) || !PtInRect(&rect, screen))
         continue;
       if (auto hit = HitIn(child, screen)) return hit;
     }
@@ -59,19 +50,19 @@ std::optional<Hit> HitIn(HWND window, POINT screen) {
 
 LRESULT DefaultHitTest(HWND window, POINT p) {
   RECT w{};
-  if (!GetWindowRect(window, &w) || !Contains(w, p)) return HTNOWHERE;
-  RECT client = ScreenClientRect(window);
-  if (Contains(client, p)) return HTCLIENT;
+  if (!GetWindowRect(window, &w) || !PtInRect(&w, p)) return HTNOWHERE;
+  RECT client = ClientScreenRect(window);
+  if (PtInRect(&client, p)) return HTCLIENT;
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
-  LONG frame = ClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
+  LONG frame = FrameInsets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
   if (p.x < w.left + frame || p.x >= w.right - frame || p.y < w.top + frame || p.y >= w.bottom - frame)
     return FrameHitTest(w, p, frame, (style & WS_THICKFRAME) != 0);
   if ((style & WS_CAPTION) == WS_CAPTION && p.y < w.top + frame + kCaptionHeight) return HTCAPTION;
   auto bars = LayOutScrollBars(window);
   POINT at = ScreenToWindowPoint(window, p);
-  if (bars.vertical && Contains(bars.vertical->bar, at)) return HTVSCROLL;
-  if (bars.horizontal && Contains(bars.horizontal->bar, at)) return HTHSCROLL;
+  if (bars.vertical && PtInRect(&bars.vertical->bar, at)) return HTVSCROLL;
+  if (bars.horizontal && PtInRect(&bars.horizontal->bar, at)) return HTHSCROLL;
   return HTBORDER;
 }
 
@@ -81,7 +72,7 @@ std::optional<Hit> HitLocal(POINT screen, bool input) {
     std::lock_guard guard(TableLock());
     for (HWND handle : TopLevelWindowsLocked()) {
       auto window = FindWindowLocked(handle);
-      if (window && !window->messageOnly && (window->style & WS_VISIBLE) && Contains(window->rect, screen))
+      if (window && !window->messageOnly && (window->style & WS_VISIBLE) && PtInRect(&window->rect, screen))
         candidates.push_back(handle);
     }
   }
@@ -104,7 +95,7 @@ HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
   if (!GetWindowRect(parent, &outer)) return nullptr;
   POINT screen = point;
   ClientToScreen(parent, &screen);
-  if (!Contains(outer, screen)) return nullptr;
+  if (!PtInRect(&outer, screen)) return nullptr;
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
     auto exStyle = static_cast<DWORD>(GetWindowLongW(child, GWL_EXSTYLE));
@@ -112,7 +103,7 @@ HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
         ((flags & CWP_SKIPTRANSPARENT) && (exStyle & WS_EX_TRANSPARENT)))
       continue;
     RECT rect{};
-    if (GetWindowRect(child, &rect) && Contains(rect, screen)) return child;
+    if (GetWindowRect(child, &rect) && PtInRect(&rect, screen)) return child;
   }
   return parent;
 }

@@ -60,12 +60,6 @@ UINT ButtonsAfter(MouseEvent event, UINT buttons) {
   return buttons;
 }
 
-DWORD ThreadOfLocal(HWND handle) {
-  std::lock_guard guard(TableLock());
-  auto window = FindWindowLocked(handle);
-  return window ? window->threadId : 0;
-}
-
 bool SettleAll(const Posted& posted) {
   bool settled = true;
   for (auto [threadId, window] : posted) settled = SettleInputThread(threadId, window) && settled;
@@ -97,8 +91,7 @@ void MovePointerTo(HWND window, LRESULT area, DWORD process, DWORD threadId, boo
     if (state.mouseProcess == process && state.mouseThread == threadId) return;
     state.mouseProcess = process;
     state.mouseThread = threadId;
-    if (cursor.chosen) state.cursor = cursor.cursor;
-    state.cursorHidden = cursor.showCount < 0;
+    ShowThreadCursor(state, cursor);
   });
   if (before.under && (before.under != window || (before.area == HTCLIENT) != (area == HTCLIENT)))
     TellLeft(before.under, before.area, settle, posted);
@@ -121,8 +114,7 @@ void PostInput(const Hit& hit, DWORD threadId, MouseEvent event, POINT screen, U
       message.message = WM_LBUTTONDBLCLK;
     POINT client = screen;
     ScreenToClient(hit.window, &client);
-    message.wParam = buttons | ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) |
-                     ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
+    message.wParam = MouseKeyFlags(buttons);
     message.lParam = MAKELONG(client.x, client.y);
   } else {
     message.message =
@@ -145,7 +137,7 @@ Delivery Settled(bool settled) { return settled ? Delivery::kHandled : Delivery:
 Delivery DeliverLocal(MouseEvent event, POINT screen, UINT buttons, HWND capture, bool settle) {
   auto hit = capture ? std::optional<Hit>(Hit{capture, HTCLIENT}) : HitLocal(screen, true);
   if (!hit) return Delivery::kNone;
-  DWORD threadId = ThreadOfLocal(hit->window);
+  DWORD threadId = ThreadOf(hit->window);
   if (!threadId) return Delivery::kNone;
   Posted posted;
   MovePointerTo(hit->window, hit->code, GetCurrentProcessId(), threadId, settle, posted);
@@ -191,6 +183,10 @@ std::vector<DWORD> ProcessesTopFirst() {
 }
 
 }  // namespace
+
+WPARAM MouseKeyFlags(UINT buttons) {
+  return buttons | ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
+}
 
 bool SendMouseInput(MouseEvent event, POINT screen, bool settle) {
   screen.x = std::clamp<LONG>(screen.x, 0, gdi::kScreenWidth - 1);

@@ -28,6 +28,10 @@ enum class MouseEvent : std::uint32_t {
 // and answers false when one did not in the automation's time.
 bool SendMouseInput(MouseEvent event, POINT screen, bool settle);
 
+// The MK_* flags of a mouse message: the `buttons` down, with Shift and Ctrl
+// as the keyboard has them now.
+WPARAM MouseKeyFlags(UINT buttons);
+
 // Drops the capture of a window that is being destroyed.
 void ForgetCapture(HWND window);
 

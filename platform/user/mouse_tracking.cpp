@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "platform/kernel/clock.h"
-#include "platform/user/keyboard.h"
 #include "platform/user/mouse.h"
+#include "platform/user/mouse_input.h"
 #include "platform/user/pointer.h"
+#include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user {
@@ -14,8 +15,6 @@ namespace {
 // The hover rectangle: this wide and high around the point the rest began at.
 constexpr LONG kHoverWidth = 4;
 constexpr LONG kHoverHeight = 4;
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 void StartHover(MouseTracking& tracking, POINT at) {
   tracking.hoverRect = RECT{at.x - kHoverWidth / 2, at.y - kHoverHeight / 2, at.x + kHoverWidth / 2, at.y + kHoverHeight / 2};
@@ -28,10 +27,8 @@ MSG HoverMessageLocked(const Window& window, const MouseTracking& tracking, cons
     return MSG{window.handle, WM_NCMOUSEHOVER, static_cast<WPARAM>(pointer.area), MAKELONG(pointer.position.x, pointer.position.y),
                MessageTime(), pointer.position, 0};
   POINT client = ClientPointLocked(window, pointer.position);
-  WPARAM keys = pointer.buttons | ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) |
-                ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
-  return MSG{window.handle, WM_MOUSEHOVER, keys, MAKELONG(client.x, client.y),
-             MessageTime(), pointer.position, 0};
+  return MSG{window.handle, WM_MOUSEHOVER, MouseKeyFlags(pointer.buttons), MAKELONG(client.x, client.y), MessageTime(),
+             pointer.position, 0};
 }
 
 }  // namespace
@@ -54,7 +51,7 @@ void NotePointerOver(DWORD threadId, HWND window, POINT screen) {
   std::lock_guard guard(TableLock());
   auto queue = QueueOfLocked(threadId, false);
   if (!queue || queue->mouseTracking.window != window || !(queue->mouseTracking.flags & TME_HOVER) ||
-      Contains(queue->mouseTracking.hoverRect, screen))
+      PtInRect(&queue->mouseTracking.hoverRect, screen))
     return;
   StartHover(queue->mouseTracking, screen);
   queue->changed.notify_all();

@@ -12,6 +12,7 @@
 #include "platform/user/queue.h"
 #include "platform/user/scrolling.h"
 #include "platform/user/window.h"
+#include "platform/user/window_table.h"
 
 namespace korla::user {
 namespace {
@@ -119,10 +120,9 @@ void PaintTree(gdi::Surface& picture, HWND window, POINT at, const RECT& clip) {
   auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   if (!(style & WS_VISIBLE)) return;
   bool mirrored = GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL;
-  RECT rect{}, client{};
+  RECT rect{};
   GetWindowRect(window, &rect);
-  GetClientRect(window, &client);
-  MapWindowPoints(window, nullptr, reinterpret_cast<LPPOINT>(&client), 2);
+  RECT client = ClientScreenRect(window);
   LONG dx = at.x - rect.left, dy = at.y - rect.top;  // from the screen into the picture
   RECT whole{at.x, at.y, at.x + rect.right - rect.left, at.y + rect.bottom - rect.top};
   RECT area{client.left + dx, client.top + dy, client.right + dx, client.bottom + dy};

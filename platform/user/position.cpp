@@ -228,10 +228,15 @@ BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
-  RECT insets = ClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle);  // scroll bars are not counted
+  RECT insets = FrameInsets(style, exStyle);  // scroll bars are not counted
   rect->left -= insets.left;
   rect->top -= insets.top + (menu ? 19 : 0);
   rect->right += insets.right;
   rect->bottom += insets.bottom;
   return TRUE;
+}
+
+// The right and bottom edges lie outside the rectangle.
+BOOL WINAPI PtInRect(const RECT* rect, POINT point) {
+  return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
 }

@@ -51,11 +51,6 @@ void Clamp(ScrollBarState& state) {
   if (state.held != ScrollBarPart::kThumb) state.trackPos = state.pos;
 }
 
-// A bar is of use while its page shows less than its whole range.
-bool Needed(const ScrollBarState& state) {
-  return state.max > state.min && state.page <= static_cast<UINT>(state.max - state.min);
-}
-
 // Sets the style bits of `bars` to `show`; the window gets WM_SIZE when its
 // client area changed.
 void ShowBars(HWND handle, DWORD bars, bool show) {
@@ -138,11 +133,11 @@ int WINAPI SetScrollInfo(HWND handle, int bar, LPCSCROLLINFO info, BOOL) {
     // goes, or stays disabled with SIF_DISABLENOSCROLL.
     if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
       bool keep = info->fMask & SIF_DISABLENOSCROLL;
-      if (Needed(state))
+      if (state.Needed())
         state.disabled = ESB_ENABLE_BOTH;
       else if (keep)
         state.disabled = ESB_DISABLE_BOTH;
-      show = Needed(state) || keep;
+      show = state.Needed() || keep;
     }
   }
   if (show) ShowBars(handle, StyleBit(bar), *show);

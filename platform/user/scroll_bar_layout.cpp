@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/user/window.h"
+
 namespace korla::user {
 namespace {
 
-constexpr LONG kBarWidth = 16;  // SM_CXVSCROLL and SM_CYHSCROLL; the arrows are as long
 constexpr LONG kMinThumb = 8;
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // One bar in `r`: the arrows at its ends (sharing the length when it is
 // short), the track between them and the thumb as long on the track as the
@@ -19,7 +18,7 @@ ScrollBarLayout LayOut(const RECT& r, const ScrollBarState& state, bool vertical
   layout.state = state;
   layout.bar = r;
   LONG length = vertical ? r.bottom - r.top : r.right - r.left;
-  LONG arrow = std::min(kBarWidth, length / 2);
+  LONG arrow = std::min(kScrollBarWidth, length / 2);  // as long as the bar is wide
   if (vertical) {
     layout.firstArrow = RECT{r.left, r.top, r.right, r.top + arrow};
     layout.lastArrow = RECT{r.left, r.bottom - arrow, r.right, r.bottom};
@@ -32,7 +31,7 @@ ScrollBarLayout LayOut(const RECT& r, const ScrollBarState& state, bool vertical
   LONG trackLength = length - 2 * arrow;
   if (!layout.Acts() || trackLength < kMinThumb) return layout;
   long long span = static_cast<long long>(state.max) - state.min + 1;
-  LONG thumb = state.page ? static_cast<LONG>(trackLength * static_cast<long long>(state.page) / span) : kBarWidth;
+  LONG thumb = state.page ? static_cast<LONG>(trackLength * static_cast<long long>(state.page) / span) : kScrollBarWidth;
   layout.thumbLength = std::clamp(thumb, kMinThumb, trackLength);
   layout.thumbRoom = trackLength - *layout.thumbLength;
   return layout;
@@ -45,9 +44,13 @@ long long Steps(const ScrollBarState& state) {
 
 }  // namespace
 
-bool ScrollBarLayout::Acts() const {
-  return state.max > state.min && state.page <= static_cast<UINT>(state.max - state.min) &&
-         state.disabled != ESB_DISABLE_BOTH;
+bool ScrollBarLayout::PartActs(ScrollBarPart part) const {
+  switch (part) {
+    case ScrollBarPart::kNone: return false;
+    case ScrollBarPart::kFirstArrow: return FirstArrowActs();
+    case ScrollBarPart::kLastArrow: return LastArrowActs();
+    default: return Acts();
+  }
 }
 
 LONG ScrollBarLayout::ThumbOffset(int position) const {
@@ -77,9 +80,9 @@ RECT ScrollBarLayout::ThumbAt(int position) const {
 }
 
 ScrollBarPart ScrollBarLayout::PartAt(POINT at) const {
-  if (!Contains(bar, at)) return ScrollBarPart::kNone;
-  if (Contains(firstArrow, at)) return ScrollBarPart::kFirstArrow;
-  if (Contains(lastArrow, at)) return ScrollBarPart::kLastArrow;
+  if (!PtInRect(&bar, at)) return ScrollBarPart::kNone;
+  if (PtInRect(&firstArrow, at)) return ScrollBarPart::kFirstArrow;
+  if (PtInRect(&lastArrow, at)) return ScrollBarPart::kLastArrow;
   if (!thumbLength) return ScrollBarPart::kNone;
   RECT thumb = ThumbAt(ShownPosition());
   if (Along(at) < (vertical ? thumb.top : thumb.left)) return ScrollBarPart::kTrackBefore;
@@ -122,14 +125,14 @@ ScrollBarsLayout LayOutScrollBars(HWND handle) {
   }
   bool showsVertical = style & WS_VSCROLL, showsHorizontal = style & WS_HSCROLL;
   if (!showsVertical && !showsHorizontal) return {};
-  RECT frame = ClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle);
+  RECT frame = FrameInsets(style, exStyle);
   RECT inside{frame.left, frame.top, rect.right - rect.left - frame.right, rect.bottom - rect.top - frame.bottom};
   // The vertical bar runs down the right side (the left with
   // WS_EX_LEFTSCROLLBAR) above the horizontal one, which runs along the bottom.
   bool left = exStyle & WS_EX_LEFTSCROLLBAR;
-  LONG bottom = showsHorizontal ? inside.bottom - kBarWidth : inside.bottom;
-  RECT column = left ? RECT{inside.left, inside.top, inside.left + kBarWidth, bottom}
-                     : RECT{inside.right - kBarWidth, inside.top, inside.right, bottom};
+  LONG bottom = showsHorizontal ? inside.bottom - kScrollBarWidth : inside.bottom;
+  RECT column = left ? RECT{inside.left, inside.top, inside.left + kScrollBarWidth, bottom}
+                     : RECT{inside.right - kScrollBarWidth, inside.top, inside.right, bottom};
   ScrollBarsLayout layout;
   if (showsVertical) layout.vertical = LayOut(column, states[SB_VERT], true);
   if (!showsHorizontal) return layout;

@@ -29,9 +29,12 @@ struct ScrollBarLayout {
 
   // Whether the bar acts at all (it is of use, its page showing less than
   // its range, and not disabled), and whether each arrow does.
-  bool Acts() const;
+  bool Acts() const { return state.Needed() && state.disabled != ESB_DISABLE_BOTH; }
   bool FirstArrowActs() const { return Acts() && !(state.disabled & ESB_DISABLE_LTUP); }
   bool LastArrowActs() const { return Acts() && !(state.disabled & ESB_DISABLE_RTDN); }
+  // Whether a press on the part does anything: on an arrow when it acts, on
+  // the track or the thumb when the bar does.
+  bool PartActs(ScrollBarPart part) const;
   // Where the thumb shows: where it is dragged to while the mouse holds it.
   int ShownPosition() const { return state.held == ScrollBarPart::kThumb ? state.trackPos : state.pos; }
 

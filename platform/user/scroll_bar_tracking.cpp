@@ -27,15 +27,6 @@ std::optional<WORD> PressCode(ScrollBarPart part) {
   }
 }
 
-bool Acts(const ScrollBarLayout& bar, ScrollBarPart part) {
-  switch (part) {
-    case ScrollBarPart::kNone: return false;
-    case ScrollBarPart::kFirstArrow: return bar.FirstArrowActs();
-    case ScrollBarPart::kLastArrow: return bar.LastArrowActs();
-    default: return bar.Acts();
-  }
-}
-
 // The thumb taken at `grab` (a point of the window) when the bar was at `original`.
 class ThumbDrag {
  public:
@@ -63,7 +54,7 @@ void TrackScrollBar(HWND window, int which, POINT start) {
   if (!bar) return;
   POINT grab = ScreenToWindowPoint(window, start);
   ScrollBarPart part = bar->PartAt(grab);
-  if (!Acts(*bar, part)) return;
+  if (!bar->PartActs(part)) return;
   UINT message = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   int position = bar->state.pos;
   if (part == ScrollBarPart::kThumb) SetTrackPosition(window, which, position);

@@ -140,9 +140,7 @@ void NotifyLink(HWND control, const Piece& link, UINT code) {
 const Piece* LinkAt(HWND control, const LinkState& state, POINT at) {
   auto rects = Layout(control, state);
   for (std::size_t i = 0; i < rects.size(); ++i)
-    if (state.pieces[i].link >= 0 && at.x >= rects[i].left && at.x < rects[i].right && at.y >= rects[i].top &&
-        at.y < rects[i].bottom)
-      return &state.pieces[i];
+    if (state.pieces[i].link >= 0 && PtInRect(&rects[i], at)) return &state.pieces[i];
   return nullptr;
 }
 

@@ -73,7 +73,7 @@ void Key(HWND bar, TrackState& state, WPARAM key) {
 void Press(HWND bar, TrackState& state, POINT at) {
   SetFocus(bar);
   RECT channel = Channel(bar), thumb = Thumb(channel, state);
-  if (at.x >= thumb.left && at.x < thumb.right && at.y >= thumb.top && at.y < thumb.bottom) {
+  if (PtInRect(&thumb, at)) {
     state.dragging = true;
     SetCapture(bar);
     return;

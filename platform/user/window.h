@@ -55,6 +55,9 @@ WINAPI_EXPORT BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 WINAPI_EXPORT int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 WINAPI_EXPORT BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 
+// Rectangles
+WINAPI_EXPORT BOOL WINAPI PtInRect(const RECT* rect, POINT point);
+
 // Text
 WINAPI_EXPORT BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
 WINAPI_EXPORT int WINAPI GetWindowTextW(HWND window, LPWSTR text, int maxCount);

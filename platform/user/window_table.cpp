@@ -128,7 +128,13 @@ std::shared_ptr<Window> WindowOrError(HWND handle) {
   return FindWindowLockedOrError(handle);
 }
 
-RECT ClientInsets(DWORD style, DWORD exStyle) {
+DWORD ThreadOf(HWND handle) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  return window ? window->threadId : 0;
+}
+
+RECT FrameInsets(DWORD style, DWORD exStyle) {
   // The classic frame: sizing frame 4, dialog frame 3, border 1, client edge
   // 2, caption 18 plus its dividing line.
   int frame = 0;
@@ -141,10 +147,14 @@ RECT ClientInsets(DWORD style, DWORD exStyle) {
   if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
   if (exStyle & WS_EX_STATICEDGE) frame += 1;
   int caption = (style & WS_CAPTION) == WS_CAPTION ? 19 : 0;
-  RECT insets{frame, frame + caption, frame, frame};
-  // Scroll bars inside the edges, 16 wide (SM_CXVSCROLL, SM_CYHSCROLL).
-  if (style & WS_VSCROLL) ((exStyle & WS_EX_LEFTSCROLLBAR) ? insets.left : insets.right) += 16;
-  if (style & WS_HSCROLL) insets.bottom += 16;
+  return RECT{frame, frame + caption, frame, frame};
+}
+
+RECT ClientInsets(DWORD style, DWORD exStyle) {
+  RECT insets = FrameInsets(style, exStyle);
+  // Scroll bars inside the edges.
+  if (style & WS_VSCROLL) ((exStyle & WS_EX_LEFTSCROLLBAR) ? insets.left : insets.right) += kScrollBarWidth;
+  if (style & WS_HSCROLL) insets.bottom += kScrollBarWidth;
   return insets;
 }
 
@@ -164,6 +174,12 @@ RECT ClientScreenRectLocked(const Window& window) {
   if (Mirrored(window)) std::swap(insets.left, insets.right);
   return RECT{r.left + insets.left, r.top + insets.top, std::max(r.right - insets.right, r.left + insets.left),
               std::max(r.bottom - insets.bottom, r.top + insets.top)};
+}
+
+RECT ClientScreenRect(HWND handle) {
+  std::lock_guard guard(TableLock());
+  auto window = FindWindowLocked(handle);
+  return window ? ClientScreenRectLocked(*window) : RECT{};
 }
 
 POINT ClientPointLocked(const Window& window, POINT screen) {

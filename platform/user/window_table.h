@@ -48,6 +48,9 @@ struct ScrollBarState {
   // The part the mouse holds down while the pointer is on it; the thumb while
   // it is dragged, shown at trackPos.
   ScrollBarPart held = ScrollBarPart::kNone;
+
+  // A bar is of use while its page shows less than its whole range.
+  bool Needed() const { return max > min && page <= static_cast<UINT>(max - min); }
 };
 
 struct Window {
@@ -93,9 +96,16 @@ HWND NewWindowHandle();
 
 // Looks a window up, setting ERROR_INVALID_WINDOW_HANDLE when it is gone.
 std::shared_ptr<Window> WindowOrError(HWND handle);
+// The thread of a window of this process; 0 when there is no such window.
+DWORD ThreadOf(HWND handle);
 
-// Under TableLock(): the window's client area within its window rectangle:
-// frame, caption, edges and the scroll bars its style shows.
+// The width of a standard scroll bar (SM_CXVSCROLL, SM_CYHSCROLL).
+inline constexpr LONG kScrollBarWidth = 16;
+
+// How far in from each side of its window rectangle a window of these styles
+// has its client area: frame, caption and edges, and with ClientInsets also
+// the scroll bars its style shows.
+RECT FrameInsets(DWORD style, DWORD exStyle);
 RECT ClientInsets(DWORD style, DWORD exStyle);
 // Under TableLock(): the window's rectangle and its client area on the
 // screen. A child of a right-to-left (mirrored) parent keeps its rectangle in
@@ -103,6 +113,8 @@ RECT ClientInsets(DWORD style, DWORD exStyle);
 // the client area's right edge.
 RECT ScreenRectLocked(const Window& window);
 RECT ClientScreenRectLocked(const Window& window);
+// The client area on the screen, taking the lock; empty for a window that is gone.
+RECT ClientScreenRect(HWND handle);
 // A point of the screen in the window's client coordinates (mirrored for a mirrored window).
 POINT ClientPointLocked(const Window& window, POINT screen);
 inline bool Mirrored(const Window& window) { return (window.exStyle & WS_EX_LAYOUTRTL) != 0; }

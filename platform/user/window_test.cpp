@@ -153,6 +153,20 @@ TEST_F(WindowTest, PositionsAndClientAreas) {
   EXPECT_EQ(adjusted.bottom - adjusted.top, 150);
 }
 
+TEST(Rectangles, APointIsInsideFromTheLeftAndTopEdgesUpToTheRightAndBottomOnes) {
+  const RECT rect{10, 20, 30, 40};
+  struct Case {
+    POINT point;
+    BOOL inside;
+  } cases[] = {
+      {{10, 20}, TRUE}, {{29, 39}, TRUE}, {{30, 25}, FALSE}, {{15, 40}, FALSE}, {{9, 25}, FALSE}, {{15, 19}, FALSE},
+  };
+  for (auto [point, inside] : cases) EXPECT_EQ(PtInRect(&rect, point), inside) << point.x << "," << point.y;
+  const RECT empty{10, 20, 10, 40};
+  EXPECT_FALSE(PtInRect(&empty, POINT{10, 25}));
+  EXPECT_FALSE(PtInRect(nullptr, POINT{0, 0}));
+}
+
 TEST_F(WindowTest, LongValuesPropertiesAndStyles) {
   HWND window = MakeWindow();
   EXPECT_EQ(SetWindowLongPtrW(window, 8, 0x1122334455667788), 0);
