@@ -344,14 +344,15 @@ void DrawOwnerRow(HWND list, const ListViewState& state, HDC dc, int index) {
   RestoreDC(dc, saved);
 }
 
-// Asks the parent for the rows' height of an owner-drawn report (WM_MEASUREITEM).
+// Asks the parent for the rows' height of an owner-drawn report
+// (WM_MEASUREITEM); the page of rows changes with it.
 void MeasureRows(HWND list, ListViewState& state) {
   if (!OwnerDrawn(list)) return;
   MEASUREITEMSTRUCT measure{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(list)), 0, 0,
                             static_cast<UINT>(state.rowHeight), 0};
   SendMessageW(GetParent(list), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
   state.rowHeight = std::max<LONG>(static_cast<LONG>(measure.itemHeight), 1);
-  InvalidateRect(list, nullptr, TRUE);
+  UpdateScroll(list, state);
 }
 
 void Paint(HWND list, const ListViewState& state) {
