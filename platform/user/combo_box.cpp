@@ -44,16 +44,6 @@ DWORD OwnerDraw(HWND combo) {
   return static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE)) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
 }
 
-UINT FontHeight(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, ControlFont(font));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return static_cast<UINT>(metrics.tmHeight);
-}
-
 // The window takes the field's height (the list drops down below it).
 void FitToField(HWND combo, const ComboState& state) {
   if (Type(combo) == CBS_SIMPLE) return;
@@ -77,7 +67,7 @@ UINT Measure(HWND combo, int item, LPARAM data, UINT height) {
 // The heights of the field and the items: from the font, or asked of the
 // parent when owner-drawn.
 void MeasureHeights(HWND combo, ComboState& state) {
-  UINT text = FontHeight(state.font);
+  auto text = static_cast<UINT>(LineHeightOf(state.font));
   state.fieldHeight = text + 2;
   state.itemHeight = text;
   if (!OwnerDraw(combo)) return;
