@@ -235,3 +235,20 @@ BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
   if (!IsText(format)) return FALSE;
   return contents.Find(CF_UNICODETEXT) || contents.Find(CF_TEXT) || contents.Find(CF_OEMTEXT);
 }
+
+namespace korla::user {
+
+std::optional<std::u16string> ClipboardText(HWND owner) {
+  if (!OpenClipboard(owner)) return std::nullopt;
+  std::optional<std::u16string> text;
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    const auto* data = static_cast<const char16_t*>(GlobalLock(block));
+    std::u16string_view all(data, GlobalSize(block) / sizeof(char16_t));
+    text = std::u16string(all.substr(0, all.find(u'\0')));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace korla::user

@@ -109,17 +109,10 @@ void Copy(HWND edit, const EditState& state) {
   CloseClipboard();
 }
 
-// The clipboard's text; a single-line edit takes its first line only.
-std::optional<std::u16string> ClipboardText(HWND edit) {
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit)) return std::nullopt;
-  std::optional<std::u16string> text;
-  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
-    const auto* data = static_cast<const char16_t*>(GlobalLock(block));
-    std::u16string_view all(data, GlobalSize(block) / sizeof(char16_t));
-    text = std::u16string(all.substr(0, all.find(u'\0')));
-    GlobalUnlock(block);
-  }
-  CloseClipboard();
+// The clipboard's text to paste; a single-line edit takes its first line only.
+std::optional<std::u16string> PastedText(HWND edit) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
+  std::optional<std::u16string> text = ClipboardText(edit);
   if (text && !IsMultiLine(edit)) text->resize(std::min(text->find_first_of(u"\r\n"), text->size()));
   return text;
 }
@@ -365,7 +358,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_PASTE:
       if (EditStyle(edit) & ES_READONLY) return 0;
-      if (auto text = ClipboardText(edit)) ReplaceSelection(edit, *state, *text, Undo::kRecord);
+      if (auto text = PastedText(edit)) ReplaceSelection(edit, *state, *text, Undo::kRecord);
       return 0;
     case WM_CLEAR:
       if (!(EditStyle(edit) & ES_READONLY) && state->HasSelection()) ReplaceSelection(edit, *state, u"", Undo::kRecord);
