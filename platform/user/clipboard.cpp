@@ -197,12 +197,12 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     std::memcpy(bytes.data(), GlobalLock(data), size);
     GlobalUnlock(data);
   }
-  Follow(clipboard, ReadClipboard().sequence);
-  auto sequence = StoreClipboardFormat(format, std::move(bytes));
-  if (!sequence) {
+  auto change = StoreClipboardFormat(format, std::move(bytes));
+  if (!change) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
+  Follow(clipboard, change->before);
   // The other blocks stay valid, except text made from the text replaced.
   for (auto it = clipboard.blocks.begin(); it != clipboard.blocks.end();) {
     bool stale = it->first == format || (IsText(format) && IsText(it->first));
@@ -210,7 +210,7 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     it = stale ? clipboard.blocks.erase(it) : std::next(it);
   }
   clipboard.blocks[format] = data;
-  clipboard.sequence = *sequence;
+  clipboard.sequence = change->after;
   return data;
 }
 
