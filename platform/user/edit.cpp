@@ -41,6 +41,17 @@ std::size_t Limit(HWND edit, const EditState& state) {
   return IsMultiLine(edit) ? kMultiLineLimit : kSingleLineLimit;
 }
 
+// Puts a text changed by the person or the program in place with a new
+// selection, brings the caret into view and tells the parent.
+void SetChangedText(HWND edit, EditState& state, std::u16string text, std::size_t from, std::size_t to) {
+  StoreText(edit, std::move(text));
+  state.Select(from, to);
+  state.modified = true;
+  ScrollCaretIntoView(edit, state);
+  NotifyParent(edit, EN_UPDATE);
+  NotifyParent(edit, EN_CHANGE);
+}
+
 // Replaces the selection as typing, pasting or EM_REPLACESEL does; false when
 // the limit leaves no room.
 bool ReplaceSelection(HWND edit, EditState& state, std::u16string_view insert, Undo undo) {
@@ -66,12 +77,7 @@ bool ReplaceSelection(HWND edit, EditState& state, std::u16string_view insert, U
   else
     record = UndoRecord{start, inserted.size(), text.substr(start, end - start), undo == Undo::kTyping};
   text.replace(start, end - start, inserted);
-  StoreText(edit, std::move(text));
-  state.Select(start + inserted.size(), start + inserted.size());
-  state.modified = true;
-  ScrollCaretIntoView(edit, state);
-  NotifyParent(edit, EN_UPDATE);
-  NotifyParent(edit, EN_CHANGE);
+  SetChangedText(edit, state, std::move(text), start + inserted.size(), start + inserted.size());
   return true;
 }
 
@@ -83,12 +89,7 @@ bool UndoLast(HWND edit, EditState& state) {
   std::size_t at = std::min(record.at, text.size()), inserted = std::min(record.inserted, text.size() - at);
   state.undo = UndoRecord{at, record.removed.size(), text.substr(at, inserted), false};
   text.replace(at, inserted, record.removed);
-  StoreText(edit, std::move(text));
-  state.Select(at, at + record.removed.size());
-  state.modified = true;
-  ScrollCaretIntoView(edit, state);
-  NotifyParent(edit, EN_UPDATE);
-  NotifyParent(edit, EN_CHANGE);
+  SetChangedText(edit, state, std::move(text), at, at + record.removed.size());
   return true;
 }
 
