@@ -217,6 +217,8 @@ bool GetItem(const ListViewState& state, LVITEMW& item) {
   return true;
 }
 
+// The top row stays one of the rows for the parent, which may ask while the
+// next rows go; the caller brings the view in step after (UpdateScroll).
 void DeleteItem(HWND list, ListViewState& state, int index) {
   NMLISTVIEW notify{};
   notify.iItem = index;
@@ -227,6 +229,8 @@ void DeleteItem(HWND list, ListViewState& state, int index) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
+// Every row goes, each told to the parent unless it declined; the caller
+// brings the view in step after, as for DeleteItem.
 void DeleteAll(HWND list, ListViewState& state) {
   NMLISTVIEW notify{};
   notify.iItem = -1;
@@ -235,8 +239,6 @@ void DeleteAll(HWND list, ListViewState& state) {
     if (quiet) state.rows.pop_back();
     else DeleteItem(list, state, static_cast<int>(state.rows.size()) - 1);
   }
-  state.top = 0;
-  InvalidateRect(list, nullptr, TRUE);
 }
 
 // The header shows the columns' titles and widths as they now are.
