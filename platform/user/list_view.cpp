@@ -158,12 +158,8 @@ LVHITTESTINFO HitTest(const ListViewState& state, POINT at) {
   return hit;
 }
 
-int CopyText(const std::u16string& text, LPWSTR to, int capacity) {
-  if (!to || capacity <= 0) return 0;
-  int length = std::min(static_cast<int>(text.size()), capacity - 1);
-  std::copy_n(text.begin(), length, to);
-  to[length] = u'\0';
-  return length;
+int CopyText(std::u16string_view text, LPWSTR to, int capacity) {
+  return static_cast<int>(text::CopyTruncated(text, to, static_cast<std::size_t>(std::max(capacity, 0))));
 }
 
 int Find(const ListViewState& state, int start, const LVFINDINFOW& find) {
