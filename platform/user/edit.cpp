@@ -28,7 +28,6 @@ constexpr std::size_t kMultiLineLimit = 0xFFFFFFFF;
 
 enum class Undo { kForget, kRecord, kTyping };
 
-bool IsMultiLine(HWND edit) { return EditStyle(edit) & ES_MULTILINE; }
 bool IsDown(int key) { return GetKeyState(key) & 0x8000; }
 
 void StoreText(HWND edit, std::u16string text) {
@@ -164,7 +163,8 @@ void Key(HWND edit, EditState& state, WPARAM key) {
   bool control = IsDown(VK_CONTROL), shift = IsDown(VK_SHIFT), multi = IsMultiLine(edit);
   std::size_t length = EditText(edit).size();
   std::size_t caret = state.caret;
-  EditLine line = EditLines(edit, state)[LineOf(EditLines(edit, state), caret)];
+  const auto& lines = EditLines(edit, state);
+  EditLine line = lines[LineOf(lines, caret)];
   switch (key) {
     case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
     case VK_RIGHT: caret = std::min(caret + 1, length); break;

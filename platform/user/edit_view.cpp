@@ -15,8 +15,6 @@ namespace {
 
 constexpr LONG kMargin = 1;  // between the client edge and the text
 
-bool IsMultiLine(HWND edit) { return EditStyle(edit) & ES_MULTILINE; }
-
 // The text as shown: password characters in a single-line password edit.
 std::u16string Shown(HWND edit, const EditState& state) {
   std::u16string text = EditText(edit);
@@ -41,6 +39,8 @@ LONG LineLeft(const RECT& area, DWORD style, const TextDirection& direction, LON
 }  // namespace
 
 DWORD EditStyle(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
+
+bool IsMultiLine(HWND edit) { return EditStyle(edit) & ES_MULTILINE; }
 
 std::u16string EditText(HWND edit) {
   std::lock_guard guard(TableLock());

@@ -52,6 +52,7 @@ struct EditState {
 };
 
 DWORD EditStyle(HWND edit);
+bool IsMultiLine(HWND edit);
 std::u16string EditText(HWND edit);
 
 // The lines as the edit shows them now: one for a single-line edit.
