@@ -1,6 +1,5 @@
 // Font objects, the font list and font metrics.
 #include <cmath>
-#include <cstring>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -23,12 +22,6 @@ std::shared_ptr<RealizedFont> FontFor(DeviceContext& dc) {
 using namespace korla::gdi;
 
 namespace {
-
-void CopyName(WCHAR* out, std::size_t capacity, std::u16string_view name) {
-  std::size_t n = std::min(name.size(), capacity - 1);
-  std::memcpy(out, name.data(), n * sizeof(WCHAR));
-  out[n] = 0;
-}
 
 // Text metrics of a realised font, device pixels scaled by `scale` to logical units.
 template <class Metrics>
@@ -90,11 +83,11 @@ int Enumerate(std::u16string_view face, BYTE charSet, FONTENUMPROCW proc, LPARAM
       lf.lfClipPrecision = 2;
       lf.lfQuality = 1;
       lf.lfPitchAndFamily = family.pitchAndFamily;
-      CopyName(lf.lfFaceName, LF_FACESIZE, family.name);
+      korla::text::CopyTruncated(family.name, lf.lfFaceName, LF_FACESIZE);
       std::u16string full = family.name + (style.weight == FW_NORMAL && !style.italic ? u"" : u" " + std::u16string(style.style));
-      CopyName(elf.elfFullName, LF_FULLFACESIZE, full);
-      CopyName(elf.elfStyle, LF_FACESIZE, style.style);
-      CopyName(elf.elfScript, LF_FACESIZE, ScriptName(family.charSet));
+      korla::text::CopyTruncated(full, elf.elfFullName, LF_FULLFACESIZE);
+      korla::text::CopyTruncated(style.style, elf.elfStyle, LF_FACESIZE);
+      korla::text::CopyTruncated(ScriptName(family.charSet), elf.elfScript, LF_FACESIZE);
       NEWTEXTMETRICEXW ntm{};
       if (auto font = RealizedFont::Get(lf)) {
         FillMetrics(ntm.ntmTm, *font, lf, 1.0);
@@ -139,7 +132,7 @@ HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation,
                static_cast<BYTE>(quality),
                static_cast<BYTE>(pitchAndFamily),
                {}};
-  CopyName(log.lfFaceName, LF_FACESIZE, korla::text::View(faceName));
+  korla::text::CopyTruncated(korla::text::View(faceName), log.lfFaceName, LF_FACESIZE);
   return CreateFontIndirectW(&log);
 }
 
@@ -179,6 +172,5 @@ int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR face) {
   const std::u16string& name = FamilyOf(korla::text::View(context->state.font->log.lfFaceName)).name;
   if (!face) return static_cast<int>(name.size() + 1);
   if (count <= 0) return 0;
-  CopyName(face, static_cast<std::size_t>(count), name);
-  return static_cast<int>(std::min<std::size_t>(name.size(), count - 1));
+  return static_cast<int>(korla::text::CopyTruncated(name, face, static_cast<std::size_t>(count)));
 }

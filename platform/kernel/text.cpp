@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
+
 namespace korla::text {
 
 std::u16string Utf8ToUtf16(std::string_view in) {
@@ -110,5 +112,13 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
+
+std::size_t CopyTruncated(std::u16string_view text, char16_t* buffer, std::size_t capacity) {
+  if (!buffer || capacity == 0) return 0;
+  const std::size_t count = std::min(text.size(), capacity - 1);
+  std::copy_n(text.begin(), count, buffer);
+  buffer[count] = u'\0';
+  return count;
+}
 
 }  // namespace korla::text

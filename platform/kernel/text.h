@@ -19,6 +19,10 @@ KORLA_EXPORT std::u16string ToUpper(std::u16string_view s);
 KORLA_EXPORT bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 KORLA_EXPORT int CompareNoCase(std::u16string_view a, std::u16string_view b);
 
+// Copies as much of `text` as fits into a buffer of `capacity` units, with
+// its terminating zero; the units copied. Nothing without a buffer or room.
+KORLA_EXPORT std::size_t CopyTruncated(std::u16string_view text, char16_t* buffer, std::size_t capacity);
+
 // Length of a zero-terminated UTF-16 string; 0 for nullptr.
 inline std::size_t Length(const char16_t* s) {
   if (!s) return 0;

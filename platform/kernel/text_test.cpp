@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace korla::text;
 
 TEST(Text, Utf8AndUtf16RoundTrip) {
@@ -23,4 +26,22 @@ TEST(Text, CaseInsensitiveComparisonCoversNonAscii) {
   EXPECT_FALSE(EqualsNoCase(u"abc", u"abd"));
   EXPECT_LT(CompareNoCase(u"abc", u"ABD"), 0);
   EXPECT_GT(CompareNoCase(u"abcd", u"ABC"), 0);
+}
+
+TEST(Text, ATruncatingCopyKeepsTheTerminatingZeroInTheBuffer) {
+  struct Case {
+    std::size_t capacity;
+    std::size_t copied;
+    std::u16string buffer;  // what the buffer holds up to its zero
+  } cases[] = {{8, 5, u"Paper"}, {6, 5, u"Paper"}, {5, 4, u"Pape"}, {1, 0, u""}};
+  for (const auto& c : cases) {
+    char16_t buffer[8];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(CopyTruncated(u"Paper", buffer, c.capacity), c.copied) << c.capacity;
+    EXPECT_EQ(View(buffer), c.buffer) << c.capacity;
+  }
+  char16_t untouched[1] = {u'#'};
+  EXPECT_EQ(CopyTruncated(u"Paper", untouched, 0), 0u);
+  EXPECT_EQ(untouched[0], u'#') << "no room, not even for the zero";
+  EXPECT_EQ(CopyTruncated(u"Paper", nullptr, 8), 0u);
 }

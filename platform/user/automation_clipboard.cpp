@@ -3,25 +3,13 @@
 
 #include <cstring>
 
-#include "platform/kernel/memory.h"
 #include "platform/user/automation.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/clipboard_store.h"
 
 namespace korla::automation {
 
-std::optional<std::u16string> ClipboardText() {
-  if (!OpenClipboard(nullptr)) return std::nullopt;
-  std::optional<std::u16string> text;
-  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
-    std::u16string all(GlobalSize(block) / sizeof(char16_t), u'\0');
-    std::memcpy(all.data(), GlobalLock(block), all.size() * sizeof(char16_t));
-    GlobalUnlock(block);
-    text = all.substr(0, all.find(u'\0'));
-  }
-  CloseClipboard();
-  return text;
-}
+std::optional<std::u16string> ClipboardText() { return user::ClipboardText(nullptr); }
 
 bool SetClipboardText(std::u16string_view text) {
   // Put there as a program of its own would, while nobody has it open.

@@ -2,7 +2,6 @@
 // group box, or the parent's drawing for an owner-drawn one.
 #include "platform/user/button_paint.h"
 
-#include "platform/gdi/icon.h"
 #include "platform/gdi/icons.h"
 #include "platform/user/control_state.h"
 #include "platform/user/controls.h"
@@ -18,15 +17,6 @@ std::u16string TextOf(HWND button) {
   std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(button)) + 1, u'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(button, text.data(), static_cast<int>(text.size()))));
   return text;
-}
-
-SIZE PictureSize(const ButtonPicture& picture) {
-  if (picture.type == IMAGE_BITMAP) {
-    BITMAP bitmap{};
-    return GetObjectW(picture.image, sizeof bitmap, &bitmap) ? SIZE{bitmap.bmWidth, bitmap.bmHeight} : SIZE{0, 0};
-  }
-  auto icon = gdi::LookupIcon(static_cast<HICON>(picture.image));
-  return icon ? SIZE{icon->image.width(), icon->image.height()} : SIZE{0, 0};
 }
 
 void DrawPicture(HDC dc, int x, int y, SIZE size, const ButtonPicture& picture) {
@@ -72,7 +62,7 @@ void DrawEmbossed(HDC dc, int x, int y, SIZE size, const ButtonPicture& picture)
 
 // The picture centred in the face, clipped to it.
 void FacePicture(HDC dc, const RECT& r, const ButtonPicture& picture, bool enabled) {
-  const SIZE size = picture.image ? PictureSize(picture) : SIZE{0, 0};
+  const SIZE size = picture.image ? ImageSize(picture.image, picture.type) : SIZE{0, 0};
   if (size.cx == 0 || size.cy == 0) return;
   const int x = r.left + (r.right - r.left - size.cx) / 2, y = r.top + (r.bottom - r.top - size.cy) / 2;
   int saved = SaveDC(dc);

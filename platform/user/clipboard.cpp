@@ -197,12 +197,12 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     std::memcpy(bytes.data(), GlobalLock(data), size);
     GlobalUnlock(data);
   }
-  Follow(clipboard, ReadClipboard().sequence);
-  auto sequence = StoreClipboardFormat(format, std::move(bytes));
-  if (!sequence) {
+  auto change = StoreClipboardFormat(format, std::move(bytes));
+  if (!change) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
+  Follow(clipboard, change->before);
   // The other blocks stay valid, except text made from the text replaced.
   for (auto it = clipboard.blocks.begin(); it != clipboard.blocks.end();) {
     bool stale = it->first == format || (IsText(format) && IsText(it->first));
@@ -210,7 +210,7 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     it = stale ? clipboard.blocks.erase(it) : std::next(it);
   }
   clipboard.blocks[format] = data;
-  clipboard.sequence = *sequence;
+  clipboard.sequence = change->after;
   return data;
 }
 
@@ -235,3 +235,20 @@ BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
   if (!IsText(format)) return FALSE;
   return contents.Find(CF_UNICODETEXT) || contents.Find(CF_TEXT) || contents.Find(CF_OEMTEXT);
 }
+
+namespace korla::user {
+
+std::optional<std::u16string> ClipboardText(HWND owner) {
+  if (!OpenClipboard(owner)) return std::nullopt;
+  std::optional<std::u16string> text;
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    const auto* data = static_cast<const char16_t*>(GlobalLock(block));
+    std::u16string_view all(data, GlobalSize(block) / sizeof(char16_t));
+    text = std::u16string(all.substr(0, all.find(u'\0')));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace korla::user

@@ -5,6 +5,9 @@
 // CF_OEMTEXT, and the other way round.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/user/user_types.h"
 
 #define CF_TEXT 1
@@ -19,3 +22,12 @@ WINAPI_EXPORT BOOL WINAPI EmptyClipboard();
 WINAPI_EXPORT HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
 WINAPI_EXPORT HANDLE WINAPI GetClipboardData(UINT format);
 WINAPI_EXPORT BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+
+namespace korla::user {
+
+// The text on the clipboard (CF_UNICODETEXT up to its first zero), read with
+// the clipboard opened for `owner`; nullopt when it cannot be opened or holds
+// no text.
+std::optional<std::u16string> ClipboardText(HWND owner);
+
+}  // namespace korla::user

@@ -113,16 +113,19 @@ std::optional<std::uint64_t> EmptyStoredClipboard() {
   return WriteLocked(std::move(contents));
 }
 
-std::optional<std::uint64_t> StoreClipboardFormat(UINT format, std::vector<BYTE> data) {
+std::optional<ClipboardChange> StoreClipboardFormat(UINT format, std::vector<BYTE> data) {
   ContentsLock lock(LOCK_EX);
   if (!lock.ok()) return std::nullopt;
   ClipboardContents contents = ReadLocked();
+  std::uint64_t before = contents.sequence;
   auto at = std::find_if(contents.formats.begin(), contents.formats.end(), [format](const auto& entry) { return entry.first == format; });
   if (at != contents.formats.end())
     at->second = std::move(data);
   else
     contents.formats.emplace_back(format, std::move(data));
-  return WriteLocked(std::move(contents));
+  auto after = WriteLocked(std::move(contents));
+  if (!after) return std::nullopt;
+  return ClipboardChange{before, *after};
 }
 
 int TryTakeClipboardOpenLock() {

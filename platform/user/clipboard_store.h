@@ -22,8 +22,14 @@ struct ClipboardContents {
 ClipboardContents ReadClipboard();
 // Empties the clipboard; the new sequence, or nullopt when it cannot be written.
 std::optional<std::uint64_t> EmptyStoredClipboard();
-// Puts the data of one format in place of what that format had.
-std::optional<std::uint64_t> StoreClipboardFormat(UINT format, std::vector<BYTE> data);
+// The sequence of the contents a change found, and the new one.
+struct ClipboardChange {
+  std::uint64_t before = 0;
+  std::uint64_t after = 0;
+};
+// Puts the data of one format in place of what that format had; nullopt when
+// it cannot be written.
+std::optional<ClipboardChange> StoreClipboardFormat(UINT format, std::vector<BYTE> data);
 
 // Takes the lock of an open clipboard when no other process holds it: a file
 // descriptor to close on closing the clipboard, or -1.

@@ -40,20 +40,6 @@ struct ComboState {
 
 DWORD Type(HWND combo) { return static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE)) & 3; }
 
-DWORD OwnerDraw(HWND combo) {
-  return static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE)) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
-}
-
-UINT FontHeight(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, ControlFont(font));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return static_cast<UINT>(metrics.tmHeight);
-}
-
 // The window takes the field's height (the list drops down below it).
 void FitToField(HWND combo, const ComboState& state) {
   if (Type(combo) == CBS_SIMPLE) return;
@@ -77,12 +63,12 @@ UINT Measure(HWND combo, int item, LPARAM data, UINT height) {
 // The heights of the field and the items: from the font, or asked of the
 // parent when owner-drawn.
 void MeasureHeights(HWND combo, ComboState& state) {
-  UINT text = FontHeight(state.font);
+  auto text = static_cast<UINT>(LineHeightOf(state.font));
   state.fieldHeight = text + 2;
   state.itemHeight = text;
-  if (!OwnerDraw(combo)) return;
+  if (!ComboOwnerDraw(combo)) return;
   state.fieldHeight = Measure(combo, -1, 0, state.fieldHeight);
-  if (OwnerDraw(combo) & CBS_OWNERDRAWFIXED) state.itemHeight = Measure(combo, 0, 0, state.itemHeight);
+  if (ComboOwnerDraw(combo) & CBS_OWNERDRAWFIXED) state.itemHeight = Measure(combo, 0, 0, state.itemHeight);
 }
 
 void Select(HWND combo, ComboState& state, int index) {
@@ -126,7 +112,7 @@ void Paint(HWND combo, const ComboState& state) {
   }
   HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
   RECT inside{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
-  if (OwnerDraw(combo)) {
+  if (ComboOwnerDraw(combo)) {
     // A drop-down list with the focus shows its choice highlighted.
     bool lit = state.focused && Type(combo) == CBS_DROPDOWNLIST && !state.dropped;
     UINT itemState = ODS_COMBOBOXEDIT | (lit ? ODS_SELECTED | ODS_FOCUS : 0u) | (enabled ? 0u : ODS_DISABLED);
@@ -160,7 +146,7 @@ LRESULT AddItem(HWND combo, ComboState& state, UINT message, WPARAM wParam, LPAR
   if (index < 0) return CB_ERR;
   auto at = static_cast<int>(index);
   if (at <= state.selected) ++state.selected;
-  if (OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE)
+  if (ComboOwnerDraw(combo) & CBS_OWNERDRAWVARIABLE)
     items.at(at).height = Measure(combo, at, items.at(at).data, state.itemHeight);
   if (state.dropped) InvalidateRect(state.dropped, nullptr, TRUE);
   return index;
@@ -168,7 +154,7 @@ LRESULT AddItem(HWND combo, ComboState& state, UINT message, WPARAM wParam, LPAR
 
 LRESULT ItemHeight(HWND combo, const ComboState& state, int index) {
   if (index == -1) return state.fieldHeight;
-  if (!(OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE)) return state.itemHeight;
+  if (!(ComboOwnerDraw(combo) & CBS_OWNERDRAWVARIABLE)) return state.itemHeight;
   return state.items.Valid(index) ? static_cast<LRESULT>(state.items.at(index).height) : CB_ERR;
 }
 
@@ -176,7 +162,8 @@ LRESULT SetItemHeight(HWND combo, ComboState& state, int index, LPARAM height) {
   if (height <= 0 || height > static_cast<LPARAM>(kMaxItemHeight)) return CB_ERR;
   UINT* slot = &state.itemHeight;
   if (index == -1) slot = &state.fieldHeight;
-  else if (OwnerDraw(combo) & CBS_OWNERDRAWVARIABLE) slot = state.items.Valid(index) ? &state.items.at(index).height : nullptr;
+  else if (ComboOwnerDraw(combo) & CBS_OWNERDRAWVARIABLE)
+    slot = state.items.Valid(index) ? &state.items.at(index).height : nullptr;
   if (!slot) return CB_ERR;
   // Only a change redraws: an owner may set the height each time it draws an item.
   if (std::exchange(*slot, static_cast<UINT>(height)) == static_cast<UINT>(height)) return 0;
@@ -193,7 +180,7 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
   auto* state = ControlState<ComboState>(combo, message);
   if (!state) return DefWindowProcW(combo, message, wParam, lParam);
   if (auto answer = CommonControlMessage(state->font, message, wParam)) {
-    if (message == WM_SETFONT && !OwnerDraw(combo)) {
+    if (message == WM_SETFONT && !ComboOwnerDraw(combo)) {
       MeasureHeights(combo, *state);
       FitToField(combo, *state);
     }

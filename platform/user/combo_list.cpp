@@ -31,10 +31,6 @@ std::u16string ItemText(HWND combo, int index) {
   return text;
 }
 
-bool OwnerDrawn(HWND combo) {
-  return (GetWindowLongW(combo, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
-}
-
 void Paint(HWND list) {
   HWND combo = ComboOf(list);
   PAINTSTRUCT paint;
@@ -46,7 +42,7 @@ void Paint(HWND list) {
   HGDIOBJ old = SelectObject(dc, ControlFont(reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0))));
   SetBkMode(dc, TRANSPARENT);
   auto chosen = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-  bool ownerDrawn = OwnerDrawn(combo);
+  bool ownerDrawn = ComboOwnerDraw(combo) != 0;
   int top = kBorder;
   for (int i = 0, count = Count(combo); i < count && top < client.bottom; ++i) {
     RECT row{kBorder, top, client.right - kBorder, top + ItemHeight(combo, i)};
@@ -100,6 +96,10 @@ LRESULT CALLBACK ComboListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
 const SystemClass kComboListClass(u"ComboLBox", ComboListProc, kControlExtra);
 
 }  // namespace
+
+DWORD ComboOwnerDraw(HWND combo) {
+  return static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE)) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+}
 
 HWND OpenComboList(HWND combo, int width, int height) {
   int content = 2 * kBorder;

@@ -7,6 +7,10 @@
 
 namespace korla::user {
 
+// A combo box's owner-draw style: CBS_OWNERDRAWFIXED or CBS_OWNERDRAWVARIABLE,
+// 0 when it draws its items itself.
+DWORD ComboOwnerDraw(HWND combo);
+
 // Shows the list of `combo` below it, `width` wide and at most `height` high
 // (at least one item); the caller destroys it.
 HWND OpenComboList(HWND combo, int width, int height);

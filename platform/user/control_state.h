@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/icon.h"
+#include "platform/user/controls.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -65,6 +67,17 @@ inline LONG LineHeightOf(HFONT font) {
   SelectObject(dc, old);
   DeleteDC(dc);
   return std::max<LONG>(metrics.tmHeight, 1);
+}
+
+// The size of a picture a control shows: a bitmap (IMAGE_BITMAP), or an icon
+// or cursor; {0, 0} when there is none.
+inline SIZE ImageSize(HANDLE image, UINT type) {
+  if (type == IMAGE_BITMAP) {
+    BITMAP bitmap{};
+    return GetObjectW(image, sizeof bitmap, &bitmap) ? SIZE{bitmap.bmWidth, bitmap.bmHeight} : SIZE{0, 0};
+  }
+  auto icon = gdi::LookupIcon(static_cast<HICON>(image));
+  return icon ? SIZE{icon->image.width(), icon->image.height()} : SIZE{0, 0};
 }
 
 // Asks the parent for the control's colours (WM_CTLCOLOR*): sets them on the

@@ -1,5 +1,4 @@
 // DefWindowProcW: what a window does with a message its procedure leaves alone.
-#include <algorithm>
 #include <utility>
 
 #include "platform/kernel/text.h"
@@ -23,10 +22,7 @@ LRESULT CopyText(HWND handle, WPARAM size, LPWSTR buffer) {
   std::lock_guard guard(TableLock());
   auto window = FindWindowLocked(handle);
   if (!window) return 0;
-  auto count = std::min<std::size_t>(window->text.size(), size - 1);
-  std::copy_n(window->text.begin(), count, buffer);
-  buffer[count] = 0;
-  return static_cast<LRESULT>(count);
+  return static_cast<LRESULT>(text::CopyTruncated(window->text, buffer, size));
 }
 
 // The class's background brush: a brush, or a system colour index plus one.

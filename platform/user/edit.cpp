@@ -28,7 +28,6 @@ constexpr std::size_t kMultiLineLimit = 0xFFFFFFFF;
 
 enum class Undo { kForget, kRecord, kTyping };
 
-bool IsMultiLine(HWND edit) { return EditStyle(edit) & ES_MULTILINE; }
 bool IsDown(int key) { return GetKeyState(key) & 0x8000; }
 
 void StoreText(HWND edit, std::u16string text) {
@@ -39,6 +38,17 @@ void StoreText(HWND edit, std::u16string text) {
 std::size_t Limit(HWND edit, const EditState& state) {
   if (state.limit) return state.limit;
   return IsMultiLine(edit) ? kMultiLineLimit : kSingleLineLimit;
+}
+
+// Puts a text changed by the person or the program in place with a new
+// selection, brings the caret into view and tells the parent.
+void SetChangedText(HWND edit, EditState& state, std::u16string text, std::size_t from, std::size_t to) {
+  StoreText(edit, std::move(text));
+  state.Select(from, to);
+  state.modified = true;
+  ScrollCaretIntoView(edit, state);
+  NotifyParent(edit, EN_UPDATE);
+  NotifyParent(edit, EN_CHANGE);
 }
 
 // Replaces the selection as typing, pasting or EM_REPLACESEL does; false when
@@ -66,12 +76,7 @@ bool ReplaceSelection(HWND edit, EditState& state, std::u16string_view insert, U
   else
     record = UndoRecord{start, inserted.size(), text.substr(start, end - start), undo == Undo::kTyping};
   text.replace(start, end - start, inserted);
-  StoreText(edit, std::move(text));
-  state.Select(start + inserted.size(), start + inserted.size());
-  state.modified = true;
-  ScrollCaretIntoView(edit, state);
-  NotifyParent(edit, EN_UPDATE);
-  NotifyParent(edit, EN_CHANGE);
+  SetChangedText(edit, state, std::move(text), start + inserted.size(), start + inserted.size());
   return true;
 }
 
@@ -83,12 +88,7 @@ bool UndoLast(HWND edit, EditState& state) {
   std::size_t at = std::min(record.at, text.size()), inserted = std::min(record.inserted, text.size() - at);
   state.undo = UndoRecord{at, record.removed.size(), text.substr(at, inserted), false};
   text.replace(at, inserted, record.removed);
-  StoreText(edit, std::move(text));
-  state.Select(at, at + record.removed.size());
-  state.modified = true;
-  ScrollCaretIntoView(edit, state);
-  NotifyParent(edit, EN_UPDATE);
-  NotifyParent(edit, EN_CHANGE);
+  SetChangedText(edit, state, std::move(text), at, at + record.removed.size());
   return true;
 }
 
@@ -109,17 +109,10 @@ void Copy(HWND edit, const EditState& state) {
   CloseClipboard();
 }
 
-// The clipboard's text; a single-line edit takes its first line only.
-std::optional<std::u16string> ClipboardText(HWND edit) {
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit)) return std::nullopt;
-  std::optional<std::u16string> text;
-  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
-    const auto* data = static_cast<const char16_t*>(GlobalLock(block));
-    std::u16string_view all(data, GlobalSize(block) / sizeof(char16_t));
-    text = std::u16string(all.substr(0, all.find(u'\0')));
-    GlobalUnlock(block);
-  }
-  CloseClipboard();
+// The clipboard's text to paste; a single-line edit takes its first line only.
+std::optional<std::u16string> PastedText(HWND edit) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
+  std::optional<std::u16string> text = ClipboardText(edit);
   if (text && !IsMultiLine(edit)) text->resize(std::min(text->find_first_of(u"\r\n"), text->size()));
   return text;
 }
@@ -170,7 +163,8 @@ void Key(HWND edit, EditState& state, WPARAM key) {
   bool control = IsDown(VK_CONTROL), shift = IsDown(VK_SHIFT), multi = IsMultiLine(edit);
   std::size_t length = EditText(edit).size();
   std::size_t caret = state.caret;
-  EditLine line = EditLines(edit, state)[LineOf(EditLines(edit, state), caret)];
+  const auto& lines = EditLines(edit, state);
+  EditLine line = lines[LineOf(lines, caret)];
   switch (key) {
     case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
     case VK_RIGHT: caret = std::min(caret + 1, length); break;
@@ -365,7 +359,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_PASTE:
       if (EditStyle(edit) & ES_READONLY) return 0;
-      if (auto text = ClipboardText(edit)) ReplaceSelection(edit, *state, *text, Undo::kRecord);
+      if (auto text = PastedText(edit)) ReplaceSelection(edit, *state, *text, Undo::kRecord);
       return 0;
     case WM_CLEAR:
       if (!(EditStyle(edit) & ES_READONLY) && state->HasSelection()) ReplaceSelection(edit, *state, u"", Undo::kRecord);

@@ -15,8 +15,6 @@ namespace {
 
 constexpr LONG kMargin = 1;  // between the client edge and the text
 
-bool IsMultiLine(HWND edit) { return EditStyle(edit) & ES_MULTILINE; }
-
 // The text as shown: password characters in a single-line password edit.
 std::u16string Shown(HWND edit, const EditState& state) {
   std::u16string text = EditText(edit);
@@ -41,6 +39,8 @@ LONG LineLeft(const RECT& area, DWORD style, const TextDirection& direction, LON
 }  // namespace
 
 DWORD EditStyle(HWND edit) { return static_cast<DWORD>(GetWindowLongW(edit, GWL_STYLE)); }
+
+bool IsMultiLine(HWND edit) { return EditStyle(edit) & ES_MULTILINE; }
 
 std::u16string EditText(HWND edit) {
   std::lock_guard guard(TableLock());
@@ -111,8 +111,8 @@ void PaintEdit(HWND edit, EditState& state) {
   bool enabled = IsWindowEnabled(edit);
   HBRUSH background = ParentColors(edit, dc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
   if (background) FillRect(dc, &r, background);
-  std::u16string text = Shown(edit, state);
   const auto& lines = EditLines(edit, state);
+  const std::u16string& text = state.layout.text;
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(state.font));
   SetBkMode(dc, TRANSPARENT);
   COLORREF ink = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
@@ -149,8 +149,8 @@ void PaintEdit(HWND edit, EditState& state) {
 }
 
 std::size_t CharFromPoint(HWND edit, EditState& state, POINT at) {
-  std::u16string text = Shown(edit, state);
   const auto& lines = EditLines(edit, state);
+  const std::u16string& text = state.layout.text;
   RECT area = TextRect(edit);
   int row = state.firstLine + static_cast<int>((at.y - area.top) / LineHeightOf(state.font));
   const EditLine& line = lines[static_cast<std::size_t>(std::clamp(row, 0, static_cast<int>(lines.size()) - 1))];

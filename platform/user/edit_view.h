@@ -24,7 +24,7 @@ struct UndoRecord {
 
 // The lines of the text as last measured, with what they were measured for.
 struct EditLayout {
-  std::u16string text;
+  std::u16string text;  // as shown: a single-line password edit's is its password characters
   LONG width = -1;
   HFONT font = nullptr;
   bool wrap = false;
@@ -52,6 +52,7 @@ struct EditState {
 };
 
 DWORD EditStyle(HWND edit);
+bool IsMultiLine(HWND edit);
 std::u16string EditText(HWND edit);
 
 // The lines as the edit shows them now: one for a single-line edit.

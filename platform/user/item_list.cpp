@@ -29,28 +29,27 @@ bool ItemList::Remove(int index) {
   return true;
 }
 
-int ItemList::Find(int start, std::u16string_view wanted, bool exact) const {
+template <typename Test>
+int ItemList::FindFrom(int start, Test test) const {
   int n = size();
-  if (n == 0) return -1;
   int first = Valid(start) ? start + 1 : 0;
   for (int step = 0; step < n; ++step) {
     int i = (first + step) % n;
-    std::u16string_view text = at(i).text;
-    if (exact ? text::EqualsNoCase(text, wanted)
-              : text.size() >= wanted.size() && text::EqualsNoCase(text.substr(0, wanted.size()), wanted))
-      return i;
+    if (test(at(i))) return i;
   }
   return -1;
 }
 
+int ItemList::Find(int start, std::u16string_view wanted, bool exact) const {
+  return FindFrom(start, [&](const Item& item) {
+    std::u16string_view text = item.text;
+    return exact ? text::EqualsNoCase(text, wanted)
+                 : text.size() >= wanted.size() && text::EqualsNoCase(text.substr(0, wanted.size()), wanted);
+  });
+}
+
 int ItemList::FindData(int start, LPARAM data) const {
-  int n = size();
-  int first = Valid(start) ? start + 1 : 0;
-  for (int step = 0; step < n; ++step) {
-    int i = (first + step) % n;
-    if (at(i).data == data) return i;
-  }
-  return -1;
+  return FindFrom(start, [data](const Item& item) { return item.data == data; });
 }
 
 LRESULT ItemList::CopyText(int index, LPWSTR buffer) const {

@@ -27,7 +27,6 @@ class ItemList {
   };
 
   explicit ItemList(bool sorted, bool strings = true) : sorted_(sorted), strings_(strings) {}
-  bool HasStrings() const { return strings_; }
   // Adds at the end (or in sorted place); the new index.
   int Add(std::u16string text);
   // Inserts at `index` (-1: at the end); the new index, or -1.
@@ -50,6 +49,11 @@ class ItemList {
   LRESULT Answer(ItemRequest request, WPARAM wParam, LPARAM lParam);
 
  private:
+  // The first item from after `start` (-1: from the top), wrapping, that
+  // passes `test`; -1 when none.
+  template <typename Test>
+  int FindFrom(int start, Test test) const;
+
   bool sorted_;
   bool strings_;
   std::vector<Item> items_;

@@ -1,7 +1,6 @@
 // The "ListBox" class: a list of items, one of them chosen. Created with
 // WS_VSCROLL, it shows its vertical scroll bar while the items do not all
 // fit (always, disabled when they do, with LBS_DISABLENOSCROLL).
-#include "platform/kernel/text.h"
 #include "platform/user/classes.h"
 #include "platform/user/control_state.h"
 #include "platform/user/dialog.h"
@@ -119,7 +118,7 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       ScrollIntoView(list, *state, state->selected);
       return items.Valid(index) || index == -1 ? state->selected : LB_ERR;
     case LB_SELECTSTRING: {
-      int found = items.Find(index, text::View(reinterpret_cast<LPCWSTR>(lParam)), false);
+      auto found = static_cast<int>(items.Answer(ItemRequest::kFind, wParam, lParam));
       if (found >= 0) state->selected = found;
       ScrollIntoView(list, *state, found);
       return found;

@@ -73,5 +73,23 @@ TEST_F(ListControlsTest, ItemsAreSortedFoundAndChosen) {
   EXPECT_EQ(chosenData, u'e');
 }
 
+TEST_F(ListControlsTest, AnOwnerDrawnListBoxWithoutStringsSelectsByData) {
+  // Its items are the program's records: the data, not text, is what it searches by.
+  const char16_t* records[] = {u"Letter", u"A4", u"Legal"};
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_POPUP | LBS_OWNERDRAWFIXED, 0, 0, 120, 80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (const char16_t* record : records) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record));
+  auto data = [&](int i) { return reinterpret_cast<LPARAM>(records[i]); };
+  EXPECT_EQ(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), data(2)), 2);
+  EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), data(1)), 1);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, 1, data(0)), 0) << "the search wraps past the end";
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Tabloid")), LB_ERR)
+      << "data no item has";
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the choice stays";
+  DestroyWindow(list);
+}
+
 }  // namespace
 }  // namespace korla::user::testing

@@ -158,12 +158,8 @@ LVHITTESTINFO HitTest(const ListViewState& state, POINT at) {
   return hit;
 }
 
-int CopyText(const std::u16string& text, LPWSTR to, int capacity) {
-  if (!to || capacity <= 0) return 0;
-  int length = std::min(static_cast<int>(text.size()), capacity - 1);
-  std::copy_n(text.begin(), length, to);
-  to[length] = u'\0';
-  return length;
+int CopyText(std::u16string_view text, LPWSTR to, int capacity) {
+  return static_cast<int>(text::CopyTruncated(text, to, static_cast<std::size_t>(std::max(capacity, 0))));
 }
 
 int Find(const ListViewState& state, int start, const LVFINDINFOW& find) {
@@ -217,6 +213,8 @@ bool GetItem(const ListViewState& state, LVITEMW& item) {
   return true;
 }
 
+// The top row stays one of the rows for the parent, which may ask while the
+// next rows go; the caller brings the view in step after (UpdateScroll).
 void DeleteItem(HWND list, ListViewState& state, int index) {
   NMLISTVIEW notify{};
   notify.iItem = index;
@@ -227,6 +225,8 @@ void DeleteItem(HWND list, ListViewState& state, int index) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
+// Every row goes, each told to the parent unless it declined; the caller
+// brings the view in step after, as for DeleteItem.
 void DeleteAll(HWND list, ListViewState& state) {
   NMLISTVIEW notify{};
   notify.iItem = -1;
@@ -235,8 +235,6 @@ void DeleteAll(HWND list, ListViewState& state) {
     if (quiet) state.rows.pop_back();
     else DeleteItem(list, state, static_cast<int>(state.rows.size()) - 1);
   }
-  state.top = 0;
-  InvalidateRect(list, nullptr, TRUE);
 }
 
 // The header shows the columns' titles and widths as they now are.
@@ -344,14 +342,15 @@ void DrawOwnerRow(HWND list, const ListViewState& state, HDC dc, int index) {
   RestoreDC(dc, saved);
 }
 
-// Asks the parent for the rows' height of an owner-drawn report (WM_MEASUREITEM).
+// Asks the parent for the rows' height of an owner-drawn report
+// (WM_MEASUREITEM); the page of rows changes with it.
 void MeasureRows(HWND list, ListViewState& state) {
   if (!OwnerDrawn(list)) return;
   MEASUREITEMSTRUCT measure{ODT_LISTVIEW, static_cast<UINT>(GetDlgCtrlID(list)), 0, 0,
                             static_cast<UINT>(state.rowHeight), 0};
   SendMessageW(GetParent(list), WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
   state.rowHeight = std::max<LONG>(static_cast<LONG>(measure.itemHeight), 1);
-  InvalidateRect(list, nullptr, TRUE);
+  UpdateScroll(list, state);
 }
 
 void Paint(HWND list, const ListViewState& state) {

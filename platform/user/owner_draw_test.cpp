@@ -3,6 +3,7 @@
 // button and a static, measured and drawn by a plain dialog procedure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/picture_test_support.h"
+#include "platform/user/scroll_bar.h"
 #include "platform/user/user_test_support.h"
 #include "platform/user/window.h"
 
@@ -336,6 +338,34 @@ TEST_F(OwnerDrawTest, ANewFontAndAPositionChangeMeasureTheRowsAgain) {
   DestroyWindow(dialog_);
   dialog_ = nullptr;
   DeleteObject(big);
+}
+
+TEST_F(OwnerDrawTest, AMoveAloneThatChangesTheRowsHeightKeepsTheScrollBarInStep) {
+  HWND list = Item(kPrinters);
+  for (int i = 0; i < 10; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = 2 + i;
+    item.pszText = const_cast<LPWSTR>(u"Another");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageW(list, LVM_ENSUREVISIBLE, 11, FALSE);
+  RECT client{}, place{};
+  GetClientRect(list, &client);
+  GetWindowRect(list, &place);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<LPPOINT>(&place), 2);
+  int page = (client.bottom - 20) / 20;
+  ASSERT_LT(page, 12);
+  EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 12 - page);
+
+  rowHeight = 10;  // the parent's answer now, as after a change of font
+  SetWindowPos(list, nullptr, place.left + 1, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  int shorter = (client.bottom - 20) / 10;
+  SCROLLINFO info{sizeof info, SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &info));
+  EXPECT_EQ(info.nPage, static_cast<UINT>(shorter)) << "the page counts the rows of the new height";
+  EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), std::max(12 - shorter, 0)) << "the top row where a page still fits";
+  EXPECT_EQ(info.nPos, std::max(12 - shorter, 0));
 }
 
 TEST_F(OwnerDrawTest, CellsOfTheRowsAreFoundByColumn) {

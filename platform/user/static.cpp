@@ -1,5 +1,4 @@
 // The "Static" class: text, frames and pictures, with STN_CLICKED when asked.
-#include "platform/gdi/icon.h"
 #include "platform/gdi/icons.h"
 #include "platform/resources/resources.h"
 #include "platform/user/classes.h"
@@ -20,15 +19,6 @@ struct StaticState {
 };
 
 DWORD Style(HWND control) { return static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)); }
-
-SIZE ImageSize(HANDLE image, UINT type) {
-  if (type == IMAGE_BITMAP) {
-    BITMAP bitmap{};
-    return GetObjectW(image, sizeof bitmap, &bitmap) ? SIZE{bitmap.bmWidth, bitmap.bmHeight} : SIZE{0, 0};
-  }
-  auto icon = gdi::LookupIcon(static_cast<HICON>(image));
-  return icon ? SIZE{icon->image.width(), icon->image.height()} : SIZE{0, 0};
-}
 
 // The control takes the picture's size (its borders kept), keeping its place.
 void FitToImage(HWND control, SIZE size) {

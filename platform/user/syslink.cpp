@@ -127,13 +127,8 @@ void NotifyLink(HWND control, const Piece& link, UINT code) {
   notify->hdr = NMHDR{control, static_cast<UINT_PTR>(GetDlgCtrlID(control)), code};
   notify->item.mask = LIF_ITEMINDEX | LIF_ITEMID | LIF_URL;
   notify->item.iLink = link.link;
-  auto copy = [](const std::u16string& from, WCHAR* to, std::size_t capacity) {
-    std::size_t length = std::min(from.size(), capacity - 1);
-    std::copy_n(from.begin(), length, to);
-    to[length] = u'\0';
-  };
-  copy(link.id, notify->item.szID, MAX_LINKID_TEXT);
-  copy(link.url, notify->item.szUrl, L_MAX_URL_LENGTH);
+  text::CopyTruncated(link.id, notify->item.szID, MAX_LINKID_TEXT);
+  text::CopyTruncated(link.url, notify->item.szUrl, L_MAX_URL_LENGTH);
   SendMessageW(GetParent(control), WM_NOTIFY, notify->hdr.idFrom, reinterpret_cast<LPARAM>(notify.get()));
 }
 

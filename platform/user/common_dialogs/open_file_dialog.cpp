@@ -193,14 +193,6 @@ void Warn(HWND dialog, const OpenDialog& state, const std::u16string& text) {
   MessageBoxW(dialog, text.c_str(), state.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-template <typename T>
-void CopyText(std::u16string_view value, T* buffer, DWORD capacity) {
-  if (!buffer || capacity == 0) return;
-  const std::size_t count = std::min<std::size_t>(value.size(), capacity - 1);
-  std::copy_n(value.begin(), count, buffer);
-  buffer[count] = 0;
-}
-
 // Gives the chosen file back and ends the dialog; a buffer too small for it
 // ends the dialog with FNERR_BUFFERTOOSMALL and the size needed, in
 // characters, in the buffer's first two bytes.
@@ -212,13 +204,13 @@ void Finish(HWND dialog, OpenDialog& state, const std::u16string& path) {
     EndDialog(dialog, IDCANCEL);
     return;
   }
-  CopyText(path, ofn.lpstrFile, ofn.nMaxFile);
+  text::CopyTruncated(path, ofn.lpstrFile, ofn.nMaxFile);
   const std::size_t nameStart = path.find_last_of(u'\\') + 1;
   const std::u16string name = path.substr(nameStart);
   const std::size_t dot = name.find_last_of(u'.');
   ofn.nFileOffset = static_cast<WORD>(nameStart);
   ofn.nFileExtension = static_cast<WORD>(dot == std::u16string::npos ? path.size() : dot + 1 == name.size() ? 0 : nameStart + dot + 1);
-  CopyText(name, ofn.lpstrFileTitle, ofn.nMaxFileTitle);
+  text::CopyTruncated(name, ofn.lpstrFileTitle, ofn.nMaxFileTitle);
   auto chosen = SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0);
   if (chosen >= 0 && static_cast<std::size_t>(chosen) < state.types.size())
     ofn.nFilterIndex = state.types[static_cast<std::size_t>(chosen)].index;
