@@ -292,7 +292,7 @@ HCURSOR ReadCursor() {
 
 bool Scroll(HWND window, int id, int bar, WORD code, int position) {
   if (user::remote::OwnerOf(window))
-    return ForwardedOk(Forward(window, Op::kScroll, id, MAKELONG(MAKEWORD(code, bar), static_cast<WORD>(position))));
+    return ForwardedOk(Forward(window, Op::kScroll, id, MAKEWORD(code, bar), {}, kDefaultTimeout, position));
   using user::ScrollBarPart;
   HWND control = ControlOf(window, id);
   if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;

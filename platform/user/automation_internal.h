@@ -56,9 +56,11 @@ void WriteControl(user::WireWriter& out, const Control& control);
 Control ReadControlFrom(user::WireReader& in);
 
 // Runs an automation request in the process that owns the window; nullopt
-// when the window is ours or that process did not answer.
+// when the window is ours or that process did not answer. `position` is where
+// a scroll bar's thumb is to go.
 std::optional<std::vector<char>> Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0,
-                                         std::u16string_view text = {}, DWORD timeout = kDefaultTimeout);
+                                         std::u16string_view text = {}, DWORD timeout = kDefaultTimeout,
+                                         int position = 0);
 bool ForwardedOk(const std::optional<std::vector<char>>& reply);
 
 // A point travels to another process packed as a Windows LPARAM packs it.
