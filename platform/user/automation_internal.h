@@ -1,6 +1,5 @@
 // What the automation's files share: looking up controls and their threads,
-// waiting for a thread to settle, and the requests that carry an action to
-// the process that owns the window.
+// and the requests that carry an action to the process that owns the window.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +21,6 @@ std::u16string TextOf(HWND window);
 // A control of the window by its id, also inside its pages (the child
 // dialogs of a property sheet); a visible one before a hidden one.
 HWND ControlOf(HWND window, int id);
-
-// Waits until a thread has handled what was posted to it, or until `window`
-// (the window acted on) is gone.
-bool SettleThread(DWORD threadId, HWND window, DWORD timeout);
 
 enum class Op : std::uint32_t {
   kReadControls = 1,

@@ -3,6 +3,7 @@
 #include "platform/user/automation_internal.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/queue.h"
 #include "platform/user/remote.h"
 #include "platform/user/track_popup.h"
 
@@ -49,7 +50,7 @@ bool ChooseMenuItem(HWND menuWindow, std::u16string_view text) {
     if (!entries[i].enabled) return false;
     DWORD threadId = ThreadOf(menuWindow);
     PostMessageW(menuWindow, user::kChooseMenuItemMessage, i, 0);
-    return SettleThread(threadId, menuWindow, kDefaultTimeout);
+    return user::SettleThread(threadId, menuWindow, kDefaultTimeout);
   }
   return false;
 }

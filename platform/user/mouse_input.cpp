@@ -7,7 +7,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/kernel/process.h"
-#include "platform/user/automation_serving.h"
+#include "platform/user/automation.h"
 #include "platform/user/channel.h"
 #include "platform/user/cursor.h"
 #include "platform/user/hit_test.h"
@@ -68,7 +68,7 @@ DWORD ThreadOfLocal(HWND handle) {
 
 bool SettleAll(const Posted& posted) {
   bool settled = true;
-  for (auto [threadId, window] : posted) settled = SettleInputThread(threadId, window) && settled;
+  for (auto [threadId, window] : posted) settled = SettleThread(threadId, window, automation::kDefaultTimeout) && settled;
   return settled;
 }
 
@@ -241,7 +241,7 @@ void ServePointer(WireReader& in, WireWriter& out) {
       auto window = reinterpret_cast<HWND>(in.U64());
       auto area = static_cast<LRESULT>(static_cast<std::int32_t>(in.U32()));
       bool settle = in.U32();
-      if (DWORD threadId = NotePointerLeft(window, area); threadId && settle) SettleInputThread(threadId, window);
+      if (DWORD threadId = NotePointerLeft(window, area); threadId && settle) SettleThread(threadId, window, automation::kDefaultTimeout);
       out.U32(1);
       return;
     }
