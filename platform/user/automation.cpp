@@ -181,9 +181,7 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
     RECT tab{LVIR_LABEL, 0, 0, 0};
     if (listView) SendMessageW(control->handle, LVM_ENSUREVISIBLE, index, FALSE);
     SendMessageW(control->handle, listView ? LVM_GETITEMRECT : TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab));
-    POINT point{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
-    MapWindowPoints(control->handle, window, &point, 1);
-    return ClickAt(window, point);
+    return MouseAt(control->handle, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}, kClick);
   }
   if (text::EqualsNoCase(control->className, u"ListBox") || text::EqualsNoCase(control->className, u"ComboBox")) {
     DWORD threadId = ThreadOf(control->handle);
