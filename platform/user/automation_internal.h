@@ -49,6 +49,8 @@ enum class Op : std::uint32_t {
 
 void WriteControl(user::WireWriter& out, const Control& control);
 Control ReadControlFrom(user::WireReader& in);
+void WriteMenuEntry(user::WireWriter& out, const MenuEntry& entry);
+MenuEntry ReadMenuEntry(user::WireReader& in);
 
 // Runs an automation request in the process that owns the window; nullopt
 // when the window is ours or that process did not answer. `position` is where

@@ -13,17 +13,7 @@ std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
   std::vector<MenuEntry> entries;
   if (auto reply = Forward(menuWindow, Op::kReadMenu)) {
     user::WireReader in(reply->data(), reply->size());
-    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) {
-      MenuEntry entry;
-      entry.text = in.Text();
-      entry.id = in.U32();
-      std::uint32_t flags = in.U32();
-      entry.enabled = flags & 1;
-      entry.checked = flags & 2;
-      entry.isDefault = flags & 4;
-      entry.separator = flags & 8;
-      entries.push_back(std::move(entry));
-    }
+    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) entries.push_back(ReadMenuEntry(in));
     return entries;
   }
   std::vector<user::MenuItem> items;

@@ -43,6 +43,24 @@ Control ReadControlFrom(user::WireReader& in) {
   return control;
 }
 
+// The entry's states travel as bits: 1 enabled, 2 checked, 4 default, 8 separator.
+void WriteMenuEntry(user::WireWriter& out, const MenuEntry& entry) {
+  out.Text(entry.text).U32(entry.id);
+  out.U32((entry.enabled ? 1u : 0u) | (entry.checked ? 2u : 0u) | (entry.isDefault ? 4u : 0u) | (entry.separator ? 8u : 0u));
+}
+
+MenuEntry ReadMenuEntry(user::WireReader& in) {
+  MenuEntry entry;
+  entry.text = in.Text();
+  entry.id = in.U32();
+  std::uint32_t flags = in.U32();
+  entry.enabled = flags & 1;
+  entry.checked = flags & 2;
+  entry.isDefault = flags & 4;
+  entry.separator = flags & 8;
+  return entry;
+}
+
 std::optional<std::vector<char>> Forward(HWND window, Op op, int id, std::uint32_t state, std::u16string_view text,
                                          DWORD timeout, int position) {
   DWORD pid = user::remote::OwnerOf(window);
@@ -107,9 +125,7 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kReadMenu: {
       auto entries = ReadMenu(window);
       out.U32(static_cast<std::uint32_t>(entries.size()));
-      for (const auto& entry : entries)
-        out.Text(entry.text).U32(entry.id).U32((entry.enabled ? 1u : 0u) | (entry.checked ? 2u : 0u) |
-                                               (entry.isDefault ? 4u : 0u) | (entry.separator ? 8u : 0u));
+      for (const auto& entry : entries) WriteMenuEntry(out, entry);
       return;
     }
     case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;
