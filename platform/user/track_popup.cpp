@@ -65,25 +65,37 @@ LONG ItemTop(const Menu& menu, int index) {
   return top;
 }
 
-HFONT MenuFont(bool bold) {
-  LOGFONTW font{};
-  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  if (bold) font.lfWeight = 700;
-  return CreateFontIndirectW(&font);
-}
+// The fonts of the items: the GUI font, made bold for the default item.
+class MenuFonts {
+ public:
+  MenuFonts() {
+    LOGFONTW font{};
+    GetObjectW(plain_, sizeof font, &font);
+    font.lfWeight = 700;
+    bold_ = CreateFontIndirectW(&font);
+  }
+  ~MenuFonts() { DeleteObject(bold_); }
+  MenuFonts(const MenuFonts&) = delete;
+  MenuFonts& operator=(const MenuFonts&) = delete;
+
+  HGDIOBJ Of(const MenuItem& item) const { return (item.flags & MF_DEFAULT) ? bold_ : plain_; }
+
+ private:
+  HGDIOBJ plain_ = GetStockObject(DEFAULT_GUI_FONT);
+  HFONT bold_ = nullptr;
+};
 
 SIZE MenuSize(const Menu& menu) {
   SIZE size{120, 2 * kTop};
   HDC dc = GetDC(nullptr);
+  MenuFonts fonts;
   for (const auto& item : menu.items) {
     size.cy += HeightOf(item);
-    HFONT font = MenuFont(item.flags & MF_DEFAULT);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, fonts.Of(item));
     SIZE extent{};
     GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
     size.cx = std::max<LONG>(size.cx, extent.cx + 40);
     SelectObject(dc, old);
-    DeleteObject(font);
   }
   ReleaseDC(nullptr, dc);
   return size;
@@ -241,6 +253,7 @@ void Paint(HWND window, const Level& level) {
   SetBkMode(dc, TRANSPARENT);
   LONG y = kTop;
   auto menu = MenuOf(level.menu);
+  MenuFonts fonts;
   for (std::size_t i = 0; menu && i < menu->items.size(); ++i) {
     const MenuItem& item = menu->items[i];
     if (item.flags & MF_SEPARATOR) {
@@ -253,12 +266,10 @@ void Paint(HWND window, const Level& level) {
     RECT band{client.left + 2, y, client.right - 2, y + kItemHeight};
     if (hot) FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(!Selectable(item) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    HFONT font = MenuFont(item.flags & MF_DEFAULT);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, fonts.Of(item));
     RECT text{client.left + 18, y, client.right - 14, y + kItemHeight};
     DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
-    DeleteObject(font);
     if (item.flags & MF_CHECKED) {
       RECT mark{client.left + 6, y + 7, client.left + 11, y + 12};
       FillRect(dc, &mark, GetSysColorBrush(COLOR_MENUTEXT));
