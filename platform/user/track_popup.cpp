@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/user/arrow_glyph.h"
 #include "platform/user/classes.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
@@ -235,15 +236,6 @@ void Hovered(Level& level) {
   if (level.hot >= 0 && menu->items[static_cast<std::size_t>(level.hot)].subMenu) OpenSubMenu(level, level.hot);
 }
 
-void DrawArrow(HDC dc, LONG right, LONG middle) {
-  // A small solid triangle pointing right: columns shrinking towards the tip.
-  HBRUSH ink = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  for (int i = 0; i < 4; ++i) {
-    RECT column{right - 10 + i, middle - 3 + i, right - 9 + i, middle + 4 - i};
-    FillRect(dc, &column, ink);
-  }
-}
-
 void Paint(HWND window, const Level& level) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -274,7 +266,9 @@ void Paint(HWND window, const Level& level) {
       RECT mark{client.left + 6, y + 7, client.left + 11, y + 12};
       FillRect(dc, &mark, GetSysColorBrush(COLOR_MENUTEXT));
     }
-    if (item.subMenu) DrawArrow(dc, client.right, y + kItemHeight / 2);
+    if (item.subMenu)
+      DrawArrowGlyph(dc, POINT{client.right - 9, y + kItemHeight / 2}, Arrow::kRight,
+                     static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     y += kItemHeight;
   }
   EndPaint(window, &paint);
