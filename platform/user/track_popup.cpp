@@ -10,6 +10,7 @@
 #include "platform/user/classes.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -343,12 +344,7 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, H
   SetFocus(window);
   ShowWindow(window, SW_SHOWNA);
   MSG message;
-  while (tracking.chosen == kPending && IsWindow(window)) {
-    BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
+  while (tracking.chosen == kPending && IsWindow(window) && NextModalMessage(message)) {
     // The menu takes the keyboard while it is tracked: the deepest open level hears the keys.
     if (message.message >= WM_KEYDOWN && message.message <= WM_SYSCHAR) message.hwnd = tracking.levels.back()->window;
     TranslateMessage(&message);
