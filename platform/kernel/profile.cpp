@@ -1,7 +1,6 @@
 #include "platform/kernel/profile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile_document.h"
 #include "platform/kernel/text.h"
@@ -62,33 +62,15 @@ std::optional<IniFile> Locate(LPCWSTR fileName) {
   return IniFile{*host, *full};
 }
 
-// An flock on a file of the runtime folder named after the INI file, so that
-// every process and thread working on the same file takes turns.
-class ProfileLock {
- public:
-  ProfileLock(const std::u16string& windowsPath, bool exclusive) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the path without case
-    for (char c : text::Utf16ToUtf8(text::ToUpper(windowsPath))) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    const fs::path dir = korla::machine::RuntimeDir() / "profile-locks";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(hash));
-    fd_ = ::open((dir / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-    }
-  }
-  ~ProfileLock() {
-    if (fd_ >= 0) ::close(fd_);  // releases the lock
-  }
-  ProfileLock(const ProfileLock&) = delete;
-  ProfileLock& operator=(const ProfileLock&) = delete;
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+// The lock file of an INI file, in the runtime folder, so that every process
+// and thread working on the same file takes turns.
+fs::path LockFileOf(const std::u16string& windowsPath) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the path without case
+  for (char c : text::Utf16ToUtf8(text::ToUpper(windowsPath))) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(hash));
+  return korla::machine::RuntimeDir() / "profile-locks" / name;
+}
 
 struct Contents {
   bool exists = false;
@@ -181,7 +163,7 @@ bool Store(const fs::path& host, const Contents& contents) {
 Document Read(LPCWSTR fileName) {
   const auto file = Locate(fileName);
   if (!file) return {};
-  ProfileLock lock(file->windowsPath, false);
+  korla::kernel::LockedFile lock(LockFileOf(file->windowsPath), korla::kernel::LockedFile::Access::kRead);
   Contents contents;
   if (!Load(file->host, &contents) || !contents.exists) SetLastError(ERROR_FILE_NOT_FOUND);
   return contents.doc;
@@ -192,7 +174,7 @@ Document Read(LPCWSTR fileName) {
 BOOL Modify(LPCWSTR fileName, bool creates, const std::function<void(Document&)>& change) {
   const auto file = Locate(fileName);
   if (!file) return FALSE;
-  ProfileLock lock(file->windowsPath, true);
+  korla::kernel::LockedFile lock(LockFileOf(file->windowsPath), korla::kernel::LockedFile::Access::kChange);
   if (!lock.ok()) {
     SetLastError(ERROR_LOCK_VIOLATION);
     return FALSE;

@@ -7,6 +7,7 @@
 #include "platform/mfc/data_exchange.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/win_thread.h"
+#include "platform/user/modal_loop.h"
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -297,14 +298,8 @@ int CWnd::GetDlgItemText(int id, CString& text) const {
 int CWnd::RunModalLoop() {
   continueModal_ = true;
   MSG message;
-  while (continueModal_ && IsWindow(m_hWnd)) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));  // for the outer loop
-      break;
-    }
+  while (continueModal_ && IsWindow(m_hWnd) && korla::user::NextModalMessage(message))
     korla::mfc::HandleLoopMessage(message, m_hWnd);
-  }
   continueModal_ = false;
   return modalResult_;
 }

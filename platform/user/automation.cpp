@@ -7,7 +7,6 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/text.h"
 #include "platform/user/automation_internal.h"
-#include "platform/user/automation_serving.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
@@ -25,7 +24,6 @@
 #include "platform/user/scroll_bar_layout.h"
 #include "platform/user/syslink.h"
 #include "platform/user/window.h"
-#include "platform/user/window_table.h"
 
 namespace korla::automation {
 namespace {
@@ -111,33 +109,6 @@ HWND FocusOfThreadOf(HWND window) {
 
 }  // namespace
 
-// The thread is named by the caller, who looked it up before acting,
-// because the action may destroy the window.
-bool SettleThread(DWORD threadId, HWND window, DWORD timeout) {
-  if (!threadId) return false;
-  if (threadId == GetCurrentThreadId()) {
-    // Our own window: run what is waiting in our queue.
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    return true;
-  }
-  std::unique_lock lock(user::TableLock());
-  auto deadline = clock::Deadline(timeout);
-  // Done when the thread has come to a marker with nothing posted after it
-  // (what the action posted in turn is handled too), or when the window is
-  // gone (the action ended the dialog and the thread went on with other work).
-  for (;;) {
-    auto marker = user::PostSettleMarkerLocked(threadId);
-    if (!marker) return false;
-    if (!marker->changed.wait_until(lock, deadline, [&] { return marker->reached || !user::FindWindowLocked(window); }))
-      return false;
-    if (!marker->reached || marker->queueEmpty) return true;
-  }
-}
-
 bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
   std::uint64_t end = clock::NowMs() + timeout;
   for (;;) {
@@ -170,7 +141,7 @@ bool SavePicture(HWND window, const std::filesystem::path& path) {
 
 bool Settle(HWND window, DWORD timeout) {
   if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kSettle, 0, 0, {}, timeout));
-  return SettleThread(ThreadOf(window), window, timeout);
+  return user::SettleThread(ThreadOf(window), window, timeout);
 }
 
 bool SetText(HWND window, int id, std::u16string_view text) {
@@ -210,14 +181,12 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
     RECT tab{LVIR_LABEL, 0, 0, 0};
     if (listView) SendMessageW(control->handle, LVM_ENSUREVISIBLE, index, FALSE);
     SendMessageW(control->handle, listView ? LVM_GETITEMRECT : TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab));
-    POINT point{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
-    MapWindowPoints(control->handle, window, &point, 1);
-    return ClickAt(window, point);
+    return MouseAt(control->handle, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}, kClick);
   }
   if (text::EqualsNoCase(control->className, u"ListBox") || text::EqualsNoCase(control->className, u"ComboBox")) {
     DWORD threadId = ThreadOf(control->handle);
     PostMessageW(control->handle, user::kChooseItemMessage, index, 0);
-    return SettleThread(threadId, control->handle, kDefaultTimeout);
+    return user::SettleThread(threadId, control->handle, kDefaultTimeout);
   }
   return false;
 }
@@ -237,7 +206,7 @@ bool PressKey(HWND window, WORD key, UINT held) {
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
     if (!PostMessageW(focus, WM_KEYUP, *modifier, 0xC0000001)) PostThreadMessageW(threadId, WM_KEYUP, *modifier, 0xC0000001);
-  return SettleThread(threadId, focus, kDefaultTimeout);
+  return user::SettleThread(threadId, focus, kDefaultTimeout);
 }
 
 bool Type(HWND window, std::u16string_view text) {
@@ -246,7 +215,7 @@ bool Type(HWND window, std::u16string_view text) {
   DWORD threadId = ThreadOf(focus);
   for (char16_t c : text)
     if (!PostMessageW(focus, WM_CHAR, c, 1)) return false;
-  return SettleThread(threadId, focus, kDefaultTimeout);
+  return user::SettleThread(threadId, focus, kDefaultTimeout);
 }
 
 bool MoveMouse(HWND window, POINT point) {
@@ -292,7 +261,7 @@ HCURSOR ReadCursor() {
 
 bool Scroll(HWND window, int id, int bar, WORD code, int position) {
   if (user::remote::OwnerOf(window))
-    return ForwardedOk(Forward(window, Op::kScroll, id, MAKELONG(MAKEWORD(code, bar), static_cast<WORD>(position))));
+    return ForwardedOk(Forward(window, Op::kScroll, id, MAKEWORD(code, bar), {}, kDefaultTimeout, position));
   using user::ScrollBarPart;
   HWND control = ControlOf(window, id);
   if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return false;
@@ -302,7 +271,7 @@ bool Scroll(HWND window, int id, int bar, WORD code, int position) {
     UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     PostMessageW(control, message, code, 0);
     PostMessageW(control, message, SB_ENDSCROLL, 0);
-    return SettleThread(ThreadOf(control), control, kDefaultTimeout);
+    return user::SettleThread(ThreadOf(control), control, kDefaultTimeout);
   }
   ScrollBarPart part = code == SB_LINEUP          ? ScrollBarPart::kFirstArrow
                        : code == SB_LINEDOWN      ? ScrollBarPart::kLastArrow
@@ -324,11 +293,3 @@ bool Scroll(HWND window, int id, int bar, WORD code, int position) {
 bool AnswerMessageBox(HWND box, int buttonId) { return ReadMessageBox(box) && Click(box, buttonId); }
 
 }  // namespace korla::automation
-
-namespace korla::user {
-
-bool SettleInputThread(DWORD threadId, HWND window) {
-  return automation::SettleThread(threadId, window, automation::kDefaultTimeout);
-}
-
-}  // namespace korla::user

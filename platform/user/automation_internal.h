@@ -1,6 +1,5 @@
 // What the automation's files share: looking up controls and their threads,
-// waiting for a thread to settle, and the requests that carry an action to
-// the process that owns the window.
+// and the requests that carry an action to the process that owns the window.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +21,6 @@ std::u16string TextOf(HWND window);
 // A control of the window by its id, also inside its pages (the child
 // dialogs of a property sheet); a visible one before a hidden one.
 HWND ControlOf(HWND window, int id);
-
-// Waits until a thread has handled what was posted to it, or until `window`
-// (the window acted on) is gone.
-bool SettleThread(DWORD threadId, HWND window, DWORD timeout);
 
 enum class Op : std::uint32_t {
   kReadControls = 1,
@@ -54,11 +49,15 @@ enum class Op : std::uint32_t {
 
 void WriteControl(user::WireWriter& out, const Control& control);
 Control ReadControlFrom(user::WireReader& in);
+void WriteMenuEntry(user::WireWriter& out, const MenuEntry& entry);
+MenuEntry ReadMenuEntry(user::WireReader& in);
 
 // Runs an automation request in the process that owns the window; nullopt
-// when the window is ours or that process did not answer.
+// when the window is ours or that process did not answer. `position` is where
+// a scroll bar's thumb is to go.
 std::optional<std::vector<char>> Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0,
-                                         std::u16string_view text = {}, DWORD timeout = kDefaultTimeout);
+                                         std::u16string_view text = {}, DWORD timeout = kDefaultTimeout,
+                                         int position = 0);
 bool ForwardedOk(const std::optional<std::vector<char>>& reply);
 
 // A point travels to another process packed as a Windows LPARAM packs it.

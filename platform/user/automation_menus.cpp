@@ -3,6 +3,7 @@
 #include "platform/user/automation_internal.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/queue.h"
 #include "platform/user/remote.h"
 #include "platform/user/track_popup.h"
 
@@ -12,17 +13,7 @@ std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
   std::vector<MenuEntry> entries;
   if (auto reply = Forward(menuWindow, Op::kReadMenu)) {
     user::WireReader in(reply->data(), reply->size());
-    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) {
-      MenuEntry entry;
-      entry.text = in.Text();
-      entry.id = in.U32();
-      std::uint32_t flags = in.U32();
-      entry.enabled = flags & 1;
-      entry.checked = flags & 2;
-      entry.isDefault = flags & 4;
-      entry.separator = flags & 8;
-      entries.push_back(std::move(entry));
-    }
+    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) entries.push_back(ReadMenuEntry(in));
     return entries;
   }
   std::vector<user::MenuItem> items;
@@ -49,7 +40,7 @@ bool ChooseMenuItem(HWND menuWindow, std::u16string_view text) {
     if (!entries[i].enabled) return false;
     DWORD threadId = ThreadOf(menuWindow);
     PostMessageW(menuWindow, user::kChooseMenuItemMessage, i, 0);
-    return SettleThread(threadId, menuWindow, kDefaultTimeout);
+    return user::SettleThread(threadId, menuWindow, kDefaultTimeout);
   }
   return false;
 }

@@ -9,8 +9,4 @@ namespace korla::user {
 
 void ServeAutomation(WireReader& in, WireWriter& out);
 
-// Waits, as the automation's actions do, until a thread of this process has
-// handled what was posted to it, or until `window` is gone.
-bool SettleInputThread(DWORD threadId, HWND window);
-
 }  // namespace korla::user

@@ -43,13 +43,31 @@ Control ReadControlFrom(user::WireReader& in) {
   return control;
 }
 
+// The entry's states travel as bits: 1 enabled, 2 checked, 4 default, 8 separator.
+void WriteMenuEntry(user::WireWriter& out, const MenuEntry& entry) {
+  out.Text(entry.text).U32(entry.id);
+  out.U32((entry.enabled ? 1u : 0u) | (entry.checked ? 2u : 0u) | (entry.isDefault ? 4u : 0u) | (entry.separator ? 8u : 0u));
+}
+
+MenuEntry ReadMenuEntry(user::WireReader& in) {
+  MenuEntry entry;
+  entry.text = in.Text();
+  entry.id = in.U32();
+  std::uint32_t flags = in.U32();
+  entry.enabled = flags & 1;
+  entry.checked = flags & 2;
+  entry.isDefault = flags & 4;
+  entry.separator = flags & 8;
+  return entry;
+}
+
 std::optional<std::vector<char>> Forward(HWND window, Op op, int id, std::uint32_t state, std::u16string_view text,
-                                         DWORD timeout) {
+                                         DWORD timeout, int position) {
   DWORD pid = user::remote::OwnerOf(window);
   if (!pid) return std::nullopt;
   user::WireWriter body;
   body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
-  body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout);
+  body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout).U32(static_cast<std::uint32_t>(position));
   return user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout);
 }
 
@@ -71,6 +89,7 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
   std::uint32_t state = in.U32();
   std::u16string text = in.Text();
   DWORD timeout = in.U32();
+  int position = static_cast<int>(in.U32());
   switch (op) {
     case Op::kReadControls: {
       auto controls = ReadControls(window);
@@ -94,7 +113,7 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kClick: out.U32(Click(window, id)); return;
     case Op::kCheck: out.U32(Check(window, id, state)); return;
     case Op::kPressKey: out.U32(PressKey(window, static_cast<WORD>(state), static_cast<UINT>(id))); return;
-    case Op::kScroll: out.U32(Scroll(window, id, HIBYTE(LOWORD(state)), LOBYTE(LOWORD(state)), HIWORD(state))); return;
+    case Op::kScroll: out.U32(Scroll(window, id, HIBYTE(state), LOBYTE(state), position)); return;
     case Op::kType: out.U32(Type(window, text)); return;
     case Op::kSettle: out.U32(Settle(window, timeout)); return;
     case Op::kToolTip: {
@@ -106,9 +125,7 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kReadMenu: {
       auto entries = ReadMenu(window);
       out.U32(static_cast<std::uint32_t>(entries.size()));
-      for (const auto& entry : entries)
-        out.Text(entry.text).U32(entry.id).U32((entry.enabled ? 1u : 0u) | (entry.checked ? 2u : 0u) |
-                                               (entry.isDefault ? 4u : 0u) | (entry.separator ? 8u : 0u));
+      for (const auto& entry : entries) WriteMenuEntry(out, entry);
       return;
     }
     case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;

@@ -1,6 +1,7 @@
 #include "platform/user/capture_loop.h"
 
 #include "platform/user/message.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/mouse.h"
 
 namespace korla::user {
@@ -9,12 +10,7 @@ void RunCaptureLoop(HWND window, const std::function<CaptureStep(const MSG&)>& f
   SetCapture(window);
   MSG message{};
   bool going = true;
-  while (going && GetCapture() == window) {
-    BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
+  while (going && GetCapture() == window && NextModalMessage(message)) {
     switch (message.message) {
       case WM_MOUSEMOVE:
       case WM_LBUTTONUP:

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
 
 namespace korla::user {
@@ -24,22 +25,8 @@ fs::path Folder() {
   return folder;
 }
 
-// Holds the contents' lock file, shared for reading, exclusive for changing.
-class ContentsLock {
- public:
-  explicit ContentsLock(int operation) : fd_(::open((Folder() / "clipboard.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    if (fd_ >= 0) ::flock(fd_, operation);
-  }
-  ~ContentsLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ContentsLock(const ContentsLock&) = delete;
-  ContentsLock& operator=(const ContentsLock&) = delete;
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+// The contents' lock file, shared for reading, exclusive for changing.
+fs::path ContentsLockFile() { return Folder() / "clipboard.lock"; }
 
 // The contents file: the sequence, then each format's number, size and bytes.
 template <typename T>
@@ -101,12 +88,12 @@ const std::vector<BYTE>* ClipboardContents::Find(UINT format) const {
 }
 
 ClipboardContents ReadClipboard() {
-  ContentsLock lock(LOCK_SH);
+  kernel::LockedFile lock(ContentsLockFile(), kernel::LockedFile::Access::kRead);
   return ReadLocked();
 }
 
 std::optional<std::uint64_t> EmptyStoredClipboard() {
-  ContentsLock lock(LOCK_EX);
+  kernel::LockedFile lock(ContentsLockFile(), kernel::LockedFile::Access::kChange);
   if (!lock.ok()) return std::nullopt;
   ClipboardContents contents = ReadLocked();
   contents.formats.clear();
@@ -114,7 +101,7 @@ std::optional<std::uint64_t> EmptyStoredClipboard() {
 }
 
 std::optional<ClipboardChange> StoreClipboardFormat(UINT format, std::vector<BYTE> data) {
-  ContentsLock lock(LOCK_EX);
+  kernel::LockedFile lock(ContentsLockFile(), kernel::LockedFile::Access::kChange);
   if (!lock.ok()) return std::nullopt;
   ClipboardContents contents = ReadLocked();
   std::uint64_t before = contents.sequence;

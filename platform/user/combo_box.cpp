@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/kernel/text.h"
+#include "platform/user/arrow_glyph.h"
 #include "platform/user/classes.h"
 #include "platform/user/combo_list.h"
 #include "platform/user/control_state.h"
@@ -105,11 +106,8 @@ void Paint(HWND combo, const ComboState& state) {
   FillRect(dc, &field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
   FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &button, EDGE_RAISED, BF_RECT);
-  int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
-  for (int i = 0; i < 4; ++i) {  // the arrow: rows of 7, 5, 3, 1 pixels
-    RECT row{cx - 3 + i, cy - 2 + i, cx + 4 - i, cy - 1 + i};
-    FillRect(dc, &row, GetSysColorBrush(COLOR_BTNTEXT));
-  }
+  DrawArrowGlyph(dc, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2 - 1}, Arrow::kDown,
+                 GetSysColorBrush(COLOR_BTNTEXT));
   HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
   RECT inside{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
   if (ComboOwnerDraw(combo)) {

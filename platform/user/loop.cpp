@@ -6,6 +6,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/keyboard.h"
 #include "platform/user/message.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/mouse_tracking.h"
 #include "platform/user/queue.h"
 #include "platform/user/window_table.h"
@@ -89,6 +90,13 @@ bool NextMessage(MSG* out, HWND window, UINT filterMin, UINT filterMax, bool rem
 }
 
 }  // namespace
+
+bool NextModalMessage(MSG& message) {
+  BOOL got = GetMessageW(&message, nullptr, 0, 0);
+  if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+  return got > 0;
+}
+
 }  // namespace korla::user
 
 using namespace korla::user;

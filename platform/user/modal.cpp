@@ -5,6 +5,7 @@
 #include "platform/user/dialog_create.h"
 #include "platform/user/dialog_state.h"
 #include "platform/user/message.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -31,12 +32,7 @@ INT_PTR RunModal(HINSTANCE instance, std::span<const std::byte> bytes, HWND owne
   else if (disableOwner) EnableWindow(owner, TRUE);
   if (!state->ended) ShowWindow(dialog, SW_SHOWNORMAL);
   MSG message;
-  while (!state->ended && IsWindow(dialog)) {
-    BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
+  while (!state->ended && IsWindow(dialog) && NextModalMessage(message)) {
     if (!IsDialogMessageW(dialog, &message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);

@@ -1,13 +1,14 @@
 #include "platform/user/mouse_input.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/kernel/process.h"
-#include "platform/user/automation_serving.h"
+#include "platform/user/automation.h"
 #include "platform/user/channel.h"
 #include "platform/user/cursor.h"
 #include "platform/user/hit_test.h"
@@ -62,7 +63,7 @@ UINT ButtonsAfter(MouseEvent event, UINT buttons) {
 
 bool SettleAll(const Posted& posted) {
   bool settled = true;
-  for (auto [threadId, window] : posted) settled = SettleInputThread(threadId, window) && settled;
+  for (auto [threadId, window] : posted) settled = SettleThread(threadId, window, automation::kDefaultTimeout) && settled;
   return settled;
 }
 
@@ -165,21 +166,20 @@ Delivery DeliverRemote(DWORD process, MouseEvent event, POINT screen, UINT butto
   return static_cast<Delivery>(in.U32());
 }
 
-// The processes in the order their windows lie on the screen: the one with
-// the foreground window on top, then this one, then the others.
-std::vector<DWORD> ProcessesTopFirst() {
+// Asks the processes in the order their windows lie on the screen, until
+// `ask` answers true: the one with the foreground window on top, then this
+// one, then the others (listed only when those two answered false).
+bool AskProcessesTopFirst(const std::function<bool(DWORD process)>& ask) {
   DWORD self = GetCurrentProcessId();
-  std::vector<DWORD> order;
-  if (HWND foreground = GetForegroundWindow()) {
-    DWORD owner = remote::OwnerOf(foreground);
-    order.push_back(owner ? owner : self);
-  }
-  if (order.empty() || order.front() != self) order.push_back(self);
+  DWORD top = self;
+  if (HWND foreground = GetForegroundWindow())
+    if (DWORD owner = remote::OwnerOf(foreground)) top = owner;
+  if (ask(top) || (top != self && ask(self))) return true;
   auto others = ProcessesWithChannels();
   std::sort(others.begin(), others.end());
   for (DWORD process : others)
-    if (std::find(order.begin(), order.end(), process) == order.end()) order.push_back(process);
-  return order;
+    if (process != top && process != self && ask(process)) return true;
+  return false;
 }
 
 }  // namespace
@@ -206,11 +206,13 @@ bool SendMouseInput(MouseEvent event, POINT screen, bool settle) {
     });
   }
   DWORD self = GetCurrentProcessId();
-  for (DWORD process : ProcessesTopFirst()) {
-    Delivery delivery = process == self ? DeliverLocal(event, screen, state.buttons, nullptr, settle)
-                                        : DeliverRemote(process, event, screen, state.buttons, nullptr, settle);
-    if (delivery != Delivery::kNone) return delivery == Delivery::kHandled;
-  }
+  Delivery delivery = Delivery::kNone;
+  if (AskProcessesTopFirst([&](DWORD process) {
+        delivery = process == self ? DeliverLocal(event, screen, state.buttons, nullptr, settle)
+                                   : DeliverRemote(process, event, screen, state.buttons, nullptr, settle);
+        return delivery != Delivery::kNone;
+      }))
+    return delivery == Delivery::kHandled;
   Posted posted;
   MovePointerTo(nullptr, HTNOWHERE, 0, 0, settle, posted);
   return !settle || SettleAll(posted);
@@ -237,7 +239,7 @@ void ServePointer(WireReader& in, WireWriter& out) {
       auto window = reinterpret_cast<HWND>(in.U64());
       auto area = static_cast<LRESULT>(static_cast<std::int32_t>(in.U32()));
       bool settle = in.U32();
-      if (DWORD threadId = NotePointerLeft(window, area); threadId && settle) SettleInputThread(threadId, window);
+      if (DWORD threadId = NotePointerLeft(window, area); threadId && settle) SettleThread(threadId, window, automation::kDefaultTimeout);
       out.U32(1);
       return;
     }
@@ -256,18 +258,21 @@ BOOL WINAPI SetCursorPos(int x, int y) {
 
 HWND WINAPI WindowFromPoint(POINT point) {
   DWORD self = GetCurrentProcessId();
-  for (DWORD process : ProcessesTopFirst()) {
+  HWND window = nullptr;
+  AskProcessesTopFirst([&](DWORD process) {
     if (process == self) {
-      if (auto hit = HitLocal(point, false)) return hit->window;
-      continue;
+      auto hit = HitLocal(point, false);
+      window = hit ? hit->window : nullptr;
+      return window != nullptr;
     }
     WireWriter body;
     body.U32(static_cast<std::uint32_t>(PointerOp::kWindowAt));
     body.U32(static_cast<std::uint32_t>(point.x)).U32(static_cast<std::uint32_t>(point.y));
     auto reply = CallProcess(process, Request::kPointer, body, kDeliveryTimeout);
-    if (!reply) continue;
+    if (!reply) return false;
     WireReader in(reply->data(), reply->size());
-    if (auto window = reinterpret_cast<HWND>(in.U64())) return window;
-  }
-  return nullptr;
+    window = reinterpret_cast<HWND>(in.U64());
+    return window != nullptr;
+  });
+  return window;
 }

@@ -1,13 +1,12 @@
 #include "platform/user/pointer.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "platform/gdi/dc.h"
+#include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
 #include "platform/user/mouse.h"
 
@@ -23,46 +22,27 @@ PointerState Initial() {
   return state;
 }
 
-// The state file, open and locked for the life of the object.
-class LockedFile {
- public:
-  explicit LockedFile(int operation) {
-    auto dir = machine::RuntimeDir() / "user";
-    std::error_code ignored;
-    std::filesystem::create_directories(dir, ignored);
-    fd_ = ::open((dir / "pointer").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) ::flock(fd_, operation);
-  }
-  ~LockedFile() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
+// The state file, made by the first change.
+std::filesystem::path StateFile() { return machine::RuntimeDir() / "user" / "pointer"; }
 
-  PointerState Read() const {
-    PointerState state;
-    if (fd_ < 0 || ::pread(fd_, &state, sizeof state, 0) != sizeof state) return Initial();
-    return state;
-  }
-  void Write(const PointerState& state) const {
-    if (fd_ < 0) return;
-    [[maybe_unused]] auto ignored = ::pwrite(fd_, &state, sizeof state, 0);
-  }
-
- private:
-  int fd_ = -1;
-};
+PointerState Read(const kernel::LockedFile& file) {
+  PointerState state;
+  if (!file.ok() || ::pread(file.fd(), &state, sizeof state, 0) != sizeof state) return Initial();
+  return state;
+}
 
 }  // namespace
 
-PointerState ReadPointer() { return LockedFile(LOCK_SH).Read(); }
+PointerState ReadPointer() { return Read(kernel::LockedFile(StateFile(), kernel::LockedFile::Access::kReadExisting)); }
 
 PointerState ChangePointer(const std::function<void(PointerState&)>& change) {
-  LockedFile file(LOCK_EX);
-  PointerState before = file.Read();
+  kernel::LockedFile file(StateFile(), kernel::LockedFile::Access::kChange);
+  PointerState before = Read(file);
   PointerState state = before;
   change(state);
-  if (std::memcmp(&before, &state, sizeof state) != 0) file.Write(state);
+  if (file.ok() && std::memcmp(&before, &state, sizeof state) != 0) {
+    [[maybe_unused]] auto written = ::pwrite(file.fd(), &state, sizeof state, 0);
+  }
   return state;
 }
 

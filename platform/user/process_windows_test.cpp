@@ -11,6 +11,7 @@
 #include "platform/user/message_box.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/mouse.h"
+#include "platform/user/scroll_bar.h"
 #include "platform/user/window.h"
 
 namespace korla::user::testing {
@@ -164,6 +165,24 @@ TEST_F(ProcessWindowsTest, OnePointerServesEveryProgramOfTheMachine) {
   EXPECT_EQ(GetForegroundWindow(), peer) << "the click brought it to the front";
 
   DestroyWindow(ours);
+  ClosePeer(peer);
+}
+
+TEST_F(ProcessWindowsTest, AScrollBarOfAnotherProgramIsDraggedToAPositionBeyondSixteenBits) {
+  HWND peer = StartPeer();
+  ASSERT_NE(peer, nullptr);
+  struct {
+    int id;
+    int first;  // the bar's positions run from here to 20 more
+    int position;
+  } cases[] = {{1, -20, -5}, {2, 70000, 70012}};
+  for (auto c : cases) {
+    ASSERT_EQ(SendMessageW(peer, WM_USER + 7, static_cast<WPARAM>(c.id), c.first), TRUE);
+    EXPECT_TRUE(automation::Scroll(peer, c.id, SB_VERT, SB_THUMBPOSITION, c.position)) << c.position;
+    auto control = automation::ReadControl(peer, c.id);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->verticalScroll, c.position);
+  }
   ClosePeer(peer);
 }
 

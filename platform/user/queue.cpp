@@ -5,6 +5,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
+#include "platform/user/message.h"
 #include "platform/user/picture.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
@@ -28,6 +29,17 @@ void DestroyWindowsOfThread(DWORD threadId) {
       if (!window->parent) topLevel.push_back(window->handle);
   }
   for (HWND window : topLevel) DestroyWindow(window);
+}
+
+// Under TableLock(): posts a marker to the thread's queue; nullptr when the
+// thread has no queue.
+std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId) {
+  auto queue = QueueOfLocked(threadId, false);
+  if (!queue) return nullptr;
+  auto marker = std::make_shared<SettleMarker>();
+  queue->markers.push_back(marker);
+  PostLocked(*queue, MSG{nullptr, kSettleMessage, 0, 0, MessageTime(), {}, 0});
+  return marker;
 }
 
 }  // namespace
@@ -101,13 +113,28 @@ void PostLocked(ThreadQueue& queue, const MSG& message) {
   queue.changed.notify_all();
 }
 
-std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId) {
-  auto queue = QueueOfLocked(threadId, false);
-  if (!queue) return nullptr;
-  auto marker = std::make_shared<SettleMarker>();
-  queue->markers.push_back(marker);
-  PostLocked(*queue, MSG{nullptr, kSettleMessage, 0, 0, MessageTime(), {}, 0});
-  return marker;
+bool SettleThread(DWORD threadId, HWND window, DWORD timeout) {
+  if (!threadId) return false;
+  if (threadId == GetCurrentThreadId()) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return true;
+  }
+  std::unique_lock lock(TableLock());
+  auto deadline = clock::Deadline(timeout);
+  // Done when the thread has come to a marker with nothing posted after it,
+  // or when the window is gone (the action ended the dialog and the thread
+  // went on with other work).
+  for (;;) {
+    auto marker = PostSettleMarkerLocked(threadId);
+    if (!marker) return false;
+    if (!marker->changed.wait_until(lock, deadline, [&] { return marker->reached || !FindWindowLocked(window); }))
+      return false;
+    if (!marker->reached || marker->queueEmpty) return true;
+  }
 }
 
 DWORD MessageTime() { return static_cast<DWORD>(clock::NowMs()); }

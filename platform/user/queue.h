@@ -89,9 +89,12 @@ LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Under TableLock(): adds a posted message and wakes the thread.
 void PostLocked(ThreadQueue& queue, const MSG& message);
 
-// Under TableLock(): posts a marker to the thread's queue; nullptr when the
-// thread has no queue.
-std::shared_ptr<SettleMarker> PostSettleMarkerLocked(DWORD threadId);
+// Waits until thread `threadId` of this process has handled what was posted
+// to it (and what that posted in turn), or until `window`, the window acted
+// on, is gone; false when the time runs out or the thread has no queue. The
+// caller names the thread, looked up before acting, because the action may
+// destroy the window. For this thread, runs what waits in its queue.
+bool SettleThread(DWORD threadId, HWND window, DWORD timeout);
 
 // Under TableLock(): WM_PAINT for a window of the thread that waits for
 // painting (and matches the window filter), if any.

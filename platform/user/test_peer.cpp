@@ -11,6 +11,7 @@
 #include "platform/user/message_box.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/mouse.h"
+#include "platform/user/scroll_bar.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -47,6 +48,15 @@ LRESULT PasteTitle(HWND window) {
   return block != nullptr;
 }
 
+// A child whose vertical bar follows its thumb wherever the mouse drops it.
+LRESULT CALLBACK ScrollerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_VSCROLL || LOWORD(wParam) != SB_THUMBPOSITION) return DefWindowProcW(window, message, wParam, lParam);
+  SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  GetScrollInfo(window, SB_VERT, &info);  // the whole position: the message carries only 16 bits
+  SetScrollPos(window, SB_VERT, info.nTrackPos, TRUE);
+  return 0;
+}
+
 LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == taskbarCreated) {
     Set(window, u"TaskbarSeen", 1);
@@ -70,6 +80,12 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return PasteTitle(window);
     case WM_USER + 6:  // opens the clipboard and keeps it open
       return OpenClipboard(window);
+    case WM_USER + 7: {  // makes scroller wParam, its positions lParam to lParam + 20
+      HWND scroller = CreateWindowExW(0, u"KorlaPeerScroller", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL,
+                                      150 + 40 * static_cast<int>(wParam), 10, 30, 150, window,
+                                      reinterpret_cast<HMENU>(wParam), nullptr, nullptr);
+      return scroller && SetScrollRange(scroller, SB_VERT, static_cast<int>(lParam), static_cast<int>(lParam) + 20, TRUE);
+    }
     case WM_SETTINGCHANGE: {
       // What a program hears of a changed setting, and the work area it then reads.
       Set(window, u"SettingChange", wParam);
@@ -109,6 +125,11 @@ int main() {
   info.lpszClassName = u"KorlaPeer";
   info.hCursor = LoadCursorW(nullptr, IDC_HAND);
   RegisterClassExW(&info);
+  WNDCLASSEXW scroller{};
+  scroller.cbSize = sizeof scroller;
+  scroller.lpfnWndProc = ScrollerProc;
+  scroller.lpszClassName = u"KorlaPeerScroller";
+  RegisterClassExW(&scroller);
   HWND window = CreateWindowExW(0, u"KorlaPeer", u"Peer Window", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr, nullptr,
                                 nullptr, nullptr);
   Set(window, u"Answer", 42);

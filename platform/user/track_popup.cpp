@@ -6,9 +6,11 @@
 
 #include <memory>
 
+#include "platform/user/arrow_glyph.h"
 #include "platform/user/classes.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/modal_loop.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -65,25 +67,37 @@ LONG ItemTop(const Menu& menu, int index) {
   return top;
 }
 
-HFONT MenuFont(bool bold) {
-  LOGFONTW font{};
-  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  if (bold) font.lfWeight = 700;
-  return CreateFontIndirectW(&font);
-}
+// The fonts of the items: the GUI font, made bold for the default item.
+class MenuFonts {
+ public:
+  MenuFonts() {
+    LOGFONTW font{};
+    GetObjectW(plain_, sizeof font, &font);
+    font.lfWeight = 700;
+    bold_ = CreateFontIndirectW(&font);
+  }
+  ~MenuFonts() { DeleteObject(bold_); }
+  MenuFonts(const MenuFonts&) = delete;
+  MenuFonts& operator=(const MenuFonts&) = delete;
+
+  HGDIOBJ Of(const MenuItem& item) const { return (item.flags & MF_DEFAULT) ? bold_ : plain_; }
+
+ private:
+  HGDIOBJ plain_ = GetStockObject(DEFAULT_GUI_FONT);
+  HFONT bold_ = nullptr;
+};
 
 SIZE MenuSize(const Menu& menu) {
   SIZE size{120, 2 * kTop};
   HDC dc = GetDC(nullptr);
+  MenuFonts fonts;
   for (const auto& item : menu.items) {
     size.cy += HeightOf(item);
-    HFONT font = MenuFont(item.flags & MF_DEFAULT);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, fonts.Of(item));
     SIZE extent{};
     GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
     size.cx = std::max<LONG>(size.cx, extent.cx + 40);
     SelectObject(dc, old);
-    DeleteObject(font);
   }
   ReleaseDC(nullptr, dc);
   return size;
@@ -223,15 +237,6 @@ void Hovered(Level& level) {
   if (level.hot >= 0 && menu->items[static_cast<std::size_t>(level.hot)].subMenu) OpenSubMenu(level, level.hot);
 }
 
-void DrawArrow(HDC dc, LONG right, LONG middle) {
-  // A small solid triangle pointing right: columns shrinking towards the tip.
-  HBRUSH ink = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  for (int i = 0; i < 4; ++i) {
-    RECT column{right - 10 + i, middle - 3 + i, right - 9 + i, middle + 4 - i};
-    FillRect(dc, &column, ink);
-  }
-}
-
 void Paint(HWND window, const Level& level) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -241,6 +246,7 @@ void Paint(HWND window, const Level& level) {
   SetBkMode(dc, TRANSPARENT);
   LONG y = kTop;
   auto menu = MenuOf(level.menu);
+  MenuFonts fonts;
   for (std::size_t i = 0; menu && i < menu->items.size(); ++i) {
     const MenuItem& item = menu->items[i];
     if (item.flags & MF_SEPARATOR) {
@@ -253,17 +259,17 @@ void Paint(HWND window, const Level& level) {
     RECT band{client.left + 2, y, client.right - 2, y + kItemHeight};
     if (hot) FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(!Selectable(item) ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    HFONT font = MenuFont(item.flags & MF_DEFAULT);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, fonts.Of(item));
     RECT text{client.left + 18, y, client.right - 14, y + kItemHeight};
     DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
-    DeleteObject(font);
     if (item.flags & MF_CHECKED) {
       RECT mark{client.left + 6, y + 7, client.left + 11, y + 12};
       FillRect(dc, &mark, GetSysColorBrush(COLOR_MENUTEXT));
     }
-    if (item.subMenu) DrawArrow(dc, client.right, y + kItemHeight / 2);
+    if (item.subMenu)
+      DrawArrowGlyph(dc, POINT{client.right - 9, y + kItemHeight / 2}, Arrow::kRight,
+                     static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     y += kItemHeight;
   }
   EndPaint(window, &paint);
@@ -338,12 +344,7 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, H
   SetFocus(window);
   ShowWindow(window, SW_SHOWNA);
   MSG message;
-  while (tracking.chosen == kPending && IsWindow(window)) {
-    BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
+  while (tracking.chosen == kPending && IsWindow(window) && NextModalMessage(message)) {
     // The menu takes the keyboard while it is tracked: the deepest open level hears the keys.
     if (message.message >= WM_KEYDOWN && message.message <= WM_SYSCHAR) message.hwnd = tracking.levels.back()->window;
     TranslateMessage(&message);
