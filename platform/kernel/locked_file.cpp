@@ -12,11 +12,11 @@ LockedFile::LockedFile(const std::filesystem::path& path, Access access) {
   if (access == Access::kReadExisting) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } else {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0 && errno == ENOENT) {  // the folder is made on first use
       std::error_code ignored;
       std::filesystem::create_directories(path.parent_path(), ignored);
-      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     }
   }
   if (fd_ < 0) return;
