@@ -12,9 +12,10 @@
 // objects as the product's printers do: every constructed part with a
 // two-byte long-form length, which snmpd cannot be made to send.
 //
-// With --malformed the small agent answers as no real agent would, to test
-// how clients refuse bad replies. MODE is one of: silent, truncated,
-// bad-length, oversized, wrong-request-id, wrong-community, wrong-port.
+// With --malformed the small agent answers in ways a client must not take
+// as the value asked for. MODE is one of: silent, truncated, bad-length,
+// oversized, wrong-request-id, wrong-community, wrong-port, error-status
+// (genErr with the values), integer-value (every value an INTEGER).
 //
 // Writes "ready" once the agent listens; ends on SIGTERM.
 #include <netinet/in.h>
@@ -166,6 +167,11 @@ bool ValueOf(const std::vector<std::uint32_t>& name, const Settings& s, korla::n
     return true;
   };
   if (s.malformed == "oversized") return octets(std::string(60000, 'X'));
+  if (s.malformed == "integer-value") {
+    value->syntax = 0x02;
+    value->number = 7;
+    return true;
+  }
   if (name == ParseOid(kDeviceIdOid)) return octets(s.deviceId);
   if (name == ParseOid(kSysNameOid)) return octets(s.sysName);
   if (name == ParseOid(kSysObjectIdOid) && !s.sysObjectId.empty()) {
@@ -224,6 +230,10 @@ std::vector<std::uint8_t> Reply(const Message& request, const Settings& s) {
   }
   if (reply.errorStatus) reply.varbinds = request.varbinds;
   if (s.malformed == "wrong-request-id") reply.requestId += 1;
+  if (s.malformed == "error-status") {  // genErr on the first object, values as asked
+    reply.errorStatus = 5;
+    reply.errorIndex = 1;
+  }
   if (s.malformed == "wrong-community") reply.community += "x";
   auto bytes = korla::net::snmp::Encode(reply);
   if (s.longLengths) return WithLongLengths(bytes);
@@ -280,7 +290,8 @@ int main(int argc, char** argv) {
   }
   const bool knownMode = s.malformed.empty() || s.malformed == "silent" || s.malformed == "truncated" ||
                          s.malformed == "bad-length" || s.malformed == "oversized" || s.malformed == "wrong-request-id" ||
-                         s.malformed == "wrong-community" || s.malformed == "wrong-port";
+                         s.malformed == "wrong-community" || s.malformed == "wrong-port" ||
+                         s.malformed == "error-status" || s.malformed == "integer-value";
   const bool oid = s.sysObjectId.empty() || IsOidText(s.sysObjectId);
   if (!knownMode || !oid || !Safe(s.community) || !Safe(s.deviceId) || !Safe(s.sysName) || s.community.empty())
     return Usage();

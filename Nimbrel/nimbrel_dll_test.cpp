@@ -1,0 +1,206 @@
+// Nimbrel.dll as the spooler uses it: loaded by the port dialog calls of a
+// program, its dialogs driven from this process as a person would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Nimbrel/language.h"
+#include "Nimbrel/product_monitor_test_support.h"
+#include "Nimbrel/product_settings.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/tcp_ports.h"
+#include "platform/testing/spawn.h"
+#include "platform/user/automation.h"
+#include "platform/user/dialog.h"
+
+namespace nimbrel {
+namespace {
+
+namespace automation = korla::automation;
+using korla::spooler::CopyField;
+using korla::spooler::FieldText;
+
+constexpr std::u16string_view kSystem32 = u"C:\\Windows\\System32\\";
+
+bool InstallModule(const char* file) {
+  return korla::kernel::InstallProgram(std::filesystem::path(KORLA_BIN_DIR) / file,
+                                       std::u16string(kSystem32) + korla::text::Utf8ToUtf16(file));
+}
+
+void SetProductValue(const char16_t* name, const std::u16string& text) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>((text.size() + 1) * 2));
+  RegCloseKey(key);
+}
+
+class LanguageTest : public korla::testing::MachineTest {};
+
+TEST_F(LanguageTest, TheSettingOrTheSystemLanguageChoosesAModuleThatIsThere) {
+  ASSERT_TRUE(InstallModule("KVT30pmenus.dll"));
+  ASSERT_TRUE(InstallModule("KVT30pmzhcn.dll"));
+  struct Case {
+    const char16_t* setting;  // nullptr: none
+    LANGID system;
+    const char16_t* dll;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {nullptr, 3076, u"KVT30pmzhcn.dll", false},      {nullptr, 1033, u"KVT30pmenus.dll", false},
+      {nullptr, 1034, u"KVT30pmenus.dll", false},      {u"Simplified_Chinese", 1033, u"KVT30pmzhcn.dll", false},
+      {u"simplified_chinese", 2052, u"KVT30pmenus.dll", false},  // names compare exactly
+      {u"Hebrew", 2052, u"KVT30pmenus.dll", true},     // no Hebrew module: English, still right to left
+      {nullptr, 1025, u"KVT30pmenus.dll", true},       {u"German", 1033, u"KVT30pmenus.dll", false},
+  };
+  for (const auto& c : cases) {
+    korla::machine::Facts facts = korla::machine::GetFacts();
+    facts.systemLanguage = c.system;
+    machine_.SetFacts(facts);
+    SetProductValue(u"Language", c.setting ? c.setting : u"");
+    const LanguageChoice choice = SelectLanguageDll();
+    EXPECT_EQ(choice.dll, c.dll) << c.system;
+    EXPECT_EQ(choice.rightToLeft, c.rightToLeft) << c.system;
+  }
+}
+
+class NimbrelDllTest : public testing::ProductMonitorTest {
+ protected:
+  void SetUp() override {
+    ProductMonitorTest::SetUp();
+    for (const char* file : {"Nimbrel.dll", "KVT30pmenus.dll", "KVT30pmzhcn.dll"}) ASSERT_TRUE(InstallModule(file)) << file;
+  }
+  // Runs the caller program; its pid.
+  int Call(const char* command, const char* name) {
+    const int pid = korla::testing::Spawn({PORT_UI_CALLER, command, name});
+    EXPECT_GT(pid, 0);
+    return pid;
+  }
+  // The caller's outcome from the debug log.
+  static std::string Outcome() {
+    std::ifstream log(korla::machine::DebugLogPath());
+    std::string line, last;
+    while (std::getline(log, line))
+      if (line.starts_with("port ui:")) last = line;
+    return last;
+  }
+  void Picture(HWND window, const char* name) {
+    const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(automation::SavePicture(window, dir / name));
+  }
+  void MakePort(const char16_t* name, DWORD protocol) {
+    PORT_DATA_1 config{};
+    CopyField(config.sztPortName, name);
+    config.dwVersion = 1;
+    config.dwProtocol = protocol;
+    config.cbSize = sizeof config;
+    CopyField(config.sztHostAddress, u"192.0.2.20");
+    CopyField(config.sztSNMPCommunity, u"marrow");
+    CopyField(config.sztIPAddress, u"192.0.2.20");
+    config.dwPortNumber = 9100;
+    config.dwSNMPEnabled = 1;
+    config.dwSNMPDevIndex = 1;
+    PORT_DATA_EXT ext{};
+    CopyField(ext.sztPortName, name);
+    ext.dwVersion = 1;
+    ext.cbSize = sizeof ext;
+    CopyField(ext.sztMACAddress, u"0A1B2C3D4E5F");
+    ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, config, &ext), 0u);
+  }
+  std::u16string Text(HWND dialog, int id) { return automation::ReadControl(dialog, id).value_or(automation::Control{}).text; }
+};
+
+TEST_F(NimbrelDllTest, ConfigureShowsTheRecordsAndWritesTheEditedOnes) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  const int pid = Call("configure", "IP_A");
+  HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Text(dialog, 1033), u"IP_A");
+  EXPECT_EQ(Text(dialog, 1034), u"192.0.2.20");
+  EXPECT_EQ(Text(dialog, 1050), u"9100");
+  EXPECT_EQ(Text(dialog, 1040), u"marrow");
+  EXPECT_EQ(automation::ReadControl(dialog, 1036)->check, static_cast<UINT>(BST_CHECKED));
+  EXPECT_FALSE(automation::ReadControl(dialog, 1038)->enabled);
+  Picture(dialog, "configure-port.png");
+
+  // RAW -> LPR -> RAW: 515, then 9100 again.
+  ASSERT_TRUE(automation::Click(dialog, 1037));
+  EXPECT_EQ(Text(dialog, 1050), u"515");
+  EXPECT_FALSE(automation::ReadControl(dialog, 1050)->enabled);
+  ASSERT_TRUE(automation::Click(dialog, 1036));
+  EXPECT_EQ(Text(dialog, 1050), u"9100");
+  ASSERT_TRUE(automation::Click(dialog, 1037));
+
+  // LPR without a queue is refused with its message, and the dialog stays.
+  ASSERT_TRUE(automation::Click(dialog, IDOK));
+  HWND box = automation::WaitForWindow(WC_DIALOG, u"Network Printer Port");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Please enter a queue name.");
+  ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  ASSERT_TRUE(automation::SetText(dialog, 1038, u"lp1"));
+  ASSERT_TRUE(automation::Check(dialog, 1039, BST_CHECKED));
+  ASSERT_TRUE(automation::SetText(dialog, 1034, u"printer-by-a-long-host-name"));
+  ASSERT_TRUE(automation::Click(dialog, IDOK));
+  EXPECT_EQ(korla::testing::Wait(pid), 0);
+
+  PORT_DATA_1 config{};
+  PORT_DATA_EXT ext{};
+  ASSERT_TRUE(testing::ReadPort(u"IP_A", &config, &ext));
+  EXPECT_EQ(config.dwProtocol, static_cast<DWORD>(PROTOCOL_LPR_TYPE));
+  EXPECT_EQ(config.dwPortNumber, 515u);
+  EXPECT_EQ(FieldText(config.sztQueue), u"lp1");
+  EXPECT_EQ(config.dwDoubleSpool, 1u);
+  EXPECT_EQ(FieldText(config.sztHostAddress), u"printer-by-a-long-host-name");
+  EXPECT_EQ(FieldText(config.sztIPAddress), u"0.0.0.0");
+  EXPECT_EQ(FieldText(ext.sztMACAddress), u"0A1B2C3D4E5F");  // as read
+}
+
+TEST_F(NimbrelDllTest, ConfigureRefusesAPortNumberOutsideTheRange) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  const int pid = Call("configure", "IP_A");
+  HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port");
+  ASSERT_NE(dialog, nullptr);
+  for (const char16_t* number : {u"", u"0", u"65536"}) {
+    ASSERT_TRUE(automation::SetText(dialog, 1050, number));
+    ASSERT_TRUE(automation::Click(dialog, IDOK));
+    HWND box = automation::WaitForWindow(WC_DIALOG, u"Network Printer Port");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Please enter a port number from 1 to 65535.");
+    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  }
+  ASSERT_TRUE(automation::Click(dialog, IDCANCEL));
+  EXPECT_EQ(korla::testing::Wait(pid), 0);  // Cancel is a success
+}
+
+TEST_F(NimbrelDllTest, DeletingAPortInUseTellsTheUserAndFails) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  ASSERT_TRUE(testing::AddPrinterOnPort(u"Office", u"IP_A")) << GetLastError();
+  const int pid = Call("delete", "IP_A");
+  HWND box = automation::WaitForWindow(WC_DIALOG, u"Network Printer Port");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(automation::ReadMessageBox(box)->text, u"The requested resource is in use.\r\n");
+  ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  EXPECT_EQ(korla::testing::Wait(pid), 1);
+  EXPECT_EQ(Outcome(), "port ui: result 0 error 1223");
+  EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_A"), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+}
+
+TEST_F(NimbrelDllTest, DeletesAFreePort) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  EXPECT_EQ(korla::testing::Wait(Call("delete", "IP_A")), 0);
+  EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_A"), 0u);
+}
+
+TEST_F(NimbrelDllTest, WithoutALanguageModuleTheDllDoesNotLoad) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  std::filesystem::remove(machine_.Host(u"C:\\Windows\\System32\\KVT30pmenus.dll"));
+  EXPECT_EQ(korla::testing::Wait(Call("delete", "IP_A")), 1);
+  EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_A"), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+}
+
+}  // namespace
+}  // namespace nimbrel

@@ -1,0 +1,26 @@
+// A program that calls the spooler's port dialogs as a printer's Ports page
+// does: "add MONITOR", "configure PORT" or "delete PORT", with no owner
+// window. It writes "port ui: result R error E" to the debug log and exits
+// with 0 when the call succeeded, else 1.
+#include <string>
+
+#include "platform/kernel/text.h"
+#include "platform/win32.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string command = argv[1];
+  std::u16string name = korla::text::Utf8ToUtf16(argv[2]);
+  BOOL result = FALSE;
+  if (command == "add")
+    result = AddPortW(nullptr, nullptr, name.data());
+  else if (command == "configure")
+    result = ConfigurePortW(nullptr, nullptr, name.data());
+  else if (command == "delete")
+    result = DeletePortW(nullptr, nullptr, name.data());
+  else
+    return 2;
+  const DWORD error = GetLastError();
+  OutputDebugStringA(("port ui: result " + std::to_string(result) + " error " + std::to_string(error)).c_str());
+  return result ? 0 : 1;
+}

@@ -1,0 +1,29 @@
+// A machine with the product's TCP/IP port monitor installed, for the tests
+// that add, read and delete its ports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Nimbrel/port_commands.h"
+#include "platform/testing/temp_machine.h"
+
+namespace nimbrel::testing {
+
+inline constexpr char16_t kMonitor[] = u"KORLA TCP/IP Port";
+inline constexpr char16_t kMonitorXcv[] = u",XcvMonitor KORLA TCP/IP Port";
+
+// Installs the monitor; FALSE with the last error when the spooler refuses.
+BOOL InstallProductMonitor();
+// The records the monitor holds for a port, read with its own commands.
+bool ReadPort(std::u16string_view port, PORT_DATA_1* config, PORT_DATA_EXT* ext);
+// Adds a printer on the port, so that the port is in use.
+BOOL AddPrinterOnPort(std::u16string_view printer, std::u16string_view port);
+
+class ProductMonitorTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(InstallProductMonitor()) << GetLastError(); }
+};
+
+}  // namespace nimbrel::testing
