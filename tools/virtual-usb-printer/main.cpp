@@ -67,8 +67,11 @@ struct Connection {
 
 class Server {
  public:
-  // The longest write the printer takes in one piece.
+  // The longest write the printer takes, the reads one connection may leave
+  // waiting, and the largest job it keeps.
   static constexpr std::size_t kMaxWrite = 16 * 1024 * 1024;
+  static constexpr std::size_t kMaxWaitingReads = 64;
+  static constexpr std::size_t kMaxJob = 256 * 1024 * 1024;
 
   Server(UsbPrinterState& state, fs::path jobs) : state_(state), jobs_(std::move(jobs)) {}
 
@@ -91,6 +94,7 @@ class Server {
         c.write.clear();
         return Send(c, usbprint::kDone, tag);
       case usbprint::kRead:
+        if (c.reads.size() == kMaxWaitingReads) return Send(c, usbprint::kRefused, tag);
         c.reads.push_back({tag, std::min<std::size_t>(usbprint::ReadLittleEndian32(data), usbprint::kMaxData)});
         return;
       case usbprint::kCancel: {
@@ -125,6 +129,7 @@ class Server {
         c.job.clear();
         return Send(c, usbprint::kDone, tag);
       case usbprint::kJobData:
+        if (c.job.size() + data.size() > kMaxJob) return Send(c, usbprint::kRefused, tag);
         c.job.append(data);
         return Send(c, usbprint::kDone, tag);
       case usbprint::kJobEnd: {
