@@ -1,6 +1,7 @@
 #include "platform/devices/device_file.h"
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/overlapped.h"
 #include "platform/kernel/text.h"
 
 using namespace korla;
@@ -8,8 +9,9 @@ using namespace korla::devices;
 
 namespace {
 
-HANDLE OpenDevice(std::u16string_view name, DWORD, DWORD, DWORD) {
-  std::shared_ptr<DeviceFile> file = name.substr(0, 4) == u"\\\\?\\" ? OpenUsbPrinterFile(name) : OpenNamedDevice(name.substr(4));
+HANDLE OpenDevice(std::u16string_view name, DWORD, DWORD, DWORD flagsAndAttributes) {
+  std::shared_ptr<DeviceFile> file =
+      name.substr(0, 4) == u"\\\\?\\" ? OpenUsbPrinterFile(name, flagsAndAttributes) : OpenNamedDevice(name.substr(4));
   return file ? kernel::InsertHandle(std::move(file)) : INVALID_HANDLE_VALUE;
 }
 
@@ -19,7 +21,7 @@ HANDLE OpenDevice(std::u16string_view name, DWORD, DWORD, DWORD) {
 }  // namespace
 
 WINAPI_EXPORT BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                                          LPDWORD returned, LPOVERLAPPED) {
+                                          LPDWORD returned, LPOVERLAPPED overlapped) {
   auto object = kernel::LookupHandle(device);
   if (!object) return FALSE;
   auto file = std::dynamic_pointer_cast<DeviceFile>(object);
@@ -34,5 +36,10 @@ WINAPI_EXPORT BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, 
   DWORD done = 0;
   const bool ok = file->Control(code, in, inSize, out, outSize, &done);
   if (returned) *returned = done;
+  if (overlapped) {  // device requests finish before the call returns
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    kernel::CompleteOverlapped(overlapped, error, done);
+    SetLastError(error);
+  }
   return ok ? TRUE : FALSE;
 }

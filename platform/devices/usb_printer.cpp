@@ -8,6 +8,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -55,15 +56,12 @@ std::optional<std::string> Unescape(std::string_view value) {
   return out;
 }
 
+// A decimal number that fits an int, and nothing else.
 std::optional<int> Number(std::string_view text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
   int value = 0;
-  bool negative = text[0] == '-';
-  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
 }
 
 // The USB part of an instance id ("USB\VID_1&PID_2\serial" -> "USB\VID_1&PID_2").
@@ -93,6 +91,9 @@ std::string StateToText(const UsbPrinterState& s) {
   line("jobsFolder", s.jobsFolder);
   line("replyStatus", std::to_string(s.replyStatus));
   line("replyLength", std::to_string(s.replyLength));
+  line("replyDelay", std::to_string(s.replyDelay));
+  line("replyNever", std::to_string(s.replyNever));
+  line("replyCommand", std::to_string(s.replyCommand));
   return out;
 }
 
@@ -113,7 +114,8 @@ std::optional<UsbPrinterState> StateFromText(std::string_view text, const UsbPri
                              : key == "key" ? &s.key : key == "jobsFolder" ? &s.jobsFolder : nullptr;
     int* numberField = key == "sleepTime" ? &s.sleepTime : key == "securityType" ? &s.securityType
                        : key == "wifiPages" ? &s.wifiPages : key == "jobs" ? &s.jobs : key == "replyStatus" ? &s.replyStatus
-                       : key == "replyLength" ? &s.replyLength : nullptr;
+                       : key == "replyLength" ? &s.replyLength : key == "replyDelay" ? &s.replyDelay
+                       : key == "replyNever" ? &s.replyNever : key == "replyCommand" ? &s.replyCommand : nullptr;
     if (textField) {
       *textField = *value;
     } else if (numberField) {
@@ -126,6 +128,43 @@ std::optional<UsbPrinterState> StateFromText(std::string_view text, const UsbPri
   }
   return s;
 }
+
+std::string WriteLogLine(const UsbPrinterWrite& write) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string line = std::to_string(write.connection) + " ";
+  for (unsigned char c : write.bytes) {
+    line += kHex[c >> 4];
+    line += kHex[c & 0xF];
+  }
+  return line + "\n";
+}
+
+std::optional<std::vector<UsbPrinterWrite>> WritesFromLog(std::string_view text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  std::vector<UsbPrinterWrite> writes;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) return std::nullopt;  // a line the printer is still writing
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const auto connection = Number(line.substr(0, space));
+    const std::string_view hex = line.substr(space + 1);
+    if (!connection || *connection <= 0 || hex.size() % 2) return std::nullopt;
+    UsbPrinterWrite write{*connection, {}};
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      const int high = digit(hex[i]), low = digit(hex[i + 1]);
+      if (high < 0 || low < 0) return std::nullopt;
+      write.bytes += static_cast<char>(high * 16 + low);
+    }
+    writes.push_back(std::move(write));
+  }
+  return writes;
+}
+
+std::filesystem::path WriteLogFile(const std::filesystem::path& jobsFolder) { return jobsFolder / "writes.log"; }
 
 bool PlugUsbPrinter(const UsbPrinterSpec& spec) {
   if (!IsValidInstanceId(spec.usbInstanceId)) return false;
@@ -223,6 +262,21 @@ std::optional<UsbPrinterState> ReadUsbPrinterState(std::u16string_view usbInstan
   return StateFromText(reply);
 }
 
+std::optional<std::vector<UsbPrinterWrite>> ReadUsbPrinterWrites(std::u16string_view usbInstanceId) {
+  constexpr std::uintmax_t kMaxLog = 64 * 1024 * 1024;
+  const auto state = ReadUsbPrinterState(usbInstanceId);
+  if (!state) return std::nullopt;
+  const std::filesystem::path file = WriteLogFile(state->jobsFolder);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) return std::vector<UsbPrinterWrite>{};  // nothing written yet
+  if (size > kMaxLog) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return std::nullopt;
+  return WritesFromLog(text);
+}
+
 bool WriteUsbPrinterState(std::u16string_view usbInstanceId, const UsbPrinterState& state) {
   auto connection = UsbConnection::Open(usbInstanceId);
   return connection && connection->Request(usbprint::kSetState, StateToText(state), nullptr);
@@ -238,8 +292,8 @@ std::optional<std::u16string> PortOf(const InterfaceEntry& entry) {
   return PortName(*number);
 }
 
-// The printer on a USB port, or nullopt with ERROR_DEVICE_NOT_CONNECTED.
-std::optional<UsbConnection> ConnectToPort(std::u16string_view portName) {
+// The printer on a USB port, or nullptr with ERROR_DEVICE_NOT_CONNECTED.
+std::unique_ptr<UsbConnection> ConnectToPort(std::u16string_view portName) {
   for (const auto& entry : InterfacesOfClass(GUID_DEVINTERFACE_USBPRINT)) {
     if (!entry.active || !IsPresent(entry.instanceId)) continue;
     const auto port = PortOf(entry);
@@ -248,7 +302,7 @@ std::optional<UsbConnection> ConnectToPort(std::u16string_view portName) {
     break;
   }
   SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-  return std::nullopt;
+  return nullptr;
 }
 
 // Sends a job whose bytes `next` gives piece by piece (an empty piece ends it).
@@ -261,7 +315,7 @@ bool SendJob(std::u16string_view portName, Source next) {
   return connection->Request(usbprint::kJobEnd, {}, nullptr);
 }
 
-constexpr std::size_t kPiece = usbprint::kMaxPacket - 1;
+constexpr std::size_t kPiece = usbprint::kMaxData;
 
 }  // namespace
 

@@ -7,10 +7,12 @@
 // the USBPRINT enumerator makes. Behind the interface runs one virtual USB
 // printer process (tools/virtual-usb-printer), reached over a SOCK_SEQPACKET
 // socket in the machine's runtime folder. Opening the interface's device path
-// with CreateFileW connects to it; WriteFile, ReadFile and
-// DeviceIoControl(IOCTL_USBPRINT_VENDOR_GET_COMMAND) become messages.
+// with CreateFileW makes a connection of its own, with its own input and
+// replies; WriteFile, ReadFile and DeviceIoControl(IOCTL_USBPRINT_VENDOR_GET_COMMAND)
+// become messages on it. The printer logs each connection's writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,12 +43,29 @@ struct UsbPrinterState {
   std::string jobsFolder;                // host folder of the received jobs (job<n>.prn)
   int replyStatus = 1;                   // status word of every reply
   int replyLength = 16;                  // bytes of each 16-byte reply actually sent
+  int replyDelay = 0;                    // machine milliseconds before a reply can be read
+  int replyNever = 0;                    // 1: commands take effect but are never answered
+  int replyCommand = -1;                 // the command byte replies echo; -1: the command's own
+};
+
+// One WriteFile on a device file, as the printer logged it.
+struct UsbPrinterWrite {
+  int connection = 0;  // the printer numbers its connections from 1 in the order they were made
+  std::string bytes;
+  bool operator==(const UsbPrinterWrite&) const = default;
 };
 
 // "key=value" lines; bytes outside printable ASCII, '%' and '=' are written as %XX.
 KORLA_EXPORT std::string StateToText(const UsbPrinterState& state);
 // Reads the lines over `base`; a line with an unknown key or a bad number refuses the whole text.
 KORLA_EXPORT std::optional<UsbPrinterState> StateFromText(std::string_view text, const UsbPrinterState& base = {});
+
+// The write log: a line "<connection> <bytes in hex>" per write.
+KORLA_EXPORT std::string WriteLogLine(const UsbPrinterWrite& write);
+// Reads the log; a malformed line refuses the whole text.
+KORLA_EXPORT std::optional<std::vector<UsbPrinterWrite>> WritesFromLog(std::string_view text);
+// The file of the write log in the printer's jobs folder.
+KORLA_EXPORT std::filesystem::path WriteLogFile(const std::filesystem::path& jobsFolder);
 
 // Writes both device nodes and the interface, present.
 KORLA_EXPORT bool PlugUsbPrinter(const UsbPrinterSpec& spec);
@@ -65,6 +84,8 @@ KORLA_EXPORT bool StopVirtualUsbPrinter(int pid);
 
 KORLA_EXPORT std::optional<UsbPrinterState> ReadUsbPrinterState(std::u16string_view usbInstanceId);
 KORLA_EXPORT bool WriteUsbPrinterState(std::u16string_view usbInstanceId, const UsbPrinterState& state);
+// Every write the printer's device files received, in order.
+KORLA_EXPORT std::optional<std::vector<UsbPrinterWrite>> ReadUsbPrinterWrites(std::u16string_view usbInstanceId);
 
 // The USB<nnn> ports of the USB printers the tree has seen, plugged in or
 // not: a port stays once its printer has been attached, as Windows keeps it.
@@ -78,12 +99,15 @@ KORLA_EXPORT bool DeliverToUsbPort(std::u16string_view portName, std::string_vie
 KORLA_EXPORT bool DeliverFileToUsbPort(std::u16string_view portName, const std::filesystem::path& hostFile);
 
 // The messages between a device file and the virtual printer. Each request is
-// one packet: an operation byte and its data. Each request gets one reply
-// packet: kDone and the reply's data, or kRefused.
+// one packet: an operation byte, a 32-bit little-endian tag and its data.
+// Each request gets one reply packet, which may come after replies to later
+// requests: kDone, kRefused or kCancelled, the request's tag and the reply's data.
 namespace usbprint {
-inline constexpr char kWrite = 'W';      // data: bytes for the printer; reply: empty
-inline constexpr char kRead = 'R';       // data: 32-bit little-endian maximum; reply: the bytes (may be none)
-inline constexpr char kVendor = 'V';     // data: request byte, 16-bit big-endian value, 32-bit LE maximum; reply: bytes
+inline constexpr char kWrite = 'W';      // data: bytes for the printer, ending one write; reply: empty
+inline constexpr char kWritePart = 'P';  // data: bytes of a write that goes on in the next request; reply: empty
+inline constexpr char kRead = 'R';       // data: 32-bit maximum; reply: the bytes, once the printer has some
+inline constexpr char kCancel = 'C';     // data: a pending read's tag, which is answered kCancelled first; reply: empty
+inline constexpr char kVendor = 'V';     // data: request byte, 16-bit big-endian value, 32-bit maximum; reply: bytes
 inline constexpr char kGetState = 'G';   // reply: the state's text
 inline constexpr char kSetState = 'S';   // data: state text; reply: empty
 inline constexpr char kJobStart = 'J';   // reply: empty
@@ -91,7 +115,24 @@ inline constexpr char kJobData = 'D';    // data: job bytes; reply: empty
 inline constexpr char kJobEnd = 'E';     // reply: empty
 inline constexpr char kDone = '+';
 inline constexpr char kRefused = '-';
+inline constexpr char kCancelled = 'x';
+inline constexpr std::size_t kTagSize = 4;
 inline constexpr std::size_t kMaxPacket = 64 * 1024;
+// The most data one request or reply carries.
+inline constexpr std::size_t kMaxData = kMaxPacket - 1 - kTagSize;
+
+inline std::string LittleEndian32(std::uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+// The first four bytes as a little-endian number; missing bytes count as zero.
+inline std::uint32_t ReadLittleEndian32(std::string_view bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  return value;
+}
 }  // namespace usbprint
 
 }  // namespace korla::devices

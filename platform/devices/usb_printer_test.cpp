@@ -1,4 +1,5 @@
 #include "platform/devices/usb_printer.h"
+#include "platform/devices/usb_printer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,78 +18,16 @@
 
 using namespace korla;
 using namespace korla::devices;
+using namespace korla::devices::testing;
 
 namespace {
 
-const std::string kPrefix = "\x1b%-12345X@PJL ENTER LANGUAGE=ACL\r\n";
-const std::string kExit = "\x1b%-12345X";
-
-std::string Header(unsigned char command, unsigned parameter) {
-  std::string h(16, '\0');
-  h[1] = static_cast<char>(0xAC);
-  h[2] = static_cast<char>(0xFF);
-  h[3] = static_cast<char>(command);
-  h[4] = static_cast<char>(parameter >> 8);
-  h[5] = static_cast<char>(parameter & 0xFF);
-  return h;
-}
-
-class UsbPrinterTest : public korla::testing::MachineTest {
+class UsbPrinterCommandsTest : public korla::devices::testing::UsbPrinterTest {
  protected:
-  void SetUp() override {
-    spec_.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
-    spec_.printerInstanceId = u"USBPRINT\\KORLAQX-T7730N\\7&1&0&USB007";
-    spec_.portNumber = 7;
-    pid_ = StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec_, "sleepTime=5\naddress=10.0.0.255\naddress2=fe80::1\n");
-    ASSERT_GT(pid_, 0);
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      EXPECT_TRUE(StopVirtualUsbPrinter(pid_));
-    }
-  }
-
-  // The device path of the first present USB printing interface, as a program finds it.
-  std::u16string DevicePath() {
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    SP_DEVICE_INTERFACE_DATA itf{sizeof itf, {}, 0, 0};
-    std::u16string path;
-    if (SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, 0, &itf)) {
-      DWORD size = 0;
-      SetupDiGetDeviceInterfaceDetailW(set, &itf, nullptr, 0, &size, nullptr);
-      std::vector<std::byte> buffer(size);
-      auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.data());
-      detail->cbSize = sizeof *detail;
-      if (SetupDiGetDeviceInterfaceDetailW(set, &itf, detail, size, nullptr, nullptr)) path = detail->DevicePath;
-    }
-    SetupDiDestroyDeviceInfoList(set);
-    return path;
-  }
-
-  HANDLE Open() {
-    return CreateFileW(DevicePath().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-
-  static void Write(HANDLE device, const std::string& bytes) {
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(device, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    EXPECT_EQ(written, bytes.size());
-  }
-
-  static std::string Read(HANDLE device, DWORD size) {
-    std::string buffer(size, '\0');
-    DWORD got = 0;
-    EXPECT_TRUE(ReadFile(device, buffer.data(), size, &got, nullptr));
-    buffer.resize(got);
-    return buffer;
-  }
-
-  UsbPrinterSpec spec_;
-  int pid_ = -1;
+  void SetUp() override { Attach("sleepTime=5\naddress=10.0.0.255\naddress2=fe80::1\n"); }
 };
 
-TEST_F(UsbPrinterTest, PluggedPrinterShowsItsInterfaceAndPortNumberToAnotherProcess) {
+TEST_F(UsbPrinterCommandsTest, PluggedPrinterShowsItsInterfaceAndPortNumberToAnotherProcess) {
   const std::u16string path = DevicePath();
   ASSERT_EQ(path, u"\\\\?\\usb#vid_abcd&pid_0001#5&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
   WCHAR guid[40];
@@ -122,7 +61,7 @@ TEST_F(UsbPrinterTest, PluggedPrinterShowsItsInterfaceAndPortNumberToAnotherProc
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(UsbPrinterTest, SleepTimeSetThroughTheDeviceFileIsWhatThePrinterReports) {
+TEST_F(UsbPrinterCommandsTest, SleepTimeSetThroughTheDeviceFileIsWhatThePrinterReports) {
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   Write(device, kPrefix);
@@ -138,7 +77,7 @@ TEST_F(UsbPrinterTest, SleepTimeSetThroughTheDeviceFileIsWhatThePrinterReports) 
   CloseHandle(device);
 }
 
-TEST_F(UsbPrinterTest, AddressWifiAndWirelessPageCommands) {
+TEST_F(UsbPrinterCommandsTest, AddressWifiAndWirelessPageCommands) {
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   Write(device, kPrefix + Header(0x0F, 2) + kExit);
@@ -158,7 +97,12 @@ TEST_F(UsbPrinterTest, AddressWifiAndWirelessPageCommands) {
   Write(device, kPrefix);
   Write(device, Header(0x84, 2));
   Write(device, kExit);
-  EXPECT_EQ(Read(device, 16), "");  // the page command has no reply
+  const auto writes = ReadUsbPrinterWrites(spec_.usbInstanceId);
+  ASSERT_TRUE(writes);
+  ASSERT_GE(writes->size(), 3u);
+  const int connection = writes->back().connection;
+  EXPECT_EQ(std::vector(writes->end() - 3, writes->end()),
+            (std::vector<UsbPrinterWrite>{{connection, kPrefix}, {connection, Header(0x84, 2)}, {connection, kExit}}));
   const auto state = ReadUsbPrinterState(spec_.usbInstanceId);
   EXPECT_EQ(state->ssid, "office");
   EXPECT_EQ(state->securityType, 2);
@@ -174,11 +118,9 @@ TEST_F(UsbPrinterTest, AddressWifiAndWirelessPageCommands) {
   CloseHandle(device);
 }
 
-TEST_F(UsbPrinterTest, MalformedShortAndUnknownRequestsFailCleanly) {
+TEST_F(UsbPrinterCommandsTest, MalformedShortAndUnknownRequestsFailCleanly) {
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Read(device, 16), "");  // nothing to read
-
   auto state = *ReadUsbPrinterState(spec_.usbInstanceId);
   state.replyLength = 8;
   state.replyStatus = 2;
@@ -186,8 +128,9 @@ TEST_F(UsbPrinterTest, MalformedShortAndUnknownRequestsFailCleanly) {
   Write(device, std::string("garbage\x1b%-1") + kPrefix + Header(0x82, 60) + kExit);
   EXPECT_EQ(Read(device, 16), std::string("\x00\xAC\xFF\x82\x00\x02\x00\x00", 8));
   EXPECT_EQ(ReadUsbPrinterState(spec_.usbInstanceId)->sleepTime, 5);  // refused
-  Write(device, kPrefix + std::string(16, 'x') + kExit);  // not a header
-  EXPECT_EQ(Read(device, 16), "");
+  Write(device, kPrefix + std::string(16, 'x') + kExit);  // not a header: no reply
+  Write(device, Frame(0x83, 0));
+  EXPECT_EQ(Read(device, 16), std::string("\x00\xAC\xFF\x83\x00\x02\x00\x05", 8));
 
   const BYTE stall[3] = {9, 0, 0};
   BYTE out[16];
@@ -210,7 +153,7 @@ TEST_F(UsbPrinterTest, MalformedShortAndUnknownRequestsFailCleanly) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(UsbPrinterTest, PrintJobsOfTheUsbPortReachThePrinter) {
+TEST_F(UsbPrinterCommandsTest, PrintJobsOfTheUsbPortReachThePrinter) {
   const std::string job = "\x1b%-12345X@PJL JOB\r\n" + std::string(200000, 'p');
   ASSERT_TRUE(DeliverToUsbPort(u"usb007", job));
   const auto state = ReadUsbPrinterState(spec_.usbInstanceId);

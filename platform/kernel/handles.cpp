@@ -1,5 +1,7 @@
 #include "platform/kernel/handles.h"
 
+#include "platform/kernel/overlapped.h"
+
 #include <map>
 #include <mutex>
 
@@ -104,7 +106,7 @@ WINAPI_EXPORT BOOL WINAPI CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
-WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED) {
+WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
   if (read) *read = 0;
   auto object = LookupHandle(file);
   if (!object) return FALSE;
@@ -112,13 +114,15 @@ WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPD
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (auto* io = dynamic_cast<korla::kernel::OverlappedIo*>(object.get()); io && overlapped)
+    return io->ReadOverlapped(buffer, toRead, read, overlapped) ? TRUE : FALSE;
   DWORD done = 0;
   const bool ok = object->Read(buffer, toRead, &done);
   if (read) *read = done;
   return ok ? TRUE : FALSE;
 }
 
-WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED) {
+WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
   if (written) *written = 0;
   auto object = LookupHandle(file);
   if (!object) return FALSE;
@@ -126,6 +130,8 @@ WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (auto* io = dynamic_cast<korla::kernel::OverlappedIo*>(object.get()); io && overlapped)
+    return io->WriteOverlapped(buffer, toWrite, written, overlapped) ? TRUE : FALSE;
   DWORD done = 0;
   const bool ok = object->Write(buffer, toWrite, &done);
   if (written) *written = done;

@@ -26,7 +26,7 @@ void PutText(std::string& block, std::size_t offset, std::size_t size, const std
 
 }  // namespace
 
-void AclPrinter::Write(std::string_view bytes) {
+void AclPrinter::Write(std::string_view bytes, std::uint64_t nowMs) {
   input_.append(bytes);
   while (!input_.empty()) {
     const std::string prefix = std::string(kExit) + std::string(kEnter);
@@ -39,11 +39,11 @@ void AclPrinter::Write(std::string_view bytes) {
       return;
     }
     input_.erase(0, start);
-    if (!TakeFrame()) return;
+    if (!TakeFrame(nowMs)) return;
   }
 }
 
-bool AclPrinter::TakeFrame() {
+bool AclPrinter::TakeFrame(std::uint64_t nowMs) {
   const std::size_t headerAt = kExit.size() + kEnter.size();
   if (input_.size() < headerAt + kHeaderSize) return false;
   const auto* header = reinterpret_cast<const unsigned char*>(input_.data() + headerAt);
@@ -59,19 +59,19 @@ bool AclPrinter::TakeFrame() {
     input_.erase(0, 1);
     return true;
   }
-  Run(command, (header[4] << 8) | header[5], std::string_view(input_).substr(headerAt + kHeaderSize, payload));
+  Run(command, (header[4] << 8) | header[5], std::string_view(input_).substr(headerAt + kHeaderSize, payload), nowMs);
   input_.erase(0, total);
   return true;
 }
 
-void AclPrinter::Run(unsigned char command, unsigned parameter, std::string_view payload) {
+void AclPrinter::Run(unsigned char command, unsigned parameter, std::string_view payload, std::uint64_t nowMs) {
   switch (command) {
     case kSetSleepTime:
       if (state_.replyStatus == 1) state_.sleepTime = static_cast<int>(parameter);
-      Answer(command, 0);
+      Answer(command, 0, nowMs);
       break;
     case kGetSleepTime:
-      Answer(command, static_cast<unsigned>(state_.sleepTime));
+      Answer(command, static_cast<unsigned>(state_.sleepTime), nowMs);
       break;
     case kSetWifi:
       if (state_.replyStatus == 1) {
@@ -79,39 +79,52 @@ void AclPrinter::Run(unsigned char command, unsigned parameter, std::string_view
         state_.securityType = static_cast<unsigned char>(payload[33]);
         state_.key = state_.securityType == 1 ? Field(payload, 100, 27) : Field(payload, 34, 65);
       }
-      Answer(command, 0);
+      Answer(command, 0, nowMs);
       break;
     case kPrintWifiPage:
       ++state_.wifiPages;  // no reply
       break;
     case kGetAddress: {
-      Answer(command, 0);
       std::string block(kAddressReplySize, '\0');
       PutText(block, 0, 48, state_.address);
       PutText(block, 48, 48, state_.address2);
-      replies_ += block;
+      Answer(command, 0, nowMs, block);
       break;
     }
     default:
-      Answer(command, 0);
+      Answer(command, 0, nowMs);
       break;
   }
 }
 
-void AclPrinter::Answer(unsigned char command, unsigned value) {
+void AclPrinter::Answer(unsigned char command, unsigned value, std::uint64_t nowMs, std::string_view extra) {
+  if (state_.replyNever) return;
+  const auto echoed = state_.replyCommand >= 0 ? static_cast<unsigned char>(state_.replyCommand) : command;
   std::string reply(kHeaderSize, '\0');
   const unsigned status = static_cast<unsigned>(state_.replyStatus);
-  const unsigned char head[8] = {0x00, 0xAC, 0xFF, command, static_cast<unsigned char>(status >> 8), static_cast<unsigned char>(status),
+  const unsigned char head[8] = {0x00, 0xAC, 0xFF, echoed, static_cast<unsigned char>(status >> 8), static_cast<unsigned char>(status),
                                  static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
   std::memcpy(reply.data(), head, sizeof head);
   reply.resize(static_cast<std::size_t>(std::clamp(state_.replyLength, 0, static_cast<int>(kHeaderSize))));
-  replies_ += reply;
+  reply.append(extra);
+  replies_.push_back({nowMs + static_cast<std::uint64_t>(std::max(state_.replyDelay, 0)), std::move(reply)});
 }
 
-std::string AclPrinter::Read(std::size_t max) {
-  std::string out = replies_.substr(0, max);
-  replies_.erase(0, out.size());
+std::string AclPrinter::Read(std::size_t max, std::uint64_t nowMs) {
+  std::string out;
+  while (!replies_.empty() && replies_.front().readyAtMs <= nowMs && out.size() < max) {
+    std::string& bytes = replies_.front().bytes;
+    const std::size_t take = std::min(max - out.size(), bytes.size());
+    out.append(bytes, 0, take);
+    bytes.erase(0, take);
+    if (bytes.empty()) replies_.pop_front();
+  }
   return out;
+}
+
+std::optional<std::uint64_t> AclPrinter::NextReplyAt() const {
+  if (replies_.empty()) return std::nullopt;
+  return replies_.front().readyAtMs;
 }
 
 // Request 1 answers the printer's network block: its address text at 0 and

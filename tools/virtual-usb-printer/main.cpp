@@ -6,7 +6,8 @@
 // It plugs the printer into the machine's device tree (KORLA_MACHINE),
 // answers the device files of its USB printing interface over a socket in the
 // machine's runtime folder, keeps received print jobs as job<n>.prn files,
-// and unplugs the printer when it is stopped (SIGTERM or SIGINT) or, when
+// logs each connection's writes in writes.log beside them, and unplugs the
+// printer when it is stopped (SIGTERM or SIGINT) or, when
 // started with --ready-fd, when the program that started it ends.
 #include <fcntl.h>
 #include <poll.h>
@@ -16,15 +17,21 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <deque>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/devices/usb_printer.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "tools/virtual-usb-printer/acl_printer.h"
@@ -42,70 +49,127 @@ void OnStop(int) {
   [[maybe_unused]] ssize_t n = ::write(stopPipe[1], &byte, 1);
 }
 
-std::uint32_t LittleEndian(std::string_view bytes) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-  return value;
-}
+// One device file's connection: its own frames and replies, the reads that
+// wait for them, and a write or job being received in pieces.
+struct Connection {
+  struct Read {
+    std::uint32_t tag;
+    std::size_t max;
+  };
+  Connection(int fd, int number, UsbPrinterState& state) : fd(fd), number(number), printer(state) {}
+  int fd;
+  int number;
+  tools::AclPrinter printer;
+  std::deque<Read> reads;
+  std::string write;
+  std::string job;
+};
 
 class Server {
  public:
-  Server(tools::AclPrinter& printer, fs::path jobs) : printer_(printer), jobs_(std::move(jobs)) {}
+  // The longest write the printer takes, the reads one connection may leave
+  // waiting, and the largest job it keeps.
+  static constexpr std::size_t kMaxWrite = 16 * 1024 * 1024;
+  static constexpr std::size_t kMaxWaitingReads = 64;
+  static constexpr std::size_t kMaxJob = 256 * 1024 * 1024;
 
-  // The reply to one request packet.
-  std::string Handle(std::string_view packet) {
-    const std::string done(1, usbprint::kDone);
-    if (packet.empty()) return std::string(1, usbprint::kRefused);
-    const std::string_view data = packet.substr(1);
-    auto& state = printer_.state();
+  Server(UsbPrinterState& state, fs::path jobs) : state_(state), jobs_(std::move(jobs)) {}
+
+  // Answers one request packet, or parks a read until the printer has a reply for it.
+  void Handle(Connection& c, std::string_view packet) {
+    if (packet.size() < 1 + usbprint::kTagSize) return;  // no tag to answer
+    const std::uint32_t tag = usbprint::ReadLittleEndian32(packet.substr(1));
+    const std::string_view data = packet.substr(1 + usbprint::kTagSize);
     switch (packet[0]) {
+      case usbprint::kWritePart:
       case usbprint::kWrite:
-        printer_.Write(data);
-        return done;
+        if (c.write.size() + data.size() > kMaxWrite) {
+          c.write.clear();
+          return Send(c, usbprint::kRefused, tag);
+        }
+        c.write.append(data);
+        if (packet[0] == usbprint::kWritePart) return Send(c, usbprint::kDone, tag);
+        Log(c);
+        c.printer.Write(c.write, clock::NowMs());
+        c.write.clear();
+        return Send(c, usbprint::kDone, tag);
       case usbprint::kRead:
-        return done + printer_.Read(std::min<std::size_t>(LittleEndian(data), usbprint::kMaxPacket - 1));
+        if (c.reads.size() == kMaxWaitingReads) return Send(c, usbprint::kRefused, tag);
+        c.reads.push_back({tag, std::min<std::size_t>(usbprint::ReadLittleEndian32(data), usbprint::kMaxData)});
+        return;
+      case usbprint::kCancel: {
+        const std::uint32_t cancelled = usbprint::ReadLittleEndian32(data);
+        for (auto it = c.reads.begin(); it != c.reads.end(); ++it) {
+          if (it->tag != cancelled) continue;
+          c.reads.erase(it);
+          Send(c, usbprint::kCancelled, cancelled);
+          break;
+        }
+        return Send(c, usbprint::kDone, tag);
+      }
       case usbprint::kVendor: {
         std::string reply;
-        if (data.size() < 7) return std::string(1, usbprint::kRefused);
+        if (data.size() < 7) return Send(c, usbprint::kRefused, tag);
         const unsigned request = static_cast<unsigned char>(data[0]);
         const unsigned value = (static_cast<unsigned char>(data[1]) << 8) | static_cast<unsigned char>(data[2]);
-        if (!printer_.Vendor(request, value, &reply)) return std::string(1, usbprint::kRefused);
-        return done + reply.substr(0, LittleEndian(data.substr(3)));
+        if (!c.printer.Vendor(request, value, &reply)) return Send(c, usbprint::kRefused, tag);
+        return Send(c, usbprint::kDone, tag, reply.substr(0, usbprint::ReadLittleEndian32(data.substr(3))));
       }
       case usbprint::kGetState:
-        return done + StateToText(state);
+        return Send(c, usbprint::kDone, tag, StateToText(state_));
       case usbprint::kSetState: {
-        auto next = StateFromText(data, state);
-        if (!next) return std::string(1, usbprint::kRefused);
-        next->jobs = state.jobs;
-        next->jobsFolder = state.jobsFolder;
-        state = *next;
-        return done;
+        auto next = StateFromText(data, state_);
+        if (!next) return Send(c, usbprint::kRefused, tag);
+        next->jobs = state_.jobs;
+        next->jobsFolder = state_.jobsFolder;
+        state_ = *next;
+        return Send(c, usbprint::kDone, tag);
       }
       case usbprint::kJobStart:
-        job_.clear();
-        return done;
+        c.job.clear();
+        return Send(c, usbprint::kDone, tag);
       case usbprint::kJobData:
-        job_.append(data);
-        return done;
+        if (c.job.size() + data.size() > kMaxJob) return Send(c, usbprint::kRefused, tag);
+        c.job.append(data);
+        return Send(c, usbprint::kDone, tag);
       case usbprint::kJobEnd: {
-        const fs::path file = jobs_ / ("job" + std::to_string(state.jobs + 1) + ".prn");
+        const fs::path file = jobs_ / ("job" + std::to_string(state_.jobs + 1) + ".prn");
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << job_;
-        if (!out) return std::string(1, usbprint::kRefused);
-        ++state.jobs;
-        job_.clear();
-        return done;
+        out << c.job;
+        if (!out) return Send(c, usbprint::kRefused, tag);
+        ++state_.jobs;
+        c.job.clear();
+        return Send(c, usbprint::kDone, tag);
       }
       default:
-        return std::string(1, usbprint::kRefused);
+        return Send(c, usbprint::kRefused, tag);
+    }
+  }
+
+  // Answers the connection's waiting reads with the replies readable now.
+  void AnswerReads(Connection& c) {
+    while (!c.reads.empty()) {
+      const std::string reply = c.printer.Read(c.reads.front().max, clock::NowMs());
+      if (reply.empty()) return;
+      Send(c, usbprint::kDone, c.reads.front().tag, reply);
+      c.reads.pop_front();
     }
   }
 
  private:
-  tools::AclPrinter& printer_;
+  static void Send(const Connection& c, char status, std::uint32_t tag, std::string_view data = {}) {
+    std::string reply(1, status);
+    reply += usbprint::LittleEndian32(tag);
+    reply.append(data.substr(0, usbprint::kMaxData));
+    ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+  }
+
+  void Log(const Connection& c) {
+    std::ofstream(WriteLogFile(jobs_), std::ios::binary | std::ios::app) << WriteLogLine({c.number, c.write});
+  }
+
+  UsbPrinterState& state_;
   fs::path jobs_;
-  std::string job_;
 };
 
 int Listen(const fs::path& path) {
@@ -132,44 +196,57 @@ bool IsSameUser(int client) {
   return ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-void Serve(int listener, Server& server) {
-  std::vector<pollfd> fds = {{stopPipe[0], POLLIN, 0}, {listener, POLLIN, 0}};
+// Host milliseconds until the next reply that a waiting read can take, or -1.
+int PollTimeout(const std::vector<std::unique_ptr<Connection>>& connections) {
+  std::optional<std::uint64_t> next;
+  for (const auto& c : connections) {
+    const auto at = c->printer.NextReplyAt();
+    if (!c->reads.empty() && at) next = next ? std::min(*next, *at) : *at;
+  }
+  if (!next) return -1;
+  const std::uint64_t now = clock::NowMs();
+  if (*next <= now) return 0;
+  const auto host = std::chrono::ceil<std::chrono::milliseconds>(clock::ToHost(*next - now)).count();
+  return static_cast<int>(std::clamp<std::int64_t>(host, 1, 60 * 60 * 1000));
+}
+
+void Serve(int listener, Server& server, UsbPrinterState& state) {
+  std::vector<std::unique_ptr<Connection>> connections;
   std::string buffer(usbprint::kMaxPacket + 16, '\0');
+  int numbers = 0;
   for (;;) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    std::vector<pollfd> fds = {{stopPipe[0], POLLIN, 0}, {listener, POLLIN, 0}};
+    for (const auto& c : connections) fds.push_back({c->fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), PollTimeout(connections)) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[0].revents) return;
+    for (std::size_t i = connections.size(); i-- > 0;) {
+      if (!fds[i + 2].revents) continue;
+      const ssize_t got = ::recv(connections[i]->fd, buffer.data(), buffer.size(), 0);
+      if (got <= 0) {
+        ::close(connections[i]->fd);
+        connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      server.Handle(*connections[i], std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
     if (fds[1].revents & POLLIN) {
       const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client >= 0 && IsSameUser(client)) fds.push_back({client, POLLIN, 0});
+      if (client >= 0 && IsSameUser(client)) connections.push_back(std::make_unique<Connection>(client, ++numbers, state));
       else if (client >= 0) ::close(client);
     }
-    for (std::size_t i = 2; i < fds.size();) {
-      if (!fds[i].revents) {
-        ++i;
-        continue;
-      }
-      const ssize_t got = ::recv(fds[i].fd, buffer.data(), buffer.size(), 0);
-      if (got <= 0) {
-        ::close(fds[i].fd);
-        fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
-        continue;
-      }
-      const std::string reply = server.Handle(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-      ::send(fds[i].fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-      fds[i].revents = 0;
-      ++i;
-    }
+    for (auto& c : connections) server.AnswerReads(*c);
   }
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: korla-virtual-usb-printer --usb-id ID [--printer-id ID] [--port N] [--name TEXT] "
-               "[--settings \"key=value...\"] [--ready-fd FD]\n");
-  return 2;
+int Usage(std::FILE* to, int status) {
+  std::fprintf(to,
+               "usage: korla-virtual-usb-printer --usb-id ID [--printer-id ID] [--port N] [--name TEXT]\n"
+               "                                 [--settings \"key=value...\"] [--ready-fd FD]\n"
+               "Attaches one virtual USB printer to the machine named by KORLA_MACHINE until it is stopped.\n");
+  return status;
 }
 
 }  // namespace
@@ -178,30 +255,37 @@ int main(int argc, char** argv) {
   UsbPrinterSpec spec;
   std::string settings;
   int readyFd = -1;
+  bool haveUsbId = false;
   try {
-    for (int i = 1; i + 1 < argc; i += 2) {
-      const std::string option = argv[i], value = argv[i + 1];
-      if (option == "--usb-id") spec.usbInstanceId = text::Utf8ToUtf16(value);
-      else if (option == "--printer-id") spec.printerInstanceId = text::Utf8ToUtf16(value);
+    for (int i = 1; i < argc; i += 2) {
+      const std::string option = argv[i];
+      if (option == "--help" || option == "-h") return Usage(stdout, 0);
+      if (i + 1 == argc) return Usage(stderr, 2);
+      const std::string value = argv[i + 1];
+      if (option == "--usb-id") {
+        spec.usbInstanceId = text::Utf8ToUtf16(value);
+        haveUsbId = true;
+      } else if (option == "--printer-id") spec.printerInstanceId = text::Utf8ToUtf16(value);
       else if (option == "--port") spec.portNumber = static_cast<DWORD>(std::stoul(value));
       else if (option == "--name") spec.name = text::Utf8ToUtf16(value);
       else if (option == "--settings") settings = value;
       else if (option == "--ready-fd") readyFd = std::stoi(value);
-      else return Usage();
+      else return Usage(stderr, 2);
     }
   } catch (const std::exception&) {
-    return Usage();
+    return Usage(stderr, 2);
   }
-  if (argc % 2 == 0) return Usage();
+  if (!haveUsbId) return Usage(stderr, 2);
 
-  tools::AclPrinter printer;
-  if (auto state = StateFromText(settings)) printer.state() = *state;
-  else return Usage();
+  auto initial = StateFromText(settings);
+  if (!initial) return Usage(stderr, 2);
+  UsbPrinterState state = *initial;
   const fs::path socket = UsbPrinterSocket(spec.usbInstanceId);
   const fs::path jobs = fs::path(socket).replace_extension(".jobs");
   std::error_code ec;
   fs::create_directories(jobs, ec);
-  printer.state().jobsFolder = jobs.string();
+  fs::remove(WriteLogFile(jobs), ec);
+  state.jobsFolder = jobs.string();
 
   if (::pipe2(stopPipe, O_CLOEXEC) != 0) return 1;
   struct sigaction action{};
@@ -222,8 +306,8 @@ int main(int argc, char** argv) {
     [[maybe_unused]] ssize_t n = ::write(readyFd, &byte, 1);
     ::close(readyFd);
   }
-  Server server(printer, jobs);
-  Serve(listener, server);
+  Server server(state, jobs);
+  Serve(listener, server, state);
   UnplugUsbPrinter(spec);
   ::close(listener);
   fs::remove(socket, ec);
