@@ -14,6 +14,7 @@
 
 #include "driver/stream_format.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
 #include "tools/machine/install_printer.h"
 #include "tools/stream-reader/stream_reader.h"
@@ -206,6 +207,58 @@ TEST_F(PrintToolTest, AJobThatDidNotReachThePrinterIsAnError) {
   EXPECT_EQ(run.status, 1);
   for (const char* word : {"did not reach", "refused", "stays in the queue"})
     EXPECT_NE(run.err.find(word), std::string::npos) << word << " not in: " << run.err;
+
+  // The job waiting in the queue is named after its document.
+  HANDLE printer = nullptr;
+  std::u16string name = text::Utf8ToUtf16(kPrinter);
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  BYTE jobs[4096];
+  DWORD needed = 0, count = 0;
+  ASSERT_TRUE(EnumJobsW(printer, 0, 10, 1, jobs, sizeof jobs, &needed, &count));
+  ClosePrinter(printer);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const JOB_INFO_1W*>(jobs)->pDocument), u"two-pages.pdf");
+}
+
+// Mistakes a person makes on the command line are named with what is accepted;
+// nothing is printed.
+TEST_F(PrintToolTest, BadArgumentsAndDocumentsAreNamed) {
+  std::ofstream(machine_.root() / "notes.txt") << "not a picture\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> words;  // on the error stream
+  } cases[] = {
+      {{"--duplex", "sideways"}, 2, {"--duplex sideways", "none", "long", "short"}},
+      {{"--paper", "tabloid"}, 2, {"--paper tabloid", "letter", "a4", "executive"}},
+      {{"--source", "upper"}, 2, {"--source upper", "auto", "manual"}},
+      {{"--copies", "0"}, 2, {"--copies 0", "1 to 999"}},
+      {{"--scale"}, 2, {"--scale needs a value"}},
+      {{"--bogus"}, 2, {"--bogus", "--help"}},
+      {{"one.pdf", "two.pdf"}, 2, {"two.pdf", "one document"}},
+      {{(machine_.root() / "notes.txt").string()}, 1, {"notes.txt", "not a PDF, PNG or JPEG file"}},
+      {{(machine_.root() / "missing.pdf").string()}, 1, {"missing.pdf", "no such file"}},
+  };
+  for (const Case& c : cases) {
+    const auto run = Print(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    for (const std::string& word : c.words) EXPECT_NE(run.err.find(word), std::string::npos) << word << " not in: " << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(text::Utf8ToUtf16(kOutput))));
+}
+
+TEST_F(PrintToolTest, HelpSaysWhatEachOptionDoes) {
+  const auto run = RunTool({KORLA_BIN_DIR "/korla-print", "--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--printer", "--copies", "--collate", "--no-collate", "--duplex", "--landscape", "--paper", "--source",
+                             "--quality", "--scale", "--media", "--name", "--output"})
+    EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos) << option;
+}
+
+TEST_F(PrintToolTest, TheMainScriptRefusesAMissingDocument) {
+  const auto run = RunTool({"/bin/bash", KORLA_SOURCE_DIR "/scripts/main.sh", (machine_.root() / "missing.pdf").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("missing.pdf: no such readable file"), std::string::npos) << run.err;
 }
 
 }  // namespace
