@@ -8,8 +8,14 @@
 # check it and write its pages as PNG images into build/pages.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-document=$(realpath "${1:-test}" 2>/dev/null || echo test)
-[ -e "$document" ] || document=test
+document=test
+if [ $# -gt 0 ] && [ "$1" != test ]; then
+  if [ ! -f "$1" ] || [ ! -r "$1" ]; then
+    echo "main.sh: $1: no such readable file (give a PDF, PNG or JPEG file, or none for the test page)" >&2
+    exit 1
+  fi
+  document=$(realpath "$1")
+fi
 "$top/scripts/install-deps.sh"
 build="$top/build/release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

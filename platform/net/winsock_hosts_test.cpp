@@ -127,7 +127,7 @@ TEST_F(WinsockHostsTest, StreamSentToTheRawPortArrivesWholeAndGoesToTheReader) {
   for (int i = 0; i < 20000; ++i) stream += static_cast<char>(i * 7);
   const std::filesystem::path expected = machine_.root() / "expected.prn";
   std::ofstream(expected, std::ios::binary) << stream;
-  const pid_t port = hosts().Start("printer1", {KORLA_BIN_DIR "/korla-raw-port", "--out", jobs.string(), "--reader",
+  const pid_t port = hosts().Start("printer1", {KORLA_BIN_DIR "/korla-raw-port", "--out", jobs.string(), "--address", "::", "--reader",
                                                 "/usr/bin/cmp", expected.string()});
   ASSERT_GT(port, 0);
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <vector>
+
+#include "platform/kernel/text.h"
 
 namespace korla::print {
 
@@ -172,9 +177,13 @@ class PdfDocumentPages : public Document {
   explicit PdfDocumentPages(std::unique_ptr<PdfDocument> pdf) : pdf_(std::move(pdf)) {}
   int pages() const override { return pdf_->pages(); }
   bool DrawPage(HDC dc, int index, SIZE area, int dpi, std::string* error) override {
-    auto page = pdf_->Render(index, std::min(dpi, 600), error);
+    const int renderDpi = std::min(dpi, 600);
+    auto page = pdf_->Render(index, renderDpi, error);
     if (!page) return false;
-    if (DrawFitted(dc, *page, RECT{0, 0, area.cx, area.cy})) return true;
+    // The page in its own size at the DC's resolution (which carries the print scale).
+    const LONG width = std::min<LONG>(area.cx, static_cast<LONG>(std::lround(static_cast<double>(page->width) * dpi / renderDpi)));
+    const LONG height = std::min<LONG>(area.cy, static_cast<LONG>(std::lround(static_cast<double>(page->height) * dpi / renderDpi)));
+    if (DrawFitted(dc, *page, RECT{0, 0, width, height})) return true;
     *error = "page " + std::to_string(index + 1) + " could not be drawn";
     return false;
   }
@@ -188,5 +197,32 @@ class PdfDocumentPages : public Document {
 std::unique_ptr<Document> TestDocument() { return std::make_unique<TestPages>(); }
 std::unique_ptr<Document> ImageDocument(Image image) { return std::make_unique<ImagePage>(std::move(image)); }
 std::unique_ptr<Document> PdfPages(std::unique_ptr<PdfDocument> pdf) { return std::make_unique<PdfDocumentPages>(std::move(pdf)); }
+
+std::unique_ptr<Document> OpenDocument(const std::string& input, std::string* error) {
+  if (input == "test") return TestDocument();
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    *error = std::filesystem::exists(input) ? "cannot be read" : "no such file";
+    return nullptr;
+  }
+  char magic[4] = {};
+  in.read(magic, sizeof magic);
+  const std::string_view start(magic, static_cast<std::size_t>(in.gcount()));
+  if (start == "%PDF") {
+    auto pdf = PdfDocument::Open(input, error);
+    return pdf ? PdfPages(std::move(pdf)) : nullptr;
+  }
+  if (start == "\x89PNG" || start.starts_with("\xFF\xD8")) {
+    auto image = ReadImage(input, error);
+    return image ? ImageDocument(std::move(*image)) : nullptr;
+  }
+  *error = "not a PDF, PNG or JPEG file";
+  return nullptr;
+}
+
+std::u16string DocumentName(const std::string& input) {
+  if (input == "test") return u"Printer test page";
+  return text::Utf8ToUtf16(std::filesystem::path(input).filename().string());
+}
 
 }  // namespace korla::print

@@ -25,8 +25,14 @@ class Document {
 std::unique_ptr<Document> TestDocument();
 // One picture, fitted to the page.
 std::unique_ptr<Document> ImageDocument(Image image);
-// The pages of a PDF file, each rendered at the printer's resolution and fitted to the page.
+// The pages of a PDF file, each rendered at the printer's resolution in its own size (shrunk to
+// fit when larger than the printable area) from the area's top left corner.
 std::unique_ptr<Document> PdfPages(std::unique_ptr<PdfDocument> pdf);
+
+// "test" or a PDF, PNG or JPEG file (told by its first bytes); nullptr with the reason in *error.
+std::unique_ptr<Document> OpenDocument(const std::string& input, std::string* error);
+// The name of the document's job: the file's name, or the test page's title.
+std::u16string DocumentName(const std::string& input);
 
 // Draws an image as large as fits the box, keeping its proportions, centred.
 bool DrawFitted(HDC dc, const Image& image, const RECT& box);

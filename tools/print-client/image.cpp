@@ -88,7 +88,9 @@ bool DecodeJpeg(std::FILE* file, Image* image, std::string* error) {
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;  // grey and CMYK pictures come out as RGB too
-  jpeg_start_decompress(&info);
+  // The size is checked before decoding starts: a progressive picture's decoder
+  // allocates the whole picture's coefficients as it starts.
+  jpeg_calc_output_dimensions(&info);
   if (info.output_components != 3 || info.output_width > static_cast<JDIMENSION>(kMaxSide) ||
       info.output_height > static_cast<JDIMENSION>(kMaxSide) ||
       static_cast<int64_t>(info.output_width) * info.output_height > kMaxPixels) {
@@ -96,6 +98,7 @@ bool DecodeJpeg(std::FILE* file, Image* image, std::string* error) {
     *error = "unsupported or too large JPEG picture";
     return false;
   }
+  jpeg_start_decompress(&info);
   image->width = static_cast<LONG>(info.output_width);
   image->height = static_cast<LONG>(info.output_height);
   image->bgr.assign(static_cast<std::size_t>(image->stride()) * image->height, 0xFF);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +15,13 @@
 
 namespace korla::print {
 namespace {
+
+// The most memory this process has held so far.
+long PeakMemoryKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
 
 class PrintClientTest : public korla::testing::MachineTest {
  protected:
@@ -38,8 +46,8 @@ class PrintClientTest : public korla::testing::MachineTest {
     EXPECT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, pixels, 4, nullptr));
     return path;
   }
-  std::filesystem::path Jpeg() {
-    std::filesystem::path path = machine_.root() / "half.jpg";
+  std::filesystem::path Jpeg(bool progressive = false) {
+    std::filesystem::path path = machine_.root() / (progressive ? "half-progressive.jpg" : "half.jpg");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -52,6 +60,7 @@ class PrintClientTest : public korla::testing::MachineTest {
     info.in_color_space = JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     BYTE row[16];
     for (int x = 0; x < 16; ++x) row[x] = x < 8 ? 0 : 255;
@@ -82,7 +91,13 @@ TEST_F(PrintClientTest, PicturesDecodeToBgrRows) {
 }
 
 TEST_F(PrintClientTest, MalformedPicturesAreErrors) {
-  std::string png = Read(Png()), jpeg = Read(Jpeg());
+  std::string png = Read(Png()), jpeg = Read(Jpeg()), progressive = Read(Jpeg(true));
+  // A progressive JPEG whose frame header claims 65000 x 65000 pixels: its decoder would
+  // allocate the coefficients of the whole picture once decoding starts.
+  const std::size_t frame = progressive.find("\xFF\xC2");
+  ASSERT_NE(frame, std::string::npos);
+  std::string hugeJpeg = progressive;
+  hugeJpeg.replace(frame + 5, 4, std::string("\xFD\xE8\xFD\xE8", 4));
   // A PNG whose header claims 100000 x 100000 pixels, with its checksum put right.
   std::string huge = png;
   for (int i : {16, 20}) huge.replace(i, 4, std::string("\x00\x01\x86\xA0", 4));
@@ -100,11 +115,15 @@ TEST_F(PrintClientTest, MalformedPicturesAreErrors) {
       {"cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
       {"header.jpg", jpeg.substr(0, 20)},
       {"garbage.jpg", std::string("\xFF\xD8\xFF\xC0", 4) + std::string(64, '\x7F')},
+      {"huge.jpg", hugeJpeg},
   };
   for (const Case& c : cases) {
     std::string error;
+    const long before = PeakMemoryKb();
     EXPECT_FALSE(ReadImage(Write(c.name, c.bytes), &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
+    // Refused before anything of the claimed size was allocated.
+    EXPECT_LT(PeakMemoryKb() - before, 64 * 1024) << c.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/winspool.h"
+#include "tools/print-client/printer_settings.h"
 
 namespace korla::print {
 namespace {
@@ -20,42 +21,32 @@ std::u16string DefaultPrinter() {
   return name;
 }
 
-// The printer's DEVMODE with the choices merged in by its driver; a plain
-// DEVMODE of the choices when the driver has no document properties.
-std::vector<BYTE> ChosenDevmode(std::u16string printer, const PrintOptions& options) {
-  DEVMODEW choices{};
-  choices.dmSize = sizeof(DEVMODEW);
-  choices.dmSpecVersion = DM_SPECVERSION;
-  auto set = [&](auto& field, const auto& value, DWORD flag) {
-    if (!value) return;
-    field = static_cast<std::remove_reference_t<decltype(field)>>(*value);
-    choices.dmFields |= flag;
-  };
-  set(choices.dmCopies, options.copies, DM_COPIES);
-  if (options.collate) set(choices.dmCollate, std::optional<SHORT>(*options.collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE), DM_COLLATE);
-  set(choices.dmDuplex, options.duplex, DM_DUPLEX);
-  set(choices.dmOrientation, options.orientation, DM_ORIENTATION);
-  set(choices.dmPaperSize, options.paperSize, DM_PAPERSIZE);
-  set(choices.dmPrintQuality, options.quality, DM_PRINTQUALITY);
-  set(choices.dmDefaultSource, options.source, DM_DEFAULTSOURCE);
-  set(choices.dmScale, options.scale, DM_SCALE);
-  set(choices.dmMediaType, options.mediaType, DM_MEDIATYPE);
-  auto* plain = reinterpret_cast<const BYTE*>(&choices);
-
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(printer.data(), &handle, nullptr)) return std::vector<BYTE>(plain, plain + sizeof choices);
-  std::vector<BYTE> merged;
-  LONG size = DocumentPropertiesW(nullptr, handle, printer.data(), nullptr, nullptr, 0);
-  if (size >= static_cast<LONG>(sizeof(DEVMODEW))) {
-    std::vector<BYTE> buffer(static_cast<std::size_t>(size));
-    auto* out = reinterpret_cast<DEVMODEW*>(buffer.data());
-    if (DocumentPropertiesW(nullptr, handle, printer.data(), out, nullptr, DM_OUT_BUFFER) == IDOK &&
-        DocumentPropertiesW(nullptr, handle, printer.data(), out, &choices, DM_IN_BUFFER | DM_OUT_BUFFER) == IDOK)
-      merged = std::move(buffer);
+// An open printer handle for a scope.
+class OpenPrinter {
+ public:
+  explicit OpenPrinter(std::u16string name) { OpenPrinterW(name.data(), &handle_, nullptr); }
+  ~OpenPrinter() {
+    if (handle_) ClosePrinter(handle_);
   }
-  ClosePrinter(handle);
-  if (merged.empty()) merged.assign(plain, plain + sizeof choices);
-  return merged;
+  OpenPrinter(const OpenPrinter&) = delete;
+  OpenPrinter& operator=(const OpenPrinter&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// Why a finished job is still in the queue, or empty when it has left it (it reached the printer).
+std::string WhyJobWaits(HANDLE printer, DWORD job) {
+  DWORD needed = 0;
+  GetJobW(printer, job, 1, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<BYTE> buffer(needed);
+  if (!GetJobW(printer, job, 1, buffer.data(), needed, &needed)) return {};
+  const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+  if (info->pStatus && *info->pStatus) return text::Utf16ToUtf8(info->pStatus);
+  if (info->Status & JOB_STATUS_PAUSED) return "the job is paused";
+  return "the printer is paused or busy";
 }
 
 }  // namespace
@@ -63,12 +54,19 @@ std::vector<BYTE> ChosenDevmode(std::u16string printer, const PrintOptions& opti
 int PrintDocument(Document& document, const PrintOptions& options, std::ostream& progress, std::ostream& errors) {
   std::u16string printer = options.printer.empty() ? DefaultPrinter() : options.printer;
   if (printer.empty()) {
-    errors << "korla-print: no printer given and no default printer\n";
+    errors << "korla-print: no printer given and no default printer: name one with --printer (korla-machine printers lists them)\n";
     return 1;
   }
-  std::string printerName = text::Utf16ToUtf8(printer);
-  std::vector<BYTE> devmode = ChosenDevmode(printer, options);
-  HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  const std::string printerName = text::Utf16ToUtf8(printer);
+  OpenPrinter handle(printer);
+  if (!handle.get()) {
+    errors << "korla-print: cannot open printer \"" << printerName << "\" (error " << GetLastError() << ")\n";
+    return 1;
+  }
+  const PrinterSettings settings = ChooseSettings(handle.get(), printer, options);
+  for (const std::string& note : settings.notes) errors << "korla-print: " << note << "\n";
+  HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr,
+                     settings.devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(settings.devmode.data()));
   if (!dc) {
     errors << "korla-print: cannot open printer \"" << printerName << "\" (error " << GetLastError() << ")\n";
     return 1;
@@ -77,7 +75,8 @@ int PrintDocument(Document& document, const PrintOptions& options, std::ostream&
   int dpi = GetDeviceCaps(dc, LOGPIXELSY);
   DOCINFOW info{sizeof(DOCINFOW), options.documentName.c_str(), options.outputFile.empty() ? nullptr : options.outputFile.c_str(), nullptr, 0};
   int result = 0;
-  if (StartDocW(dc, &info) <= 0) {
+  const int job = StartDocW(dc, &info);
+  if (job <= 0) {
     errors << "korla-print: the printer refused the document (error " << GetLastError() << ")\n";
     result = 1;
   }
@@ -94,14 +93,21 @@ int PrintDocument(Document& document, const PrintOptions& options, std::ostream&
       result = 1;
       break;
     }
-    progress << "korla-print: page " << page + 1 << " of " << document.pages() << " sent to " << printerName << "\n" << std::flush;
+    progress << "korla-print: page " << page + 1 << " of " << document.pages() << " printed\n" << std::flush;
   }
   if (result == 0 && EndDoc(dc) <= 0) {
     errors << "korla-print: the document could not be finished\n";
     result = 1;
   }
   DeleteDC(dc);
-  return result;
+  if (result != 0) return result;
+  if (const std::string why = WhyJobWaits(handle.get(), static_cast<DWORD>(job)); !why.empty()) {
+    errors << "korla-print: the job did not reach " << printerName << ": " << why << " (it stays in the queue as job " << job << ")\n";
+    return 1;
+  }
+  progress << "korla-print: \"" << text::Utf16ToUtf8(options.documentName) << "\" sent to "
+           << (options.outputFile.empty() ? printerName : text::Utf16ToUtf8(options.outputFile)) << "\n";
+  return 0;
 }
 
 }  // namespace korla::print

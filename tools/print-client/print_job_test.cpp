@@ -13,13 +13,16 @@ using PrintJobTest = gdi::testing::TestPrinterTest;
 TEST_F(PrintJobTest, TheTestDocumentIsPrintedPageByPage) {
   PrintOptions options;
   options.printer = u"Test";
+  options.documentName = u"Pages";
   options.copies = 2;
   options.collate = true;
   options.duplex = DMDUP_VERTICAL;
   std::ostringstream progress, errors;
   auto document = TestDocument();
   EXPECT_EQ(PrintDocument(*document, options, progress, errors), 0) << errors.str();
-  EXPECT_EQ(progress.str(), "korla-print: page 1 of 2 sent to Test\nkorla-print: page 2 of 2 sent to Test\n");
+  EXPECT_EQ(progress.str(), "korla-print: page 1 of 2 printed\nkorla-print: page 2 of 2 printed\nkorla-print: \"Pages\" sent to Test\n");
+  // The test driver has no document properties to take the choices.
+  EXPECT_NE(errors.str().find("page options are left out"), std::string::npos) << errors.str();
   // The test driver writes a line a page (its page is too small for the document's margins to leave ink).
   EXPECT_EQ(Printed(), "page\npage\n");
 }
@@ -41,7 +44,7 @@ TEST_F(PrintJobTest, AFailingPageAbortsTheJob) {
   std::ostringstream progress, errors;
   Broken document;
   EXPECT_EQ(PrintDocument(document, options, progress, errors), 1);
-  EXPECT_EQ(progress.str(), "korla-print: page 1 of 2 sent to Test\n");
+  EXPECT_EQ(progress.str(), "korla-print: page 1 of 2 printed\n");
   EXPECT_EQ(errors.str(), "korla-print: page 2 is broken\n");
   EXPECT_EQ(Printed(), "");  // an aborted job never reaches the port
 }

@@ -1,65 +1,131 @@
-// korla-raw-port: the raw print port (9100) of a virtual network printer.
-//
-//   korla-raw-port --out DIR [--port N] [--reader PROGRAM [ARG...]]
+// korla-raw-port: the raw print port (9100) of a stand-in network printer.
 //
 // Takes one print stream per TCP connection, one after the other as a
-// printer does, over IPv4 and IPv6. Each stream is stored as DIR/job-N.prn
-// (N counting from 1; the file appears whole, once the sender has closed)
-// and, with --reader, handed to the stream reader: PROGRAM runs with ARGs and
-// the file's path (no shell). Writes "ready" once it listens and, per job,
-// "job PATH BYTES" and, after the reader, "reader PATH STATUS".
+// printer does. Each stream is stored as DIR/job-N.prn (N counting from 1; the
+// file appears whole, once the sender has closed) and, with --reader, handed
+// to the stream reader: PROGRAM runs with ARGs and the file's path (no shell).
+// A connection that sends nothing for the time-out (on the machine's clock), or
+// more than the size cap, is closed and its job dropped, so that no sender
+// holds the port for ever. Writes "listening on ADDRESS:PORT" and "ready" once
+// it listens and, per job, "job PATH BYTES" (or "dropped job N: REASON") and,
+// after the reader, "reader PATH STATUS".
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/kernel/clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: korla-raw-port --out DIR [--port N] [--reader PROGRAM [ARG...]]\n";
+constexpr char kUsage[] =
+    "usage: korla-raw-port --out DIR [--address ADDRESS] [--port N] [--timeout SECONDS] [--max-mib N]\n"
+    "                      [--reader PROGRAM [ARG...]]\n"
+    "The raw print port of a stand-in network printer: stores each stream received as DIR/job-N.prn.\n"
+    "  --out DIR          where the jobs are stored\n"
+    "  --address ADDRESS  the address to listen on (default 127.0.0.1; :: for every address)\n"
+    "  --port N           the TCP port (default 9100; 0 picks a free one, shown in the \"listening on\" line)\n"
+    "  --timeout SECONDS  a sender silent this long (machine time) is cut off, its job dropped (default 60)\n"
+    "  --max-mib N        a job larger than N MiB is cut off and dropped (default 256)\n"
+    "  --reader PROGRAM [ARG...]  runs PROGRAM with ARGs and each job's path (the rest of the line)\n";
+
+int Usage(const std::string& reason) {
+  if (!reason.empty()) std::cerr << "korla-raw-port: " << reason << "\n";
+  std::cerr << kUsage;
   return 2;
 }
 
-int Listen(std::uint16_t port) {
-  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int on = 1, off = 0;
-  sockaddr_in6 a{};
-  a.sin6_family = AF_INET6;
-  a.sin6_port = htons(port);
-  if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0)
+struct Settings {
+  fs::path out;
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 9100;
+  std::uint64_t timeoutMs = 60'000;
+  std::uint64_t maxBytes = std::uint64_t{256} << 20;
+  std::vector<std::string> reader;
+};
+
+std::optional<std::uint64_t> Number(const std::string& text, std::uint64_t low, std::uint64_t high) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// The listening socket on the address; -1 with the reason in *error.
+int Listen(const Settings& settings, std::string* error) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(settings.address.c_str(), std::to_string(settings.port).c_str(), &hints, &found) != 0 || !found) {
+    *error = settings.address + " is not an IPv4 or IPv6 address";
     return -1;
+  }
+  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1, off = 0;
+  bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0;
+  // "::" takes IPv4 connections as well.
+  if (ok && found->ai_family == AF_INET6) ok = ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) == 0;
+  ok = ok && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 16) == 0;
+  ::freeaddrinfo(found);
+  if (!ok) {
+    *error = "cannot listen on " + settings.address + " port " + std::to_string(settings.port) + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
   return fd;
 }
 
-// Copies a connection's stream into a file; the byte count, or -1.
-long long Store(int connection, const fs::path& file) {
+std::uint16_t BoundPort(int fd) {
+  sockaddr_storage a{};
+  socklen_t length = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  return ntohs(a.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&a)->sin6_port : reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+}
+
+// Copies a connection's stream into a file, within the time-out and the size cap;
+// empty when the stream came whole, else why it was cut off.
+std::string Store(int connection, const fs::path& file, const Settings& settings, std::uint64_t* total) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  char buffer[65536];
-  long long total = 0;
+  std::vector<char> buffer(65536);
+  const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(korla::clock::ToHost(settings.timeoutMs));
+  const int waitMs = static_cast<int>(std::clamp<std::int64_t>(timeout.count(), 1, 24 * 3600 * 1000));
+  *total = 0;
   for (;;) {
-    const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+    pollfd p{connection, POLLIN, 0};
+    const int ready = ::poll(&p, 1, waitMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return "nothing received for " + std::to_string(settings.timeoutMs / 1000) + " s";
+    if (ready < 0) return std::string("cannot wait for data: ") + std::strerror(errno);
+    const ssize_t n = ::recv(connection, buffer.data(), buffer.size(), 0);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      return std::string("receive failed: ") + std::strerror(errno);
     }
-    out.write(buffer, n);
-    total += n;
+    if (*total + static_cast<std::uint64_t>(n) > settings.maxBytes)
+      return "larger than " + std::to_string(settings.maxBytes >> 20) + " MiB";
+    out.write(buffer.data(), n);
+    *total += static_cast<std::uint64_t>(n);
   }
   out.close();
-  return out ? total : -1;
+  return out ? std::string() : "cannot write " + file.string();
 }
 
 int RunReader(std::vector<std::string> command, const fs::path& file) {
@@ -81,41 +147,57 @@ int RunReader(std::vector<std::string> command, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path out;
-  std::uint16_t port = 9100;
-  std::vector<std::string> reader;
+  Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
     if (option == "--reader") {
-      reader.assign(argv + i + 1, argv + argc);
+      settings.reader.assign(argv + i + 1, argv + argc);
+      if (settings.reader.empty() || settings.reader[0].empty()) return Usage("--reader needs a program");
       break;
     }
-    if (i + 1 >= argc) return Usage();
-    if (option == "--out") out = argv[++i];
-    else if (option == "--port") port = static_cast<std::uint16_t>(std::stoul(argv[++i]));
-    else return Usage();
+    if (i + 1 >= argc) return Usage(option.starts_with("--") ? option + " needs a value" : option + ": unknown argument");
+    const std::string value = argv[++i];
+    std::optional<std::uint64_t> number;
+    if (option == "--out") settings.out = value;
+    else if (option == "--address") settings.address = value;
+    else if (option == "--port" && (number = Number(value, 0, 65535))) settings.port = static_cast<std::uint16_t>(*number);
+    else if (option == "--timeout" && (number = Number(value, 1, 86400))) settings.timeoutMs = *number * 1000;
+    else if (option == "--max-mib" && (number = Number(value, 1, 65536))) settings.maxBytes = *number << 20;
+    else return Usage(option + " " + value + ": not a valid option and value");
   }
-  if (out.empty() || (!reader.empty() && reader[0].empty())) return Usage();
-  fs::create_directories(out);
-  const int listener = Listen(port);
+  if (settings.out.empty()) return Usage("--out DIR is needed");
+  std::error_code made;
+  fs::create_directories(settings.out, made);
+  std::string error;
+  const int listener = Listen(settings, &error);
   if (listener < 0) {
-    std::perror("korla-raw-port: cannot listen");
+    std::cerr << "korla-raw-port: " << error << "\n";
     return 1;
   }
-  std::cout << "ready" << std::endl;
-  for (int job = 1;; ++job) {
+  const bool v6 = settings.address.find(':') != std::string::npos;
+  std::cout << "listening on " << (v6 ? "[" + settings.address + "]" : settings.address) << ":" << BoundPort(listener) << "\n"
+            << "ready" << std::endl;
+  for (int job = 0;;) {
     const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) {
-      --job;
-      continue;
-    }
-    const fs::path file = out / ("job-" + std::to_string(job) + ".prn");
-    const fs::path partial = out / ("job-" + std::to_string(job) + ".part");
-    const long long bytes = Store(connection, partial);
+    if (connection < 0) continue;
+    ++job;
+    const fs::path file = settings.out / ("job-" + std::to_string(job) + ".prn");
+    const fs::path partial = settings.out / ("job-" + std::to_string(job) + ".part");
+    std::uint64_t bytes = 0;
+    const std::string cut = Store(connection, partial, settings, &bytes);
     ::close(connection);
     std::error_code ec;
+    if (!cut.empty()) {
+      fs::remove(partial, ec);
+      std::cout << "dropped job " << job << ": " << cut << std::endl;
+      continue;
+    }
     fs::rename(partial, file, ec);
     std::cout << "job " << file.string() << " " << bytes << std::endl;
-    if (!reader.empty()) std::cout << "reader " << file.string() << " " << RunReader(reader, file) << std::endl;
+    if (!settings.reader.empty()) std::cout << "reader " << file.string() << " " << RunReader(settings.reader, file) << std::endl;
   }
 }

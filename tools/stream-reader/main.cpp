@@ -1,6 +1,6 @@
 // korla-stream-reader: checks a printer stream record by record, decodes its
-// pages and prints a summary.
-//   korla-stream-reader [--png FOLDER] STREAM
+// pages and prints what the printer would print.
+//   korla-stream-reader [--items] [--png FOLDER] STREAM
 // With --png each page is written as FOLDER/<stream name>-page-N.png (the
 // option may also follow the stream, as the raw port passes the stream last). Exit code 0 for a
 // sound stream, 1 for a deviation (printed with its byte offset), 2 for a
@@ -14,25 +14,39 @@
 #include <vector>
 
 #include "tools/stream-reader/page_png.h"
+#include "tools/stream-reader/page_summary.h"
 #include "tools/stream-reader/stream_reader.h"
 
 namespace sr = korla::stream_reader;
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: korla-stream-reader [--png FOLDER] STREAM\n";
+constexpr char kUsage[] =
+    "usage: korla-stream-reader [--items] [--png FOLDER] STREAM\n"
+    "Checks a printer stream of the KORLA printers record by record, decodes its pages with JBIG-KIT\n"
+    "and tells each page's paper, print mode, copies and source. Exit status 0 for a sound stream,\n"
+    "1 for a fault (told with its byte offset), 2 for a usage or file error.\n"
+    "  --items        also list each page's items as they are in the stream\n"
+    "  --png FOLDER   write each page as FOLDER/<stream name>-page-N.png\n"
+    "  --help         this text\n";
+
+// No stream of a real job comes near this; a larger file is refused before it is read.
+constexpr std::uintmax_t kMaxStreamBytes = std::uintmax_t{1} << 30;
+
+int Usage(const std::string& reason) {
+  std::cerr << "korla-stream-reader: " << reason << "\n" << kUsage;
   return 2;
 }
 
-void PrintSummary(const sr::StreamContents& contents) {
+void PrintSummary(const sr::StreamContents& contents, bool items) {
   std::cout << "job headers: " << contents.jobHeaders << ", duplex pauses: " << contents.duplexPauses << "\n";
   for (std::size_t i = 0; i < contents.pages.size(); ++i) {
     const sr::StreamPage& page = contents.pages[i];
-    std::cout << "page " << i + 1 << " at offset " << page.offset << ": " << page.dotsAcross << " x " << page.lines
-              << " dots, JBIG " << page.jbigBytes << " bytes in " << page.dataRecords << " records, "
-              << page.items.size() << " items\n";
-    for (const sr::PageItem& item : page.items) std::cout << "  " << sr::ItemName(item.id) << " " << item.value << "\n";
+    std::cout << "page " << i + 1 << ": " << sr::DescribePage(page) << "\n"
+              << "  " << page.dotsAcross << " x " << page.lines << " dots, JBIG " << page.jbigBytes << " bytes in "
+              << page.dataRecords << " records, at offset " << page.offset << "\n";
+    if (items)
+      for (const sr::PageItem& item : page.items) std::cout << "  " << sr::ItemName(item.id) << " " << item.value << "\n";
   }
   std::cout << "pages: " << contents.pages.size() << "\n";
 }
@@ -41,29 +55,42 @@ void PrintSummary(const sr::StreamContents& contents) {
 
 int main(int argc, char** argv) {
   std::filesystem::path streamPath, pngFolder;
+  bool items = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--png") && i + 1 < argc) pngFolder = argv[++i];
-    else if (streamPath.empty()) streamPath = argv[i];
-    else return Usage();
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--items") items = true;
+    else if (arg == "--png" && i + 1 < argc) pngFolder = argv[++i];
+    else if (arg.starts_with("-")) return Usage(arg + ": unknown option or missing value");
+    else if (streamPath.empty()) streamPath = arg;
+    else return Usage(arg + ": only one stream is read at a time");
   }
-  if (streamPath.empty()) return Usage();
+  if (streamPath.empty()) return Usage("no stream given");
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(streamPath, error);
   std::ifstream file(streamPath, std::ios::binary);
-  if (!file) {
+  if (error || !file) {
     std::cerr << streamPath.string() << ": cannot be opened\n";
     return 2;
+  }
+  if (size > kMaxStreamBytes) {
+    std::cerr << streamPath.string() << ": " << size << " bytes, more than any printer stream (at most " << kMaxStreamBytes << ")\n";
+    return 1;
   }
   const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   sr::StreamContents contents;
   try {
     contents = sr::ReadStream(stream);
-  } catch (const sr::StreamError& error) {
-    std::cerr << streamPath.string() << ": at offset " << error.offset() << ": " << error.what() << "\n";
+  } catch (const sr::StreamError& fault) {
+    std::cerr << streamPath.string() << ": at offset " << fault.offset() << ": " << fault.what() << "\n";
     return 1;
   }
-  PrintSummary(contents);
+  PrintSummary(contents, items);
   if (!pngFolder.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(pngFolder, ignored);
+    std::filesystem::create_directories(pngFolder, error);
     for (std::size_t i = 0; i < contents.pages.size(); ++i) {
       const auto path = pngFolder / (streamPath.stem().string() + "-page-" + std::to_string(i + 1) + ".png");
       if (!sr::WritePagePng(path, contents.pages[i])) {

@@ -7,6 +7,7 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 
 #include "driver/stream_format.h"
@@ -73,6 +74,12 @@ constexpr std::array<std::uint16_t, 13> kPageItemOrder = {
 constexpr std::array<std::uint16_t, 3> kCustomPaperItems = {ITEM_CUSTOM_WIDTH, ITEM_CUSTOM_LENGTH,
                                                             ITEM_CUSTOM_RESERVED};
 constexpr std::uint32_t kPageItems = kPageItemOrder.size() + 1;
+
+// The largest paper the printer takes is 216 x 356 mm (the bound of custom
+// sizes); at 600 dots per inch, raised to whole 32-dot words, its sides bound
+// the pixels of every page, fed either way, in either print mode.
+constexpr std::uint32_t kMaxShortSide = 5120;  // 216 mm: 5102 pixels
+constexpr std::uint32_t kMaxLongSide = 8416;   // 356 mm: 8409 pixels
 constexpr std::uint32_t kCustomPageItems = kPageItems + kCustomPaperItems.size();
 
 std::string Hex(std::uint32_t value) {
@@ -145,11 +152,16 @@ class Reader {
     return Left() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), stream_.begin() + pos_);
   }
 
-  void ExpectBytes(std::string_view bytes, const std::string& what) {
+  // The offset of the first byte that differs from `bytes`, or none.
+  std::optional<std::uint64_t> Mismatch(std::string_view bytes) const {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (pos_ + i >= stream_.size() || stream_[pos_ + i] != static_cast<std::uint8_t>(bytes[i]))
-        Fail(pos_ + i, "expected " + what);
+      if (pos_ + i >= stream_.size() || stream_[pos_ + i] != static_cast<std::uint8_t>(bytes[i])) return pos_ + i;
     }
+    return std::nullopt;
+  }
+
+  void ExpectBytes(std::string_view bytes, const std::string& what) {
+    if (const auto at = Mismatch(bytes)) Fail(*at, "expected " + what);
     pos_ += bytes.size();
   }
 
@@ -219,6 +231,9 @@ class Reader {
   }
 
   void ReadJobHeader() {
+    if (contents_.jobHeaders == 0)
+      if (const auto at = Mismatch(kUniversalExit))
+        Fail(*at, "not a printer stream: it does not begin with the printer's universal exit (ESC %-12345X)");
     ExpectBytes(kUniversalExit, "the universal exit");
     ExpectBytes(kSignature, "\"JZJZ\"");
     const Record parameters = ReadRecord({REC_PARAMETER_BLOCK});
@@ -279,6 +294,11 @@ class Reader {
     check(ITEM_RES_Y, value(ITEM_RES_Y) == 600, "must be 600");
     check(ITEM_FLAG_22, value(ITEM_FLAG_22) == 1, "must be 1");
     check(ITEM_PIXELS_ACROSS, value(ITEM_PIXELS_ACROSS) > 0, "must not be 0");
+    const std::uint32_t across = value(ITEM_PIXELS_ACROSS), lines = value(ITEM_LINES);
+    const std::string largest = "the largest paper (216 x 356 mm) has " + std::to_string(kMaxShortSide) + " x " +
+                                std::to_string(kMaxLongSide) + " pixels";
+    check(ITEM_PIXELS_ACROSS, across <= kMaxLongSide, largest);
+    check(ITEM_LINES, lines <= kMaxLongSide && std::min(across, lines) <= kMaxShortSide, largest);
     check(ITEM_PIXELS_DOWN, value(ITEM_PIXELS_DOWN) == value(ITEM_LINES), "must equal the lines");
     check(ITEM_DOT_FACTOR, factor == 1 || factor == 2, "must be 1 or 2");
     if (custom) {

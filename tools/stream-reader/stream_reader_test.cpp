@@ -243,3 +243,60 @@ TEST(StreamReaderTest, RejectsEachDeviationAtItsOffset) {
 
 }  // namespace
 }  // namespace korla::stream_reader
+
+namespace korla::stream_reader {
+namespace {
+
+// A page declaring a size (its items and both JBIG headers agreeing) is read
+// only up to the largest paper's pixels, 5120 x 8416, fed either way and in
+// either mode; beyond it the reader refuses the size at its item instead of
+// having the decoder allocate it.
+TEST(StreamReaderTest, PagesLargerThanTheLargestPaperAreRefusedAtTheirSize) {
+  const Bytes stream = WriteJob({{Page(64, 32, false), Bytes(64 / 8 * 32, 0)}});
+  constexpr std::size_t kDotsAcross = kFirstItem + 4 * 12 + 8, kLines = kFirstItem + 5 * 12 + 8,
+                        kPixelsAcross = kFirstItem + 10 * 12 + 8, kPixelsDown = kFirstItem + 11 * 12 + 8,
+                        kFactor = kFirstItem + 12 * 12 + 8;
+  struct Case {
+    std::uint32_t across, lines, factor;
+    std::size_t refusedAt;  // 0: the size is taken (the image then ends early)
+  };
+  const Case cases[] = {
+      {5120, 8416, 1, 0},          {5120, 8416, 2, 0},           {8416, 5120, 2, 0},
+      {5120, 8417, 1, kLines},     {8448, 100, 1, kPixelsAcross}, {6000, 6000, 2, kLines},
+      {0xFFFFFF, 0xFFFFFF, 2, kPixelsAcross}, {0x80000000, 1, 2, kPixelsAcross},
+  };
+  for (const Case& c : cases) {
+    Bytes s = stream;
+    const std::uint32_t dots = c.across * c.factor;
+    PutBigEndian32(&s[kDotsAcross], dots);
+    PutBigEndian32(&s[kLines], c.lines);
+    PutBigEndian32(&s[kPixelsAcross], c.across);
+    PutBigEndian32(&s[kPixelsDown], c.lines);
+    PutBigEndian32(&s[kFactor], c.factor);
+    const auto header = MakeJbigHeader(dots, c.lines);
+    std::copy(header.begin(), header.end(), s.begin() + kJbigHeaderRecord + 16);
+    std::copy(header.begin(), header.end(), s.begin() + kData);
+    const std::string name = std::to_string(c.across) + " x " + std::to_string(c.lines) + " x " + std::to_string(c.factor);
+    try {
+      ReadStream(s);
+      ADD_FAILURE() << name << ": accepted";
+    } catch (const StreamError& error) {
+      if (c.refusedAt) EXPECT_EQ(error.offset(), c.refusedAt) << name << ": " << error.what();
+      else EXPECT_GT(error.offset(), kJbigHeaderRecord) << name << ": " << error.what();
+    }
+  }
+}
+
+TEST(StreamReaderTest, AFileThatIsNoPrinterStreamIsToldSo) {
+  for (const std::string text : {"%PDF-1.4\n", "", "\x1b%-12"}) {
+    try {
+      ReadStream(Bytes(text.begin(), text.end()));
+      ADD_FAILURE() << text << ": accepted";
+    } catch (const StreamError& error) {
+      EXPECT_NE(std::string(error.what()).find("not a printer stream"), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korla::stream_reader

@@ -1,0 +1,265 @@
+// korla-print run as a person runs it, on a machine with the printer and its
+// driver installed through the spooler: each option must reach the printer
+// stream, read back with the stream reader.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "driver/stream_format.h"
+#include "platform/kernel/text.h"
+#include "platform/spooler/winspool.h"
+#include "platform/testing/temp_machine.h"
+#include "tools/machine/install_printer.h"
+#include "tools/stream-reader/stream_reader.h"
+#include "tools/testing/tool_process.h"
+
+namespace korla::print {
+namespace {
+
+using namespace korla::render;
+using korla::testing::RunTool;
+using stream_reader::StreamContents;
+using stream_reader::StreamPage;
+
+constexpr char kPrinter[] = "KORLA QX-T7730N Series 0000";
+constexpr char kOutput[] = "C:\\job.prn";
+
+// A PDF of two pages of 3 x 2 inches (small, so that it renders quickly): page 1
+// has a black half-inch square at its top left, page 2 two of them side by side.
+constexpr char kTwoPages[] =
+    "%PDF-1.4\n"
+    "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
+    "2 0 obj <</Type/Pages/Kids[3 0 R 5 0 R]/Count 2>> endobj\n"
+    "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 216 144]/Contents 4 0 R>> endobj\n"
+    "4 0 obj <</Length 26>> stream\n0 0 0 rg 0 108 36 36 re f\nendstream endobj\n"
+    "5 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 216 144]/Contents 6 0 R>> endobj\n"
+    "6 0 obj <</Length 42>> stream\n0 0 0 rg 0 108 36 36 re 72 108 36 36 re f\nendstream endobj\n"
+    "trailer <</Root 1 0 R>>\n%%EOF\n";
+
+// Where a page's black dots lie, in dots of 600 dpi.
+struct Ink {
+  std::uint32_t left = UINT32_MAX, top = UINT32_MAX, right = 0, bottom = 0;
+  std::uint32_t width() const { return right > left ? right - left : 0; }
+  std::uint32_t height() const { return bottom > top ? bottom - top : 0; }
+};
+
+Ink InkOf(const StreamPage& page) {
+  Ink ink;
+  const std::uint32_t rowBytes = (page.dotsAcross + 7) / 8, factor = std::max(page.Item(ITEM_DOT_FACTOR), 1u);
+  for (std::uint32_t y = 0; y < page.lines; ++y)
+    for (std::uint32_t x = 0; x < rowBytes; ++x) {
+      const std::uint8_t bits = page.bits[static_cast<std::size_t>(y) * rowBytes + x];
+      if (!bits) continue;
+      ink.left = std::min(ink.left, (x * 8 + static_cast<std::uint32_t>(__builtin_clz(bits) - 24)) / factor);
+      ink.right = std::max(ink.right, (x * 8 + 8 - static_cast<std::uint32_t>(__builtin_ctz(bits))) / factor);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = y + 1;
+    }
+  return ink;
+}
+
+// Which page of kTwoPages a printed page is, whatever its scale and orientation:
+// the ink of page 2 is three times as long as it is wide.
+std::vector<int> PageOrder(const StreamContents& contents) {
+  std::vector<int> order;
+  for (const StreamPage& page : contents.pages) {
+    const Ink ink = InkOf(page);
+    order.push_back(std::max(ink.width(), ink.height()) > 2 * std::min(ink.width(), ink.height()) ? 2 : 1);
+  }
+  return order;
+}
+
+class PrintToolTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override { std::ofstream(machine_.root() / "two-pages.pdf", std::ios::binary) << kTwoPages; }
+
+  // The driver and the printer, on a raw TCP/IP port of this machine's loopback.
+  void Install(std::uint16_t port) {
+    ASSERT_NO_THROW(tools::InstallPrinter({text::Utf8ToUtf16(kPrinter), u"127.0.0.1", port, KORLA_BIN_DIR}));
+  }
+
+  std::string Document() const { return (machine_.root() / "two-pages.pdf").string(); }
+
+  korla::testing::ToolResult Print(std::vector<std::string> args) {
+    args.insert(args.begin(), {KORLA_BIN_DIR "/korla-print", "--printer", kPrinter});
+    return RunTool(args);
+  }
+
+  // The stream written to kOutput.
+  StreamContents Output() {
+    std::ifstream in(machine_.Host(text::Utf8ToUtf16(kOutput)), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return stream_reader::ReadStream(bytes);
+  }
+};
+
+TEST_F(PrintToolTest, EachOptionReachesThePrinterStream) {
+  Install(9);
+  struct Case {
+    std::vector<std::string> options;
+    std::uint32_t paper = 1, source = 0, dotFactor = 1, copies = 1, media = 1;
+    std::vector<int> order = {1, 2};
+    int duplexPauses = 0;
+    bool turned = false;     // the square no longer at the sheet's top left
+    std::uint32_t square = 300;  // the square's side in dots of 600 dpi
+  };
+  const Case cases[] = {
+      {.options = {}},
+      {.options = {"--quality", "1200"}, .dotFactor = 2},
+      {.options = {"--landscape"}, .turned = true},
+      {.options = {"--copies", "3", "--collate"}, .order = {1, 2, 1, 2, 1, 2}},
+      {.options = {"--copies", "3", "--no-collate"}, .copies = 3},
+      {.options = {"--duplex", "long"}, .duplexPauses = 1},
+      {.options = {"--scale", "50"}, .square = 150},
+      {.options = {"--paper", "a5"}, .paper = 11},
+      {.options = {"--paper", "legal", "--source", "manual"}, .paper = 5, .source = 1},
+      {.options = {"--media", "3"}, .media = 3},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const auto& o : c.options) name += o + " ";
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--output", kOutput, Document()});
+    const auto run = Print(args);
+    ASSERT_EQ(run.status, 0) << name << run.err;
+    EXPECT_EQ(run.err, "") << name;
+    const StreamContents contents = Output();
+    EXPECT_EQ(PageOrder(contents), c.order) << name;
+    EXPECT_EQ(contents.duplexPauses, c.duplexPauses) << name;
+    ASSERT_FALSE(contents.pages.empty()) << name;
+    const StreamPage& page = contents.pages[0];
+    EXPECT_EQ(page.Item(ITEM_PAPER_CODE), c.paper) << name;
+    EXPECT_EQ(page.Item(ITEM_SOURCE), c.source) << name;
+    EXPECT_EQ(page.Item(ITEM_DOT_FACTOR), c.dotFactor) << name;
+    EXPECT_EQ(page.Item(ITEM_COPIES), c.copies) << name;
+    EXPECT_EQ(page.Item(ITEM_MEDIA_TYPE), c.media) << name;
+    const Ink ink = InkOf(page);
+    EXPECT_EQ(ink.top > page.lines / 2 || ink.left > page.dotsAcross / 2, c.turned) << name;
+    EXPECT_NEAR(ink.width(), c.square, 4) << name;
+    EXPECT_NEAR(ink.height(), c.square, 4) << name;
+  }
+}
+
+TEST_F(PrintToolTest, ChoicesThePrinterRefusesAreToldWithWhatIsPrinted) {
+  Install(9);
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> words;  // in the note on the error stream
+    std::uint16_t item;
+    std::uint32_t printed;
+  };
+  const Case cases[] = {
+      {{"--quality", "300"}, {"--quality 300", "600"}, ITEM_DOT_FACTOR, 1},
+      {{"--paper", "8"}, {"--paper 8", "no such paper", "Letter"}, ITEM_PAPER_CODE, 1},
+      {{"--source", "1"}, {"--source 1", "no such source", "Automatic"}, ITEM_SOURCE, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--output", kOutput, Document()});
+    const auto run = Print(args);
+    EXPECT_EQ(run.status, 0) << c.options[0] << run.err;
+    for (const std::string& word : c.words) EXPECT_NE(run.err.find(word), std::string::npos) << word << " not in: " << run.err;
+    const StreamContents contents = Output();
+    ASSERT_EQ(contents.pages.size(), 2u) << c.options[0];
+    EXPECT_EQ(contents.pages[0].Item(c.item), c.printed) << c.options[0];
+  }
+}
+
+TEST_F(PrintToolTest, AJobThroughTheRawPortArrivesWithItsOptions) {
+  const std::filesystem::path jobs = machine_.root() / "jobs";
+  korla::testing::RunningTool port({KORLA_BIN_DIR "/korla-raw-port", "--out", jobs.string(), "--port", "0"});
+  const std::string listening = port.ReadLineStartingWith("listening on 127.0.0.1:");
+  ASSERT_FALSE(listening.empty());
+  Install(static_cast<std::uint16_t>(std::stoi(listening.substr(listening.rfind(':') + 1))));
+
+  const auto run = Print({"--copies", "2", "--no-collate", "--paper", "a4", Document()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("two-pages.pdf\" sent to " + std::string(kPrinter)), std::string::npos) << run.out;
+  const std::string job = port.ReadLineStartingWith("job ");
+  ASSERT_EQ(job.rfind("job " + (jobs / "job-1.prn").string(), 0), 0u) << job;
+  std::ifstream in(jobs / "job-1.prn", std::ios::binary);
+  const StreamContents contents = stream_reader::ReadStream(std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}});
+  EXPECT_EQ(PageOrder(contents), (std::vector<int>{1, 2}));
+  EXPECT_EQ(contents.pages[0].Item(ITEM_COPIES), 2u);
+  EXPECT_EQ(contents.pages[0].Item(ITEM_PAPER_CODE), 9u);
+}
+
+TEST_F(PrintToolTest, AJobThatDidNotReachThePrinterIsAnError) {
+  // A bound port that does not listen refuses connections.
+  const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  Install(ntohs(address.sin_port));
+
+  const auto run = Print({Document()});
+  ::close(closed);
+  EXPECT_EQ(run.status, 1);
+  for (const char* word : {"did not reach", "refused", "stays in the queue"})
+    EXPECT_NE(run.err.find(word), std::string::npos) << word << " not in: " << run.err;
+
+  // The job waiting in the queue is named after its document.
+  HANDLE printer = nullptr;
+  std::u16string name = text::Utf8ToUtf16(kPrinter);
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  BYTE jobs[4096];
+  DWORD needed = 0, count = 0;
+  ASSERT_TRUE(EnumJobsW(printer, 0, 10, 1, jobs, sizeof jobs, &needed, &count));
+  ClosePrinter(printer);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const JOB_INFO_1W*>(jobs)->pDocument), u"two-pages.pdf");
+}
+
+// Mistakes a person makes on the command line are named with what is accepted;
+// nothing is printed.
+TEST_F(PrintToolTest, BadArgumentsAndDocumentsAreNamed) {
+  std::ofstream(machine_.root() / "notes.txt") << "not a picture\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> words;  // on the error stream
+  } cases[] = {
+      {{"--duplex", "sideways"}, 2, {"--duplex sideways", "none", "long", "short"}},
+      {{"--paper", "tabloid"}, 2, {"--paper tabloid", "letter", "a4", "executive"}},
+      {{"--source", "upper"}, 2, {"--source upper", "auto", "manual"}},
+      {{"--copies", "0"}, 2, {"--copies 0", "1 to 999"}},
+      {{"--scale"}, 2, {"--scale needs a value"}},
+      {{"--bogus"}, 2, {"--bogus", "--help"}},
+      {{"one.pdf", "two.pdf"}, 2, {"two.pdf", "one document"}},
+      {{(machine_.root() / "notes.txt").string()}, 1, {"notes.txt", "not a PDF, PNG or JPEG file"}},
+      {{(machine_.root() / "missing.pdf").string()}, 1, {"missing.pdf", "no such file"}},
+  };
+  for (const Case& c : cases) {
+    const auto run = Print(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    for (const std::string& word : c.words) EXPECT_NE(run.err.find(word), std::string::npos) << word << " not in: " << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(text::Utf8ToUtf16(kOutput))));
+}
+
+TEST_F(PrintToolTest, HelpSaysWhatEachOptionDoes) {
+  const auto run = RunTool({KORLA_BIN_DIR "/korla-print", "--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--printer", "--copies", "--collate", "--no-collate", "--duplex", "--landscape", "--paper", "--source",
+                             "--quality", "--scale", "--media", "--name", "--output"})
+    EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos) << option;
+}
+
+TEST_F(PrintToolTest, TheMainScriptRefusesAMissingDocument) {
+  const auto run = RunTool({"/bin/bash", KORLA_SOURCE_DIR "/scripts/main.sh", (machine_.root() / "missing.pdf").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("missing.pdf: no such readable file"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace korla::print

@@ -1,0 +1,135 @@
+// korla-raw-port as a process on real sockets: where it listens, and that no
+// sender holds the port for ever, neither by silence nor by endless data.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/testing/temp_machine.h"
+#include "tools/testing/tool_process.h"
+
+namespace {
+
+using korla::testing::RunningTool;
+
+constexpr char kRawPort[] = KORLA_BIN_DIR "/korla-raw-port";
+
+// A connected TCP socket to address:port, or -1.
+int Connect(const std::string& address, std::uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) return -1;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// Sends the bytes (as many as the peer takes) and closes.
+void SendAndClose(int fd, const std::string& bytes) {
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+// An IPv4 address of this host other than loopback, if it has one.
+std::optional<std::string> OtherAddress() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<std::string> found;
+  for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP)) continue;
+    char text[INET_ADDRSTRLEN];
+    ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+    found = text;
+  }
+  ::freeifaddrs(list);
+  return found;
+}
+
+class RawPortTest : public ::testing::Test {
+ protected:
+  // The machine's clock runs a hundred times fast: the 60-second time-out takes 0.6 s.
+  RawPortTest() : machine_(Facts()) {}
+  static korla::machine::Facts Facts() {
+    korla::machine::Facts facts;
+    facts.timeScale = 0.01;
+    return facts;
+  }
+
+  // Starts the port on a free TCP port of loopback; the port number.
+  std::uint16_t Start(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), {kRawPort, "--out", jobs_.string(), "--port", "0"});
+    port_.emplace(options);
+    const std::string line = port_->ReadLineStartingWith("listening on ");
+    EXPECT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+    EXPECT_EQ(port_->ReadLine(), "ready");
+    return line.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+  }
+
+  std::string NextJob() { return port_->ReadLineStartingWith(""); }
+
+  korla::testing::TempMachine machine_;
+  std::filesystem::path jobs_ = machine_.root() / "jobs";
+  std::optional<RunningTool> port_;
+};
+
+TEST_F(RawPortTest, ListensOnLoopbackUnlessAnAddressIsGiven) {
+  const std::uint16_t port = Start();
+  ASSERT_NE(port, 0);
+  if (const auto other = OtherAddress()) {
+    EXPECT_EQ(Connect(*other, port), -1) << "reached through " << *other;
+  }
+  SendAndClose(Connect("127.0.0.1", port), "stream");
+  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-1.prn").string() + " 6");
+}
+
+TEST_F(RawPortTest, ASilentSenderIsCutOffAndTheNextJobIsTaken) {
+  const std::uint16_t port = Start();
+  const int silent = Connect("127.0.0.1", port);
+  ASSERT_GE(silent, 0);
+  ASSERT_EQ(::send(silent, "\x1b%-12345X", 9, MSG_NOSIGNAL), 9);
+  SendAndClose(Connect("127.0.0.1", port), "second job");
+  const std::string dropped = NextJob();
+  EXPECT_EQ(dropped.rfind("dropped job 1: nothing received for 60 s", 0), 0u) << dropped;
+  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-2.prn").string() + " 10");
+  EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.part"));
+  ::close(silent);
+}
+
+TEST_F(RawPortTest, AJobBeyondTheSizeCapIsDroppedAndTheNextIsTaken) {
+  const std::uint16_t port = Start({"--max-mib", "1", "--timeout", "3600"});
+  SendAndClose(Connect("127.0.0.1", port), std::string((std::size_t{1} << 20) + 1, 'x'));
+  SendAndClose(Connect("127.0.0.1", port), std::string(std::size_t{1} << 20, 'y'));
+  const std::string dropped = NextJob();
+  EXPECT_EQ(dropped.rfind("dropped job 1: larger than 1 MiB", 0), 0u) << dropped;
+  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-2.prn").string() + " " + std::to_string(1 << 20));
+  EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.part"));
+  EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.prn"));
+}
+
+TEST_F(RawPortTest, HelpAndBadArgumentsSayWhatIsAccepted) {
+  const auto help = korla::testing::RunTool({kRawPort, "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"--address", "127.0.0.1", "--timeout", "--max-mib"}) EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  const auto bad = korla::testing::RunTool({kRawPort, "--out", jobs_.string(), "--port", "70000"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--port 70000"), std::string::npos) << bad.err;
+  const auto address = korla::testing::RunTool({kRawPort, "--out", jobs_.string(), "--address", "printer!"});
+  EXPECT_EQ(address.status, 1);
+  EXPECT_NE(address.err.find("printer!"), std::string::npos) << address.err;
+}
+
+}  // namespace
