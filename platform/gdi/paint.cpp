@@ -117,6 +117,23 @@ DWORD ColorConverter::operator()(DWORD raw) const {
   return it->second;
 }
 
+void ColorConverter::ConvertRow(LONG y, LONG x0, LONG n, DWORD* out) const {
+  bool direct = source_.bpp() > 8;
+  if (direct && !identity_ && !toMonochrome_ && target_.bpp() <= 8 && greyRampTarget_) {
+    // Colours to greys straight from the row's bytes: blue, green, red.
+    LONG bytes = source_.bpp() / 8;
+    for (const BYTE* p = source_.Row(y) + x0 * bytes; n > 0; --n, p += bytes) *out++ = (p[0] + p[1] + p[2] + 1u) / 3;
+    return;
+  }
+  source_.ReadRow(y, x0, n, out);
+  if (identity_ || (direct && !toMonochrome_ && target_.bpp() > 8)) return;
+  if (!direct && !toMonochrome_) {
+    for (LONG i = 0; i < n; ++i) out[i] = out[i] < table_.size() ? table_[out[i]] : 0;
+    return;
+  }
+  for (LONG i = 0; i < n; ++i) out[i] = (*this)(out[i]);
+}
+
 void PaintSpan(Surface& surface, const Region& visible, LONG y, LONG x0, LONG x1, const Ink& ink, int rop2) {
   if (ink.empty()) return;
   BYTE rop = Rop2AsRop3(rop2);
