@@ -16,6 +16,13 @@ constexpr BYTE kHatches[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
+// Colours to the nearest greys of a grey ramp (the mean, rounded), straight
+// from a row's bytes: blue, green, red, then what the format has more.
+template <int kBytes>
+void GreysOf(const BYTE* p, LONG n, DWORD* out) {
+  for (; n > 0; --n, p += kBytes) *out++ = (p[0] + p[1] + p[2] + 1u) / 3;
+}
+
 }  // namespace
 
 const BYTE* HatchRows(ULONG_PTR style) { return kHatches[style < 6 ? style : 0]; }
@@ -120,9 +127,8 @@ DWORD ColorConverter::operator()(DWORD raw) const {
 void ColorConverter::ConvertRow(LONG y, LONG x0, LONG n, DWORD* out) const {
   bool direct = source_.bpp() > 8;
   if (direct && !identity_ && !toMonochrome_ && target_.bpp() <= 8 && greyRampTarget_) {
-    // Colours to greys straight from the row's bytes: blue, green, red.
-    LONG bytes = source_.bpp() / 8;
-    for (const BYTE* p = source_.Row(y) + x0 * bytes; n > 0; --n, p += bytes) *out++ = (p[0] + p[1] + p[2] + 1u) / 3;
+    if (source_.bpp() == 24) GreysOf<3>(source_.Row(y) + x0 * 3, n, out);
+    else GreysOf<4>(source_.Row(y) + x0 * 4, n, out);
     return;
   }
   source_.ReadRow(y, x0, n, out);

@@ -1,5 +1,7 @@
 #include "platform/gdi/surface.h"
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,18 @@ BYTE* Allocate(std::size_t size, bool zeroed) {
   void* bits = zeroed ? std::calloc(size, 1) : std::malloc(size);
   if (!bits) throw std::bad_alloc();
   return static_cast<BYTE*>(bits);
+}
+
+// The low bytes of n raw values, sixteen at a time.
+void WriteBytes(const DWORD* raw, LONG n, BYTE* out) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  auto load = [&](LONG i) { return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)), low); };
+  LONG i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i words0 = _mm_packs_epi32(load(i), load(i + 4)), words1 = _mm_packs_epi32(load(i + 8), load(i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words0, words1));
+  }
+  for (; i < n; ++i) out[i] = static_cast<BYTE>(raw[i]);
 }
 
 }  // namespace
@@ -139,9 +153,7 @@ void Surface::ReadRow(LONG y, LONG x0, LONG n, DWORD* raw) const {
 void Surface::WriteRow(LONG y, LONG x0, LONG n, const DWORD* raw) {
   BYTE* row = Row(y);
   switch (bpp_) {
-    case 8:
-      for (LONG i = 0; i < n; ++i) row[x0 + i] = static_cast<BYTE>(raw[i]);
-      break;
+    case 8: WriteBytes(raw, n, row + x0); break;
     case 24:
       for (BYTE* p = row + x0 * 3; n > 0; --n, p += 3, ++raw) {
         p[0] = static_cast<BYTE>(*raw);
