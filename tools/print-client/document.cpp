@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace korla::print {
@@ -172,7 +174,7 @@ class PdfDocumentPages : public Document {
   explicit PdfDocumentPages(std::unique_ptr<PdfDocument> pdf) : pdf_(std::move(pdf)) {}
   int pages() const override { return pdf_->pages(); }
   bool DrawPage(HDC dc, int index, SIZE area, int dpi, std::string* error) override {
-    auto page = pdf_->Render(index, std::min(dpi, 600), error);
+    auto page = Rendered(index, std::min(dpi, 600), error);
     if (!page) return false;
     if (DrawFitted(dc, *page, RECT{0, 0, area.cx, area.cy})) return true;
     *error = "page " + std::to_string(index + 1) + " could not be drawn";
@@ -180,7 +182,37 @@ class PdfDocumentPages : public Document {
   }
 
  private:
+  struct Rendering {
+    std::optional<Image> page;
+    std::string error;
+  };
+
+  // Page `index`, and the next page rendered on a worker thread meanwhile,
+  // while this one goes through GDI and the driver. Only one thread renders at a time.
+  std::optional<Image> Rendered(int index, int dpi, std::string* error) {
+    Rendering now;
+    if (ahead_.valid() && aheadIndex_ == index && aheadDpi_ == dpi) {
+      now = ahead_.get();
+    } else {
+      if (ahead_.valid()) ahead_.wait();
+      now.page = pdf_->Render(index, dpi, &now.error);
+    }
+    if (index + 1 < pdf_->pages()) {
+      aheadIndex_ = index + 1;
+      aheadDpi_ = dpi;
+      ahead_ = std::async(std::launch::async, [this, index, dpi] {
+        Rendering next;
+        next.page = pdf_->Render(index + 1, dpi, &next.error);
+        return next;
+      });
+    }
+    if (!now.page) *error = now.error;
+    return std::move(now.page);
+  }
+
   std::unique_ptr<PdfDocument> pdf_;
+  std::future<Rendering> ahead_;  // ends (waiting for the worker) before pdf_
+  int aheadIndex_ = -1, aheadDpi_ = 0;
 };
 
 }  // namespace
