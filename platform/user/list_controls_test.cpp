@@ -73,6 +73,43 @@ TEST_F(ListControlsTest, ItemsAreSortedFoundAndChosen) {
   EXPECT_EQ(chosenData, u'e');
 }
 
+TEST_F(ListControlsTest, AListBoxAnswersClicksAndDoubleClicksOnItsItems) {
+  notifications.clear();
+  std::thread person([] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Lists");
+    ASSERT_NE(dialog, nullptr);
+    auto list = automation::ReadControl(dialog, 3002);
+    ASSERT_TRUE(list);
+    auto height = static_cast<LONG>(SendMessageW(list->handle, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(height, 0);
+    auto item = [&](int index) { return POINT{list->rect.left + 10, list->rect.top + index * height + height / 2}; };
+    struct Step {
+      int item;  // 2: below the items
+      bool twice;
+      int selection;
+      std::vector<int> heard;
+    } steps[] = {
+        {1, false, 1, {LBN_SELCHANGE}},
+        {1, false, 1, {LBN_SELCHANGE}},  // told at every click, also of the item already chosen
+        {0, true, 0, {LBN_SELCHANGE, LBN_DBLCLK}},
+        {2, false, 0, {}},
+        {2, true, 0, {}},
+    };
+    for (const Step& s : steps) {
+      notifications.clear();
+      EXPECT_TRUE(s.twice ? automation::DoubleClickAt(dialog, item(s.item)) : automation::ClickAt(dialog, item(s.item)));
+      std::vector<int> heard;
+      for (int n : notifications) heard.push_back(n - 30020);
+      EXPECT_EQ(heard, s.heard) << s.item << " " << s.twice;
+      EXPECT_EQ(automation::ReadControl(dialog, 3002)->selection, s.selection);
+    }
+    EXPECT_TRUE(automation::ReadControl(dialog, 3002)->focused);
+    EXPECT_TRUE(automation::Click(dialog, IDOK));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(103), nullptr, ListsProc, 0), IDOK);
+  person.join();
+}
+
 TEST_F(ListControlsTest, AnOwnerDrawnListBoxWithoutStringsSelectsByData) {
   // Its items are the program's records: the data, not text, is what it searches by.
   const char16_t* records[] = {u"Letter", u"A4", u"Legal"};
