@@ -13,6 +13,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
+#include "platform/user/mouse.h"
 #include "platform/user/picture_test_support.h"
 #include "platform/user/user_test_support.h"
 
@@ -310,6 +311,44 @@ TEST_F(DialogTest, ItemHelpers) {
   EXPECT_EQ(text[0], u'\0');
   EXPECT_EQ(SendDlgItemMessageW(dialog, 4242, BM_GETCHECK, 0, 0), 0);
   DestroyWindow(dialog);
+}
+
+std::vector<HELPINFO> helpAsked;
+INT_PTR CALLBACK HelpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HELP) {
+    helpAsked.push_back(*reinterpret_cast<const HELPINFO*>(lParam));
+    return TRUE;
+  }
+  return InnerProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, F1AsksTheDialogForHelpAboutTheFocusedControl) {
+  helpAsked.clear();
+  std::vector<POINT> pointer;
+  Person([&pointer] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Test Settings");
+    ASSERT_NE(dialog, nullptr);
+    for (int id : {1001, 1004}) {
+      ASSERT_TRUE(automation::Click(dialog, id));
+      EXPECT_TRUE(automation::PressKey(dialog, VK_F1));
+      GetCursorPos(&pointer.emplace_back());
+    }
+    EXPECT_TRUE(automation::PressKey(dialog, 'A'));  // other keys ask for nothing
+    EXPECT_TRUE(automation::Click(dialog, IDOK));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, HelpProc, 0), IDOK);
+  WaitForPerson();
+  ASSERT_EQ(helpAsked.size(), 2u);
+  ASSERT_EQ(pointer.size(), 2u);
+  for (std::size_t i = 0; i < helpAsked.size(); ++i) {
+    const HELPINFO& help = helpAsked[i];
+    EXPECT_EQ(help.cbSize, sizeof(HELPINFO));
+    EXPECT_EQ(help.iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(help.iCtrlId, i == 0 ? 1001 : 1004);
+    EXPECT_NE(help.hItemHandle, nullptr);
+    EXPECT_EQ(help.MousePos.x, pointer[i].x) << "where the pointer is";
+    EXPECT_EQ(help.MousePos.y, pointer[i].y);
+  }
 }
 
 // A dialog class of the program's own: its procedure sees every message of
