@@ -72,7 +72,9 @@ Control Describe(HWND window, HWND handle) {
   control.style = static_cast<DWORD>(GetWindowLongW(handle, GWL_STYLE));
   control.visible = IsWindowVisible(handle);
   control.enabled = IsWindowEnabled(handle);
-  control.focused = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr)) == handle;
+  HWND focus = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr));
+  // A drop-down combo box has the focus while its field does.
+  control.focused = focus == handle || (focus && text::EqualsNoCase(control.className, u"ComboBox") && GetParent(focus) == handle);
   control.horizontalScroll = GetScrollPos(handle, SB_HORZ);
   control.verticalScroll = GetScrollPos(handle, SB_VERT);
   if (text::EqualsNoCase(control.className, u"Button")) control.check = static_cast<UINT>(SendMessageW(handle, BM_GETCHECK, 0, 0));
