@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/kernel/text.h"
+#include "platform/shell/notify_icon.h"
 #include "platform/user/automation.h"
 #include "platform/user/controls.h"
 #include "platform/user/scroll_bar.h"
@@ -167,6 +168,14 @@ std::optional<bool> ChooseRows(HWND window, const Args& w) {
 std::optional<bool> Close(HWND window, const Args& w) {
   return w.empty() ? std::optional(automation::ClickCloseBox(window)) : std::nullopt;
 }
+std::optional<bool> Tray(HWND window, const Args& w) {
+  static const std::map<std::string, shell::TrayClick> kClicks{
+      {"left", shell::TrayClick::kLeft}, {"right", shell::TrayClick::kRight}, {"double", shell::TrayClick::kDouble}};
+  auto id = w.size() == 2 ? Int(w[0]) : std::nullopt;
+  auto click = w.size() == 2 ? kClicks.find(w[1]) : kClicks.end();
+  if (!id || click == kClicks.end()) return std::nullopt;
+  return shell::ClickTrayIcon(window, static_cast<UINT>(*id), click->second);
+}
 std::optional<bool> Answer(HWND window, const Args& w) {
   auto button = w.size() == 1 ? Int(w[0]) : std::nullopt;
   return button ? std::optional(automation::AnswerMessageBox(window, *button)) : std::nullopt;
@@ -176,7 +185,7 @@ const std::map<std::string, Verb> kVerbs{
     {"click", Click}, {"click-at", ClickAt}, {"double-click-at", DoubleClickAt}, {"drag", Drag},
     {"check", Check}, {"set-text", SetText}, {"choose", Choose},                 {"choose-rows", ChooseRows},
     {"type", Type},   {"key", Key},          {"scroll", Scroll},                 {"menu", Menu},
-    {"close", Close}, {"answer", Answer}};
+    {"close", Close}, {"tray", Tray},        {"answer", Answer}};
 
 }  // namespace
 
@@ -231,6 +240,13 @@ int ShowSystemMenu(const Args& args, std::ostream& out) {
     out << "0x" << std::hex << entry.id << std::dec << "  \"" << Utf8(entry.text) << "\"" << (entry.enabled ? "" : "  grayed")
         << (entry.isDefault ? "  default" : "") << "\n";
   }
+  return 0;
+}
+
+int ShowTray(const Args& args, std::ostream& out) {
+  if (args.size() != 1) return 2;
+  for (const auto& icon : shell::TrayIcons())
+    Handle(out, icon.window) << "  id " << icon.id << "  \"" << Utf8(icon.tip) << "\"" << (icon.hidden ? "  hidden" : "") << "\n";
   return 0;
 }
 

@@ -107,6 +107,9 @@ TEST_F(WindowCommandTest, APersonReadsTheWindowMenuAndClosesTheDialogByItsCloseB
   EXPECT_EQ(Command(Act, {"act", window, "choose-rows", "1502"}).result, 2);
   EXPECT_EQ(Command(Act, {"act", window, "close", "now"}).result, 2);
   EXPECT_EQ(Command(ShowSystemMenu, {"sysmenu", "0x4242"}).result, 1);
+  EXPECT_EQ(Command(ShowTray, {"tray"}).out, "") << "the gallery shows no icon in the tray";
+  EXPECT_EQ(Command(Act, {"act", window, "tray", "1", "left"}).result, 1);
+  EXPECT_EQ(Command(Act, {"act", window, "tray", "1", "middle"}).result, 2);
   EXPECT_EQ(Command(Act, {"act", window, "close"}).result, 0);
   EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDCANCEL) << "closing a dialog cancels it";
 }
