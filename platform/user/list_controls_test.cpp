@@ -46,11 +46,22 @@ INT_PTR CALLBACK ListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 class ListControlsTest : public korla::testing::MachineTest {};
 
+// Runs dialog `id` while a person acts on it, once it shows, from another
+// thread; the dialog's result.
+INT_PTR RunWithPerson(int id, const char16_t* title, DLGPROC procedure, const std::function<void(HWND dialog)>& steps) {
+  std::thread person([&] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, title);
+    ASSERT_NE(dialog, nullptr);
+    steps(dialog);
+  });
+  INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(id), nullptr, procedure, 0);
+  person.join();
+  return result;
+}
+
 TEST_F(ListControlsTest, ItemsAreSortedFoundAndChosen) {
   notifications.clear();
-  std::thread person([] {
-    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Lists");
-    ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(RunWithPerson(103, u"Lists", ListsProc, [](HWND dialog) {
     auto combo = automation::ReadControl(dialog, 3001);
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->items, (std::vector<std::u16string>{u"A4", u"Legal", u"Letter"}));
@@ -67,9 +78,7 @@ TEST_F(ListControlsTest, ItemsAreSortedFoundAndChosen) {
     EXPECT_TRUE(automation::ChooseItem(dialog, 3002, u"Two"));
     EXPECT_EQ(automation::ReadControl(dialog, 3002)->selection, 1);
     EXPECT_TRUE(automation::Click(dialog, IDOK));
-  });
-  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(103), nullptr, ListsProc, 0), IDOK);
-  person.join();
+  }), IDOK);
   EXPECT_EQ(notifications, (std::vector<int>{30010 + CBN_DROPDOWN, 30010 + CBN_SELCHANGE, 30010 + CBN_SELENDOK,
                                              30010 + CBN_CLOSEUP, 30020 + LBN_SELCHANGE}));
   EXPECT_EQ(chosenData, u'e');
@@ -77,9 +86,7 @@ TEST_F(ListControlsTest, ItemsAreSortedFoundAndChosen) {
 
 TEST_F(ListControlsTest, AListBoxAnswersClicksAndDoubleClicksOnItsItems) {
   notifications.clear();
-  std::thread person([] {
-    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Lists");
-    ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(RunWithPerson(103, u"Lists", ListsProc, [](HWND dialog) {
     auto list = automation::ReadControl(dialog, 3002);
     ASSERT_TRUE(list);
     auto height = static_cast<LONG>(SendMessageW(list->handle, LB_GETITEMHEIGHT, 0, 0));
@@ -107,9 +114,7 @@ TEST_F(ListControlsTest, AListBoxAnswersClicksAndDoubleClicksOnItsItems) {
     }
     EXPECT_TRUE(automation::ReadControl(dialog, 3002)->focused);
     EXPECT_TRUE(automation::Click(dialog, IDOK));
-  });
-  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(103), nullptr, ListsProc, 0), IDOK);
-  person.join();
+  }), IDOK);
 }
 
 std::vector<WORD> dropDownHeard;
@@ -134,9 +139,7 @@ std::pair<int, int> EditSelection(HWND combo) {
 
 TEST_F(ListControlsTest, ADropDownsFieldIsAnEditThePersonTypesIn) {
   dropDownHeard.clear();
-  std::thread person([] {
-    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Drop-down");
-    ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(RunWithPerson(108, u"Drop-down", DropDownProc, [](HWND dialog) {
     auto read = automation::ReadControl(dialog, 3101);
     HWND combo = read->handle;
     EXPECT_TRUE(read->focused) << "its field has the focus";
@@ -183,9 +186,7 @@ TEST_F(ListControlsTest, ADropDownsFieldIsAnEditThePersonTypesIn) {
     EXPECT_TRUE(automation::ReadControl(dialog, IDOK)->focused) << "the next control after the combo box";
     EXPECT_EQ(dropDownHeard, (std::vector<WORD>{CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}));
     EXPECT_TRUE(automation::Click(dialog, IDOK));
-  });
-  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(108), nullptr, DropDownProc, 0), IDOK);
-  person.join();
+  }), IDOK);
   HWND list = CreateWindowExW(0, u"ComboBox", u"", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(SendMessageW(list, CB_SETEDITSEL, 0, MAKELONG(0, 1)), CB_ERR) << "a drop-down list has no field to select in";
   EXPECT_EQ(SendMessageW(list, CB_GETEDITSEL, 0, 0), CB_ERR);
