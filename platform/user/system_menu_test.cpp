@@ -121,6 +121,11 @@ TEST_F(SystemMenuTest, ThePersonClosesTheWindowByItsCloseBoxUnlessCloseIsGrayed)
   } hits[] = {{{10 + 286, 20 + 13}, HTCLOSE}, {{10 + 277, 20 + 13}, HTCAPTION}, {{10 + 293, 20 + 19}, HTCLOSE},
               {{10 + 294, 20 + 13}, HTCAPTION}};
   for (const Hit& h : hits) EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELONG(h.at.x, h.at.y)), h.code) << h.at.x;
+  // A mirrored window shows its close box at the left end of its caption.
+  HWND mirrored = CreateWindowExW(WS_EX_LAYOUTRTL, RecorderClass(), u"Mirrored", WS_OVERLAPPEDWINDOW, 10, 300, 300, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+  EXPECT_EQ(SendMessageW(mirrored, WM_NCHITTEST, 0, MAKELONG(10 + 13, 300 + 13)), HTCLOSE);
+  EXPECT_EQ(SendMessageW(mirrored, WM_NCHITTEST, 0, MAKELONG(10 + 286, 300 + 13)), HTCAPTION);
 
   auto picture = [&] {
     auto path = machine_.root() / "close.png";
