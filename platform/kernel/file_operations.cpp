@@ -13,6 +13,7 @@
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/process_table.h"
 #include "platform/kernel/share_modes.h"
 #include "platform/kernel/text.h"
 
@@ -29,6 +30,17 @@ bool StatExisting(const fs::path& host, struct stat* st) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether a running process of the machine was started from this file.
+bool IsRunningProgram(const struct stat& file) {
+  for (const DWORD pid : process_table::RunningIds()) {
+    const auto record = process_table::Find(pid);
+    const auto image = record ? korla::machine::MapPath(record->image) : std::nullopt;
+    struct stat st;
+    if (image && ::stat(image->c_str(), &st) == 0 && SameFile(st, file)) return true;
+  }
+  return false;
+}
 
 // Maps the two paths of a copy or move and finds the source; false with the last error set.
 bool MapSourceAndTarget(LPCWSTR source, LPCWSTR target, fs::path* from, fs::path* to, struct stat* sourceStat) {
@@ -101,7 +113,7 @@ WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) {
   auto host = Map(name);
   struct stat st;
   if (!host || !StatExisting(*host, &st)) return FALSE;
-  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st) || IsRunningProgram(st)) return Fail(ERROR_ACCESS_DENIED);
   if (RefusedByAnOpen(*host, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(host->c_str()) != 0) return FailFromErrno(*host);
   return TRUE;
