@@ -62,6 +62,8 @@ Facts ReadFacts(const fs::path& file) {
     else if (key == "build_number") f.buildNumber = static_cast<DWORD>(ParseNumber(value, f.buildNumber));
     else if (key == "product_type") f.productType = static_cast<BYTE>(ParseNumber(value, f.productType));
     else if (key == "service_pack_major") f.servicePackMajor = static_cast<WORD>(ParseNumber(value, f.servicePackMajor));
+    else if (key == "extended_version_info") f.extendedVersionInfo = ParseNumber(value, f.extendedVersionInfo) != 0;
+    else if (key == "server_r2") f.serverR2 = ParseNumber(value, f.serverR2) != 0;
     else if (key == "x64") f.is64Bit = ParseNumber(value, f.is64Bit) != 0;
     else if (key == "user_name") f.userName = text::Utf8ToUtf16(value);
     else if (key == "administrator") f.administrator = ParseNumber(value, f.administrator) != 0;
@@ -215,6 +217,8 @@ void WriteFacts(const fs::path& root, const Facts& f) {
       << "build_number = " << f.buildNumber << "\n"
       << "product_type = " << int(f.productType) << "\n"
       << "service_pack_major = " << f.servicePackMajor << "\n"
+      << "extended_version_info = " << int(f.extendedVersionInfo) << "\n"
+      << "server_r2 = " << int(f.serverR2) << "\n"
       << "x64 = " << int(f.is64Bit) << "\n"
       << "user_name = " << text::Utf16ToUtf8(f.userName) << "\n"
       << "administrator = " << int(f.administrator) << "\n"

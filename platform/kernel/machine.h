@@ -22,6 +22,10 @@ struct Facts {
   DWORD buildNumber = 19045;
   BYTE productType = 1;  // VER_NT_WORKSTATION
   WORD servicePackMajor = 0;
+  // false: GetVersionExW knows only the basic record, as systems before
+  // Windows NT 4.0 SP6 (the extended one fails with ERROR_INSUFFICIENT_BUFFER).
+  bool extendedVersionInfo = true;
+  bool serverR2 = false;  // Windows Server 2003 R2: SM_SERVERR2 gives the build number
   bool is64Bit = true;
   std::u16string userName = u"User";
   bool administrator = true;
