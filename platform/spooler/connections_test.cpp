@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/kernel/machine.h"
@@ -22,20 +23,12 @@ class Connections : public SpoolerTest {
   void SetUp() override {
     SpoolerTest::SetUp();
     if (HasFatalFailure()) return;
-    AddShared(u"Office", u"OfficeShare", PRINTER_ATTRIBUTE_SHARED);
-    AddShared(u"Private", u"", 0);
-  }
-  void AddShared(std::u16string name, std::u16string share, DWORD attributes) {
-    std::u16string port = u"LPT1:", driver = kDriver;
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pShareName = share.data();
-    info.pPortName = port.data();
-    info.pDriverName = driver.data();
-    info.Attributes = attributes;
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(printer, nullptr) << GetLastError();
-    ClosePrinter(printer);
+    for (const auto& [name, share, attributes] : {std::tuple{u"Office", u"OfficeShare", DWORD{PRINTER_ATTRIBUTE_SHARED}},
+                                                   std::tuple{u"Private", u"", DWORD{0}}}) {
+      HANDLE printer = AddPrinter(name, u"LPT1:", kDriver, attributes, share);
+      ASSERT_NE(printer, nullptr) << GetLastError();
+      ClosePrinter(printer);
+    }
   }
   // The printers an enumeration lists at level 4: name, server and attributes.
   static std::vector<std::string> Enumerate(DWORD flags) {
@@ -162,17 +155,8 @@ TEST_F(Connections, ADriverAddedBelowLevelSixTakesItsVersionFromItsDriverFile) {
       {u"Plain 3", u"TestDR.dll", 3, 0, 0},  // no resources at all
   };
   for (const auto& c : cases) {
-    std::u16string name = c.driver, environment = u"Windows x64", driverPath = dir + u"\\" + c.file,
-                   uiPath = dir + u"\\TestUI.dll";
-    DRIVER_INFO_6W info{};
-    info.cVersion = 3;
-    info.pName = name.data();
-    info.pEnvironment = environment.data();
-    info.pDriverPath = driverPath.data();
-    info.pDataFile = uiPath.data();
-    info.pConfigFile = uiPath.data();
-    info.dwlDriverVersion = c.given;
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, c.level, reinterpret_cast<LPBYTE>(&info))) << Utf16ToUtf8(name);
+    const std::u16string name = c.driver;
+    ASSERT_TRUE(AddDriver(c.level, name, dir + u"\\" + c.file, dir + u"\\TestUI.dll", c.given)) << Utf16ToUtf8(name);
     HANDLE printer = AddPrinter(name + u" printer", u"LPT1:", name);
     ASSERT_NE(printer, nullptr);
     DWORD needed = 0;
