@@ -32,6 +32,8 @@
 #include "platform/kernel/debug.h"
 #include "platform/shell/known_folders.h"
 #include "platform/shell/admin.h"
+#include "platform/shell/item_id_lists.h"
+#include "platform/shell/path_functions.h"
 #include "platform/net/winsnmp.h"
 #include "platform/spooler/winspool.h"
 #include "platform/spooler/port_records.h"

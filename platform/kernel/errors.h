@@ -1,6 +1,8 @@
 // Win32 error codes, the thread's last error and HRESULTs.
 #pragma once
 
+#include <cstdarg>
+
 #include "platform/kernel/types.h"
 
 #define ERROR_SUCCESS 0L
@@ -64,6 +66,7 @@
 #define ERROR_NOT_OWNER 288L
 #define ERROR_TOO_MANY_POSTS 298L
 #define ERROR_PARTIAL_COPY 299L
+#define ERROR_MR_MID_NOT_FOUND 317L
 #define ERROR_INVALID_ADDRESS 487L
 #define ERROR_ARITHMETIC_OVERFLOW 534L
 #define ERROR_PIPE_CONNECTED 535L
@@ -157,3 +160,15 @@
 
 WINAPI_EXPORT DWORD WINAPI GetLastError();
 WINAPI_EXPORT void WINAPI SetLastError(DWORD error);
+
+// FormatMessageW: the system's texts of error codes (FORMAT_MESSAGE_FROM_SYSTEM).
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
+
+WINAPI_EXPORT DWORD WINAPI FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                                          DWORD size, va_list* arguments);

@@ -11,13 +11,13 @@ namespace fs = std::filesystem;
 
 namespace korla::kernel::files {
 
-std::optional<fs::path> Map(LPCWSTR path) {
+std::optional<fs::path> Map(LPCWSTR path, machine::FinalLink finalLink) {
   if (!path) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return std::nullopt;
   }
   DWORD error = ERROR_PATH_NOT_FOUND;
-  auto host = machine::MapPath(text::View(path), &error);
+  auto host = machine::MapPath(text::View(path), &error, finalLink);
   if (!host) SetLastError(error);
   return host;
 }
@@ -40,6 +40,15 @@ bool IsReadOnlyFile(const fs::path& host) {
 DWORD AttributesOf(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
   return IsReadOnly(st) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool IsFolderLink(const fs::path& link) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(link, ec)) && machine::LeadsInsideDrives(link) && fs::is_directory(link, ec);
+}
+
+DWORD LinkAttributes(const fs::path& link) {
+  return FILE_ATTRIBUTE_REPARSE_POINT | (IsFolderLink(link) ? FILE_ATTRIBUTE_DIRECTORY : 0);
 }
 
 namespace {

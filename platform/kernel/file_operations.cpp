@@ -13,12 +13,14 @@
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/narrow.h"
+#include "platform/kernel/process_table.h"
 #include "platform/kernel/share_modes.h"
 #include "platform/kernel/text.h"
 
 namespace fs = std::filesystem;
 using namespace korla::kernel;
 using namespace korla::kernel::files;
+using korla::machine::FinalLink;
 
 namespace {
 
@@ -28,39 +30,59 @@ bool StatExisting(const fs::path& host, struct stat* st) {
   return FailFromErrno(host);
 }
 
+// The same for a path whose last component may be a link, which is not followed.
+bool LstatExisting(const fs::path& host, struct stat* st) {
+  if (::lstat(host.c_str(), st) == 0) return true;
+  return FailFromErrno(host);
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Maps the two paths of a copy or move and finds the source; false with the last error set.
-bool MapSourceAndTarget(LPCWSTR source, LPCWSTR target, fs::path* from, fs::path* to, struct stat* sourceStat) {
-  auto mappedFrom = Map(source);
+// Whether a running process of the machine was started from this file.
+bool IsRunningProgram(const struct stat& file) {
+  for (const DWORD pid : process_table::RunningIds()) {
+    const auto record = process_table::Find(pid);
+    const auto image = record ? korla::machine::MapPath(record->image) : std::nullopt;
+    struct stat st;
+    if (image && ::stat(image->c_str(), &st) == 0 && SameFile(st, file)) return true;
+  }
+  return false;
+}
+
+// Maps the two paths of a copy or move and finds the source; false with the
+// last error set. A move takes links as they are; a copy reads and writes
+// where they lead.
+bool MapSourceAndTarget(LPCWSTR source, LPCWSTR target, korla::machine::FinalLink links, fs::path* from, fs::path* to,
+                        struct stat* sourceStat) {
+  auto mappedFrom = Map(source, links);
   if (!mappedFrom) return false;
-  auto mappedTo = Map(target);
+  auto mappedTo = Map(target, links);
   if (!mappedTo) return false;
   *from = std::move(*mappedFrom);
   *to = std::move(*mappedTo);
-  return StatExisting(*from, sourceStat);
+  return links == korla::machine::FinalLink::kKeep ? LstatExisting(*from, sourceStat) : StatExisting(*from, sourceStat);
 }
 
 }  // namespace
 
 WINAPI_EXPORT DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
-  auto host = Map(name);
+  auto host = Map(name, FinalLink::kKeep);
   struct stat st;
-  if (!host || !StatExisting(*host, &st)) return INVALID_FILE_ATTRIBUTES;
-  return AttributesOf(st);
+  if (!host || !LstatExisting(*host, &st)) return INVALID_FILE_ATTRIBUTES;
+  return S_ISLNK(st.st_mode) ? LinkAttributes(*host) : AttributesOf(st);
 }
 
 WINAPI_EXPORT BOOL WINAPI GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
   if (level != GetFileExInfoStandard || !info) return Fail(ERROR_INVALID_PARAMETER);
-  auto host = Map(name);
+  auto host = Map(name, FinalLink::kKeep);
   struct stat st;
-  if (!host || !StatExisting(*host, &st)) return FALSE;
+  if (!host || !LstatExisting(*host, &st)) return FALSE;
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-  data->dwFileAttributes = AttributesOf(st);
+  data->dwFileAttributes = S_ISLNK(st.st_mode) ? LinkAttributes(*host) : AttributesOf(st);
   data->ftCreationTime = CreationTime(st);
   data->ftLastAccessTime = ToFileTime(st.st_atim);
   data->ftLastWriteTime = ToFileTime(st.st_mtim);
-  const auto size = S_ISDIR(st.st_mode) ? 0ull : static_cast<unsigned long long>(st.st_size);
+  const auto size = S_ISREG(st.st_mode) ? static_cast<unsigned long long>(st.st_size) : 0ull;
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(size);
   return TRUE;
@@ -89,19 +111,27 @@ WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES se
 }
 
 WINAPI_EXPORT BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
-  auto host = Map(path);
+  auto host = Map(path, FinalLink::kKeep);
   struct stat st;
-  if (!host || !StatExisting(*host, &st)) return FALSE;
+  if (!host || !LstatExisting(*host, &st)) return FALSE;
+  if (S_ISLNK(st.st_mode)) {  // a link to a folder goes, what it leads to stays
+    if (!IsFolderLink(*host)) return Fail(ERROR_DIRECTORY);
+    return ::unlink(host->c_str()) == 0 ? TRUE : Fail(ErrorFromErrno(errno));
+  }
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
   if (::rmdir(host->c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
   return TRUE;
 }
 
 WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) {
-  auto host = Map(name);
+  auto host = Map(name, FinalLink::kKeep);
   struct stat st;
-  if (!host || !StatExisting(*host, &st)) return FALSE;
-  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (!host || !LstatExisting(*host, &st)) return FALSE;
+  if (S_ISLNK(st.st_mode)) {  // the link goes, what it leads to stays; a folder's link is RemoveDirectoryW's
+    if (IsFolderLink(*host)) return Fail(ERROR_ACCESS_DENIED);
+    return ::unlink(host->c_str()) == 0 ? TRUE : Fail(ErrorFromErrno(errno));
+  }
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st) || IsRunningProgram(st)) return Fail(ERROR_ACCESS_DENIED);
   if (RefusedByAnOpen(*host, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(host->c_str()) != 0) return FailFromErrno(*host);
   return TRUE;
@@ -165,7 +195,7 @@ WINAPI_EXPORT BOOL WINAPI CopyFileExW(LPCWSTR source, LPCWSTR target, LPPROGRESS
   if (cancel && *cancel) return Fail(ERROR_CANCELLED);
   fs::path from, to;
   struct stat src, dst;
-  if (!MapSourceAndTarget(source, target, &from, &to, &src)) return FALSE;
+  if (!MapSourceAndTarget(source, target, FinalLink::kFollow, &from, &to, &src)) return FALSE;
   if (S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (RefusedByAnOpen(from, Access::kRead)) return Fail(ERROR_SHARING_VIOLATION);
   if (::stat(to.c_str(), &dst) == 0) {
@@ -213,8 +243,8 @@ WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR source, LPCWSTR target, DWORD flag
   if (!target) return Fail(ERROR_INVALID_PARAMETER);
   fs::path from, to;
   struct stat src, dst;
-  if (!MapSourceAndTarget(source, target, &from, &to, &src)) return FALSE;
-  const bool targetExists = ::stat(to.c_str(), &dst) == 0;
+  if (!MapSourceAndTarget(source, target, FinalLink::kKeep, &from, &to, &src)) return FALSE;
+  const bool targetExists = ::lstat(to.c_str(), &dst) == 0;
   if (targetExists && SameFile(src, dst)) {
     // The same file under another spelling: a change of case renames it.
     const auto name = korla::text::View(target);

@@ -51,6 +51,7 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
@@ -167,6 +168,17 @@ WINAPI_EXPORT BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES s
 WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 WINAPI_EXPORT BOOL WINAPI RemoveDirectoryW(LPCWSTR path);
 WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name);
+
+// Links inside the machine. A relative target is taken from the link's
+// folder; a target outside the machine's drives is refused
+// (ERROR_ACCESS_DENIED), as is a link that leads out when it is used. Making
+// links takes an elevated administrator (else ERROR_PRIVILEGE_NOT_HELD).
+// Attributes and finds show a link as FILE_ATTRIBUTE_REPARSE_POINT (with
+// FILE_ATTRIBUTE_DIRECTORY when it leads to a folder); DeleteFileW (a file's
+// link) and RemoveDirectoryW (a folder's) remove the link only.
+#define SYMBOLIC_LINK_FLAG_DIRECTORY 0x1
+#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
+WINAPI_EXPORT BOOLEAN WINAPI CreateSymbolicLinkW(LPCWSTR link, LPCWSTR target, DWORD flags);
 WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR name);
 WINAPI_EXPORT BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
 // Progress routines are not called; a cancel flag set before the call cancels it.

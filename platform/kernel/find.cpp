@@ -105,7 +105,7 @@ WIN32_FIND_DATAW FindData(std::u16string_view name, const struct stat& st) {
   data.ftCreationTime = CreationTime(st);
   data.ftLastAccessTime = ToFileTime(st.st_atim);
   data.ftLastWriteTime = ToFileTime(st.st_mtim);
-  if (!S_ISDIR(st.st_mode)) {
+  if (S_ISREG(st.st_mode)) {
     data.nFileSizeHigh = static_cast<DWORD>(static_cast<unsigned long long>(st.st_size) >> 32);
     data.nFileSizeLow = static_cast<DWORD>(st.st_size);
   }
@@ -158,7 +158,10 @@ WINAPI_EXPORT HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW d
   for (fs::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
     const std::u16string entry = korla::text::Utf8ToUtf16(it->path().filename().string());
     struct stat est;
-    if (entry.size() < MAX_PATH && matches(entry) && ::stat(it->path().c_str(), &est) == 0) entries.push_back(FindData(entry, est));
+    if (entry.size() >= MAX_PATH || !matches(entry) || ::lstat(it->path().c_str(), &est) != 0) continue;
+    entries.push_back(FindData(entry, est));
+    // A link is listed as itself, never with what it leads to.
+    if (S_ISLNK(est.st_mode)) entries.back().dwFileAttributes = LinkAttributes(it->path());
   }
   std::sort(entries.begin(), entries.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
     return korla::text::CompareNoCase(a.cFileName, b.cFileName) < 0;

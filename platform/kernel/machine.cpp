@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -61,6 +62,8 @@ Facts ReadFacts(const fs::path& file) {
     else if (key == "build_number") f.buildNumber = static_cast<DWORD>(ParseNumber(value, f.buildNumber));
     else if (key == "product_type") f.productType = static_cast<BYTE>(ParseNumber(value, f.productType));
     else if (key == "service_pack_major") f.servicePackMajor = static_cast<WORD>(ParseNumber(value, f.servicePackMajor));
+    else if (key == "extended_version_info") f.extendedVersionInfo = ParseNumber(value, f.extendedVersionInfo) != 0;
+    else if (key == "server_r2") f.serverR2 = ParseNumber(value, f.serverR2) != 0;
     else if (key == "x64") f.is64Bit = ParseNumber(value, f.is64Bit) != 0;
     else if (key == "user_name") f.userName = text::Utf8ToUtf16(value);
     else if (key == "administrator") f.administrator = ParseNumber(value, f.administrator) != 0;
@@ -214,6 +217,8 @@ void WriteFacts(const fs::path& root, const Facts& f) {
       << "build_number = " << f.buildNumber << "\n"
       << "product_type = " << int(f.productType) << "\n"
       << "service_pack_major = " << f.servicePackMajor << "\n"
+      << "extended_version_info = " << int(f.extendedVersionInfo) << "\n"
+      << "server_r2 = " << int(f.serverR2) << "\n"
       << "x64 = " << int(f.is64Bit) << "\n"
       << "user_name = " << text::Utf16ToUtf8(f.userName) << "\n"
       << "administrator = " << int(f.administrator) << "\n"
@@ -293,7 +298,52 @@ std::optional<std::u16string> FullWindowsPath(std::u16string_view windowsPath, D
   return Join(*resolved);
 }
 
-std::optional<fs::path> MapPath(std::u16string_view windowsPath, DWORD* error) {
+namespace {
+
+// Where an absolute host path leads, every link on the way followed, those
+// that lead nowhere yet included (the kernel would create their targets).
+std::optional<fs::path> Destination(const fs::path& path) {
+  constexpr int kMaxLinks = 40;  // as the host kernel allows
+  const fs::path relative = path.relative_path();
+  std::vector<fs::path> rest(relative.begin(), relative.end());
+  std::reverse(rest.begin(), rest.end());  // the next component last
+  fs::path out = path.root_path();
+  std::error_code ec;
+  for (int links = 0; !rest.empty();) {
+    const fs::path part = std::move(rest.back());
+    rest.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      out = out.parent_path();
+      continue;
+    }
+    const fs::path next = out / part;
+    if (!fs::is_symlink(fs::symlink_status(next, ec))) {
+      out = next;
+      continue;
+    }
+    if (++links > kMaxLinks) return std::nullopt;
+    const fs::path target = fs::read_symlink(next, ec);
+    if (ec) return std::nullopt;
+    if (target.is_absolute()) out = target.root_path();
+    const fs::path targetParts = target.relative_path();
+    std::vector<fs::path> parts(targetParts.begin(), targetParts.end());
+    rest.insert(rest.end(), parts.rbegin(), parts.rend());
+  }
+  return out;
+}
+
+}  // namespace
+
+bool LeadsInsideDrives(const fs::path& hostPath) {
+  const auto drives = Destination(fs::absolute(Root() / "drives"));
+  const auto resolved = Destination(fs::absolute(hostPath));
+  if (!drives || !resolved) return false;
+  const auto [end, _] = std::mismatch(drives->begin(), drives->end(), resolved->begin(), resolved->end());
+  return end == drives->end();
+}
+
+std::optional<fs::path> MapPath(std::u16string_view windowsPath, DWORD* error, FinalLink finalLink) {
   auto resolved = Resolve(windowsPath, error);
   if (!resolved) return std::nullopt;
   fs::path host = Root() / "drives" / std::string(1, static_cast<char>(text::ToLower(resolved->drive)));
@@ -303,16 +353,37 @@ std::optional<fs::path> MapPath(std::u16string_view windowsPath, DWORD* error) {
     return std::nullopt;
   }
   bool exists = true;
-  for (const auto& part : resolved->parts) {
+  for (std::size_t i = 0; i < resolved->parts.size(); ++i) {
+    const auto& part = resolved->parts[i];
     const std::string name = text::Utf16ToUtf8(part);
-    if (exists && !fs::exists(fs::symlink_status(host / name, ec))) {
-      if (auto match = FindNoCase(host, part)) {
-        host /= *match;
-        continue;
-      }
-      exists = false;
+    if (!exists) {
+      host /= name;
+      continue;
     }
-    host /= name;
+    fs::file_status status = fs::symlink_status(host / name, ec);
+    if (fs::exists(status)) {
+      host /= name;
+    } else if (auto match = FindNoCase(host, part)) {
+      host /= *match;
+      status = fs::symlink_status(host, ec);
+    } else {
+      exists = false;
+      host /= name;
+      continue;
+    }
+    if (!fs::is_symlink(status)) continue;
+    const bool last = i + 1 == resolved->parts.size();
+    if (last && finalLink == FinalLink::kKeep) break;
+    if (!LeadsInsideDrives(host)) {
+      SetError(error, ERROR_ACCESS_DENIED);
+      return std::nullopt;
+    }
+    // A folder on the way is entered where its link leads, so the rest of
+    // the path is looked up (and confined) there.
+    if (!last) {
+      host = *Destination(host);
+      exists = fs::exists(host, ec);
+    }
   }
   return host;
 }

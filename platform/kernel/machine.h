@@ -22,6 +22,10 @@ struct Facts {
   DWORD buildNumber = 19045;
   BYTE productType = 1;  // VER_NT_WORKSTATION
   WORD servicePackMajor = 0;
+  // false: GetVersionExW knows only the basic record, as systems before
+  // Windows NT 4.0 SP6 (the extended one fails with ERROR_INSUFFICIENT_BUFFER).
+  bool extendedVersionInfo = true;
+  bool serverR2 = false;  // Windows Server 2003 R2: SM_SERVERR2 gives the build number
   bool is64Bit = true;
   std::u16string userName = u"User";
   bool administrator = true;
@@ -51,12 +55,24 @@ KORLA_EXPORT void WriteFacts(const std::filesystem::path& root, const Facts& fac
 KORLA_EXPORT void Reload();
 KORLA_EXPORT std::uint64_t Generation();
 
+// What MapPath does with a link that is the path's last component.
+enum class FinalLink {
+  kFollow,  // the link must lead to a place inside the machine's drives
+  kKeep,    // the link itself is meant (removing, moving or reading it)
+};
+
 // Maps a Windows path (drive-absolute, rooted or relative to the current
 // directory) to its file on the host. Each existing component is matched
-// case-insensitively and keeps the spelling on disk. Fails, with a Windows
-// error code in *error, for paths that would leave the drive, unknown drives,
-// invalid characters and over-long names.
-KORLA_EXPORT std::optional<std::filesystem::path> MapPath(std::u16string_view windowsPath, DWORD* error = nullptr);
+// case-insensitively and keeps the spelling on disk. Links on the way are
+// resolved, and the host path returned holds no link but perhaps the last
+// component; a link that leads out of the machine's drives fails with
+// ERROR_ACCESS_DENIED, so no Windows path reaches a host file outside the
+// machine. Fails, with a Windows error code in *error, for paths that would
+// leave the drive, unknown drives, invalid characters and over-long names.
+KORLA_EXPORT std::optional<std::filesystem::path> MapPath(std::u16string_view windowsPath, DWORD* error = nullptr,
+                                                          FinalLink finalLink = FinalLink::kFollow);
+// Whether a host path, its links followed, lies inside the machine's drives.
+KORLA_EXPORT bool LeadsInsideDrives(const std::filesystem::path& hostPath);
 // The Windows path of a host file inside the machine's drives.
 KORLA_EXPORT std::optional<std::u16string> WindowsPathOf(const std::filesystem::path& hostPath);
 // Full Windows path of a (possibly relative) path, with . and .. resolved.

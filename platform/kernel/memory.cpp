@@ -7,50 +7,20 @@
 #include <unordered_map>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/failure_switch.h"
 
 namespace korla::kernel {
 namespace {
 
 // --- the failure switch ---
 
-struct FailureSwitch {
-  std::mutex mutex;
-  bool active = false;
-  long succeeding = 0;
-  long failing = kFailForever;
-
-  void Set(long s, long f) {
-    active = s >= 0;
-    succeeding = s;
-    failing = f;
-  }
-};
-
 FailureSwitch& Switch() {
-  static FailureSwitch* s = [] {
-    auto* fs = new FailureSwitch;  // never destroyed: allocations may outlive static destructors
-    if (const char* env = std::getenv("KORLA_FAIL_ALLOCATIONS"); env && *env) {
-      char* end = nullptr;
-      const long succeeding = std::strtol(env, &end, 10);
-      const long failing = *end == ',' ? std::strtol(end + 1, nullptr, 10) : kFailForever;
-      fs->Set(succeeding, failing);
-    }
-    return fs;
-  }();
+  // never destroyed: allocations may outlive static destructors
+  static auto* s = new FailureSwitch("KORLA_FAIL_ALLOCATIONS");
   return *s;
 }
 
-bool AllocationAllowed() {
-  auto& s = Switch();
-  std::lock_guard lock(s.mutex);
-  if (!s.active) return true;
-  if (s.succeeding > 0) {
-    --s.succeeding;
-    return true;
-  }
-  if (s.failing != kFailForever && --s.failing <= 0) s.active = false;
-  return false;
-}
+bool AllocationAllowed() { return Switch().Allow(); }
 
 // --- heaps ---
 
@@ -133,11 +103,7 @@ R WithBlock(HGLOBAL handle, R failed, F f) {
 
 }  // namespace
 
-void FailAllocationsAfter(long succeeding, long failing) {
-  auto& s = Switch();
-  std::lock_guard lock(s.mutex);
-  s.Set(succeeding, failing);
-}
+void FailAllocationsAfter(long succeeding, long failing) { Switch().Set(succeeding, failing); }
 
 }  // namespace korla::kernel
 
@@ -291,3 +257,9 @@ WINAPI_EXPORT HGLOBAL WINAPI GlobalFree(HGLOBAL handle) {
 
 WINAPI_EXPORT HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
 WINAPI_EXPORT HLOCAL WINAPI LocalFree(HLOCAL handle) { return GlobalFree(handle); }
+
+WINAPI_EXPORT LPVOID WINAPI CoTaskMemAlloc(SIZE_T bytes) {
+  return AllocationAllowed() ? std::malloc(bytes ? bytes : 1) : nullptr;
+}
+
+WINAPI_EXPORT void WINAPI CoTaskMemFree(LPVOID memory) { std::free(memory); }

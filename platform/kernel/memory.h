@@ -1,6 +1,7 @@
 // Heaps and global/local memory, with a switch that makes allocations fail.
 #pragma once
 
+#include "platform/kernel/failure_switch.h"
 #include "platform/kernel/types.h"
 
 #define HEAP_NO_SERIALIZE 0x00000001
@@ -35,17 +36,16 @@ WINAPI_EXPORT SIZE_T WINAPI GlobalSize(HGLOBAL memory);
 WINAPI_EXPORT HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
 WINAPI_EXPORT HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes);
 WINAPI_EXPORT HLOCAL WINAPI LocalFree(HLOCAL memory);
+// The task allocator of COM, which shell ID lists come from.
+WINAPI_EXPORT LPVOID WINAPI CoTaskMemAlloc(SIZE_T bytes);
+WINAPI_EXPORT void WINAPI CoTaskMemFree(LPVOID memory);
 
 namespace korla::kernel {
 
-inline constexpr long kFailForever = -1;
-
-// Test switch: after `succeeding` more allocations succeed, the next
-// `failing` ones (kFailForever: all) fail. FailAllocationsAfter(-1) turns it
-// off. A process reads the same setting at start from the environment
-// variable KORLA_FAIL_ALLOCATIONS="succeeding[,failing]", so a test can make
-// its child processes fail too. Counts HeapAlloc, HeapReAlloc, GlobalAlloc,
-// GlobalReAlloc and LocalAlloc.
+// Test switch (see failure_switch.h): after `succeeding` more allocations
+// succeed, the next `failing` ones fail; FailAllocationsAfter(-1) turns it
+// off. Read at start from KORLA_FAIL_ALLOCATIONS. Counts HeapAlloc,
+// HeapReAlloc, GlobalAlloc, GlobalReAlloc and LocalAlloc.
 KORLA_EXPORT void FailAllocationsAfter(long succeeding, long failing = kFailForever);
 
 }  // namespace korla::kernel

@@ -166,12 +166,13 @@ bool IsCurrentProcess(HANDLE process) {
 }
 
 bool InstallProgram(const fs::path& hostBuildOutput, std::u16string_view windowsPath) {
-  auto target = machine::MapPath(windowsPath);
+  auto target = machine::MapPath(windowsPath, nullptr, machine::FinalLink::kKeep);  // a link left there is replaced
   std::error_code ec;
   if (!target || !fs::is_regular_file(hostBuildOutput, ec)) return false;  // nothing to install
   fs::create_directories(target->parent_path(), ec);
   fs::remove(*target, ec);
-  fs::create_symlink(fs::absolute(hostBuildOutput), *target, ec);
+  // A copy: what a program of the machine writes there never reaches the build output.
+  fs::copy_file(hostBuildOutput, *target, ec);
   return !ec;
 }
 

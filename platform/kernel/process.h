@@ -72,8 +72,8 @@ namespace korla::kernel {
 KORLA_EXPORT std::shared_ptr<KernelObject> LookupObject(HANDLE handle);
 KORLA_EXPORT bool IsCurrentProcess(HANDLE process);
 
-// Installs a built program (or DLL) into the machine: a link at windowsPath
-// to the build output. False when the path is not in the machine or the
+// Installs a built program (or DLL) into the machine: a copy of the build
+// output at windowsPath. False when the path is not in the machine or the
 // build output is missing.
 KORLA_EXPORT bool InstallProgram(const std::filesystem::path& hostBuildOutput, std::u16string_view windowsPath);
 

@@ -109,6 +109,21 @@ TEST_F(ProcessTest, ExitCodesAndTermination) {
   EXPECT_EQ(exitCode, 7u);
 }
 
+TEST_F(ProcessTest, TheProgramFileOfARunningProcessCannotBeDeleted) {
+  constexpr char16_t kIdle[] = u"C:\\Program Files\\Korla QX\\Idle.exe";  // the same program, not running
+  ASSERT_TRUE(kernel::InstallProgram(kTestChild, kIdle));
+  auto run = StartChild(kChild, u"Wardlet.exe sleep");
+  ASSERT_TRUE(run.started);
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(u"c:\\program files\\korla qx\\WARDLET.EXE"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(DeleteFileW(kIdle));
+
+  TerminateProcess(run.info.hProcess, 0);
+  Finish(run);
+  EXPECT_TRUE(DeleteFileW(kChild));
+}
+
 TEST_F(ProcessTest, MachineProcessesAreListedByProgramName) {
   // A command line cannot change what the machine's list says of the process.
   auto run = StartChild(kChild, u"Wardlet.exe sleep \nimage=C:\\Other.exe\nexit_code=3\\");

@@ -40,6 +40,7 @@ struct Group {
 
 constexpr DWORD kEnabledGroup = SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED;
 
+// kUserSidText names this SID.
 std::vector<BYTE> UserSid() { return MakeSid(5, {21, 1000, 2000, 3000, 1001}); }
 
 // The groups of the user's token. An administrator who is not elevated has

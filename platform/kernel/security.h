@@ -3,6 +3,8 @@
 // the process runs elevated.
 #pragma once
 
+#include <string_view>
+
 #include "platform/kernel/types.h"
 
 using PSID = void*;
@@ -108,6 +110,8 @@ WINAPI_EXPORT BOOL WINAPI AdjustTokenPrivileges(HANDLE token, BOOL disableAll, P
                                                 PTOKEN_PRIVILEGES previousState, PDWORD returnLength);
 
 namespace korla::kernel {
+// The SID of the machine's user, as text.
+inline constexpr std::u16string_view kUserSidText = u"S-1-5-21-1000-2000-3000-1001";
 // Whether the machine's user is an administrator running elevated.
 KORLA_EXPORT bool IsElevatedAdministrator();
 }  // namespace korla::kernel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/kernel/thread.h"
 #include "platform/testing/temp_machine.h"
@@ -96,6 +97,41 @@ TEST_F(SyncTest, ThreadsEndWithTheirExitCodeAndWakeWaiters) {
   EXPECT_EQ(code, 9u);
   CloseHandle(thread);
   CloseHandle(gate);
+}
+
+DWORD WINAPI ReturnSeven(LPVOID) { return 7; }
+
+// Starts a thread and waits for it; whether it ran.
+bool ThreadRuns() {
+  HANDLE thread = CreateThread(nullptr, 0, ReturnSeven, nullptr, 0, nullptr);
+  if (!thread) return false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return true;
+}
+
+TEST_F(SyncTest, TheFailureSwitchMakesThreadCreationFailAsAskedThenRecover) {
+  korla::threads::FailThreadCreationAfter(1, 2);
+  EXPECT_TRUE(ThreadRuns());
+  SetLastError(0);
+  EXPECT_FALSE(ThreadRuns());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_FALSE(ThreadRuns());
+  EXPECT_TRUE(ThreadRuns());
+
+  korla::threads::FailThreadCreationAfter(0);
+  EXPECT_FALSE(ThreadRuns());
+  EXPECT_FALSE(ThreadRuns());
+  korla::threads::FailThreadCreationAfter(-1);
+  EXPECT_TRUE(ThreadRuns());
+}
+
+TEST_F(SyncTest, TheEnvironmentMakesThreadCreationFailInANewProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child runs the program anew and reads the environment
+  ::setenv("KORLA_FAIL_THREADS", "1", 1);
+  EXPECT_EXIT(std::_Exit(ThreadRuns() && !ThreadRuns() && GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? 7 : 1),
+              ::testing::ExitedWithCode(7), "");
+  ::unsetenv("KORLA_FAIL_THREADS");
 }
 
 TEST_F(SyncTest, MutexIsRecursiveForItsOwnerOnly) {

@@ -69,6 +69,30 @@ TEST(Version, RecordsComeFromTheFactsAndCheckTheirSize) {
   EXPECT_EQ(GetVersion(), 6u | (1u << 8) | (7601u << 16));
 }
 
+TEST(Version, AMachineWithoutTheExtendedRecordAnswersTheBasicOneOnly) {
+  korla::machine::Facts facts = OldServer();
+  facts.extendedVersionInfo = false;
+  TempMachine machine(facts);
+  struct Case {
+    DWORD size;
+    BOOL ok;
+  } cases[] = {
+      {sizeof(OSVERSIONINFOW), TRUE},
+      {sizeof(OSVERSIONINFOEXW), FALSE},
+  };
+  for (const auto& c : cases) {
+    OSVERSIONINFOEXW info{};
+    info.dwOSVersionInfoSize = c.size;
+    SetLastError(0);
+    EXPECT_EQ(GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&info)), c.ok) << c.size;
+    EXPECT_EQ(GetLastError(), c.ok ? 0u : static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << c.size;
+    EXPECT_EQ(info.dwMajorVersion, c.ok ? 6u : 0u) << c.size;
+  }
+  OSVERSIONINFOEXA narrow{};
+  narrow.dwOSVersionInfoSize = sizeof narrow;
+  EXPECT_FALSE(GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&narrow)));
+}
+
 TEST(Version, VerifyVersionInfoComparesMajorMinorAndServicePackTogether) {
   TempMachine machine(OldServer());  // 6.1 SP1
   auto atLeast = [](DWORD major, DWORD minor, WORD sp) {

@@ -36,6 +36,11 @@ class Thread : public kernel::Waitable {
   std::shared_ptr<ThreadState> state_;
 };
 
+kernel::FailureSwitch& CreationSwitch() {
+  static auto* s = new kernel::FailureSwitch("KORLA_FAIL_THREADS");
+  return *s;
+}
+
 std::vector<void (*)(DWORD)>& ExitHooks() {
   static auto* hooks = new std::vector<void (*)(DWORD)>;
   return *hooks;
@@ -85,6 +90,8 @@ bool ThreadExists(DWORD threadId) {
   return threadId != 0 && std::filesystem::exists("/proc/self/task/" + std::to_string(threadId), ec);
 }
 
+void FailThreadCreationAfter(long succeeding, long failing) { CreationSwitch().Set(succeeding, failing); }
+
 void AddThreadExitHook(void (*hook)(DWORD)) {
   std::lock_guard lock(WaitLock());
   ExitHooks().push_back(hook);
@@ -106,6 +113,10 @@ WINAPI_EXPORT HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_
                                          LPVOID parameter, DWORD flags, LPDWORD threadId) {
   if (!start) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!korla::threads::CreationSwitch().Allow()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto state = std::make_shared<ThreadState>();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/kernel/failure_switch.h"
 #include "platform/kernel/handles.h"
 
 #define STILL_ACTIVE 259
@@ -22,6 +23,11 @@ KORLA_EXPORT bool ThreadExists(DWORD threadId);
 KORLA_EXPORT void AddThreadExitHook(void (*hook)(DWORD threadId));
 // The object behind the pseudo handle GetCurrentThread().
 KORLA_EXPORT std::shared_ptr<kernel::KernelObject> CurrentThreadObject();
+// Test switch (see failure_switch.h): after `succeeding` more CreateThread
+// calls succeed, the next `failing` ones fail with ERROR_NOT_ENOUGH_MEMORY;
+// FailThreadCreationAfter(-1) turns it off. Read at start from
+// KORLA_FAIL_THREADS, so child processes fail too.
+KORLA_EXPORT void FailThreadCreationAfter(long succeeding, long failing = kernel::kFailForever);
 
 }  // namespace korla::threads
 

@@ -20,11 +20,11 @@ bool FillVersion(Basic* info, C* csd) {
     return false;
   }
   const DWORD size = info->dwOSVersionInfoSize;
-  if (size != sizeof(Basic) && size != sizeof(Extended)) {
+  const auto f = korla::machine::GetFacts();
+  if (size != sizeof(Basic) && (size != sizeof(Extended) || !f.extendedVersionInfo)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return false;
   }
-  const auto f = korla::machine::GetFacts();
   info->dwMajorVersion = f.majorVersion;
   info->dwMinorVersion = f.minorVersion;
   info->dwBuildNumber = f.buildNumber;

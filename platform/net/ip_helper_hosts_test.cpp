@@ -38,6 +38,26 @@ TEST_F(IpHelperTest, AddressTableListsThePcsAddressesInOrder) {
   EXPECT_EQ(table->table[1].dwIndex, hosts().PcInterfaceIndex());
 }
 
+TEST_F(IpHelperTest, TheMachinesNameGivesItsOwnAddressesNotTheHosts) {
+  char name[64] = {};
+  ASSERT_EQ(gethostname(name, sizeof name), 0);
+  EXPECT_STREQ(name, "KORLA-PC");
+  char small[8];
+  EXPECT_EQ(gethostname(small, sizeof small), SOCKET_ERROR);  // "KORLA-PC" and its zero need 9
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+
+  for (const char* asked : {static_cast<const char*>(nullptr), "", "KORLA-PC", "korla-pc"}) {
+    const hostent* entry = gethostbyname(asked);
+    ASSERT_NE(entry, nullptr) << (asked ? asked : "null");
+    EXPECT_STREQ(entry->h_name, "KORLA-PC");
+    ASSERT_NE(entry->h_addr_list[0], nullptr);
+    in_addr first;
+    std::memcpy(&first, entry->h_addr_list[0], 4);
+    EXPECT_EQ(first.S_un.S_addr, inet_addr(TestHosts::kPcAddress));  // loopback is left out
+    EXPECT_EQ(entry->h_addr_list[1], nullptr);
+  }
+}
+
 TEST_F(IpHelperTest, RouteTableHoldsTheDefaultGateway) {
   DWORD result = 0;
   auto buffer =

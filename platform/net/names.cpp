@@ -1,11 +1,12 @@
-// Name resolution: getaddrinfo, freeaddrinfo and gethostbyname.
-#include <unistd.h>
-
+// Name resolution: getaddrinfo, freeaddrinfo, gethostbyname and gethostname.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/environment.h"
+#include "platform/kernel/text.h"
+#include "platform/net/host_interfaces.h"
 #include "platform/net/host_socket.h"
 #include "platform/net/winsock_internal.h"
 
@@ -33,6 +34,34 @@ addrinfo* NewRecord(const ResolvedAddress& r, int family) {
     std::memcpy(info->ai_canonname, r.canonicalName.c_str(), nameSize);
   }
   return info;
+}
+
+std::string MachineName() { return korla::text::Utf16ToUtf8(korla::kernel::kComputerName); }
+
+bool IsMachineName(const char* name) {
+  return !name || !*name || korla::text::EqualsNoCase(korla::text::Utf8ToUtf16(name), korla::kernel::kComputerName);
+}
+
+// The machine's IPv4 addresses: those of its interfaces that are up and not
+// loopback, else the loopback address.
+std::vector<in_addr> MachineAddresses() {
+  std::vector<in_addr> addresses;
+  for (const auto& i : ReadInterfaces()) {
+    if (!i.up || i.loopback) continue;
+    for (const auto& a : i.addresses) {
+      if (a.address.family != Family::kIpv4) continue;
+      in_addr address;
+      std::memcpy(&address, a.address.address.data(), 4);
+      addresses.push_back(address);
+    }
+  }
+  if (addresses.empty()) {
+    const ULONG loopback = htonl(INADDR_LOOPBACK);
+    in_addr address;
+    std::memcpy(&address, &loopback, 4);
+    addresses.push_back(address);
+  }
+  return addresses;
 }
 
 }  // namespace
@@ -102,26 +131,26 @@ WINAPI_EXPORT hostent* WSAAPI gethostbyname(const char* name) {
   };
   static thread_local Result result;
   if (!WinsockStarted()) return nullptr;
-  char local[256] = {};
-  if (!name || !*name) {
-    ::gethostname(local, sizeof local - 1);
-    name = local;
-  }
-  ResolveHints hints;
-  hints.family = Family::kIpv4;
-  hints.socketType = SOCK_STREAM;
-  hints.canonicalName = true;
-  std::vector<ResolvedAddress> found;
-  if (const int error = ResolveAddress(name, nullptr, hints, &found); error || found.empty()) {
-    WinsockFail(error ? error : WSANO_DATA);
-    return nullptr;
-  }
-  result.name = found.front().canonicalName.empty() ? name : found.front().canonicalName;
-  result.addresses.clear();
-  for (const auto& r : found) {
-    in_addr a;
-    std::memcpy(&a, r.endpoint.address.data(), 4);
-    result.addresses.push_back(a);
+  if (IsMachineName(name)) {
+    result.name = MachineName();
+    result.addresses = MachineAddresses();
+  } else {
+    ResolveHints hints;
+    hints.family = Family::kIpv4;
+    hints.socketType = SOCK_STREAM;
+    hints.canonicalName = true;
+    std::vector<ResolvedAddress> found;
+    if (const int error = ResolveAddress(name, nullptr, hints, &found); error || found.empty()) {
+      WinsockFail(error ? error : WSANO_DATA);
+      return nullptr;
+    }
+    result.name = found.front().canonicalName.empty() ? name : found.front().canonicalName;
+    result.addresses.clear();
+    for (const auto& r : found) {
+      in_addr a;
+      std::memcpy(&a, r.endpoint.address.data(), 4);
+      result.addresses.push_back(a);
+    }
   }
   result.addressList.clear();
   for (auto& a : result.addresses) result.addressList.push_back(reinterpret_cast<char*>(&a));
@@ -132,4 +161,16 @@ WINAPI_EXPORT hostent* WSAAPI gethostbyname(const char* name) {
   result.entry.h_length = 4;
   result.entry.h_addr_list = result.addressList.data();
   return &result.entry;
+}
+
+WINAPI_EXPORT int WSAAPI gethostname(char* name, std::size_t length) noexcept {
+  if (!WinsockStarted()) return SOCKET_ERROR;
+  const std::string machineName = MachineName();
+  char* const out = name;  // the C library's declaration claims it non-null; a Windows caller may pass null
+  if (!out || machineName.size() + 1 > length) {
+    WinsockFail(WSAEFAULT);
+    return SOCKET_ERROR;
+  }
+  std::memcpy(out, machineName.c_str(), machineName.size() + 1);
+  return 0;
 }

@@ -6,6 +6,8 @@
 // A file that includes this header must not include the Linux socket headers.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/kernel/errors.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/sync.h"
@@ -252,7 +254,14 @@ WINAPI_EXPORT int WSAAPI setsockopt(SOCKET s, int level, int optname, const char
 WINAPI_EXPORT INT WSAAPI getaddrinfo(PCSTR nodeName, PCSTR serviceName, const ADDRINFOA* hints, PADDRINFOA* result)
     KORLA_WS2_SYMBOL(getaddrinfo);
 WINAPI_EXPORT void WSAAPI freeaddrinfo(PADDRINFOA info) KORLA_WS2_SYMBOL(freeaddrinfo);
+// The machine's own name (nullptr or "" included) gives the machine's IPv4
+// addresses, those of its interfaces that are up and not loopback (127.0.0.1
+// when there is none); other names are resolved.
 WINAPI_EXPORT hostent* WSAAPI gethostbyname(const char* name) KORLA_WS2_SYMBOL(gethostbyname);
+// The machine's name (its computer name), not the host's. Declared as the C
+// library declares its own (a size_t length, noexcept) so both headers can
+// meet in one file; an int length converts.
+WINAPI_EXPORT int WSAAPI gethostname(char* name, std::size_t length) noexcept KORLA_WS2_SYMBOL(gethostname);
 WINAPI_EXPORT ULONG WSAAPI inet_addr(const char* cp) KORLA_WS2_SYMBOL(inet_addr);
 WINAPI_EXPORT char* WSAAPI inet_ntoa(in_addr in) KORLA_WS2_SYMBOL(inet_ntoa);
 

@@ -9,6 +9,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/registry/machine_keys.h"
 #include "platform/kernel/text.h"
 
 namespace korla::registry {
@@ -169,8 +170,10 @@ LONG Open() {
     Exec("PRAGMA synchronous=NORMAL");
     Exec("BEGIN IMMEDIATE");
     try {
+      const bool fresh = !Statement(g_conn.db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'keys'").Step();
       Exec(kSchema);
       AddUserHive();
+      if (fresh) AddMachineKeys(g_conn.db);
       Exec("COMMIT");
     } catch (...) {
       sqlite3_exec(g_conn.db, "ROLLBACK", nullptr, nullptr, nullptr);

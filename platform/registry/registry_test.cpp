@@ -99,7 +99,7 @@ TEST_F(Registry, CreatesOpensAndIgnoresCaseKeepingSpelling) {
   ASSERT_EQ(SetString(key, u"LANGUAGE", u"German"), ERROR_SUCCESS);  // the same value
   EXPECT_EQ(ValueNames(key), Names{u"Language"});
   EXPECT_EQ(GetString(Open(HKEY_LOCAL_MACHINE, u"software\\KORLA qx-t7730n SERIES\\options"), u"language"), u"German");
-  EXPECT_EQ(SubkeyNames(Open(HKEY_LOCAL_MACHINE, u"Software")), (Names{u"Classes", u"KORLA QX-T7730N Series"}));
+  EXPECT_EQ(SubkeyNames(Open(HKEY_LOCAL_MACHINE, u"Software")), (Names{u"Classes", u"Microsoft", u"KORLA QX-T7730N Series"}));
 
   // NULL or empty subkeys reopen the key itself; RegOpenKeyW/RegCreateKeyW hand back the same handle.
   HKEY same = nullptr;
@@ -108,6 +108,52 @@ TEST_F(Registry, CreatesOpensAndIgnoresCaseKeepingSpelling) {
   EXPECT_EQ(RegCreateKeyW(key, u"", &same), ERROR_SUCCESS);
   EXPECT_EQ(same, key);
   EXPECT_EQ(GetString(Open(key, u""), u"Language"), u"German");
+}
+
+TEST(MachineKeys, ANewMachineKnowsItsShellFoldersAndProfiles) {
+  korla::machine::Facts facts;
+  facts.userName = u"Ada";
+  korla::testing::TempMachine machine(facts);
+  struct Case {
+    HKEY root;
+    const char16_t* key;
+    const char16_t* value;
+    DWORD type;
+    const char16_t* data;
+  } cases[] = {
+      {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", u"Common Programs", REG_SZ,
+       u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", u"Desktop", REG_SZ,
+       u"C:\\Users\\Ada\\Desktop"},
+      {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-18", u"ProfileImagePath",
+       REG_EXPAND_SZ, u"%systemroot%\\system32\\config\\systemprofile"},
+      {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-20", u"ProfileImagePath",
+       REG_EXPAND_SZ, u"%systemroot%\\ServiceProfiles\\NetworkService"},
+      {HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-1000-2000-3000-1001",
+       u"ProfileImagePath", REG_EXPAND_SZ, u"C:\\Users\\Ada"},
+  };
+  for (const auto& c : cases) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(c.root, c.key, 0, KEY_READ, &key), ERROR_SUCCESS) << korla::text::Utf16ToUtf8(c.key);
+    WCHAR data[MAX_PATH] = {};
+    DWORD type = 0, size = sizeof data;
+    EXPECT_EQ(RegQueryValueExW(key, c.value, nullptr, &type, reinterpret_cast<LPBYTE>(data), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(std::u16string(data), c.data);
+    RegCloseKey(key);
+  }
+
+  // What a test or program removes stays removed.
+  HKEY explorer = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer", 0, KEY_ALL_ACCESS, &explorer),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeW(explorer, u"Shell Folders"), ERROR_SUCCESS);
+  RegCloseKey(explorer);
+  korla::machine::Reload();  // the database is opened anew
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                          KEY_READ, &gone),
+            ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Registry, ReturnCodes) {

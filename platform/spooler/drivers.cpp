@@ -8,6 +8,7 @@
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/driver_calls.h"
+#include "platform/spooler/driver_version.h"
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/spooler/printer_store.h"
@@ -184,6 +185,8 @@ WINAPI_EXPORT BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE 
   std::sort(sources.begin(), sources.end());
   sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
   if (!CopyDriverFiles(sources)) return FALSE;
+  // Below level 6 the caller gives no version: the driver file's own stands.
+  if (Level != 6) driver.driverVersion = DriverFileVersion(DriverFilePath(driver.driverFile));
 
   bool upgrade = false;
   {

@@ -6,6 +6,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/call_checks.h"
+#include "platform/spooler/connections.h"
 #include "platform/spooler/port_monitors.h"
 #include "platform/spooler/printer_store.h"
 
@@ -65,8 +66,12 @@ BOOL Open(LPCWSTR printerName, HANDLE* handle, const PRINTER_DEFAULTSW* defaults
   if (!SpoolerAvailable()) return FALSE;
   auto state = std::make_shared<PrinterHandle>();
   std::u16string_view name = text::View(printerName);
+  const auto connection = FindConnection(name);
   // "\\server\name" names this machine's printers too; "\\server" alone is the server.
-  if (name.starts_with(u"\\\\")) {
+  if (connection) {
+    name = connection->queue;
+    state->connection = connection->path;
+  } else if (name.starts_with(u"\\\\")) {
     const std::size_t cut = name.find(u'\\', 2);
     name = cut == std::u16string_view::npos ? std::u16string_view() : name.substr(cut + 1);
   }

@@ -18,6 +18,7 @@ struct PrinterHandle {
   enum class Kind { Server, Printer, XcvMonitor, XcvPort };
   Kind kind = Kind::Server;
   std::u16string name;  // printer, monitor or port
+  std::u16string connection;  // "\\server\name" for a printer opened as the user's connection
   ACCESS_MASK access = 0;
   std::vector<BYTE> devmode;  // from the defaults given to OpenPrinterW
   std::u16string datatype;

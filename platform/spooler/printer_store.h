@@ -32,6 +32,10 @@ struct PrinterRecord {
   DWORD untilTime = 0;
   DWORD status = 0;
   std::vector<BYTE> devmode;  // the printer's default DEVMODE, empty when none is stored
+  // Set for a printer connection only (never stored): its server ("\\server")
+  // and the machine's printer that serves it.
+  std::u16string server;
+  std::u16string queue;
 };
 
 struct DriverRecord {

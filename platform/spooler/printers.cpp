@@ -1,8 +1,10 @@
 // Printers: add, delete, read, change, enumerate, and the default printer.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
+#include "platform/spooler/connections.h"
 #include "platform/spooler/driver_calls.h"
 #include "platform/spooler/info_buffer.h"
 #include "platform/spooler/job_delivery.h"
@@ -73,7 +75,9 @@ std::u16string DefaultPrinterName() {
   return device.substr(0, device.find(u','));
 }
 
-DWORD JobCount(std::u16string_view printer) { return static_cast<DWORD>(Jobs(printer).size()); }
+DWORD JobCount(const PrinterRecord& p) { return static_cast<DWORD>(Jobs(p.queue.empty() ? p.name : p.queue).size()); }
+
+LPWSTR ServerName(InfoPacker& pk, const PrinterRecord& p) { return p.server.empty() ? nullptr : pk.String(p.server); }
 
 void Fill(InfoPacker& pk, PRINTER_INFO_1W& r, const PrinterRecord& p) {
   r.Flags = PRINTER_ENUM_ICON8;
@@ -83,7 +87,7 @@ void Fill(InfoPacker& pk, PRINTER_INFO_1W& r, const PrinterRecord& p) {
 }
 
 void Fill(InfoPacker& pk, PRINTER_INFO_2W& r, const PrinterRecord& p) {
-  r.pServerName = nullptr;
+  r.pServerName = ServerName(pk, p);
   r.pPrinterName = pk.String(p.name);
   r.pShareName = pk.String(p.share);
   r.pPortName = pk.String(p.port);
@@ -101,12 +105,12 @@ void Fill(InfoPacker& pk, PRINTER_INFO_2W& r, const PrinterRecord& p) {
   r.StartTime = p.startTime;
   r.UntilTime = p.untilTime;
   r.Status = p.status;
-  r.cJobs = JobCount(p.name);
+  r.cJobs = JobCount(p);
 }
 
 void Fill(InfoPacker& pk, PRINTER_INFO_4W& r, const PrinterRecord& p) {
   r.pPrinterName = pk.String(p.name);
-  r.pServerName = nullptr;
+  r.pServerName = ServerName(pk, p);
   r.Attributes = p.attributes;
 }
 
@@ -121,6 +125,13 @@ std::vector<PrinterRecord> LocalPrinters() {
   std::vector<PrinterRecord> list;
   for (const auto& name : PrinterNames())
     if (auto p = LoadPrinter(name)) list.push_back(std::move(*p));
+  return list;
+}
+
+std::vector<PrinterRecord> ConnectedPrinters() {
+  std::vector<PrinterRecord> list;
+  for (const auto& connection : Connections())
+    if (auto p = ConnectionPrinter(connection)) list.push_back(std::move(*p));
   return list;
 }
 
@@ -181,7 +192,8 @@ WINAPI_EXPORT BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
 WINAPI_EXPORT BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
   const auto state = LookupPrinter(hPrinter);
   if (!state) return FALSE;
-  auto printer = LoadPrinter(state->name);
+  const auto connection = state->connection.empty() ? std::nullopt : FindConnection(state->connection);
+  auto printer = connection ? ConnectionPrinter(*connection) : LoadPrinter(state->name);
   if (!printer) return Fail(ERROR_INVALID_PRINTER_NAME);
   const std::vector<PrinterRecord> one{*printer};
   switch (Level) {
@@ -251,9 +263,10 @@ WINAPI_EXPORT BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, L
   *pcReturned = 0;
   if (Level != 1 && Level != 2 && Level != 4) return Fail(ERROR_INVALID_LEVEL);
   if (!ReachServer(Name)) return FALSE;
-  // This machine has no printer connections; local printers answer every other flag.
+  // Local printers answer every flag but PRINTER_ENUM_CONNECTIONS, the user's connections.
   std::vector<PrinterRecord> printers;
   if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME | PRINTER_ENUM_DEFAULT)) printers = LocalPrinters();
+  if (Flags & PRINTER_ENUM_CONNECTIONS) std::ranges::move(ConnectedPrinters(), std::back_inserter(printers));
   if (Flags == PRINTER_ENUM_DEFAULT) {
     const std::u16string name = DefaultPrinterName();
     std::erase_if(printers, [&](const PrinterRecord& p) { return !EqualsNoCase(p.name, name); });

@@ -160,18 +160,7 @@ TEST_F(Printers, PrinterEventsAndUpgradesReachTheUiDll) {
             static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
   // Adding the driver again, at level 6, upgrades the printers that use it.
-  std::u16string name = kDriver, environment = u"Windows x64", driverPath = u"TestDR.dll", uiPath = u"TestUI.dll",
-                 maker = u"Korla";
-  DRIVER_INFO_6W info{};
-  info.cVersion = 3;
-  info.pName = name.data();
-  info.pEnvironment = environment.data();
-  info.pDriverPath = driverPath.data();
-  info.pDataFile = uiPath.data();
-  info.pConfigFile = uiPath.data();
-  info.dwlDriverVersion = 0x0006000100020003ull;
-  info.pszMfgName = maker.data();
-  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) << GetLastError();
+  ASSERT_TRUE(AddDriver(6, kDriver, u"TestDR.dll", u"TestUI.dll", 0x0006000100020003ull, u"Korla")) << GetLastError();
   EXPECT_EQ(GetPrinterDataW(printer, upgraded.data(), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed), 0u);
   std::vector<BYTE> buffer(2048);
   ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 6, buffer.data(), 2048, &needed));

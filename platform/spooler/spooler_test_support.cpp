@@ -53,11 +53,29 @@ BOOL SpoolerTest::AddTestDriver() {
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 
-HANDLE SpoolerTest::AddPrinter(std::u16string name, std::u16string port, std::u16string driver) {
+BOOL SpoolerTest::AddDriver(DWORD level, std::u16string name, std::u16string driverPath, std::u16string uiPath,
+                            ULONGLONG version, std::u16string maker) {
+  std::u16string environment = u"Windows x64";
+  DRIVER_INFO_6W info{};
+  info.cVersion = 3;
+  info.pName = name.data();
+  info.pEnvironment = environment.data();
+  info.pDriverPath = driverPath.data();
+  info.pDataFile = uiPath.data();
+  info.pConfigFile = uiPath.data();
+  info.dwlDriverVersion = version;
+  info.pszMfgName = maker.empty() ? nullptr : maker.data();
+  return AddPrinterDriverExW(nullptr, level, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
+}
+
+HANDLE SpoolerTest::AddPrinter(std::u16string name, std::u16string port, std::u16string driver, DWORD attributes,
+                               std::u16string share) {
   PRINTER_INFO_2W info{};
   info.pPrinterName = name.data();
   info.pPortName = port.data();
   info.pDriverName = driver.data();
+  info.Attributes = attributes;
+  info.pShareName = share.data();
   return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
 }
 

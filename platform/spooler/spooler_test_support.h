@@ -21,9 +21,13 @@ class SpoolerTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override;
   // Adds a printer of the test driver (or of `driver`) and returns its administering handle.
-  HANDLE AddPrinter(std::u16string name, std::u16string port, std::u16string driver = kDriver);
+  HANDLE AddPrinter(std::u16string name, std::u16string port, std::u16string driver = kDriver, DWORD attributes = 0,
+                    std::u16string share = {});
   // Adds the test driver from the files in the driver directory (again).
   BOOL AddTestDriver();
+  // Adds a driver at a level from DRIVER_INFO_6W members (those below the level are read).
+  static BOOL AddDriver(DWORD level, std::u16string name, std::u16string driverPath, std::u16string uiPath,
+                        ULONGLONG version = 0, std::u16string maker = {});
   // Sends a transceive command; the monitor's status, or the last error when the call fails.
   DWORD Xcv(std::u16string xcvName, std::u16string command, const void* in, DWORD inSize, void* out = nullptr,
             DWORD outSize = 0, DWORD* needed = nullptr);

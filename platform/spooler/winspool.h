@@ -307,6 +307,10 @@ static_assert(offsetof(JOB_INFO_2W, Status) == 104 && offsetof(JOB_INFO_2W, Subm
 
 // Printers.
 WINAPI_EXPORT HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
+// Connections "\\server\name" to a shared printer (see connections.h);
+// ERROR_INVALID_PRINTER_NAME for another form or a queue the server lacks.
+WINAPI_EXPORT BOOL WINAPI AddPrinterConnectionW(LPWSTR pName);
+WINAPI_EXPORT BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName);
 WINAPI_EXPORT BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault);
 WINAPI_EXPORT BOOL WINAPI OpenPrinter2W(LPCWSTR pPrinterName, HANDLE* phPrinter, PPRINTER_DEFAULTSW pDefault,

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/gdi/dc.h"
+#include "platform/kernel/machine.h"
 #include "platform/user/window_table.h"
 
 namespace {
@@ -19,6 +20,10 @@ constexpr std::pair<int, int> kMetrics[] = {
 }  // namespace
 
 int WINAPI GetSystemMetrics(int index) {
+  if (index == SM_SERVERR2) {
+    const auto facts = korla::machine::GetFacts();
+    return facts.serverR2 ? static_cast<int>(facts.buildNumber) : 0;
+  }
   for (auto [key, value] : kMetrics)
     if (key == index) return value;
   return 0;

@@ -33,5 +33,6 @@
 #define SM_CXSIZEFRAME SM_CXFRAME
 #define SM_CYSIZEFRAME SM_CYFRAME
 #define SM_CMONITORS 80
+#define SM_SERVERR2 89
 
 WINAPI_EXPORT int WINAPI GetSystemMetrics(int index);

@@ -116,5 +116,22 @@ TEST_F(SystemParametersTest, TheCaretIsHiddenAndShownInNestedPairs) {
   DestroyWindow(window);
 }
 
+TEST_F(SystemParametersTest, ServerR2IsTheBuildNumberOnAnR2MachineOnly) {
+  struct Case {
+    bool r2;
+    int expected;
+  } cases[] = {{false, 0}, {true, 3790}};
+  for (const auto& c : cases) {
+    korla::machine::Facts facts;
+    facts.majorVersion = 5;
+    facts.minorVersion = 2;
+    facts.buildNumber = 3790;
+    facts.productType = 3;  // VER_NT_SERVER
+    facts.serverR2 = c.r2;
+    machine_.SetFacts(facts);
+    EXPECT_EQ(GetSystemMetrics(SM_SERVERR2), c.expected) << c.r2;
+  }
+}
+
 }  // namespace
 }  // namespace korla::user::testing
