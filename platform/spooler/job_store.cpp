@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 
@@ -118,6 +119,20 @@ ULONGLONG NowFileTime() {
          kEpochDifference;
 }
 
+bool SaveRecord(const JobRecord& job) {
+  const fs::path target = RecordPath(job.id);
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << Serialize(job);
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  return !ec;
+}
+
 }  // namespace
 
 fs::path SpoolFilePath(DWORD id) { return SpoolDir() / (FileStem(id) + ".SPL"); }
@@ -136,22 +151,23 @@ bool CreateJob(JobRecord& job) {
   }
   job.id = id;
   job.submitted = NowFileTime();
-  std::ofstream(SpoolFilePath(id), std::ios::binary | std::ios::trunc);
-  return SaveJob(job);
+  if (std::ofstream(SpoolFilePath(id), std::ios::binary | std::ios::trunc)) {
+    const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
+    if (lock.ok() && SaveRecord(job)) return true;
+  }
+  DeleteJob(id);
+  return false;
 }
 
-bool SaveJob(const JobRecord& job) {
-  const fs::path target = RecordPath(job.id);
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << Serialize(job);
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  return !ec;
+std::optional<JobRecord> ChangeJob(DWORD id, const std::function<void(JobRecord&)>& change) {
+  const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
+  if (!lock.ok()) return std::nullopt;
+  auto job = LoadJob(id);  // gone when it was deleted while this waited for the lock
+  if (!job) return std::nullopt;
+  change(*job);
+  job->id = id;
+  if (!SaveRecord(*job)) return std::nullopt;
+  return job;
 }
 
 std::optional<JobRecord> LoadJob(DWORD id) {
@@ -175,9 +191,10 @@ std::vector<JobRecord> Jobs(std::u16string_view printer) {
 }
 
 void DeleteJob(DWORD id) {
+  const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
   std::error_code ec;
-  fs::remove(SpoolFilePath(id), ec);
   fs::remove(RecordPath(id), ec);
+  fs::remove(SpoolFilePath(id), ec);
 }
 
 }  // namespace korla::spooler

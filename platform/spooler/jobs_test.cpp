@@ -375,4 +375,30 @@ TEST_F(Spooling, TwoProcessesSpoolingAtOnceGetTheirOwnJobs) {
   ClosePrinter(printer);
 }
 
+// A change made by another process between two pages outlives the pages that follow.
+TEST_F(Spooling, ChangesFromAnotherProcessSurviveTheNextPage) {
+  ClosePrinter(AddPrinter(u"Changed", u"LPT1:"));
+  HANDLE writer = Open(u"Changed");
+  std::u16string document = u"before";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(StartPagePrinter(writer));
+  ASSERT_TRUE(EndPagePrinter(writer));
+  const int other = korla::testing::Spawn({SPOOLER_WRITER, "change", "Changed", std::to_string(id), "renamed"});
+  ASSERT_EQ(korla::testing::Wait(other), 0);
+  ASSERT_TRUE(StartPagePrinter(writer));
+  ASSERT_TRUE(EndPagePrinter(writer));
+  ASSERT_TRUE(EndDocPrinter(writer));
+  std::vector<BYTE> buffer(4096);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(writer, id, 1, buffer.data(), 4096, &needed));  // paused, so still queued
+  const auto* job = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+  EXPECT_EQ(std::u16string(job->pDocument), u"renamed");
+  EXPECT_EQ(job->Priority, 50u);
+  EXPECT_EQ(job->Status & (JOB_STATUS_PAUSED | JOB_STATUS_SPOOLING), static_cast<DWORD>(JOB_STATUS_PAUSED));
+  EXPECT_EQ(job->TotalPages, 2u);
+  ClosePrinter(writer);
+}
+
 }  // namespace
