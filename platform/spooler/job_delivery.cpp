@@ -1,7 +1,9 @@
 #include "platform/spooler/job_delivery.h"
 
+#include "platform/kernel/clock.h"
 #include "platform/spooler/delivery.h"
 #include "platform/spooler/driver_calls.h"
+#include "platform/spooler/job_retries.h"
 #include "platform/spooler/printer_store.h"
 #include "platform/spooler/winspool.h"
 
@@ -30,6 +32,7 @@ void DeliverJob(DWORD id, HANDLE handle) {
     if (!taken) return;
     record.status = (record.status & ~kNotReady) | JOB_STATUS_PRINTING;
     record.statusText.clear();
+    record.retryAt = 0;
   });
   if (!job || !taken) return;
   const auto printer = LoadPrinter(job->printer);
@@ -42,7 +45,14 @@ void DeliverJob(DWORD id, HANDLE handle) {
   std::u16string message;
   const DWORD error = port ? Deliver(*port, SpoolFilePath(id), job->outputFile, &message) : ERROR_UNKNOWN_PORT;
   if (error == ERROR_SUCCESS) return DeleteJob(id);
-  Stop(id, JOB_STATUS_ERROR, message.empty() ? u"Port " + portName + u" is unknown" : message);
+  if (!port) return Stop(id, JOB_STATUS_ERROR, u"Port " + portName + u" is unknown");
+  // The port is there but did not take the job: it is tried again later.
+  ChangeJob(id, [&](JobRecord& record) {
+    record.status = (record.status & ~JOB_STATUS_PRINTING) | JOB_STATUS_ERROR;
+    record.statusText = message;
+    record.retryAt = clock::NowMs() + kRetryIntervalMs;
+  });
+  StartRetries();
 }
 
 void DeliverWaitingJobs(std::u16string_view printer) {

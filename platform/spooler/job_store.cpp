@@ -64,7 +64,7 @@ std::string Serialize(const JobRecord& j) {
   o << "printer=" << Line(j.printer) << "\ndocument=" << Line(j.document) << "\ndatatype=" << Line(j.datatype)
     << "\noutput=" << Line(j.outputFile) << "\nuser=" << Line(j.user) << "\ndriver=" << Line(j.driver)
     << "\nprocessor=" << Line(j.printProcessor) << "\nstatustext=" << Line(j.statusText) << "\nstatus=" << j.status
-    << "\npriority=" << j.priority << "\npages=" << j.pages << "\nsubmitted=" << j.submitted
+    << "\npriority=" << j.priority << "\npages=" << j.pages << "\nsubmitted=" << j.submitted << "\nretry=" << j.retryAt
     << "\ndevmode=" << Hex(j.devmode) << "\n";
   return o.str();
 }
@@ -93,6 +93,7 @@ std::optional<JobRecord> Parse(DWORD id, std::istream& in) {
     else if (key == "priority") j.priority = static_cast<DWORD>(number());
     else if (key == "pages") j.pages = static_cast<DWORD>(number());
     else if (key == "submitted") j.submitted = number();
+    else if (key == "retry") j.retryAt = number();
     else if (key == "devmode") j.devmode = Unhex(value);
   }
   if (!any) return std::nullopt;

@@ -30,6 +30,7 @@ struct JobRecord {
   DWORD priority = 1;
   DWORD pages = 0;
   ULONGLONG submitted = 0;  // FILETIME value, UTC
+  ULONGLONG retryAt = 0;  // machine time (clock::NowMs) of the next try at the port; 0 when none is due
   std::vector<BYTE> devmode;
 };
 

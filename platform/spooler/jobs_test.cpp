@@ -12,6 +12,7 @@
 #include "platform/devices/usb_printer.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/rundll32_install.h"
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/spooler/write_refusals.h"
 #include "platform/testing/spawn.h"
@@ -399,6 +400,33 @@ TEST_F(Spooling, ChangesFromAnotherProcessSurviveTheNextPage) {
   EXPECT_EQ(job->Status & (JOB_STATUS_PAUSED | JOB_STATUS_SPOOLING), static_cast<DWORD>(JOB_STATUS_PAUSED));
   EXPECT_EQ(job->TotalPages, 2u);
   ClosePrinter(writer);
+}
+
+// The retry program delivers a job that found its printer closed once the printer listens, with nobody asking.
+TEST_F(Spooling, JobThatMissedItsPrinterIsRetriedOnTheMachineClock) {
+  machine::Facts facts;
+  facts.timeScale = 0.001;  // a minute of retry interval takes 60 ms
+  machine_.SetFacts(facts);
+  ASSERT_TRUE(spooler::InstallSpoolerService());
+  AddProductPort(u"Later", u"127.0.0.1", ClosedPort());
+  ClosePrinter(AddPrinter(u"Late", u"Later"));
+  const DWORD id = PrintJob(u"Late", "retried bytes");
+  ASSERT_NE(id, 0u);
+  HANDLE printer = Open(u"Late");
+  std::vector<BYTE> buffer(2048);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), 2048, &needed));
+  EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_ERROR);
+
+  LoopbackPrinter device;
+  PORT_DATA_1 record{};
+  DWORD status = 0;
+  const auto name = NameInput(u"Later");
+  ASSERT_EQ(Xcv(u",XcvPort Later", u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record, sizeof record, &status), 0u);
+  record.dwPortNumber = device.port();
+  ASSERT_EQ(Xcv(u",XcvPort Later", u"ConfigurePort", &record, sizeof record, &status, 4), 0u);
+  EXPECT_EQ(device.Received(), "retried bytes");
+  ClosePrinter(printer);
 }
 
 }  // namespace
