@@ -126,6 +126,17 @@ bool IsFilePath(std::u16string_view name) {
 
 }  // namespace
 
+bool MayWorkLater(DWORD error) {
+  switch (error) {
+    case kErrorConnectionRefused:
+    case ERROR_TIMEOUT:
+    case ERROR_BAD_NETPATH:
+    case ERROR_WRITE_FAULT:
+    case ERROR_DEVICE_NOT_CONNECTED: return true;
+    default: return false;
+  }
+}
+
 DWORD DeliverToUsbPort(std::u16string_view port, const fs::path& spool, std::u16string* message) {
   if (devices::DeliverFileToUsbPort(port, spool)) return ERROR_SUCCESS;
   const DWORD error = GetLastError();

@@ -46,7 +46,8 @@ void DeliverJob(DWORD id, HANDLE handle) {
   const DWORD error = port ? Deliver(*port, SpoolFilePath(id), job->outputFile, &message) : ERROR_UNKNOWN_PORT;
   if (error == ERROR_SUCCESS) return DeleteJob(id);
   if (!port) return Stop(id, JOB_STATUS_ERROR, u"Port " + portName + u" is unknown");
-  // The port is there but did not take the job: it is tried again later.
+  if (!MayWorkLater(error)) return Stop(id, JOB_STATUS_ERROR, message);
+  // The printer did not take the job this time: it is tried again later.
   ChangeJob(id, [&](JobRecord& record) {
     record.status = (record.status & ~JOB_STATUS_PRINTING) | JOB_STATUS_ERROR;
     record.statusText = message;
