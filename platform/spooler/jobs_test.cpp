@@ -40,6 +40,17 @@ class Spooling : public SpoolerTest {
     EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
     return printer;
   }
+  // Gives a TCP/IP port another TCP port number through its port commands.
+  void PointPortAt(const std::u16string& port, DWORD number) {
+    PORT_DATA_1 record{};
+    DWORD status = 0;
+    const auto name = NameInput(port);
+    ASSERT_EQ(Xcv(u",XcvPort " + port, u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record,
+                  sizeof record, &status),
+              0u);
+    record.dwPortNumber = number;
+    ASSERT_EQ(Xcv(u",XcvPort " + port, u"ConfigurePort", &record, sizeof record, &status, 4), 0u);
+  }
 };
 
 TEST_F(Spooling, JobArrivesIntactAtTheTcpPrinter) {
@@ -91,12 +102,7 @@ TEST_F(Spooling, JobThatCannotBeDeliveredStaysWithItsError) {
 
   // Once the printer listens, a restart delivers the job.
   LoopbackPrinter device;
-  PORT_DATA_1 record{};
-  DWORD status = 0;
-  const auto name = NameInput(u"Dead");
-  ASSERT_EQ(Xcv(u",XcvPort Dead", u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record, sizeof record, &status), 0u);
-  record.dwPortNumber = device.port();
-  ASSERT_EQ(Xcv(u",XcvPort Dead", u"ConfigurePort", &record, sizeof record, &status, 4), 0u);
+  PointPortAt(u"Dead", device.port());
   ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_RESTART));
   EXPECT_EQ(device.Received(), "page bytes");
   Jobs(printer, 1, &count);
@@ -419,12 +425,7 @@ TEST_F(Spooling, JobThatMissedItsPrinterIsRetriedOnTheMachineClock) {
   EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_ERROR);
 
   LoopbackPrinter device;
-  PORT_DATA_1 record{};
-  DWORD status = 0;
-  const auto name = NameInput(u"Later");
-  ASSERT_EQ(Xcv(u",XcvPort Later", u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record, sizeof record, &status), 0u);
-  record.dwPortNumber = device.port();
-  ASSERT_EQ(Xcv(u",XcvPort Later", u"ConfigurePort", &record, sizeof record, &status, 4), 0u);
+  PointPortAt(u"Later", device.port());
   EXPECT_EQ(device.Received(), "retried bytes");
   ClosePrinter(printer);
 }

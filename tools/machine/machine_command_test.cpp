@@ -8,21 +8,13 @@
 #include "platform/spooler/winspool.h"
 #include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
+#include "tools/machine/tool_testing.h"
 
 namespace {
 
+using korla::machine_tool::testing::Says;
+using korla::machine_tool::testing::Tool;
 using korla::testing::Ran;
-
-Ran Tool(std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
-  args.insert(args.begin(), KORLA_MACHINE_TOOL);
-  return korla::testing::Run(args, environment);
-}
-
-bool Says(const std::string& text, const std::vector<const char*>& words) {
-  for (const char* word : words)
-    if (text.find(word) == std::string::npos) return false;
-  return true;
-}
 
 class MachineCommandTest : public korla::testing::MachineTest {
  protected:

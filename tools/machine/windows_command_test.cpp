@@ -10,21 +10,13 @@
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/dialog.h"
+#include "tools/machine/tool_testing.h"
 
 namespace {
 
+using korla::machine_tool::testing::Says;
+using korla::machine_tool::testing::Tool;
 using korla::testing::Ran;
-
-Ran Tool(std::vector<std::string> args) {
-  args.insert(args.begin(), KORLA_MACHINE_TOOL);
-  return korla::testing::Run(args);
-}
-
-bool Says(const std::string& text, const std::vector<const char*>& words) {
-  for (const char* word : words)
-    if (text.find(word) == std::string::npos) return false;
-  return true;
-}
 
 class WindowCommandTest : public korla::testing::MachineTest {
  protected:
