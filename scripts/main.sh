@@ -19,7 +19,9 @@ fi
 "$top/scripts/install-deps.sh"
 build="$top/build/release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
+# Only what the main job runs: the tools, the driver and its language modules (the tests are scripts/test.sh's).
+cmake --build "$build" --target korla-machine korla-print korla-raw-port korla-stream-reader \
+  mq4870dr mq4870ui kvt30enus kvt30zhcn kvt30resbmp
 bin="$build/bin"
 
 export KORLA_MACHINE="$top/build/machine"

@@ -9,7 +9,7 @@
 namespace korla::kernel {
 
 LockedFile::LockedFile(const std::filesystem::path& path, Access access) {
-  if (access == Access::kReadExisting) {
+  if (access == Access::kReadExisting || access == Access::kChangeExisting) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } else {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -20,7 +20,7 @@ LockedFile::LockedFile(const std::filesystem::path& path, Access access) {
     }
   }
   if (fd_ < 0) return;
-  while (::flock(fd_, access == Access::kChange ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+  while (::flock(fd_, access == Access::kChange || access == Access::kChangeExisting ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
   }
 }
 

@@ -15,6 +15,7 @@ class KORLA_EXPORT LockedFile {
     kRead,          // shared; the file and its folder are made when missing
     kReadExisting,  // shared, the file opened read-only; not ok() when there is none
     kChange,        // exclusive; the file and its folder are made when missing
+    kChangeExisting,  // exclusive on a file that exists; not ok() when there is none
   };
   LockedFile(const std::filesystem::path& path, Access access);
   ~LockedFile();

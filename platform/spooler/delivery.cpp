@@ -115,10 +115,7 @@ DWORD DeliverTcp(const PortInfo& port, const fs::path& spool, std::u16string* me
   if (!tcp) return Failed(ERROR_UNKNOWN_PORT, u"Port " + port.name + u" has no settings", message);
   if (tcp->config.dwProtocol != PROTOCOL_RAWTCP_TYPE)
     return Failed(ERROR_NOT_SUPPORTED, u"Port " + port.name + u" uses LPR, which is not offered", message);
-  std::u16string host = FieldText(tcp->config.sztHostAddress);
-  if (port.kind == MonitorKind::ProductTcp && tcp->ext.dwIsIPv6) host = FieldText(tcp->ext.sztAddress);
-  if (host.empty()) host = FieldText(tcp->config.sztIPAddress);
-  if (host.empty()) host = FieldText(tcp->ext.sztAddress);
+  const std::u16string host = TargetHost(*tcp, port.kind == MonitorKind::ProductTcp);
   if (host.empty()) return Failed(ERROR_BAD_NETPATH, u"Port " + port.name + u" has no address", message);
   return SendRaw(text::Utf16ToUtf8(host), tcp->config.dwPortNumber, spool, message);
 }
@@ -128,6 +125,17 @@ bool IsFilePath(std::u16string_view name) {
 }
 
 }  // namespace
+
+bool MayWorkLater(DWORD error) {
+  switch (error) {
+    case kErrorConnectionRefused:
+    case ERROR_TIMEOUT:
+    case ERROR_BAD_NETPATH:
+    case ERROR_WRITE_FAULT:
+    case ERROR_DEVICE_NOT_CONNECTED: return true;
+    default: return false;
+  }
+}
 
 DWORD DeliverToUsbPort(std::u16string_view port, const fs::path& spool, std::u16string* message) {
   if (devices::DeliverFileToUsbPort(port, spool)) return ERROR_SUCCESS;

@@ -14,6 +14,10 @@ namespace korla::spooler {
 // Machine time a TCP/IP printer has to accept the connection.
 inline constexpr DWORD kConnectTimeoutMs = 10000;
 
+// Whether a delivery that failed with the error may succeed later: the printer
+// did not answer, refused or broke the connection, or is not attached.
+bool MayWorkLater(DWORD error);
+
 // Sends the spool file to the port, or to outputFile when one is given.
 // ERROR_SUCCESS, or the Windows error with a line saying what went wrong.
 DWORD Deliver(const PortInfo& port, const std::filesystem::path& spool, std::u16string_view outputFile,

@@ -8,9 +8,10 @@
 
 namespace korla::spooler {
 
-// Prints a finished job, unless it or its printer is paused. `printer` is a
-// handle for the driver's check, or nullptr to open one.
-void DeliverJob(JobRecord& job, HANDLE printer);
+// Prints a finished job, unless it or its printer is paused or another
+// process prints it already. `printer` is a handle for the driver's check, or
+// nullptr to open one.
+void DeliverJob(DWORD id, HANDLE printer);
 // Prints the printer's finished jobs that are not paused (a printer resumed).
 void DeliverWaitingJobs(std::u16string_view printer);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 
@@ -63,7 +64,7 @@ std::string Serialize(const JobRecord& j) {
   o << "printer=" << Line(j.printer) << "\ndocument=" << Line(j.document) << "\ndatatype=" << Line(j.datatype)
     << "\noutput=" << Line(j.outputFile) << "\nuser=" << Line(j.user) << "\ndriver=" << Line(j.driver)
     << "\nprocessor=" << Line(j.printProcessor) << "\nstatustext=" << Line(j.statusText) << "\nstatus=" << j.status
-    << "\npriority=" << j.priority << "\npages=" << j.pages << "\nsubmitted=" << j.submitted
+    << "\npriority=" << j.priority << "\npages=" << j.pages << "\nsubmitted=" << j.submitted << "\nretry=" << j.retryAt
     << "\ndevmode=" << Hex(j.devmode) << "\n";
   return o.str();
 }
@@ -92,6 +93,7 @@ std::optional<JobRecord> Parse(DWORD id, std::istream& in) {
     else if (key == "priority") j.priority = static_cast<DWORD>(number());
     else if (key == "pages") j.pages = static_cast<DWORD>(number());
     else if (key == "submitted") j.submitted = number();
+    else if (key == "retry") j.retryAt = number();
     else if (key == "devmode") j.devmode = Unhex(value);
   }
   if (!any) return std::nullopt;
@@ -118,6 +120,20 @@ ULONGLONG NowFileTime() {
          kEpochDifference;
 }
 
+bool SaveRecord(const JobRecord& job) {
+  const fs::path target = RecordPath(job.id);
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << Serialize(job);
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  return !ec;
+}
+
 }  // namespace
 
 fs::path SpoolFilePath(DWORD id) { return SpoolDir() / (FileStem(id) + ".SPL"); }
@@ -136,22 +152,23 @@ bool CreateJob(JobRecord& job) {
   }
   job.id = id;
   job.submitted = NowFileTime();
-  std::ofstream(SpoolFilePath(id), std::ios::binary | std::ios::trunc);
-  return SaveJob(job);
+  if (std::ofstream(SpoolFilePath(id), std::ios::binary | std::ios::trunc)) {
+    const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
+    if (lock.ok() && SaveRecord(job)) return true;
+  }
+  DeleteJob(id);
+  return false;
 }
 
-bool SaveJob(const JobRecord& job) {
-  const fs::path target = RecordPath(job.id);
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << Serialize(job);
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  return !ec;
+std::optional<JobRecord> ChangeJob(DWORD id, const std::function<void(JobRecord&)>& change) {
+  const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
+  if (!lock.ok()) return std::nullopt;
+  auto job = LoadJob(id);  // gone when it was deleted while this waited for the lock
+  if (!job) return std::nullopt;
+  change(*job);
+  job->id = id;
+  if (!SaveRecord(*job)) return std::nullopt;
+  return job;
 }
 
 std::optional<JobRecord> LoadJob(DWORD id) {
@@ -175,9 +192,10 @@ std::vector<JobRecord> Jobs(std::u16string_view printer) {
 }
 
 void DeleteJob(DWORD id) {
+  const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
   std::error_code ec;
-  fs::remove(SpoolFilePath(id), ec);
   fs::remove(RecordPath(id), ec);
+  fs::remove(SpoolFilePath(id), ec);
 }
 
 }  // namespace korla::spooler

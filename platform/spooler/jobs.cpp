@@ -94,13 +94,14 @@ namespace korla::spooler {
 BOOL EndDocument(PrinterHandle& state) {
   if (!state.job) return Fail(ERROR_SPL_NO_STARTDOC);
   state.spool.close();
-  JobRecord job = std::move(*state.job);
+  const JobRecord job = std::move(*state.job);
   state.job.reset();
   // A job cancelled by another process meanwhile is gone.
-  const auto current = LoadJob(job.id);
-  if (!current) return TRUE;
-  job.status = current->status;
-  DeliverJob(job, nullptr);
+  const auto finished = ChangeJob(job.id, [&](JobRecord& record) {
+    record.pages = job.pages;
+    record.status &= ~JOB_STATUS_SPOOLING;
+  });
+  if (finished) DeliverJob(job.id, nullptr);
   return TRUE;
 }
 
@@ -155,8 +156,9 @@ WINAPI_EXPORT BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   if (!state) return FALSE;
   std::lock_guard lock(state->mutex);
   if (!state->job) return Fail(ERROR_SPL_NO_STARTDOC);
-  if (!JobExists(state->job->id)) return Fail(ERROR_CANCELLED);
-  return SaveJob(*state->job) ? TRUE : Fail(ERROR_CANTWRITE);
+  const DWORD pages = state->job->pages;
+  const auto saved = ChangeJob(state->job->id, [pages](JobRecord& record) { record.pages = pages; });
+  return saved ? TRUE : Fail(ERROR_CANCELLED);
 }
 
 WINAPI_EXPORT BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
@@ -219,7 +221,7 @@ WINAPI_EXPORT BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJob
 WINAPI_EXPORT BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
   const auto state = LookupPrinter(hPrinter);
   if (!state) return FALSE;
-  auto job = PrinterJob(*state, JobId);
+  const auto job = PrinterJob(*state, JobId);
   if (!job) return Fail(ERROR_INVALID_PARAMETER);
   // A job is its owner's, or an administrator's, to change.
   const auto facts = korla::machine::GetFacts();
@@ -227,31 +229,28 @@ WINAPI_EXPORT BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPB
     return Fail(ERROR_ACCESS_DENIED);
   if (Level == 1 || Level == 2) {
     if (!pJob) return Fail(ERROR_INVALID_PARAMETER);
-    // Both levels begin alike up to pDocument; only the name and priority change here.
-    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(pJob);
-    if (info->pDocument) job->document = info->pDocument;
-    const DWORD priority = Level == 1 ? info->Priority : reinterpret_cast<const JOB_INFO_2W*>(pJob)->Priority;
-    if (priority) job->priority = priority;
   } else if (Level != 0) {
     return Fail(ERROR_INVALID_LEVEL);
   }
-  const bool spooling = job->status & JOB_STATUS_SPOOLING;
-  switch (Command) {
-    case 0: break;
-    case JOB_CONTROL_PAUSE: job->status |= JOB_STATUS_PAUSED; break;
-    case JOB_CONTROL_RESUME: job->status &= ~JOB_STATUS_PAUSED; break;
-    case JOB_CONTROL_CANCEL:
-    case JOB_CONTROL_DELETE: DeleteJob(job->id); return TRUE;
-    case JOB_CONTROL_RESTART:
-      if (spooling) return Fail(ERROR_INVALID_PRINTER_STATE);
-      job->status &= ~JOB_STATUS_PAUSED;
-      DeliverJob(*job, hPrinter);
-      return TRUE;
-    default: return Fail(ERROR_INVALID_PARAMETER);
-  }
-  if (Command == JOB_CONTROL_RESUME && !spooling) {
-    DeliverJob(*job, hPrinter);
+  if (Command > JOB_CONTROL_DELETE) return Fail(ERROR_INVALID_PARAMETER);
+  if (Command == JOB_CONTROL_CANCEL || Command == JOB_CONTROL_DELETE) {
+    DeleteJob(JobId);
     return TRUE;
   }
-  return SaveJob(*job) ? TRUE : Fail(ERROR_CANTWRITE);
+  if (Command == JOB_CONTROL_RESTART && (job->status & JOB_STATUS_SPOOLING)) return Fail(ERROR_INVALID_PRINTER_STATE);
+  // Only what the call names changes, on the record as it is stored now.
+  const auto changed = ChangeJob(JobId, [&](JobRecord& record) {
+    if (Level != 0) {
+      // Both levels begin alike up to pDocument; only the name and priority change here.
+      const auto* info = reinterpret_cast<const JOB_INFO_1W*>(pJob);
+      if (info->pDocument) record.document = info->pDocument;
+      const DWORD priority = Level == 1 ? info->Priority : reinterpret_cast<const JOB_INFO_2W*>(pJob)->Priority;
+      if (priority) record.priority = priority;
+    }
+    if (Command == JOB_CONTROL_PAUSE) record.status |= JOB_STATUS_PAUSED;
+    if (Command == JOB_CONTROL_RESUME || Command == JOB_CONTROL_RESTART) record.status &= ~JOB_STATUS_PAUSED;
+  });
+  if (!changed) return Fail(ERROR_INVALID_PARAMETER);
+  if (Command == JOB_CONTROL_RESUME || Command == JOB_CONTROL_RESTART) DeliverJob(JobId, hPrinter);
+  return TRUE;
 }

@@ -12,6 +12,7 @@
 #include "platform/devices/usb_printer.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/rundll32_install.h"
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/spooler/write_refusals.h"
 #include "platform/testing/spawn.h"
@@ -38,6 +39,17 @@ class Spooling : public SpoolerTest {
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
     return printer;
+  }
+  // Gives a TCP/IP port another TCP port number through its port commands.
+  void PointPortAt(const std::u16string& port, DWORD number) {
+    PORT_DATA_1 record{};
+    DWORD status = 0;
+    const auto name = NameInput(port);
+    ASSERT_EQ(Xcv(u",XcvPort " + port, u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record,
+                  sizeof record, &status),
+              0u);
+    record.dwPortNumber = number;
+    ASSERT_EQ(Xcv(u",XcvPort " + port, u"ConfigurePort", &record, sizeof record, &status, 4), 0u);
   }
 };
 
@@ -90,12 +102,7 @@ TEST_F(Spooling, JobThatCannotBeDeliveredStaysWithItsError) {
 
   // Once the printer listens, a restart delivers the job.
   LoopbackPrinter device;
-  PORT_DATA_1 record{};
-  DWORD status = 0;
-  const auto name = NameInput(u"Dead");
-  ASSERT_EQ(Xcv(u",XcvPort Dead", u"GetConfigInfo", name.data(), static_cast<DWORD>(name.size()), &record, sizeof record, &status), 0u);
-  record.dwPortNumber = device.port();
-  ASSERT_EQ(Xcv(u",XcvPort Dead", u"ConfigurePort", &record, sizeof record, &status, 4), 0u);
+  PointPortAt(u"Dead", device.port());
   ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_RESTART));
   EXPECT_EQ(device.Received(), "page bytes");
   Jobs(printer, 1, &count);
@@ -372,6 +379,54 @@ TEST_F(Spooling, TwoProcessesSpoolingAtOnceGetTheirOwnJobs) {
   DWORD needed = 0;
   ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), 4096, &needed));
   EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->cJobs, 30u);
+  ClosePrinter(printer);
+}
+
+// A change made by another process between two pages outlives the pages that follow.
+TEST_F(Spooling, ChangesFromAnotherProcessSurviveTheNextPage) {
+  ClosePrinter(AddPrinter(u"Changed", u"LPT1:"));
+  HANDLE writer = Open(u"Changed");
+  std::u16string document = u"before";
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(StartPagePrinter(writer));
+  ASSERT_TRUE(EndPagePrinter(writer));
+  const int other = korla::testing::Spawn({SPOOLER_WRITER, "change", "Changed", std::to_string(id), "renamed"});
+  ASSERT_EQ(korla::testing::Wait(other), 0);
+  ASSERT_TRUE(StartPagePrinter(writer));
+  ASSERT_TRUE(EndPagePrinter(writer));
+  ASSERT_TRUE(EndDocPrinter(writer));
+  std::vector<BYTE> buffer(4096);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(writer, id, 1, buffer.data(), 4096, &needed));  // paused, so still queued
+  const auto* job = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+  EXPECT_EQ(std::u16string(job->pDocument), u"renamed");
+  EXPECT_EQ(job->Priority, 50u);
+  EXPECT_EQ(job->Status & (JOB_STATUS_PAUSED | JOB_STATUS_SPOOLING), static_cast<DWORD>(JOB_STATUS_PAUSED));
+  EXPECT_EQ(job->TotalPages, 2u);
+  ClosePrinter(writer);
+}
+
+// The retry program delivers a job that found its printer closed once the printer listens, with nobody asking.
+TEST_F(Spooling, JobThatMissedItsPrinterIsRetriedOnTheMachineClock) {
+  machine::Facts facts;
+  facts.timeScale = 0.001;  // a minute of retry interval takes 60 ms
+  machine_.SetFacts(facts);
+  ASSERT_TRUE(spooler::InstallSpoolerService());
+  AddProductPort(u"Later", u"127.0.0.1", ClosedPort());
+  ClosePrinter(AddPrinter(u"Late", u"Later"));
+  const DWORD id = PrintJob(u"Late", "retried bytes");
+  ASSERT_NE(id, 0u);
+  HANDLE printer = Open(u"Late");
+  std::vector<BYTE> buffer(2048);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), 2048, &needed));
+  EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_ERROR);
+
+  LoopbackPrinter device;
+  PointPortAt(u"Later", device.port());
+  EXPECT_EQ(device.Received(), "retried bytes");
   ClosePrinter(printer);
 }
 

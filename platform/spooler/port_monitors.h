@@ -41,7 +41,7 @@ MonitorKind KindOfDll(std::u16string_view dll);
 
 std::vector<PortInfo> Ports();
 std::vector<PortInfo> PortsOf(const MonitorInfo& monitor);
-std::optional<PortInfo> FindPort(std::u16string_view name);
+KORLA_EXPORT std::optional<PortInfo> FindPort(std::u16string_view name);
 // Whether a printer prints to the port.
 bool PortInUse(std::u16string_view port);
 

@@ -2,7 +2,9 @@
 //   spooler_writer jobs <printer> <count> <tag>: spools <count> jobs, job n
 //     holding the text "<tag> n";
 //   spooler_writer ports <monitor> <count> <base>: adds <count> ports named
-//     "<base>_<n>" through the monitor, taking the next free n each time.
+//     "<base>_<n>" through the monitor, taking the next free n each time;
+//   spooler_writer change <printer> <job id> <document>: renames the job,
+//     gives it priority 50 and pauses it, in one SetJobW.
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +43,17 @@ bool AddNextPort(std::u16string monitor, const std::u16string& base) {
   return status == ERROR_SUCCESS;
 }
 
+bool ChangeJob(std::u16string printer, DWORD id, std::u16string document) {
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(printer.data(), &handle, nullptr)) return false;
+  JOB_INFO_1W info{};
+  info.pDocument = document.data();
+  info.Priority = 50;
+  const bool ok = SetJobW(handle, id, 1, reinterpret_cast<LPBYTE>(&info), JOB_CONTROL_PAUSE);
+  ClosePrinter(handle);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +61,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::u16string target = korla::text::Utf8ToUtf16(argv[2]);
   const int count = std::atoi(argv[3]);
+  if (mode == "change") return ChangeJob(target, static_cast<DWORD>(count), korla::text::Utf8ToUtf16(argv[4])) ? 0 : 3;
   for (int n = 0; n < count; ++n) {
     const bool ok = mode == "jobs"    ? SpoolJob(target, std::string(argv[4]) + " " + std::to_string(n))
                     : mode == "ports" ? AddNextPort(target, korla::text::Utf8ToUtf16(argv[4]))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel/text.h"
 #include "platform/spooler/port_monitors.h"
 #include "platform/spooler/registry_key.h"
 
@@ -84,6 +85,24 @@ LONG DeleteTcpPort(std::u16string_view monitor, std::u16string_view name) {
 
 std::vector<std::u16string> TcpPortNames(std::u16string_view monitor) {
   return RegistryKey(HKEY_LOCAL_MACHINE, PortsKeyPath(monitor)).Subkeys();
+}
+
+std::u16string TargetHost(const TcpPort& port, bool productMonitor) {
+  if (productMonitor && port.ext.dwIsIPv6 && port.ext.sztAddress[0]) return FieldText(port.ext.sztAddress);
+  for (const std::u16string& host :
+       {FieldText(port.config.sztHostAddress), FieldText(port.config.sztIPAddress), FieldText(port.ext.sztAddress)})
+    if (!host.empty()) return host;
+  return {};
+}
+
+std::optional<std::u16string> FindRawTcpPort(std::u16string_view monitor, std::u16string_view host, DWORD portNumber) {
+  for (const auto& name : TcpPortNames(monitor)) {
+    const auto port = LoadTcpPort(monitor, name);
+    if (port && port->config.dwProtocol == PROTOCOL_RAWTCP_TYPE && port->config.dwPortNumber == portNumber &&
+        text::EqualsNoCase(TargetHost(*port, false), host))
+      return name;
+  }
+  return std::nullopt;
 }
 
 bool IsValidRecord(const PORT_DATA_1& r) {

@@ -18,11 +18,16 @@ struct TcpPort {
 
 // A new port's settings: raw TCP to port 9100, SNMP on with device index 1.
 TcpPort DefaultTcpPort(std::u16string_view name);
-std::optional<TcpPort> LoadTcpPort(std::u16string_view monitor, std::u16string_view name);
+KORLA_EXPORT std::optional<TcpPort> LoadTcpPort(std::u16string_view monitor, std::u16string_view name);
 // Writes the port named by config.sztPortName.
 LONG SaveTcpPort(std::u16string_view monitor, const TcpPort& port);
 LONG DeleteTcpPort(std::u16string_view monitor, std::u16string_view name);
 std::vector<std::u16string> TcpPortNames(std::u16string_view monitor);
+// The address the port sends to: its host name, else its IP address (the
+// IPv6 address first on the product's monitor when the port is set so).
+KORLA_EXPORT std::u16string TargetHost(const TcpPort& port, bool productMonitor);
+// The monitor's raw port that sends to host:portNumber, if there is one.
+KORLA_EXPORT std::optional<std::u16string> FindRawTcpPort(std::u16string_view monitor, std::u16string_view host, DWORD portNumber);
 
 // Whether every text of a record ends inside its field and its sizes and
 // protocol are the record's own.

@@ -12,4 +12,14 @@ int Spawn(const std::vector<std::string>& args);
 // Waits for a spawned process; its exit code, or -1 when it did not exit normally.
 int Wait(int pid);
 
+// What a finished program said.
+struct Ran {
+  int exitCode = -1;  // -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+// Runs args[0] to its end like Spawn, its output kept; `environment` entries
+// "NAME=value" set a variable for it, "NAME" alone removes one.
+Ran Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
+
 }  // namespace korla::testing

@@ -3,6 +3,7 @@
 // dialog hears is written as a line into its event list (1999), so a test
 // driving it from another process can read what happened. Exits with the
 // dialog's result.
+#include <cstdio>
 #include <string>
 
 #include "platform/kernel/module.h"
@@ -285,7 +286,16 @@ INT_PTR CALLBACK GalleryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const bool help = std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h";
+    std::fprintf(help ? stdout : stderr,
+                 "usage: control_gallery\n"
+                 "Shows a dialog holding every kind of control, to try the window commands of\n"
+                 "korla-machine on (windows, controls, act, picture, wait). Each notification the\n"
+                 "dialog hears is added to its event list; OK and Cancel end it with that result.\n");
+    return help ? 0 : 2;
+  }
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES | ICC_LINK_CLASS};
   InitCommonControlsEx(&classes);
   return static_cast<int>(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, GalleryProc, 0));

@@ -1,5 +1,6 @@
 // Installs the printer driver from the build and a printer on a raw TCP/IP
-// port, the way setup does it through the spooler.
+// port, the way setup does it through the spooler. Each host and TCP port
+// number has its own port; the first printer becomes the default.
 #pragma once
 
 #include <filesystem>
@@ -19,7 +20,13 @@ struct PrinterToInstall {
 // The driver's model name, under which it is installed.
 inline constexpr char16_t kModelName[] = u"KORLA QX-T7730N Series";
 
-// Throws std::runtime_error naming the step that failed and its Windows error.
-void InstallPrinter(const PrinterToInstall& request);
+struct InstalledPrinter {
+  std::u16string port;  // the raw port it prints to
+  bool isDefault = false;  // made the default printer, being the first
+};
+
+// Throws std::invalid_argument for a host or port number that cannot be one,
+// and std::runtime_error naming the step that failed and its Windows error.
+InstalledPrinter InstallPrinter(const PrinterToInstall& request);
 
 }  // namespace korla::tools

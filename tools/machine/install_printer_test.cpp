@@ -14,7 +14,9 @@ namespace {
 class InstallPrinterTest : public korla::testing::MachineTest {};
 
 TEST_F(InstallPrinterTest, DriverAndPrinterAreInstalledThroughTheSpooler) {
-  korla::tools::InstallPrinter({u"KORLA QX-T7730N Series 0000", u"127.0.0.1", 9100, KORLA_BIN_DIR});
+  const auto installed = korla::tools::InstallPrinter({u"KORLA QX-T7730N Series 0000", u"127.0.0.1", 9100, KORLA_BIN_DIR});
+  EXPECT_EQ(installed.port, u"IP_127.0.0.1");
+  EXPECT_TRUE(installed.isDefault);
 
   HANDLE printer = nullptr;
   std::u16string name = u"KORLA QX-T7730N Series 0000";

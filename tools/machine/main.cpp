@@ -1,58 +1,79 @@
-// korla-machine: makes a machine and shows what it holds.
-//   korla-machine create [--user NAME] [--time-scale X]
-//   korla-machine info
-//   korla-machine install-printer NAME --host ADDRESS [--port N]
-//   korla-machine printers
-//   korla-machine windows [--controls] | controls HWND | picture HWND FILE.png
-//   korla-machine wait CLASS TITLE [MS] | box HWND | act HWND VERB ARGS...
+// korla-machine: makes a machine and shows what it holds (see Usage).
 // The machine is the one KORLA_MACHINE names (else the default machine).
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/rundll32_install.h"
+#include "platform/spooler/winspool.h"
 #include "tools/machine/install_printer.h"
+#include "tools/machine/jobs_command.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
+#include "tools/machine/windows_error.h"
 
 namespace machine = korla::machine;
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: korla-machine create [--user NAME] [--time-scale X]\n"
-               "       korla-machine info\n"
-               "       korla-machine install-printer NAME --host ADDRESS [--port N]\n"
-               "       korla-machine printers\n"
-               "       korla-machine windows [--controls]\n"
-               "       korla-machine controls HWND\n"
-               "       korla-machine picture HWND FILE.png\n"
-               "       korla-machine wait CLASS|- TITLE|- [MS]\n"
-               "       korla-machine box HWND\n"
-               "       korla-machine sysmenu HWND\n"
-               "       korla-machine tray\n"
-            << korla::machine_tool::kActUsage;
-  return 2;
+using Args = std::vector<std::string>;
+
+constexpr const char* kUsage =
+    "usage: korla-machine create [--user NAME] [--time-scale X]   makes the machine\n"
+    "       korla-machine info                                    its facts\n"
+    "       korla-machine install-printer NAME --host ADDRESS [--port N]\n"
+    "                                  the driver and a printer on a raw TCP/IP port (N: 1-65535, else 9100);\n"
+    "                                  the first printer becomes the default\n"
+    "       korla-machine printers                                printers, their ports and jobs\n"
+    "       korla-machine default-printer NAME                    makes NAME the default printer\n"
+    "       korla-machine jobs [PRINTER] | jobs restart ID | jobs cancel ID\n"
+    "                                  waiting jobs; a job that missed its printer is tried again every\n"
+    "                                  minute of machine time, restart sends it now, cancel removes it\n"
+    "       korla-machine windows [--controls]\n"
+    "       korla-machine controls HWND\n"
+    "       korla-machine picture HWND FILE.png\n"
+    "       korla-machine wait CLASS|- TITLE|- [MS]     waits up to MS ms of machine time (default 10000)\n"
+    "       korla-machine box HWND\n"
+    "       korla-machine sysmenu HWND                            a window's window menu: ids, texts, states\n"
+    "       korla-machine tray                                    the icons of the tray: window, id, tip\n";
+
+constexpr const char* kMachineHelp =
+    "The machine is the folder KORLA_MACHINE names; without it, $XDG_DATA_HOME/korla/machine\n"
+    "(~/.local/share/korla/machine).\n";
+
+[[noreturn]] void Bad(const std::string& reason) { throw std::invalid_argument(reason); }
+
+double TimeScale(const std::string& word) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || !(value > 0) || value > 1000)
+    Bad("\"" + word + "\" is not a time scale: give a number above 0 such as 1 or 0.01");
+  return value;
 }
 
-int Create(int argc, char** argv) {
+void Create(const Args& args) {
   machine::Facts facts;
-  for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--user") && i + 1 < argc) facts.userName = korla::text::Utf8ToUtf16(argv[++i]);
-    else if (!std::strcmp(argv[i], "--time-scale") && i + 1 < argc) facts.timeScale = std::stod(argv[++i]);
-    else return Usage();
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--user" && i + 1 < args.size()) facts.userName = korla::text::Utf8ToUtf16(args[++i]);
+    else if (args[i] == "--time-scale" && i + 1 < args.size()) facts.timeScale = TimeScale(args[++i]);
+    else Bad("create takes --user NAME and --time-scale X, not \"" + args[i] + "\"");
   }
   machine::Create(machine::Root(), facts);
   machine::Reload();
+  // The spooler's programs: printer removal and the retries of jobs that missed their printer.
+  if (!korla::spooler::InstallRundll32() || !korla::spooler::InstallSpoolerService())
+    throw std::runtime_error("the spooler's programs could not be put into the machine");
   std::cout << "machine created in " << machine::Root().string() << "\n";
-  return 0;
 }
 
-int Info() {
+void Info() {
   const auto f = machine::GetFacts();
   std::cout << "machine:   " << machine::Root().string() << "\n"
             << "windows:   " << f.majorVersion << "." << f.minorVersion << " build " << f.buildNumber
@@ -62,54 +83,98 @@ int Info() {
             << f.uiLanguage << std::dec << "\n"
             << "code pages: ANSI " << f.ansiCodePage << ", OEM " << f.oemCodePage << "\n"
             << "time scale: " << f.timeScale << "\n";
-  return 0;
+}
+
+DWORD PortNumber(const std::string& word) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || value < 1 || value > 65535)
+    Bad("\"" + word + "\" is not a TCP port: give a number from 1 to 65535 (printers listen on 9100)");
+  return value;
 }
 
 // Installs the driver built next to this program and a printer on a raw port.
-int InstallPrinter(int argc, char** argv) {
-  if (argc < 3) return Usage();
+void InstallPrinter(const Args& args) {
+  if (args.size() < 2 || args[1].starts_with("--")) Bad("install-printer takes the printer's name first");
   korla::tools::PrinterToInstall request;
-  request.printerName = korla::text::Utf8ToUtf16(argv[2]);
+  request.printerName = korla::text::Utf8ToUtf16(args[1]);
   request.buildBin = std::filesystem::canonical("/proc/self/exe").parent_path();
-  for (int i = 3; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--host") && i + 1 < argc) request.host = korla::text::Utf8ToUtf16(argv[++i]);
-    else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) request.port = static_cast<DWORD>(std::stoul(argv[++i]));
-    else return Usage();
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--host" && i + 1 < args.size()) request.host = korla::text::Utf8ToUtf16(args[++i]);
+    else if (args[i] == "--port" && i + 1 < args.size()) request.port = PortNumber(args[++i]);
+    else Bad("install-printer takes --host ADDRESS and --port N, not \"" + args[i] + "\"");
   }
-  if (request.host.empty()) return Usage();
-  korla::tools::InstallPrinter(request);
-  std::cout << "printer \"" << argv[2] << "\" installed on " << korla::text::Utf16ToUtf8(request.host) << ":"
-            << request.port << "\n";
-  return 0;
+  if (request.host.empty()) Bad("install-printer needs --host: the printer's address, such as 127.0.0.1");
+  const auto installed = korla::tools::InstallPrinter(request);
+  std::cout << "printer \"" << args[1] << "\" installed on " << korla::text::Utf16ToUtf8(request.host) << ":" << request.port
+            << " (port " << korla::text::Utf16ToUtf8(installed.port) << ")"
+            << (installed.isDefault ? ", the default printer" : "") << "\n";
+}
+
+void SetDefaultPrinter(const Args& args) {
+  if (args.size() != 2) Bad("default-printer takes one printer's name");
+  const std::u16string name = korla::text::Utf8ToUtf16(args[1]);
+  if (!SetDefaultPrinterW(name.c_str())) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_INVALID_PRINTER_NAME)
+      throw std::runtime_error("no printer \"" + args[1] + "\": korla-machine printers lists the printers there are");
+    throw std::runtime_error("\"" + args[1] + "\" cannot be the default printer: " + korla::tools::WindowsErrorText(error));
+  }
+  std::cout << "\"" << args[1] << "\" is the default printer\n";
+}
+
+void ShowPrinters(const Args& args) {
+  if (args.size() != 1) Bad("printers takes nothing");
+  korla::tools::ShowPrinters(std::cout);
+}
+
+void Jobs(const Args& args) { korla::tools::JobsCommand(args, std::cout); }
+
+void Window(void (*command)(const Args&, std::ostream&), const Args& args) { command(args, std::cout); }
+
+// The machine of every command but create must exist: a mistyped KORLA_MACHINE is no empty machine.
+void RequireMachine() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(machine::Root() / "machine.ini", ec))
+    throw std::runtime_error("no machine at " + machine::Root().string() + ": run korla-machine create\n" + kMachineHelp);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  const Args args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    (args.empty() ? std::cerr : std::cout) << kUsage << korla::machine_tool::kActUsage << kMachineHelp;
+    return args.empty() ? 2 : 0;
+  }
+  using Command = void (*)(const Args&);
+  namespace tool = korla::machine_tool;
+  const std::map<std::string, Command> commands{
+      {"create", Create},
+      {"info", [](const Args& a) { a.size() == 1 ? Info() : Bad("info takes nothing"); }},
+      {"install-printer", InstallPrinter},
+      {"printers", ShowPrinters},
+      {"default-printer", SetDefaultPrinter},
+      {"jobs", Jobs},
+      {"windows", [](const Args& a) { Window(tool::ListWindows, a); }},
+      {"controls", [](const Args& a) { Window(tool::ShowControls, a); }},
+      {"picture", [](const Args& a) { Window(tool::SavePicture, a); }},
+      {"wait", [](const Args& a) { Window(tool::WaitForWindow, a); }},
+      {"box", [](const Args& a) { Window(tool::ShowMessageBox, a); }},
+      {"sysmenu", [](const Args& a) { Window(tool::ShowSystemMenu, a); }},
+      {"tray", [](const Args& a) { Window(tool::ShowTray, a); }},
+      {"act", [](const Args& a) { Window(tool::Act, a); }}};
+  const auto command = commands.find(args[0]);
   try {
-    if (!std::strcmp(argv[1], "create")) return Create(argc, argv);
-    if (!std::strcmp(argv[1], "info")) return Info();
-    if (!std::strcmp(argv[1], "install-printer")) return InstallPrinter(argc, argv);
-    if (!std::strcmp(argv[1], "printers")) {
-      korla::tools::ShowPrinters(std::cout);
-      return 0;
-    }
-    using WindowCommand = int (*)(const std::vector<std::string>&, std::ostream&);
-    const std::map<std::string, WindowCommand> windowCommands{
-        {"windows", korla::machine_tool::ListWindows}, {"controls", korla::machine_tool::ShowControls},
-        {"picture", korla::machine_tool::SavePicture}, {"wait", korla::machine_tool::WaitForWindow},
-        {"box", korla::machine_tool::ShowMessageBox},  {"act", korla::machine_tool::Act},
-        {"sysmenu", korla::machine_tool::ShowSystemMenu}, {"tray", korla::machine_tool::ShowTray}};
-    if (auto command = windowCommands.find(argv[1]); command != windowCommands.end()) {
-      int result = command->second(std::vector<std::string>(argv + 1, argv + argc), std::cout);
-      if (result == 2) return Usage();
-      if (result == 1) std::cerr << "korla-machine: " << argv[1] << " failed\n";
-      return result;
-    }
+    if (command == commands.end()) Bad("no command \"" + args[0] + "\"");
+    if (command->first != "create") RequireMachine();
+    command->second(args);
+    return 0;
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "korla-machine: " << e.what() << "\n" << kUsage << korla::machine_tool::kActUsage;
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";
     return 1;
   }
-  return Usage();
 }

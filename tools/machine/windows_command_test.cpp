@@ -1,7 +1,6 @@
 // The window commands of korla-machine on a program of its own: the control
-// gallery, found, read, acted on and pictured as a person at a terminal would.
-#include "tools/machine/windows_command.h"
-
+// gallery, found, read, acted on and pictured by the tool run as a process,
+// as a person at a terminal would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,26 +10,13 @@
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/dialog.h"
+#include "tools/machine/tool_testing.h"
 
-namespace korla::machine_tool {
 namespace {
 
-struct Outcome {
-  int result;
-  std::string out;
-};
-
-Outcome Command(int (*command)(const std::vector<std::string>&, std::ostream&), std::vector<std::string> args) {
-  std::ostringstream out;
-  int result = command(args, out);
-  return Outcome{result, out.str()};
-}
-
-std::string Hex(HWND window) {
-  std::ostringstream out;
-  out << "0x" << std::hex << reinterpret_cast<ULONG_PTR>(window);
-  return out.str();
-}
+using korla::machine_tool::testing::Says;
+using korla::machine_tool::testing::Tool;
+using korla::testing::Ran;
 
 class WindowCommandTest : public korla::testing::MachineTest {
  protected:
@@ -40,79 +26,113 @@ class WindowCommandTest : public korla::testing::MachineTest {
   }
   void TearDown() override {
     if (pid_ <= 0) return;
-    if (HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Control Gallery", 0)) automation::Click(dialog, IDCANCEL);
+    if (HWND dialog = korla::automation::WaitForWindow(WC_DIALOG, u"Control Gallery", 0))
+      korla::automation::Click(dialog, IDCANCEL);
     korla::testing::Wait(pid_);
   }
   int pid_ = -1;
 };
 
 TEST_F(WindowCommandTest, APersonFindsReadsAndDrivesAnotherProgramsDialog) {
-  Outcome waited = Command(WaitForWindow, {"wait", "#32770", "Control Gallery", "10000"});
-  ASSERT_EQ(waited.result, 0);
-  HWND dialog = reinterpret_cast<HWND>(std::stoull(waited.out, nullptr, 16));
-  std::string window = Hex(dialog);
-  EXPECT_NE(Command(ListWindows, {"windows"}).out.find("\"Control Gallery\""), std::string::npos);
+  const Ran waited = Tool({"wait", "#32770", "Control Gallery", "10000"});
+  ASSERT_EQ(waited.exitCode, 0) << waited.err;
+  const std::string window = waited.out.substr(0, waited.out.find('\n'));
+  const Ran windows = Tool({"windows"});
+  EXPECT_NE(windows.out.find("\"Control Gallery\""), std::string::npos);
 
   struct Case {
     std::vector<std::string> args;
-    int result;
+    int exitCode;
+    std::vector<const char*> words;  // what the message must name
   };
   for (const Case& c : std::vector<Case>{
-           {{"act", window, "click", "1001"}, 0},
-           {{"act", window, "check", "1003", "1"}, 0},
-           {{"act", window, "click", "1101"}, 0},
-           {{"act", window, "type", "Office7"}, 0},
-           {{"act", window, "key", "a", "ctrl"}, 0},
-           {{"act", window, "set-text", "1102", "secret"}, 0},
-           {{"act", window, "choose", "1303", "Three"}, 0},
-           {{"act", window, "choose", "1303", "Four"}, 1},
-           {{"act", window, "scroll", "1104", "vert", "linedown"}, 0},
-           {{"act", window, "click", "4242"}, 1},
-           {{"act", window, "click-at", "5", "5"}, 0},
-           {{"act", window, "click"}, 2},
-           {{"act", window, "fly", "1001"}, 2},
-           {{"act", window, "key", "nosuchkey"}, 2},
-           {{"act", window, "scroll", "1104", "sideways", "linedown"}, 2},
-           {{"act", "window", "click", "1001"}, 2},
-       })
-    EXPECT_EQ(Command(Act, c.args).result, c.result) << c.args[2] << " " << (c.args.size() > 3 ? c.args[3] : "");
+           {{"act", window, "click", "1001"}, 0, {}},
+           {{"act", window, "check", "1003", "1"}, 0, {}},
+           {{"act", window, "check", "1003", "5"}, 2, {"0 (clear)", "2 (indeterminate)"}},
+           {{"act", window, "click", "1101"}, 0, {}},
+           {{"act", window, "type", "Office7"}, 0, {}},
+           {{"act", window, "key", "a", "ctrl"}, 0, {}},
+           {{"act", window, "key", "Tab"}, 0, {}},
+           {{"act", window, "key", "F2", "SHIFT"}, 0, {}},
+           {{"act", window, "set-text", "1102", "secret"}, 0, {}},
+           {{"act", window, "choose", "1303", "Three"}, 0, {}},
+           {{"act", window, "choose", "1303", "Four"}, 1, {"no item \"Four\"", "\"Three\""}},
+           {{"act", window, "scroll", "1104", "vert", "linedown"}, 0, {}},
+           {{"act", window, "click", "4242"}, 1, {"no control 4242", "korla-machine controls"}},
+           {{"act", window, "click-at", "5", "5"}, 0, {}},
+           {{"act", window, "click"}, 2, {"click takes"}},
+           {{"act", window, "fly", "1001"}, 2, {"no verb \"fly\"", "double-click-at"}},
+           {{"act", window, "key", "nosuchkey"}, 2, {"no key \"nosuchkey\"", "f12"}},
+           {{"act", window, "scroll", "1104", "sideways", "linedown"}, 2, {"vert or horz"}},
+           {{"act", window, "scroll", "1104", "vert", "down"}, 2, {"lineup", "bottom"}},
+           {{"act", "window", "click", "1001"}, 2, {"not a window handle"}},
+           {{"act", "0x7ffffff0", "click", "1001"}, 1, {"no window 0x7ffffff0", "korla-machine windows"}},
+           {{"box", window}, 1, {"not a message box"}},
+           {{"wait", "-", "No Such Window", "100"}, 1, {"within 100 ms"}},
+           {{"wait", "-"}, 2, {"wait takes"}},
+       }) {
+    const Ran ran = Tool(c.args);
+    EXPECT_EQ(ran.exitCode, c.exitCode) << c.args[0] << " " << c.args[c.args.size() - 1] << ": " << ran.err;
+    EXPECT_TRUE(Says(ran.err, c.words)) << ran.err;
+  }
 
-  Outcome controls = Command(ShowControls, {"controls", window});
-  ASSERT_EQ(controls.result, 0);
+  // The edit 1101 holds at most 8 characters: typing past its limit is a failure that says so.
+  ASSERT_EQ(Tool({"act", window, "click", "1101"}).exitCode, 0);
+  const Ran typed = Tool({"act", window, "type", "xyz"});
+  EXPECT_EQ(typed.exitCode, 1);
+  EXPECT_TRUE(Says(typed.err, {"took 1 of the 3", "at most 8"})) << typed.err;
+
+  // The handle as listed, with or without its 0x; a multi-line text stays on its line.
+  const Ran controls = Tool({"controls", window.substr(2)});
+  ASSERT_EQ(controls.exitCode, 0) << controls.err;
   EXPECT_NE(controls.out.find("id 1003  Button  \"&Auto check\"  checked 1"), std::string::npos) << controls.out;
-  EXPECT_NE(controls.out.find("id 1101  Edit  \"Office7\""), std::string::npos) << controls.out;
+  EXPECT_NE(controls.out.find("id 1101  Edit  \"Office7x\""), std::string::npos) << controls.out;
   EXPECT_NE(controls.out.find("      \"Three\"\n"), std::string::npos) << "the items of a list";
-  auto picture = machine_.root() / "gallery.png";
-  EXPECT_EQ(Command(SavePicture, {"picture", window, picture.string()}).result, 0);
-  EXPECT_TRUE(std::filesystem::exists(picture));
+  EXPECT_NE(controls.out.find("\"First line of the terms.\\r\\nSecond line."), std::string::npos) << controls.out;
 
-  EXPECT_EQ(Command(ShowMessageBox, {"box", window}).result, 1) << "the gallery is no message box";
-  EXPECT_EQ(Command(WaitForWindow, {"wait", "-", "No Such Window", "100"}).result, 1);
-  EXPECT_EQ(Command(WaitForWindow, {"wait", "-"}).result, 2);
-  EXPECT_EQ(Command(Act, {"act", window, "click", "1"}).result, 0) << "OK ends the program";
+  const auto picture = machine_.root() / "gallery.png";
+  EXPECT_EQ(Tool({"picture", window, picture.string()}).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  // The gallery's tool tips are windows that do not show until hovered over.
+  std::istringstream lines(windows.out);
+  std::string hidden;
+  for (std::string line; std::getline(lines, line) && hidden.empty();)
+    if (line.find("  hidden") != std::string::npos) hidden = line.substr(0, line.find(' '));
+  ASSERT_FALSE(hidden.empty()) << windows.out;
+  const Ran unseen = Tool({"picture", hidden, (machine_.root() / "hidden.png").string()});
+  EXPECT_EQ(unseen.exitCode, 1);
+  EXPECT_TRUE(Says(unseen.err, {"hidden"})) << unseen.err;
+  EXPECT_FALSE(std::filesystem::exists(machine_.root() / "hidden.png"));
+
+  EXPECT_EQ(Tool({"act", window, "click", "1"}).exitCode, 0) << "OK ends the program";
   EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDOK);
 }
 
 TEST_F(WindowCommandTest, APersonReadsTheWindowMenuAndClosesTheDialogByItsCloseBox) {
-  Outcome waited = Command(WaitForWindow, {"wait", "#32770", "Control Gallery", "10000"});
-  ASSERT_EQ(waited.result, 0);
-  std::string window = Hex(reinterpret_cast<HWND>(std::stoull(waited.out, nullptr, 16)));
-  Outcome menu = Command(ShowSystemMenu, {"sysmenu", window});
-  ASSERT_EQ(menu.result, 0);
-  EXPECT_EQ(menu.out, "0xf010  \"&Move\"\n-\n0xf060  \"&Close\tAlt+F4\"  default\n");
-  Outcome controls = Command(ShowControls, {"controls", window});
+  const Ran waited = Tool({"wait", "#32770", "Control Gallery", "10000"});
+  ASSERT_EQ(waited.exitCode, 0) << waited.err;
+  const std::string window = waited.out.substr(0, waited.out.find('\n'));
+  const Ran menu = Tool({"sysmenu", window});
+  ASSERT_EQ(menu.exitCode, 0) << menu.err;
+  EXPECT_EQ(menu.out, "0xf010  \"&Move\"\n-\n0xf060  \"&Close\\tAlt+F4\"  default\n");
+  const Ran controls = Tool({"controls", window});
   EXPECT_NE(controls.out.find("msctls_progress32  \"\"  range 0..4 at 0"), std::string::npos) << controls.out;
   EXPECT_NE(controls.out.find("      [ ] \"Office\"  \""), std::string::npos) << "a list view's rows, checks and cells";
-  EXPECT_EQ(Command(Act, {"act", window, "choose-rows", "1502", "Office", "Attic"}).result, 1) << "a list of single selection";
-  EXPECT_EQ(Command(Act, {"act", window, "choose-rows", "1502"}).result, 2);
-  EXPECT_EQ(Command(Act, {"act", window, "close", "now"}).result, 2);
-  EXPECT_EQ(Command(ShowSystemMenu, {"sysmenu", "0x4242"}).result, 1);
-  EXPECT_EQ(Command(ShowTray, {"tray"}).out, "") << "the gallery shows no icon in the tray";
-  EXPECT_EQ(Command(Act, {"act", window, "tray", "1", "left"}).result, 1);
-  EXPECT_EQ(Command(Act, {"act", window, "tray", "1", "middle"}).result, 2);
-  EXPECT_EQ(Command(Act, {"act", window, "close"}).result, 0);
+  EXPECT_EQ(Tool({"act", window, "choose-rows", "1502", "Office", "Attic"}).exitCode, 1) << "a list of single selection";
+  EXPECT_EQ(Tool({"act", window, "choose-rows", "1502"}).exitCode, 2);
+  EXPECT_EQ(Tool({"act", window, "close", "now"}).exitCode, 2);
+  EXPECT_EQ(Tool({"sysmenu", "0x7ffffff0"}).exitCode, 1);
+  EXPECT_EQ(Tool({"tray"}).out, "") << "the gallery shows no icon in the tray";
+  EXPECT_EQ(Tool({"act", window, "tray", "1", "left"}).exitCode, 1);
+  EXPECT_EQ(Tool({"act", window, "tray", "1", "middle"}).exitCode, 2);
+  EXPECT_EQ(Tool({"act", window, "close"}).exitCode, 0);
   EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDCANCEL) << "closing a dialog cancels it";
 }
 
+TEST(ControlGallery, AnswersHelpWithoutOpeningItsDialog) {
+  const Ran help = korla::testing::Run({CONTROL_GALLERY, "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(Says(help.out, {"usage: control_gallery", "korla-machine"})) << help.out;
+}
+
 }  // namespace
-}  // namespace korla::machine_tool

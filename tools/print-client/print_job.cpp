@@ -54,7 +54,8 @@ std::string WhyJobWaits(HANDLE printer, DWORD job) {
 int PrintDocument(Document& document, const PrintOptions& options, std::ostream& progress, std::ostream& errors) {
   std::u16string printer = options.printer.empty() ? DefaultPrinter() : options.printer;
   if (printer.empty()) {
-    errors << "korla-print: no printer given and no default printer: name one with --printer (korla-machine printers lists them)\n";
+    errors << "korla-print: no printer given and no default printer: name one with --printer NAME "
+              "(korla-machine printers lists them) or make one the default with korla-machine default-printer NAME\n";
     return 1;
   }
   const std::string printerName = text::Utf16ToUtf8(printer);

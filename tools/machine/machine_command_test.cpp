@@ -1,0 +1,127 @@
+// korla-machine run as a process, as a newcomer meets it: a machine that is
+// not there, printers on the ports of one host, the default printer, the jobs
+// of the queues, and the arguments it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/spooler/winspool.h"
+#include "platform/testing/spawn.h"
+#include "platform/testing/temp_machine.h"
+#include "tools/machine/tool_testing.h"
+
+namespace {
+
+using korla::machine_tool::testing::Says;
+using korla::machine_tool::testing::Tool;
+using korla::testing::Ran;
+
+class MachineCommandTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    // A quick clock, so that the retry program started for a job that missed its printer tries again soon.
+    const Ran created = Tool({"create", "--time-scale", "0.01"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    korla::machine::Reload();
+  }
+};
+
+TEST(MachineCommand, AMissingMachineIsNamedWithWhatToRun) {
+  const auto nowhere = std::filesystem::temp_directory_path() / "korla-no-such-machine";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"printers"}, {"info"}, {"jobs"},
+                                              {"install-printer", "P", "--host", "127.0.0.1"}}) {
+    const Ran ran = Tool(args, {"KORLA_MACHINE=" + nowhere.string()});
+    EXPECT_EQ(ran.exitCode, 1) << args[0];
+    EXPECT_TRUE(Says(ran.err, {"no machine at", nowhere.c_str(), "run korla-machine create"})) << ran.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+  const Ran help = Tool({"--help"}, {"KORLA_MACHINE"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(Says(help.out, {"install-printer", "jobs restart ID", ".local/share/korla/machine"})) << help.out;
+}
+
+TEST_F(MachineCommandTest, EachTcpPortOfAHostIsItsOwnPortAndTheFirstPrinterIsTheDefault) {
+  const Ran first = Tool({"install-printer", "P1", "--host", "127.0.0.1", "--port", "9200"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(Says(first.out, {"127.0.0.1:9200", "the default printer"})) << first.out;
+  const Ran second = Tool({"install-printer", "P2", "--host", "127.0.0.1", "--port", "9399"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_FALSE(Says(second.out, {"default"})) << second.out;
+  const Ran again = Tool({"install-printer", "P3", "--host", "127.0.0.1", "--port", "9200"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+
+  const Ran printers = Tool({"printers"});
+  ASSERT_EQ(printers.exitCode, 0) << printers.err;
+  const auto portOf = [&](const std::string& printer) {
+    const auto at = printers.out.find("port:", printers.out.find(printer + "\n") == std::string::npos
+                                                   ? printers.out.find(printer + " (default)")
+                                                   : printers.out.find(printer + "\n"));
+    return printers.out.substr(at, printers.out.find('\n', at) - at);
+  };
+  EXPECT_TRUE(Says(portOf("P1"), {"127.0.0.1:9200"})) << printers.out;
+  EXPECT_TRUE(Says(portOf("P2"), {"127.0.0.1:9399"})) << printers.out;
+  EXPECT_EQ(portOf("P3"), portOf("P1")) << "the same host and TCP port share one port";
+  EXPECT_NE(portOf("P2"), portOf("P1"));
+  EXPECT_TRUE(Says(printers.out, {"P1 (default)"})) << printers.out;
+
+  ASSERT_EQ(Tool({"default-printer", "P2"}).exitCode, 0);
+  EXPECT_TRUE(Says(Tool({"printers"}).out, {"P2 (default)"}));
+  const Ran nope = Tool({"default-printer", "Nope"});
+  EXPECT_EQ(nope.exitCode, 1);
+  EXPECT_TRUE(Says(nope.err, {"no printer \"Nope\"", "korla-machine printers"})) << nope.err;
+}
+
+TEST_F(MachineCommandTest, BadArgumentsAreNamedWithWhatIsAccepted) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<const char*> words;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"install-printer", "P", "--host", "127.0.0.1", "--port", "0"}, {"\"0\" is not a TCP port", "1 to 65535"}},
+           {{"install-printer", "P", "--host", "127.0.0.1", "--port", "70000"}, {"\"70000\" is not a TCP port"}},
+           {{"install-printer", "P", "--host", "not a host!"}, {"\"not a host!\" is not a host"}},
+           {{"install-printer", "P"}, {"needs --host"}},
+           {{"create", "--time-scale", "fast"}, {"\"fast\" is not a time scale"}},
+           {{"jobs", "restart", "x"}, {"\"x\" is not a job id"}},
+           {{"printers", "extra"}, {"printers takes nothing"}},
+           {{"fly"}, {"no command \"fly\""}},
+       }) {
+    const Ran ran = Tool(c.args);
+    EXPECT_EQ(ran.exitCode, 2) << c.args[0];
+    EXPECT_TRUE(Says(ran.err, c.words)) << ran.err;
+    EXPECT_TRUE(Says(ran.err, {"usage: korla-machine"})) << ran.err;
+  }
+  EXPECT_TRUE(Says(Tool({"printers"}).out, {"no printers"}));
+}
+
+// A job that could not reach its printer is listed with the reason, restarted and cancelled.
+TEST_F(MachineCommandTest, JobsAreListedRestartedAndCancelled) {
+  // A port that nothing listens on: bound, never listening.
+  ASSERT_EQ(Tool({"install-printer", "Off", "--host", "127.0.0.1", "--port", "9"}).exitCode, 0);
+  HANDLE printer = nullptr;
+  std::u16string name = u"Off", document = u"letter";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  char bytes[] = "bytes";
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer, bytes, 5, &written));
+  ASSERT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
+
+  const std::string job = std::to_string(id);
+  const Ran listed = Tool({"jobs"});
+  EXPECT_TRUE(Says(listed.out, {("job " + job + " \"letter\"").c_str(), "error", "Cannot connect to 127.0.0.1:9"}))
+      << listed.out;
+  const Ran restarted = Tool({"jobs", "restart", job});
+  EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
+  const Ran cancelled = Tool({"jobs", "cancel", job});
+  EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
+  EXPECT_TRUE(Says(Tool({"jobs"}).out, {"no jobs"}));
+  const Ran gone = Tool({"jobs", "cancel", job});
+  EXPECT_EQ(gone.exitCode, 1);
+  EXPECT_TRUE(Says(gone.err, {("no job " + job).c_str(), "korla-machine jobs"})) << gone.err;
+}
+
+}  // namespace
