@@ -122,7 +122,7 @@ TEST_F(WirelessTest, WzcListsAdaptersAndTheirBssids) {
     const BYTE* base = data + at + 4;
     const std::uint32_t privacy = U32(base + 48);
     seen.push_back({std::string(reinterpret_cast<const char*>(base + 16), U32(base + 12)), static_cast<int>(U32(base + 52)),
-                    privacy == 0 ? 1 : privacy == 1 ? 0 : 3});
+                    privacy == 0 ? 0 : privacy == 1 ? 3 : 1});
     at += size;
   }
   EXPECT_EQ(seen, first_);
