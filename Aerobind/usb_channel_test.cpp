@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Aerobind/wifi_ini.h"
 #include "Nimbrel/product_monitor_test_support.h"
 #include "platform/devices/usb_printer.h"
+#include "platform/kernel/machine.h"
 #include "platform/testing/temp_machine.h"
 
 namespace aerobind {
@@ -101,6 +103,11 @@ TEST_F(UsbChannelTest, SettingsFramesAreWrittenByteExactly) {
     EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(pids_.back()));
     pids_.pop_back();
   }
+  // No key reaches the debugger output.
+  std::ifstream log(korla::machine::DebugLogPath());
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("passphrase"), std::string::npos);
+  EXPECT_EQ(text.find("0123456789ABCDEF"), std::string::npos);
 }
 
 TEST_F(UsbChannelTest, OnlyAnAcceptingEchoOfTheCommandCounts) {
