@@ -38,6 +38,13 @@ GUID ParseGuidName(std::u16string_view name) {
   return guid;
 }
 
+// Loads a system library once, from System32 only, so that no DLL of its name
+// elsewhere is taken.
+void LoadOnce(HMODULE& library, LPCWSTR name, const char* failure) {
+  if (!library) library = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!library) throw wlanapi_exception("%s", failure);
+}
+
 template <typename F>
 void Resolve(HMODULE library, const char* name, F& function, const char* failure) {
   function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
@@ -129,10 +136,7 @@ void wlanapi::AddAdapter(std::u16string_view name, std::u16string_view descripti
 }
 
 void wlanapi::LoadWzc() {
-  if (!wzcLibrary_) {
-    wzcLibrary_ = LoadLibraryExW(u"wzcsapi", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!wzcLibrary_) throw wlanapi_exception("WZC: Unable to load wzcsapi!\n");
-  }
+  LoadOnce(wzcLibrary_, u"wzcsapi", "WZC: Unable to load wzcsapi!\n");
   const char* failure = "WZC: Unable to find process address of function '%s' (error code: %d)\n";
   Resolve(wzcLibrary_, "WZCEnumInterfaces", wzc_.enumInterfaces, failure);
   Resolve(wzcLibrary_, "WZCQueryInterface", wzc_.queryInterface, failure);
@@ -186,10 +190,7 @@ void wlanapi::WzcNetworks(std::u16string_view adapter) {
 }
 
 void wlanapi::LoadWlan() {
-  if (!wlanLibrary_) {
-    wlanLibrary_ = LoadLibraryExW(u"wlanapi", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!wlanLibrary_) throw wlanapi_exception("WLAN: Unable to load wlanapi!\n");
-  }
+  LoadOnce(wlanLibrary_, u"wlanapi", "WLAN: Unable to load wlanapi!\n");
   const char* failure = "WLAN: Unable to find process address of function '%s' (error code: %d)\n";
   Resolve(wlanLibrary_, "WlanOpenHandle", wlan_.openHandle, failure);
   Resolve(wlanLibrary_, "WlanCloseHandle", wlan_.closeHandle, failure);

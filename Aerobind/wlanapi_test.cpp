@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/wireless_settings.h"
+#include "platform/devices/wireless_fixture.h"
 #include "platform/testing/temp_machine.h"
 
 namespace aerobind {
 namespace {
 
-using korla::devices::WirelessSecurity;
-
-constexpr GUID kFirst = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
-constexpr GUID kSecond = {0xAAAAAAAA, 0xBBBB, 0xCCCC, {0xDD, 0xDD, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0x01}};
 const std::u16string kFirstName = u"{11111111-2222-3333-4444-555555555555}";
 const std::u16string kSecondName = u"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEE01}";
 
@@ -43,16 +39,8 @@ std::vector<std::u16string> NamesOf(const std::vector<WifiAdapterRecord>& adapte
 
 class ScannerTest : public korla::testing::MachineTest {
  protected:
-  void SetUp() override {
-    settings_.adapters = {{kFirst, u"Wireless Adapter A"}, {kSecond, u"Wireless Adapter B"}};
-    settings_.networks = {
-        {0, "Office", {0, 0x11, 0x22, 0x33, 0x44, 0x55}, -60, WirelessSecurity::kWpa, {u"Office", u"Office 2"}, true},
-        {0, "Cafe", {0, 0x11, 0x22, 0x33, 0x44, 0x66}, -80, WirelessSecurity::kNone, {}, false},
-        {1, "Lab", {0, 0x11, 0x22, 0x33, 0x44, 0x77}, -50, WirelessSecurity::kWep, {}, false},
-    };
-  }
   void Write() { ASSERT_TRUE(korla::devices::WriteWirelessSettings(settings_)); }
-  korla::devices::WirelessSettings settings_;
+  korla::devices::WirelessSettings settings_ = korla::devices::testing::SampleWirelessSettings();
   // What every back end sees, with the BSSIDs where it reports them.
   static std::vector<Seen> Expected(bool withMac) {
     return {{"Office", -60, 3, withMac ? 0x55 : 0}, {"Cafe", -80, 0, withMac ? 0x66 : 0}, {"Lab", -50, 1, withMac ? 0x77 : 0}};
