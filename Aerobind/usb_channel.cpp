@@ -104,6 +104,7 @@ std::u16string FindUsbPrinterPort() {
 
 bool IsPrinterPortIdle() {
   const std::u16string port = FindUsbPrinterPort();
+  if (port.empty()) return true;
   DWORD needed = 0, count = 0;
   const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   if (EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return true;
