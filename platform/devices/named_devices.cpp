@@ -13,8 +13,6 @@
 namespace korla::devices {
 namespace {
 
-ULONG NdisPrivacy(WirelessSecurity s) { return s == WirelessSecurity::kNone ? 0 : s == WirelessSecurity::kWpa ? 1 : 2; }
-
 class NdisuioFile : public DeviceFile {
  public:
   bool Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned) override {

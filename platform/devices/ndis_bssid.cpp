@@ -24,4 +24,6 @@ std::string NdisBssid(const WirelessNetwork& network, ULONG privacy) {
   return entry;
 }
 
+ULONG NdisPrivacy(WirelessSecurity s) { return s == WirelessSecurity::kNone ? 0 : s == WirelessSecurity::kWpa ? 1 : 2; }
+
 }  // namespace korla::devices

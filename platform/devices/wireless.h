@@ -2,9 +2,8 @@
 // NDISUIO device, each reporting the adapters and networks of the machine's
 // wireless settings (wireless_settings.h).
 //
-// The networks' privacy words are written so that each back end's reader
-// sees the network's security: WZC lists give 1 for an open network, 0 for
-// WEP and 2 for WPA; NDIS lists give 0 for open, 1 for WPA and 2 for WEP.
+// The networks' privacy words in WZC and NDIS lists are NDIS's: 0 for an
+// open network, 1 for WPA and 2 for WEP.
 #pragma once
 
 #include <cstddef>
@@ -168,6 +167,9 @@ struct INTF_ENTRY {
   BOOL bInitialized;
 };
 static_assert(offsetof(INTF_ENTRY, rdSSID) == 48 && offsetof(INTF_ENTRY, rdBSSIDList) == 80 && sizeof(INTF_ENTRY) == 136);
+// In the entry's other layout the fields from rdSSID on lie 8 bytes further:
+// the BSSID list's RAW_DATA starts at byte 88.
+inline constexpr std::size_t kShiftedBssidListOffset = offsetof(INTF_ENTRY, rdBSSIDList) + 8;
 
 // Lists and texts are allocated with LocalAlloc; the caller frees them with LocalFree.
 WINAPI_EXPORT DWORD WINAPI WZCEnumInterfaces(LPWSTR server, INTFS_KEY_TABLE* interfaces);

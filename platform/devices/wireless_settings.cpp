@@ -69,6 +69,7 @@ WirelessSettings ReadWirelessSettings() {
       if (key == "wzc") settings.wzc = value != "no";
       if (key == "wlan") settings.wlan = value != "no";
       if (key == "ndisuio") settings.ndisuio = value != "no";
+      if (key == "wzcLayout") settings.wzcShiftedLayout = value == "shifted";
     } else if (section.rfind("adapter", 0) == 0) {
       if (key == "guid") settings.adapters.back().guid = ParseGuid(text::Utf8ToUtf16(value)).value_or(GUID{});
       if (key == "description") settings.adapters.back().description = text::Utf8ToUtf16(value);
@@ -84,7 +85,7 @@ WirelessSettings ReadWirelessSettings() {
 bool WriteWirelessSettings(const WirelessSettings& s) {
   std::ofstream out(SettingsPath(), std::ios::trunc);
   out << "[services]\nwzc=" << (s.wzc ? "yes" : "no") << "\nwlan=" << (s.wlan ? "yes" : "no")
-      << "\nndisuio=" << (s.ndisuio ? "yes" : "no") << "\n";
+      << "\nndisuio=" << (s.ndisuio ? "yes" : "no") << "\nwzcLayout=" << (s.wzcShiftedLayout ? "shifted" : "usual") << "\n";
   for (std::size_t i = 0; i < s.adapters.size(); ++i)
     out << "[adapter " << i << "]\nguid=" << text::Utf16ToUtf8(GuidText(s.adapters[i].guid))
         << "\ndescription=" << text::Utf16ToUtf8(s.adapters[i].description) << "\n";

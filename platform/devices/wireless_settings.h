@@ -1,7 +1,8 @@
 // The machine's wireless world: the adapters and networks that the WLAN API,
 // WZC and NDISUIO stand-ins report, kept in <machine>/wireless.ini:
 //
-//   [services]           wzc=no, wlan=no or ndisuio=no make that back end absent
+//   [services]           wzc=no, wlan=no or ndisuio=no make that back end absent;
+//                        wzcLayout=shifted gives WZC's entries their other layout
 //   [adapter <n>]        guid={...}, description=...
 //   [network <n>]        adapter=<adapter n>, ssid=..., bssid=00:11:22:33:44:55,
 //                        rssi=-60, security=none|wep|wpa, profiles=Home;Office,
@@ -40,6 +41,7 @@ struct WirelessSettings {
   bool wzc = true;
   bool wlan = true;
   bool ndisuio = true;
+  bool wzcShiftedLayout = false;  // the BSSID list of WZC entries at kShiftedBssidListOffset
   std::vector<WirelessAdapter> adapters;
   std::vector<WirelessNetwork> networks;
 };

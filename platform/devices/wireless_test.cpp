@@ -8,6 +8,7 @@
 
 #include "platform/devices/device_io.h"
 #include "platform/devices/device_tree.h"
+#include "platform/devices/wireless_fixture.h"
 #include "platform/devices/wireless_settings.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/memory.h"
@@ -19,8 +20,8 @@ using namespace korla::devices;
 
 namespace {
 
-constexpr GUID kFirst = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
-constexpr GUID kSecond = {0xAAAAAAAA, 0xBBBB, 0xCCCC, {0xDD, 0xDD, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0x01}};
+constexpr GUID kFirst = devices::testing::kFirstAdapter;
+constexpr GUID kSecond = devices::testing::kSecondAdapter;
 
 struct Seen {
   std::string ssid;
@@ -38,12 +39,7 @@ std::uint32_t U32(const BYTE* p) {
 class WirelessTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
-    settings_.adapters = {{kFirst, u"Wireless Adapter A"}, {kSecond, u"Wireless Adapter B"}};
-    settings_.networks = {
-        {0, "Office", {0, 0x11, 0x22, 0x33, 0x44, 0x55}, -60, WirelessSecurity::kWpa, {u"Office", u"Office 2"}, true},
-        {0, "Cafe", {0, 0x11, 0x22, 0x33, 0x44, 0x66}, -80, WirelessSecurity::kNone, {}, false},
-        {1, "Lab", {0, 0x11, 0x22, 0x33, 0x44, 0x77}, -50, WirelessSecurity::kWep, {}, false},
-    };
+    settings_ = devices::testing::SampleWirelessSettings();
     ASSERT_TRUE(WriteWirelessSettings(settings_));
   }
   WirelessSettings settings_;
@@ -122,7 +118,7 @@ TEST_F(WirelessTest, WzcListsAdaptersAndTheirBssids) {
     const BYTE* base = data + at + 4;
     const std::uint32_t privacy = U32(base + 48);
     seen.push_back({std::string(reinterpret_cast<const char*>(base + 16), U32(base + 12)), static_cast<int>(U32(base + 52)),
-                    privacy == 0 ? 1 : privacy == 1 ? 0 : 3});
+                    privacy == 0 ? 0 : privacy == 1 ? 3 : 1});
     at += size;
   }
   EXPECT_EQ(seen, first_);

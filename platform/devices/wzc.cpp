@@ -24,8 +24,6 @@ LPWSTR CopyText(const std::u16string& text) {
   return reinterpret_cast<LPWSTR>(CopyBytes(std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(WCHAR))));
 }
 
-ULONG WzcPrivacy(WirelessSecurity s) { return s == WirelessSecurity::kNone ? 1 : s == WirelessSecurity::kWep ? 0 : 2; }
-
 // The BSSID list: the number of entries, a reserved word, then per entry its
 // length (4 + the record) and an NDIS_WLAN_BSSID record.
 std::string BssidList(const WirelessSettings& settings, std::size_t adapter) {
@@ -35,7 +33,7 @@ std::string BssidList(const WirelessSettings& settings, std::size_t adapter) {
     if (n.adapter != adapter) continue;
     const std::uint32_t length = 4 + kNdisBssidSize;
     entries.append(reinterpret_cast<const char*>(&length), 4);
-    entries += NdisBssid(n, WzcPrivacy(n.security));
+    entries += NdisBssid(n, NdisPrivacy(n.security));
     ++count;
   }
   std::string list(8, '\0');
@@ -88,7 +86,9 @@ WINAPI_EXPORT DWORD WINAPI WZCQueryInterface(LPWSTR, DWORD inFlags, INTF_ENTRY* 
   if (inFlags & INTF_LIST_SCAN) *outFlags |= INTF_LIST_SCAN;
   if (inFlags & INTF_BSSIDLIST) {
     const std::string list = BssidList(settings, index);
-    entry->rdBSSIDList = {static_cast<DWORD>(list.size()), CopyBytes(list)};
+    const RAW_DATA data{static_cast<DWORD>(list.size()), CopyBytes(list)};
+    if (settings.wzcShiftedLayout) std::memcpy(reinterpret_cast<BYTE*>(entry) + kShiftedBssidListOffset, &data, sizeof data);
+    else entry->rdBSSIDList = data;
     *outFlags |= INTF_BSSIDLIST;
   }
   return ERROR_SUCCESS;

@@ -304,6 +304,12 @@ WINAPI_EXPORT HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flag
   std::lock_guard lock(r.mutex);
   if (name.find_first_of(u"\\/:") == std::u16string::npos) {
     if (Module* system = SystemModule(name)) return ToHandle(system);
+    if (flags & LOAD_LIBRARY_SEARCH_SYSTEM32) {
+      // Only the system folder: a module of that name beside the program or
+      // loaded from elsewhere is never taken.
+      auto found = kernel::FindInFolders(name, {std::u16string(machine::kSystemDir)});
+      return found ? LoadFile(*found, asData) : Fail(ERROR_MOD_NOT_FOUND);
+    }
     if (Module* loaded = FindLoadedByName(name); loaded && loaded->asData == asData) {
       ++loaded->references;
       return ToHandle(loaded);

@@ -134,6 +134,31 @@ TEST_F(ModuleTest, BareNamesAreSearchedSafely) {
   FreeLibrary(found);
 }
 
+TEST_F(ModuleTest, SearchingSystem32OnlyTakesNoOtherFolder) {
+  for (const char16_t* file : {u"C:\\Windows\\planted.dll", u"C:\\Windows\\wzcsapi.dll"})
+    ASSERT_TRUE(kernel::InstallProgram(KORLA_TEST_MODULE, file));
+  HMODULE elsewhere = LoadLibraryW(u"planted.dll");
+  ASSERT_NE(elsewhere, nullptr);  // the ordinary search takes the Windows folder
+  EXPECT_EQ(LoadLibraryExW(u"planted.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  FreeLibrary(elsewhere);
+
+  // An absent system DLL is not replaced by a file of its name elsewhere.
+  EXPECT_NE(LoadLibraryExW(u"wzcsapi", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), nullptr);
+  modules::SetSystemDllAbsent(u"wzcsapi.dll", true);
+  EXPECT_EQ(LoadLibraryExW(u"wzcsapi", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), nullptr);
+  HMODULE planted = LoadLibraryW(u"wzcsapi");
+  EXPECT_NE(planted, nullptr);
+  FreeLibrary(planted);
+  modules::SetSystemDllAbsent(u"wzcsapi.dll", false);
+
+  ASSERT_TRUE(kernel::InstallProgram(KORLA_TEST_MODULE, u"C:\\Windows\\System32\\planted.dll"));
+  HMODULE system = LoadLibraryExW(u"planted.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(FileName(system), u"C:\\Windows\\System32\\planted.dll");
+  FreeLibrary(system);
+}
+
 TEST_F(ModuleTest, ResourceOnlyModulesAndDataFiles) {
   const std::string emptyImage("KRES\1\0\0\0\0\0\0\0\0\0\0\0", 16);  // version 1, no resources
   Write(u"C:\\Program Files\\Korla QX\\KVT30enus.dll", emptyImage);

@@ -17,8 +17,8 @@ constexpr char16_t kParametersKey[] = u"\\#\\Device Parameters";
 constexpr char16_t kDot4Marker[] = u"#dot4#";
 constexpr std::size_t kKeyChars = 512;
 
-// The port the USB printing class driver gave the interface: "USB" and at
-// least three digits. Read-only, so a lookup never makes keys.
+}  // namespace
+
 bool PortOfInterface(std::u16string_view classText, std::u16string_view devicePath, std::u16string& port) {
   std::u16string keyName(devicePath);
   std::replace(keyName.begin(), keyName.end(), u'\\', u'#');
@@ -38,8 +38,6 @@ bool PortOfInterface(std::u16string_view classText, std::u16string_view devicePa
   return true;
 }
 
-// The device path of one interface of the set, cut to MAX_PATH - 1; false
-// when its detail cannot be read.
 bool DevicePathOf(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& data, std::u16string& path) {
   DWORD needed = 0;
   SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &needed, nullptr);
@@ -58,8 +56,6 @@ bool DevicePathOf(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& data, std::u16string& 
   if (path.size() >= MAX_PATH) path.resize(MAX_PATH - 1);
   return true;
 }
-
-}  // namespace
 
 bool GetUsbDevicePath(LPCWSTR portName, WCHAR (&path)[MAX_PATH]) {
   path[0] = 0;
