@@ -24,5 +24,9 @@ bool TurnHalf(const GreyRaster& raster);
 // Each row left to right.
 bool MirrorRows(const GreyRaster& raster);
 bool InvertPixels(const GreyRaster& raster);
+// Any mix of the three above in one pass over the raster: a negative, and
+// flips across (each row reversed) and down (the rows in reverse order); a
+// half turn is both flips.
+bool FlipAndInvert(const GreyRaster& raster, bool invert, bool across, bool down);
 
 }  // namespace korla::render

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace korla::render {
@@ -61,6 +62,26 @@ TEST(GreyRasterTest, HalfTurnMirrorAndInvert) {
   EXPECT_EQ(pixels, (Pixels{3, 4, 5, 0, 1, 2}));
   ASSERT_TRUE(InvertPixels(raster));
   EXPECT_EQ(pixels, (Pixels{252, 251, 250, 255, 254, 253}));
+}
+
+// Every mix of negative and flips, on rows long enough for whole blocks and a
+// rest, with an even and an odd count of rows (a middle row swaps with itself).
+TEST(GreyRasterTest, FlipsAndNegativeInOnePass) {
+  for (const auto& [width, height] : {std::pair{21, 4}, std::pair{16, 5}, std::pair{7, 3}}) {
+    Pixels pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (int mix = 0; mix < 8; ++mix) {
+      const bool invert = mix & 1, across = mix & 2, down = mix & 4;
+      Pixels done = pixels;
+      ASSERT_TRUE(FlipAndInvert({done.data(), width, height}, invert, across, down));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t old = pixels[(down ? height - 1 - y : y) * width + (across ? width - 1 - x : x)];
+          ASSERT_EQ(done[y * width + x], invert ? 255 - old : old) << width << "x" << height << " mix " << mix << " at " << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 TEST(GreyRasterTest, MissingOrEmptyRastersChangeNothing) {

@@ -115,6 +115,17 @@ void Row1200(const std::uint8_t* p, std::size_t width, const std::uint8_t* t, st
   for (; x + 4 <= width; x += 4, p += 4) *out++ = Dots1200(p, t + x % 16);
 }
 
+// Whether a row is all white, which gives no dots in either mode: such rows
+// keep the zeroes the caller left. Stops at the first ink.
+bool WhiteRow(const std::uint8_t* p, std::size_t width) {
+  std::size_t x = 0;
+  for (; x + 16 <= width; x += 16)
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Load(p + x), _mm_set1_epi8(static_cast<char>(255)))) != 0xFFFF) return false;
+  for (; x < width; ++x)
+    if (p[x] != 255) return false;
+  return true;
+}
+
 }  // namespace
 
 std::size_t HalftoneRowBytes(int width, int printQuality) {
@@ -129,6 +140,7 @@ void HalftonePage(const GreyRaster& raster, std::span<std::uint8_t> output, int 
     // The matrix column runs on across rows, as if the page were one long line.
     const std::uint8_t* thresholds = kRuns[y % 16].data() + y * width % 16;
     const std::uint8_t* pixels = raster.pixels + y * width;
+    if (WhiteRow(pixels, width)) continue;
     std::uint8_t* out = output.data() + y * rowBytes;
     if (printQuality == kPrintQuality1200) Row1200(pixels, width, thresholds, out);
     else Row600(pixels, width, thresholds, out);

@@ -37,6 +37,22 @@ TEST(HalftoneTest, WhiteNeverPrintsAndBlackAlwaysPrints) {
   }
 }
 
+// White rows are passed over; a single dark pixel anywhere keeps its row,
+// in the 16-pixel blocks and in the rest after them.
+TEST(HalftoneTest, RowsWithOneDarkPixelAreNotTakenForWhite) {
+  const int width = 40;
+  Bytes pixels(width * 3, 255);
+  pixels[width + 39] = 0;
+  pixels[2 * width + 5] = 0;
+  const Bytes dots600 = Halftone(pixels, width, 3, 600);
+  EXPECT_EQ(dots600, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x04, 0, 0, 0, 0}));
+  const Bytes dots1200 = Halftone(pixels, width, 3, 1200);
+  Bytes expected(30, 0);
+  expected[10 + 9] = 0x03;
+  expected[20 + 1] = 0x30;
+  EXPECT_EQ(dots1200, expected);
+}
+
 TEST(HalftoneTest, Mode600ComparesEachPixelWithItsThreshold) {
   const Bytes page = Halftone(Bytes(32 * 16, 128), 32, 16, 600);
   EXPECT_EQ(Dot(page, 4, 0, 0), 0);  // threshold 6

@@ -5,14 +5,16 @@
 namespace korla::render {
 
 bool ApplyEffects(GreyRaster& sheet, const SheetSettings& settings) {
-  if ((settings.effects & kEffectNegative) && !InvertPixels(sheet)) return false;
-  if ((settings.effects & kEffectRotate180) && !TurnHalf(sheet)) return false;
-  if (settings.effects & kEffectMirror) {
-    if (!MirrorRows(sheet)) return false;
-    const bool twoUp = settings.pagesPerSheet == 2;
-    if (settings.landscape != twoUp && !TurnHalf(sheet)) return false;
-  }
-  return true;
+  const bool negative = settings.effects & kEffectNegative;
+  const bool half = settings.effects & kEffectRotate180;
+  const bool mirror = settings.effects & kEffectMirror;
+  const bool mirrorTurn = mirror && settings.landscape != (settings.pagesPerSheet == 2);
+  if (!negative && !half && !mirror) return true;
+  // A half turn flips both ways, a mirror across: what is left of them after
+  // each other, with the negative, is one pass.
+  const bool across = (half != mirror) != mirrorTurn;
+  const bool down = half != mirrorTurn;
+  return FlipAndInvert(sheet, negative, across, down);
 }
 
 bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& settings) {

@@ -172,7 +172,8 @@ bool FlushSheet(DriverPDev& pdev, FlushMode mode) {
 // Sends what the page just ended completes and whitens the page for the next one.
 bool SendCurrentPage(DriverPDev& pdev) {
   const bool sent = FlushSheet(pdev, FlushMode::AfterPage);
-  std::memset(pdev.PageBuffer, kWhite, pdev.PageBufferBytes);
+  // A page that is its own sheet was whitened with the sheet once sent.
+  if (!sent || pdev.PageBuffer != pdev.SheetBuffer) std::memset(pdev.PageBuffer, kWhite, pdev.PageBufferBytes);
   return sent;
 }
 

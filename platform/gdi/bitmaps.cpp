@@ -175,7 +175,7 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHe
   auto context = LookupDC(dc);
   auto format = CallerDib(info, usage);
   if (!context || !format || !bits) return static_cast<int>(GDI_ERROR);
-  auto image = DecodeDib(*format, static_cast<const BYTE*>(bits), kUnbounded, format->height);
+  auto image = ViewDib(*format, static_cast<const BYTE*>(bits), kUnbounded, format->height);
   if (!image) return static_cast<int>(GDI_ERROR);
   // Bottom-up DIBs count source rows from the bottom.
   LONG top = static_cast<LONG>(std::clamp<int64_t>(format->topDown ? ySrc : int64_t{format->height} - ySrc - srcHeight, INT32_MIN / 2, INT32_MAX / 2));
@@ -192,7 +192,7 @@ int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD he
   auto format = CallerDib(info, usage);
   if (!context || !format || !bits || lines == 0) return 0;
   lines = std::min<UINT>(lines, static_cast<UINT>(format->height));
-  auto band = DecodeDib(*format, static_cast<const BYTE*>(bits), kUnbounded, static_cast<LONG>(lines));
+  auto band = ViewDib(*format, static_cast<const BYTE*>(bits), kUnbounded, static_cast<LONG>(lines));
   if (!band) return 0;
   // Rows of the source rectangle that the band holds, in DIB row numbers
   // (from the bottom for bottom-up DIBs, from the top for top-down ones).

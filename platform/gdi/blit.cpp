@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/device_drawing.h"
@@ -61,9 +62,119 @@ bool Sample(const Surface& s, const ColorConverter& convert, const Surface& targ
   return true;
 }
 
+bool SharesMemory(const Surface& a, const Surface& b) {
+  std::less<const BYTE*> before;
+  return before(a.bits(), b.bits() + b.size()) && before(b.bits(), a.bits() + a.size());
+}
+
+// What one transfer onto a memory surface needs, worked out once.
+struct BlitPlan {
+  Surface& target;
+  const Surface* source;  // null when the operation reads none
+  const ColorConverter* convert;
+  const Ink& pattern;
+  bool needPattern;
+  const Surface* mask;
+  POINT maskOrigin;
+  BYTE foreground, background;
+  LONG left, top, dw, dh;  // the destination rectangle
+  LONG sTop, sh;           // the source rows
+  bool mirrorY, nearest;
+  int mode;
+  std::vector<Span> columns;  // the source columns of each destination column
+  DWORD mask32;
+
+  Span Column(LONG x) const { return columns[static_cast<std::size_t>(x - left)]; }
+  Span SourceRows(LONG y) const { return SourceSpan(y - top, dh, sh, sTop, mirrorY, nearest); }
+  // The pattern's raw value at a pixel, or d where the pattern leaves the pixel alone.
+  DWORD PatternAt(LONG x, LONG y, DWORD d) const {
+    DWORD p = 0;
+    if (needPattern && !pattern.empty() && !pattern.At(x, y, &p)) p = d;
+    return p;
+  }
+};
+
+// Every pixel on its own: the rule that the row path follows, and the way
+// for masks and for shrinks that fold several source pixels into one.
+void PixelByPixel(const BlitPlan& t, const RECT& r) {
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    Span ys{0, 0};
+    if (t.source) ys = t.SourceRows(y);
+    for (LONG x = r.left; x < r.right; ++x) {
+      DWORD s = 0;
+      if (t.source && !Sample(*t.source, *t.convert, t.target, t.Column(x), ys, t.mode, &s)) continue;
+      DWORD p = t.needPattern ? t.PatternAt(x, y, t.target.GetRaw(x, y)) : 0;
+      BYTE index = t.foreground;
+      if (t.mask) {
+        LONG mx = t.maskOrigin.x + (x - t.left), my = t.maskOrigin.y + (y - t.top);
+        if (t.mask->Contains(mx, my) && t.mask->GetRaw(mx, my) == 0) index = t.background;
+      }
+      if (index == 0xCC) t.target.SetRaw(x, y, s);  // SRCCOPY
+      else t.target.SetRaw(x, y, Rop3(index, p, s, t.target.GetRaw(x, y)) & t.mask32);
+    }
+  }
+}
+
+// Whether an operation reads the destination.
+bool UsesDestination(BYTE index) { return ((index >> 1) & 0x55) != (index & 0x55); }
+
+// Whole rows, where each destination pixel reads one source pixel at most
+// and no mask chooses between operations: each source row is converted once
+// (and again only when the next destination row reads another one), then
+// laid on the destination row under the operation.
+void RowByRow(const BlitPlan& t, const RECT& r) {
+  LONG x0 = r.left, x1 = r.right;
+  DWORD solid = 0;
+  if (!t.source && !UsesDestination(t.foreground) && (!t.needPattern || t.pattern.empty() || t.pattern.Solid(&solid))) {
+    DWORD value = Rop3(t.foreground, t.needPattern ? solid : 0, 0, 0) & t.mask32;
+    for (LONG y = r.top; y < r.bottom; ++y) t.target.FillRow(y, x0, x1, value);
+    return;
+  }
+  // The columns whose source pixel lies in the source: one run, as the map is monotonic.
+  LONG sx0 = 0, sx1 = 0;
+  bool straight = false;  // the run reads consecutive source columns left to right
+  if (t.source) {
+    auto inside = [&](LONG x) { return t.Column(x).first >= 0 && t.Column(x).first < t.source->width(); };
+    while (x0 < x1 && !inside(x0)) ++x0;
+    while (x1 > x0 && !inside(x1 - 1)) --x1;
+    if (x0 == x1) return;
+    sx0 = std::min(t.Column(x0).first, t.Column(x1 - 1).first);
+    sx1 = std::max(t.Column(x0).first, t.Column(x1 - 1).first) + 1;
+    straight = true;
+    for (LONG x = x0; x < x1 && straight; ++x) straight = t.Column(x).first == sx0 + (x - x0);
+  }
+  LONG n = x1 - x0;
+  std::vector<DWORD> converted(static_cast<std::size_t>(sx1 - sx0)), gathered(straight ? 0 : static_cast<std::size_t>(n)), row;
+  const DWORD* s = straight ? converted.data() : gathered.data();
+  LONG converting = -1;  // the source row in `converted`
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    if (t.source) {
+      LONG sy = t.SourceRows(y).first;
+      if (sy < 0 || sy >= t.source->height()) continue;
+      if (sy != converting) {
+        t.convert->ConvertRow(sy, sx0, sx1 - sx0, converted.data());
+        if (!straight)
+          for (LONG x = x0; x < x1; ++x) gathered[static_cast<std::size_t>(x - x0)] = converted[static_cast<std::size_t>(t.Column(x).first - sx0)];
+        converting = sy;
+      }
+    }
+    if (t.foreground == 0xCC) {
+      t.target.WriteRow(y, x0, n, s);
+      continue;
+    }
+    row.resize(static_cast<std::size_t>(n));
+    t.target.ReadRow(y, x0, n, row.data());
+    for (LONG i = 0; i < n; ++i) {
+      DWORD& d = row[static_cast<std::size_t>(i)];
+      d = Rop3(t.foreground, t.PatternAt(x0 + i, y, d), t.source ? s[i] : 0, d) & t.mask32;
+    }
+    t.target.WriteRow(y, x0, n, row.data());
+  }
+}
+
 }  // namespace
 
-bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr, const Surface* mask, POINT maskOrigin, DWORD rop4) {
+bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr, const Surface* mask, POINT maskOrigin, DWORD rop4, BlitPath path) {
   Surface& target = dest.surface();
   BYTE foreground = Rop3Index(rop4), background = static_cast<BYTE>(rop4 >> 24);
   if (!mask) background = foreground;
@@ -87,10 +198,10 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
     return true;
   }
 
-  // A transfer within one surface reads a copy, so overlapping parts read what was there before.
+  // A transfer within one surface's memory reads a copy, so overlapping parts read what was there before.
   std::optional<Surface> copy;
   BlitSource own;
-  if (needSource && source->surface == &target) {
+  if (needSource && SharesMemory(*source->surface, target)) {
     copy.emplace(target);
     own = BlitSource{&*copy, source->monochromeDdb, source->bkColor};
     source = &own;
@@ -103,13 +214,12 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
     convert.emplace(*source->surface, source->monochromeDdb, source->bkColor, target, dest.MonochromeTarget(), st.textColor, st.bkColor);
   int mode = st.stretchMode;
   bool nearest = mode == COLORONCOLOR;
-  DWORD mask32 = target.RawMask();
   Region visible = Region::Combine(dest.Visible(), Region(RECT{left, top, left + dw, top + dh}), RGN_AND);
 
   // A plain copy between surfaces of one format moves whole rows.
   bool plainCopy = needSource && !mask && foreground == 0xCC && convert->identity() && source->surface->bpp() == target.bpp() && target.bpp() >= 8 &&
                    dw == sw && dh == sh && !mirrorX && !mirrorY;
-  if (plainCopy) {
+  if (plainCopy && path == BlitPath::Rows) {
     LONG bytes = target.bpp() / 8;
     const Surface& src = *source->surface;
     for (const RECT& r : visible.rects()) {
@@ -124,28 +234,13 @@ bool Blit(DeviceContext& dest, BlitRect d, const BlitSource* source, BlitRect sr
     return true;
   }
 
-  // The source columns of each destination column, worked out once.
-  std::vector<Span> columns;
+  BlitPlan t{target,    needSource ? source->surface : nullptr, convert ? &*convert : nullptr, pattern, needPattern, mask, maskOrigin, foreground,
+             background, left, top, dw, dh, sTop, sh, mirrorY, nearest, mode, {}, target.RawMask()};
   if (needSource)
-    for (LONG i = 0; i < dw; ++i) columns.push_back(SourceSpan(i, dw, sw, sLeft, mirrorX, nearest));
-  for (const RECT& r : visible.rects()) {
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      Span ys{0, 0};
-      if (needSource) ys = SourceSpan(y - top, dh, sh, sTop, mirrorY, nearest);
-      for (LONG x = r.left; x < r.right; ++x) {
-        DWORD s = 0, p = 0;
-        if (needSource && !Sample(*source->surface, *convert, target, columns[x - left], ys, mode, &s)) continue;
-        if (needPattern && !pattern.empty() && !pattern.At(x, y, &p)) p = target.GetRaw(x, y);
-        BYTE index = foreground;
-        if (mask) {
-          LONG mx = maskOrigin.x + (x - left), my = maskOrigin.y + (y - top);
-          if (mask->Contains(mx, my) && mask->GetRaw(mx, my) == 0) index = background;
-        }
-        if (index == 0xCC) target.SetRaw(x, y, s);  // SRCCOPY
-        else target.SetRaw(x, y, Rop3(index, p, s, target.GetRaw(x, y)) & mask32);
-      }
-    }
-  }
+    for (LONG i = 0; i < dw; ++i) t.columns.push_back(SourceSpan(i, dw, sw, sLeft, mirrorX, nearest));
+  // Rows where each destination pixel reads one source pixel at most: no fold of a shrink.
+  bool rows = path == BlitPath::Rows && !mask && (!needSource || ((nearest || sw <= dw) && (nearest || sh <= dh)));
+  for (const RECT& r : visible.rects()) rows ? RowByRow(t, r) : PixelByPixel(t, r);
   return true;
 }
 

@@ -17,12 +17,18 @@ struct BlitRect {
   LONG x, y, width, height;
 };
 
+// How a transfer onto a memory surface moves pixels: by whole rows wherever
+// it can, or each pixel on its own (the rule the rows follow, which the tests
+// compare them with).
+enum class BlitPath { Rows, Pixels };
+
 // Combines source (stretched by the destination's stretch mode), the
 // destination's brush and the destination under rop4 (foreground operation
 // where the mask's bit is 1, background operation where it is 0; no mask:
 // the foreground operation everywhere). Source rectangles are counted from
 // the source surface's top row.
-bool Blit(DeviceContext& dest, BlitRect destRect, const BlitSource* source, BlitRect sourceRect, const Surface* mask, POINT maskOrigin, DWORD rop4);
+KORLA_EXPORT bool Blit(DeviceContext& dest, BlitRect destRect, const BlitSource* source, BlitRect sourceRect, const Surface* mask, POINT maskOrigin, DWORD rop4,
+          BlitPath path = BlitPath::Rows);
 
 // A device rectangle as the DC's mapping places it (running leftwards in a
 // right-to-left layout) made the rectangle of a transfer: a right-to-left
@@ -32,7 +38,7 @@ bool Blit(DeviceContext& dest, BlitRect destRect, const BlitSource* source, Blit
 BlitRect LayoutBlitRect(const DeviceContext& dc, BlitRect mapped, bool noMirror = false);
 
 // A logical rectangle of a DC as a device rectangle of a transfer, mapped and laid out.
-BlitRect DeviceBlitRect(const DeviceContext& dc, double x, double y, double width, double height, bool noMirror = false);
+KORLA_EXPORT BlitRect DeviceBlitRect(const DeviceContext& dc, double x, double y, double width, double height, bool noMirror = false);
 
 // Fills a device rectangle with the DC's brush under a raster operation.
 void PatternFill(DeviceContext& dc, const RECT& rect, DWORD rop);

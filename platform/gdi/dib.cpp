@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace korla::gdi {
 
@@ -86,9 +87,33 @@ std::optional<DibFormat> ParseDibHeader(const BYTE* data, std::size_t size) {
   return f;
 }
 
+namespace {
+
+// Whether a surface holds the DIB's pixels as they are.
+bool Direct(const DibFormat& f) { return f.bpp <= 8 || f.bpp == 24 || (f.bpp == 32 && f.compression == BI_RGB); }
+
+bool HasRows(const DibFormat& f, const BYTE* bits, std::size_t size, LONG rows) {
+  return rows > 0 && bits && size / static_cast<std::size_t>(f.stride) >= static_cast<std::size_t>(rows);
+}
+
+}  // namespace
+
+std::shared_ptr<const Surface> ViewDib(const DibFormat& f, const BYTE* bits, std::size_t size, LONG rows) {
+  if (!Direct(f)) return DecodeDib(f, bits, size, rows);
+  if (!HasRows(f, bits, size, rows)) return nullptr;
+  // The view only reads: the caller's memory is never written.
+  BYTE* first = const_cast<BYTE*>(bits);
+  BYTE* top = f.topDown ? first : first + static_cast<std::size_t>(rows - 1) * f.stride;
+  try {
+    return std::make_shared<const Surface>(f.width, rows, f.bpp, top, f.topDown ? f.stride : -f.stride, f.palette);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 std::shared_ptr<Surface> DecodeDib(const DibFormat& f, const BYTE* bits, std::size_t size, LONG rows) {
-  if (rows <= 0 || !bits || size / static_cast<std::size_t>(f.stride) < static_cast<std::size_t>(rows)) return nullptr;
-  bool direct = f.bpp <= 8 || f.bpp == 24 || (f.bpp == 32 && f.compression == BI_RGB);
+  if (!HasRows(f, bits, size, rows)) return nullptr;
+  bool direct = Direct(f);
   auto surface = Surface::Make(f.width, rows, direct ? f.bpp : 32, f.topDown, f.palette);
   if (!surface) return nullptr;
   if (direct) {

@@ -35,4 +35,9 @@ KORLA_EXPORT std::optional<DibFormat> ParseDibHeader(const BYTE* data, std::size
 // and bit fields become 32 bits. The surface keeps the DIB's row order.
 KORLA_EXPORT std::shared_ptr<Surface> DecodeDib(const DibFormat& format, const BYTE* bits, std::size_t size, LONG rows);
 
+// The same rows for reading during a call: formats that surfaces hold are
+// read where they lie, without a copy, for as long as the caller keeps them;
+// the others are decoded.
+KORLA_EXPORT std::shared_ptr<const Surface> ViewDib(const DibFormat& format, const BYTE* bits, std::size_t size, LONG rows);
+
 }  // namespace korla::gdi

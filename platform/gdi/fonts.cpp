@@ -19,8 +19,12 @@ namespace {
 constexpr BYTE kSwiss = VARIABLE_PITCH | FF_SWISS, kRoman = VARIABLE_PITCH | FF_ROMAN, kModern = FIXED_PITCH | FF_MODERN;
 
 // Faces applications ask for by name, and the Debian fonts that stand in for
-// them (fonts-liberation is metric-compatible with the first three). No CJK
-// font is installed, so CJK faces draw with DejaVu Sans.
+// them (fonts-liberation is metric-compatible with the first three). The CJK
+// faces draw with WenQuanYi Micro Hei (fonts-wqy-microhei), which holds the
+// Chinese, Japanese and Korean letters; its Mono form for the fixed-pitch ones.
+constexpr const char* kCjk = "WenQuanYi Micro Hei";
+constexpr const char* kCjkMono = "WenQuanYi Micro Hei Mono";
+
 struct Mapping {
   const char16_t* name;
   const char* installed;
@@ -47,16 +51,20 @@ const Mapping kMapped[] = {
     {u"Georgia", "DejaVu Serif", ANSI_CHARSET, kRoman},
     {u"Lucida Console", "DejaVu Sans Mono", ANSI_CHARSET, kModern},
     {u"Consolas", "DejaVu Sans Mono", ANSI_CHARSET, kModern},
-    {u"MS Gothic", "DejaVu Sans", SHIFTJIS_CHARSET, kModern},
-    {u"MS PGothic", "DejaVu Sans", SHIFTJIS_CHARSET, kSwiss},
-    {u"MS UI Gothic", "DejaVu Sans", SHIFTJIS_CHARSET, kSwiss},
-    {u"MS Mincho", "DejaVu Serif", SHIFTJIS_CHARSET, kModern},
-    {u"SimSun", "DejaVu Sans", GB2312_CHARSET, kModern},
-    {u"SimHei", "DejaVu Sans", GB2312_CHARSET, kModern},
-    {u"MingLiU", "DejaVu Sans", CHINESEBIG5_CHARSET, kModern},
-    {u"PMingLiU", "DejaVu Sans", CHINESEBIG5_CHARSET, kRoman},
-    {u"Gulim", "DejaVu Sans", HANGUL_CHARSET, kSwiss},
-    {u"Batang", "DejaVu Serif", HANGUL_CHARSET, kRoman},
+    {u"MS Gothic", kCjkMono, SHIFTJIS_CHARSET, kModern},
+    {u"MS PGothic", kCjk, SHIFTJIS_CHARSET, kSwiss},
+    {u"MS UI Gothic", kCjk, SHIFTJIS_CHARSET, kSwiss},
+    {u"MS Mincho", kCjkMono, SHIFTJIS_CHARSET, kModern},
+    {u"SimSun", kCjkMono, GB2312_CHARSET, kModern},
+    {u"\u5B8B\u4F53", kCjkMono, GB2312_CHARSET, kModern},  // SimSun by its Chinese name
+    {u"NSimSun", kCjkMono, GB2312_CHARSET, kModern},
+    {u"MS Song", kCjkMono, GB2312_CHARSET, kModern},
+    {u"SimHei", kCjkMono, GB2312_CHARSET, kModern},
+    {u"Microsoft YaHei", kCjk, GB2312_CHARSET, kSwiss},
+    {u"MingLiU", kCjkMono, CHINESEBIG5_CHARSET, kModern},
+    {u"PMingLiU", kCjk, CHINESEBIG5_CHARSET, kRoman},
+    {u"Gulim", kCjk, HANGUL_CHARSET, kSwiss},
+    {u"Batang", kCjk, HANGUL_CHARSET, kRoman},
 };
 
 // Asks fontconfig once, through a configuration of our own that is let go

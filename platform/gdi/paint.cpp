@@ -16,6 +16,13 @@ constexpr BYTE kHatches[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
+// Colours to the nearest greys of a grey ramp (the mean, rounded), straight
+// from a row's bytes: blue, green, red, then what the format has more.
+template <int kBytes>
+void GreysOf(const BYTE* p, LONG n, DWORD* out) {
+  for (; n > 0; --n, p += kBytes) *out++ = (p[0] + p[1] + p[2] + 1u) / 3;
+}
+
 }  // namespace
 
 const BYTE* HatchRows(ULONG_PTR style) { return kHatches[style < 6 ? style : 0]; }
@@ -115,6 +122,22 @@ DWORD ColorConverter::operator()(DWORD raw) const {
   auto [it, added] = cache_.try_emplace(raw, 0);
   if (added) it->second = target_.RawOf(source_.ColorOf(raw));
   return it->second;
+}
+
+void ColorConverter::ConvertRow(LONG y, LONG x0, LONG n, DWORD* out) const {
+  bool direct = source_.bpp() > 8;
+  if (direct && !identity_ && !toMonochrome_ && target_.bpp() <= 8 && greyRampTarget_) {
+    if (source_.bpp() == 24) GreysOf<3>(source_.Row(y) + x0 * 3, n, out);
+    else GreysOf<4>(source_.Row(y) + x0 * 4, n, out);
+    return;
+  }
+  source_.ReadRow(y, x0, n, out);
+  if (identity_ || (direct && !toMonochrome_ && target_.bpp() > 8)) return;
+  if (!direct && !toMonochrome_) {
+    for (LONG i = 0; i < n; ++i) out[i] = out[i] < table_.size() ? table_[out[i]] : 0;
+    return;
+  }
+  for (LONG i = 0; i < n; ++i) out[i] = (*this)(out[i]);
 }
 
 void PaintSpan(Surface& surface, const Region& visible, LONG y, LONG x0, LONG x1, const Ink& ink, int rop2) {

@@ -52,6 +52,8 @@ class ColorConverter {
   ColorConverter(const Surface& source, bool monochromeSource, COLORREF sourceBk, const Surface& target, bool monochromeTarget,
                  COLORREF targetText, COLORREF targetBk);
   DWORD operator()(DWORD raw) const;
+  // The converted raw values of pixels [x0, x0 + n) of the source's row y.
+  void ConvertRow(LONG y, LONG x0, LONG n, DWORD* out) const;
   // Whether raw values pass unchanged.
   bool identity() const { return identity_; }
   COLORREF ColorOf(DWORD raw) const;

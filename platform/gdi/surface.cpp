@@ -1,18 +1,47 @@
 #include "platform/gdi/surface.h"
 
+#include <emmintrin.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 namespace korla::gdi {
 
-Surface::Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette)
+namespace {
+
+// Memory of a surface's own pixels. Zeroed memory comes from calloc, which
+// takes fresh pages from the system already zeroed instead of clearing them.
+BYTE* Allocate(std::size_t size, bool zeroed) {
+  void* bits = zeroed ? std::calloc(size, 1) : std::malloc(size);
+  if (!bits) throw std::bad_alloc();
+  return static_cast<BYTE*>(bits);
+}
+
+// The low bytes of n raw values, sixteen at a time.
+void WriteBytes(const DWORD* raw, LONG n, BYTE* out) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  auto load = [&](LONG i) { return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)), low); };
+  LONG i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i words0 = _mm_packs_epi32(load(i), load(i + 4)), words1 = _mm_packs_epi32(load(i + 8), load(i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words0, words1));
+  }
+  for (; i < n; ++i) out[i] = static_cast<BYTE>(raw[i]);
+}
+
+}  // namespace
+
+void Surface::Free::operator()(BYTE* bits) const { std::free(bits); }
+
+Surface::Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette, Pixels pixels)
     : width_(width), height_(height), bpp_(bitsPerPixel), topDown_(topDown), stride_(StrideOf(width, bitsPerPixel)), palette_(std::move(palette)) {
   if (!Fits(width, height, bitsPerPixel)) throw std::invalid_argument("surface size");
-  owned_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
-  bits_ = owned_.data();
-  size_ = owned_.size();
+  size_ = static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height);
+  owned_.reset(Allocate(size_, pixels == Pixels::Zeroed));
+  bits_ = owned_.get();
   if (bpp_ <= 8) palette_.resize(std::size_t{1} << bpp_, RGBQUAD{0, 0, 0, 0});
   else palette_.clear();
 }
@@ -33,10 +62,12 @@ Surface::Surface(const Surface& other)
       bpp_(other.bpp_),
       topDown_(other.topDown_),
       stride_(other.stride_),
-      owned_(other.bits_, other.bits_ + other.size_),
-      bits_(owned_.data()),
+      owned_(Allocate(other.size_, false)),
+      bits_(owned_.get()),
       size_(other.size_),
-      palette_(other.palette_) {}
+      palette_(other.palette_) {
+  std::memcpy(bits_, other.bits_, size_);
+}
 
 bool Surface::Fits(LONG width, LONG height, int bitsPerPixel) {
   constexpr LONG kMaxSide = 1 << 24;
@@ -45,10 +76,10 @@ bool Surface::Fits(LONG width, LONG height, int bitsPerPixel) {
   return static_cast<int64_t>(StrideOf(width, bitsPerPixel)) * height <= kMaxBytes;
 }
 
-std::shared_ptr<Surface> Surface::Make(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette) {
+std::shared_ptr<Surface> Surface::Make(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette, Pixels pixels) {
   if (!Fits(width, height, bitsPerPixel)) return nullptr;
   try {
-    return std::make_shared<Surface>(width, height, bitsPerPixel, topDown, std::move(palette));
+    return std::make_shared<Surface>(width, height, bitsPerPixel, topDown, std::move(palette), pixels);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -99,6 +130,47 @@ void Surface::SetRaw(LONG x, LONG y, DWORD raw) {
       p[2] = static_cast<BYTE>(raw >> 16);
       p[3] = 0;
     }
+  }
+}
+
+void Surface::ReadRow(LONG y, LONG x0, LONG n, DWORD* raw) const {
+  const BYTE* row = Row(y);
+  switch (bpp_) {
+    case 8:
+      for (LONG i = 0; i < n; ++i) raw[i] = row[x0 + i];
+      break;
+    case 24:
+      for (const BYTE* p = row + x0 * 3; n > 0; --n, p += 3) *raw++ = p[0] | (p[1] << 8) | (p[2] << 16);
+      break;
+    case 32:
+      for (const BYTE* p = row + x0 * 4; n > 0; --n, p += 4) *raw++ = p[0] | (p[1] << 8) | (p[2] << 16);
+      break;
+    default:
+      for (LONG i = 0; i < n; ++i) raw[i] = GetRaw(x0 + i, y);
+  }
+}
+
+void Surface::WriteRow(LONG y, LONG x0, LONG n, const DWORD* raw) {
+  BYTE* row = Row(y);
+  switch (bpp_) {
+    case 8: WriteBytes(raw, n, row + x0); break;
+    case 24:
+      for (BYTE* p = row + x0 * 3; n > 0; --n, p += 3, ++raw) {
+        p[0] = static_cast<BYTE>(*raw);
+        p[1] = static_cast<BYTE>(*raw >> 8);
+        p[2] = static_cast<BYTE>(*raw >> 16);
+      }
+      break;
+    case 32:
+      for (BYTE* p = row + x0 * 4; n > 0; --n, p += 4, ++raw) {
+        p[0] = static_cast<BYTE>(*raw);
+        p[1] = static_cast<BYTE>(*raw >> 8);
+        p[2] = static_cast<BYTE>(*raw >> 16);
+        p[3] = 0;
+      }
+      break;
+    default:
+      for (LONG i = 0; i < n; ++i) SetRaw(x0 + i, y, raw[i]);
   }
 }
 

@@ -16,11 +16,15 @@ namespace korla::gdi {
 
 class KORLA_EXPORT Surface {
  public:
-  // A zeroed surface; palette entries beyond those given are black. Throws
-  // for sizes that Fits() refuses and when memory runs out.
-  Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {});
+  // Whether a new surface's pixels start zeroed, or as the memory holds them
+  // (for a surface its maker writes whole before anything reads it).
+  enum class Pixels { Zeroed, Unset };
+  // A surface of its own memory; palette entries beyond those given are
+  // black. Throws for sizes that Fits() refuses and when memory runs out.
+  Surface(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {}, Pixels pixels = Pixels::Zeroed);
   // The same, or nullptr where the constructor would throw.
-  static std::shared_ptr<Surface> Make(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {});
+  static std::shared_ptr<Surface> Make(LONG width, LONG height, int bitsPerPixel, bool topDown, std::vector<RGBQUAD> palette = {},
+                                       Pixels pixels = Pixels::Zeroed);
   // Whether a surface of this size may be made: at least 1 x 1, at most 2^24
   // pixels a side and 1 GiB in all.
   static bool Fits(LONG width, LONG height, int bitsPerPixel);
@@ -53,6 +57,9 @@ class KORLA_EXPORT Surface {
 
   DWORD GetRaw(LONG x, LONG y) const;
   void SetRaw(LONG x, LONG y, DWORD raw);
+  // Raw values of pixels [x0, x0 + n) of row y, which lie inside the surface.
+  void ReadRow(LONG y, LONG x0, LONG n, DWORD* raw) const;
+  void WriteRow(LONG y, LONG x0, LONG n, const DWORD* raw);
   // Sets pixels [x0, x1) of row y, which lie inside the surface.
   void FillRow(LONG y, LONG x0, LONG x1, DWORD raw);
   // Colour of a raw value, and the raw value nearest a colour.
@@ -71,7 +78,10 @@ class KORLA_EXPORT Surface {
   int bpp_;
   bool topDown_;
   LONG stride_;
-  std::vector<BYTE> owned_;  // empty over someone else's memory
+  struct Free {
+    void operator()(BYTE* bits) const;
+  };
+  std::unique_ptr<BYTE[], Free> owned_;  // null over someone else's memory
   BYTE* bits_;
   std::size_t size_;
   std::vector<RGBQUAD> palette_;

@@ -102,6 +102,28 @@ TEST(Fonts, EnumerationListsTheMachineFonts) {
   for (BYTE c : seen.charSets) EXPECT_EQ(c, SHIFTJIS_CHARSET);
 }
 
+TEST(Fonts, ChineseFacesDrawTheirOwnGlyphs) {
+  DibDC dib(40, 40, 24);
+  // A face without the letters would draw the same empty box for each.
+  auto picture = [&](const char16_t* letter) {
+    dib.Fill(kWhite);
+    TextOutW(dib.dc(), 4, 4, letter, 1);
+    return dib.Picture(kBlack);
+  };
+  for (const char16_t* face : {u"SimSun", u"\u5B8B\u4F53", u"NSimSun", u"MS Song", u"SimHei", u"Microsoft YaHei"}) {
+    FontScope font(dib.dc(), MakeFont(-24, face));
+    WCHAR name[LF_FACESIZE] = {};
+    GetTextFaceW(dib.dc(), LF_FACESIZE, name);
+    EXPECT_EQ(std::u16string(name), std::u16string(face));
+    std::string middle = picture(u"\u4E2D"), text = picture(u"\u6587");
+    EXPECT_NE(middle, text) << "\n" << middle;
+    EXPECT_GT(InkCount(dib, kBlack), 20);
+    SIZE size{};
+    GetTextExtentPoint32W(dib.dc(), u"\u4E2D", 1, &size);
+    EXPECT_NEAR(size.cx, 24, 1) << "a letter as wide as the em";
+  }
+}
+
 TEST(Text, GlyphsLandInsideTheTextCell) {
   DibDC dib(80, 40, 24);
   dib.Fill(kWhite);

@@ -10,6 +10,8 @@ IMPLEMENT_DYNAMIC(CMenu, CObject)
 
 CMenu* CMenu::FromHandle(HMENU menu) { return korla::mfc::TemporaryWrapper<CMenu>(menu); }
 
+CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
+
 BOOL CMenu::Attach(HMENU menu) {
   if (!menu) return FALSE;
   DestroyMenu();

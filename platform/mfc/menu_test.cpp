@@ -23,4 +23,17 @@ TEST_F(Menus, LoadFromTheResourceHandleAndNameTheirDefaultItem) {
   EXPECT_TRUE(DestroyMenu(kept));
 }
 
+TEST_F(Menus, AWindowGraysCloseInItsWindowMenu) {
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, u"menu", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 100, nullptr, nullptr));
+  CMenu* menu = window.GetSystemMenu(FALSE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetSafeHmenu(), GetSystemMenu(window.m_hWnd, FALSE));
+  EXPECT_EQ(menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), static_cast<UINT>(MF_ENABLED));
+  EXPECT_EQ(GetMenuState(menu->GetSafeHmenu(), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(window.GetSystemMenu(TRUE), nullptr);
+  EXPECT_EQ(GetMenuState(GetSystemMenu(window.m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_TRUE(window.DestroyWindow());
+}
+
 }  // namespace

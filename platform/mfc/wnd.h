@@ -19,6 +19,7 @@ using CREATESTRUCT = CREATESTRUCTW;
 using LPCREATESTRUCT = CREATESTRUCTW*;
 
 class CDataExchange;
+class CMenu;
 
 // The library's window procedure.
 KORLA_EXPORT LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -79,6 +80,8 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+  // The window's copy of its window menu (a temporary object), or nullptr.
+  CMenu* GetSystemMenu(BOOL revert) const;
   void SetWindowText(LPCWSTR text) { SetWindowTextW(m_hWnd, text); }
   void GetWindowText(CString& text) const;
   int GetWindowTextLength() const { return GetWindowTextLengthW(m_hWnd); }

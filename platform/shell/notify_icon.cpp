@@ -13,7 +13,10 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/user/automation.h"
 #include "platform/user/message.h"
+#include "platform/user/metrics.h"
+#include "platform/user/mouse.h"
 #include "platform/user/window.h"
 
 namespace korla::shell {
@@ -111,6 +114,24 @@ void RestartTaskbar() {
     Write({});
   }
   PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(u"TaskbarCreated"), 0, 0);
+}
+
+bool ClickTrayIcon(HWND window, UINT id, TrayClick click) {
+  auto icons = TrayIcons();
+  auto icon = std::find_if(icons.begin(), icons.end(), [&](const TrayIcon& i) { return i.window == window && i.id == id; });
+  if (icon == icons.end() || icon->hidden || !icon->callbackMessage) return false;
+  // The tray lies at the right end of the taskbar, at the foot of the screen; each icon 20 pixels wide.
+  auto place = static_cast<int>(icon - icons.begin());
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 12 - 20 * place, GetSystemMetrics(SM_CYSCREEN) - 12);
+  std::vector<UINT> steps{WM_MOUSEMOVE};
+  switch (click) {
+    case TrayClick::kLeft: steps.insert(steps.end(), {WM_LBUTTONDOWN, WM_LBUTTONUP}); break;
+    case TrayClick::kRight: steps.insert(steps.end(), {WM_RBUTTONDOWN, WM_RBUTTONUP}); break;
+    case TrayClick::kDouble: steps.insert(steps.end(), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}); break;
+  }
+  for (UINT step : steps)
+    if (!PostMessageW(window, icon->callbackMessage, id, step)) return false;
+  return automation::Settle(window);
 }
 
 }  // namespace korla::shell

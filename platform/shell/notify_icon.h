@@ -68,4 +68,12 @@ KORLA_EXPORT std::vector<TrayIcon> TrayIcons();
 // hears "TaskbarCreated".
 KORLA_EXPORT void RestartTaskbar();
 
+enum class TrayClick { kLeft, kRight, kDouble };
+// Clicks the icon of `window` and `id` in the tray as a person would: the
+// pointer goes to the tray, and the window gets the icon's callback message
+// (wParam the icon's id, lParam the mouse message) for each step of the
+// click; waits until the window's thread has handled them. False for an icon
+// not there, hidden, or without a callback message.
+KORLA_EXPORT bool ClickTrayIcon(HWND window, UINT id, TrayClick click);
+
 }  // namespace korla::shell

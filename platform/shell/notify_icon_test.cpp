@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "platform/gdi/icons.h"
 #include "platform/resources/resources.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/message.h"
+#include "platform/user/metrics.h"
+#include "platform/user/mouse.h"
 #include "platform/user/window.h"
 
 namespace korla::shell {
@@ -91,6 +98,75 @@ TEST_F(NotifyIconTest, TheTrayKeepsItsOwnCopyOfTheIcon) {
   auto tipOnly = Data(NIF_TIP);
   EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &tipOnly));
   EXPECT_TRUE(TrayIcons()[0].picture == pixelsOf(IDI_ERROR)) << "a change without NIF_ICON keeps the icon";
+}
+
+// What the tray's callback told the program's window: the mouse messages, in order.
+std::mutex heardLock;
+std::vector<std::pair<WPARAM, LPARAM>> heard;
+LRESULT CALLBACK MonitorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP + 1) {
+    std::lock_guard guard(heardLock);
+    heard.emplace_back(wParam, lParam);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(NotifyIconTest, AClickOnAnIconReachesItsWindowAsTheCallbackMessageReportsIt) {
+  WNDCLASSW kind{};
+  kind.lpfnWndProc = MonitorProc;
+  kind.lpszClassName = u"TrayMonitor";
+  RegisterClassW(&kind);
+  // The program's window runs in a thread of its own, as its interface would.
+  std::atomic<HWND> monitor{nullptr};
+  std::thread program([&] {
+    HWND window = CreateWindowExW(0, u"TrayMonitor", u"Monitor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    auto data = Data(NIF_MESSAGE | NIF_TIP);
+    data.hWnd = window;
+    data.uID = 7;
+    Shell_NotifyIconW(NIM_ADD, &data);
+    monitor = window;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    DestroyWindow(window);
+  });
+  while (!monitor) std::this_thread::yield();
+  using Heard = std::vector<std::pair<WPARAM, LPARAM>>;
+  struct Case {
+    TrayClick click;
+    std::vector<LPARAM> messages;
+  } cases[] = {
+      {TrayClick::kLeft, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+      {TrayClick::kRight, {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP}},
+      {TrayClick::kDouble, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard guard(heardLock);
+      heard.clear();
+    }
+    EXPECT_TRUE(ClickTrayIcon(monitor, 7, c.click));
+    Heard expected;
+    for (LPARAM m : c.messages) expected.emplace_back(7, m);
+    std::lock_guard guard(heardLock);
+    EXPECT_EQ(heard, expected) << static_cast<int>(c.click);
+  }
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  EXPECT_GT(pointer.y, GetSystemMetrics(SM_CYSCREEN) - 30) << "the pointer is on the tray, where the program shows its menu";
+
+  EXPECT_FALSE(ClickTrayIcon(monitor, 8, TrayClick::kLeft)) << "no such icon";
+  auto hide = Data(NIF_STATE);
+  hide.hWnd = monitor;
+  hide.uID = 7;
+  hide.dwState = hide.dwStateMask = NIS_HIDDEN;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &hide));
+  EXPECT_FALSE(ClickTrayIcon(monitor, 7, TrayClick::kLeft)) << "a hidden icon is not there to click";
+  auto silent = Data(NIF_TIP);  // an icon that asked for no callback message
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &silent));
+  EXPECT_FALSE(ClickTrayIcon(window_, 1, TrayClick::kLeft));
+  PostMessageW(monitor, WM_QUIT, 0, 0);
+  program.join();
 }
 
 }  // namespace

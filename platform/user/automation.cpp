@@ -23,6 +23,7 @@
 #include "platform/user/remote.h"
 #include "platform/user/scroll_bar_layout.h"
 #include "platform/user/syslink.h"
+#include "platform/user/system_menu.h"
 #include "platform/user/window.h"
 
 namespace korla::automation {
@@ -101,6 +102,14 @@ bool ByHand(HWND window, const std::function<bool()>& act) {
   return acted;
 }
 
+// The middle of a list view's row (scrolled into view) or of a tab.
+POINT ItemMiddle(HWND control, bool listView, WPARAM index) {
+  RECT item{LVIR_LABEL, 0, 0, 0};
+  if (listView) SendMessageW(control, LVM_ENSUREVISIBLE, index, FALSE);
+  SendMessageW(control, listView ? LVM_GETITEMRECT : TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+  return POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+}
+
 HWND FocusOfThreadOf(HWND window) {
   DWORD threadId = GetWindowThreadProcessId(window, nullptr);
   HWND focus = user::FocusOfThread(threadId);
@@ -177,18 +186,39 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
   if (at == control->items.end()) return false;
   auto index = static_cast<WPARAM>(at - control->items.begin());
   bool listView = text::EqualsNoCase(control->className, WC_LISTVIEWW);
-  if (listView || text::EqualsNoCase(control->className, WC_TABCONTROLW)) {
-    RECT tab{LVIR_LABEL, 0, 0, 0};
-    if (listView) SendMessageW(control->handle, LVM_ENSUREVISIBLE, index, FALSE);
-    SendMessageW(control->handle, listView ? LVM_GETITEMRECT : TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab));
-    return MouseAt(control->handle, POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}, kClick);
-  }
+  if (listView || text::EqualsNoCase(control->className, WC_TABCONTROLW))
+    return MouseAt(control->handle, ItemMiddle(control->handle, listView, index), kClick);
   if (text::EqualsNoCase(control->className, u"ListBox") || text::EqualsNoCase(control->className, u"ComboBox")) {
     DWORD threadId = ThreadOf(control->handle);
     PostMessageW(control->handle, user::kChooseItemMessage, index, 0);
     return user::SettleThread(threadId, control->handle, kDefaultTimeout);
   }
   return false;
+}
+
+bool ChooseItems(HWND window, int id, const std::vector<std::u16string>& items) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kChooseItems, id, 0, JoinTexts(items)));
+  auto control = ReadControl(window, id);
+  if (!control || !control->visible || !control->enabled || !text::EqualsNoCase(control->className, WC_LISTVIEWW) || items.empty() ||
+      (items.size() > 1 && (control->style & LVS_SINGLESEL)))
+    return false;
+  std::vector<POINT> rows;
+  for (const auto& item : items) {
+    auto at = std::find(control->items.begin(), control->items.end(), item);
+    if (at == control->items.end()) return false;
+    auto index = static_cast<WPARAM>(at - control->items.begin());
+    rows.push_back(ItemMiddle(control->handle, true, index));
+  }
+  if (!MouseAt(control->handle, rows.front(), kClick)) return false;
+  if (rows.size() == 1) return true;
+  // Ctrl is held over the other clicks, as the focus window's thread sees the keyboard.
+  HWND focus = FocusOfThreadOf(control->handle);
+  DWORD threadId = ThreadOf(focus);
+  if (!PostMessageW(focus, WM_KEYDOWN, VK_CONTROL, 1) || !user::SettleThread(threadId, focus, kDefaultTimeout)) return false;
+  bool clicked = true;
+  for (std::size_t i = 1; clicked && i < rows.size(); ++i) clicked = MouseAt(control->handle, rows[i], kClick);
+  PostMessageW(focus, WM_KEYUP, VK_CONTROL, 0xC0000001);
+  return user::SettleThread(threadId, focus, kDefaultTimeout) && clicked;
 }
 
 bool PressKey(HWND window, WORD key, UINT held) {
@@ -288,6 +318,17 @@ bool Scroll(HWND window, int id, int bar, WORD code, int position) {
   (layout->vertical ? to.y : to.x) += layout->ThumbOffset(position) - layout->ThumbOffset(layout->state.pos);
   to = user::WindowToScreenPoint(control, to);
   return ByHand(control, [&] { return DragOnScreen(press, to); });
+}
+
+bool ClickCloseBox(HWND window) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kClickCloseBox));
+  auto box = user::CloseBoxRect(window);
+  RECT rect{};
+  if (!box || !user::CloseEnabled(window) || !IsWindowVisible(window) || !GetWindowRect(window, &rect)) return false;
+  LONG x = (box->left + box->right) / 2;
+  if (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) x = rect.right - rect.left - 1 - x;
+  POINT at{rect.left + x, rect.top + (box->top + box->bottom) / 2};
+  return ByHand(window, [&] { return MouseAtScreen(at, kClick); });
 }
 
 bool AnswerMessageBox(HWND box, int buttonId) { return ReadMessageBox(box) && Click(box, buttonId); }

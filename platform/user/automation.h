@@ -39,6 +39,10 @@ struct Control {
   int horizontalScroll = 0;           // positions of its scroll bars
   int verticalScroll = 0;
   RECT rect{};                        // where it is, in the client coordinates of the window it was read from
+  int low = 0, high = 0, position = 0;         // progress bars: range and position
+  std::vector<int> selected;                   // list views: every selected row
+  std::vector<UINT> checks;                    // list views with check boxes: each row's BST_CHECKED or BST_UNCHECKED
+  std::vector<std::vector<std::u16string>> cells;  // list views: each row's cells, its item first
 };
 
 struct MenuEntry {
@@ -79,6 +83,10 @@ KORLA_EXPORT bool Check(HWND window, int id, UINT state);
 // Chooses an item by its text as a person would: a tab of a tab control, an
 // item of a list box or combo box; false for other controls.
 KORLA_EXPORT bool ChooseItem(HWND window, int id, std::u16string_view item);
+// Selects several rows of a list view by their texts as a person would: a
+// click on the first, Ctrl and a click on each of the others. False when one
+// is not there, or for more than one row of a list without multiple selection.
+KORLA_EXPORT bool ChooseItems(HWND window, int id, const std::vector<std::u16string>& items);
 // Keys held down while another is pressed.
 inline constexpr UINT kShift = 1;
 inline constexpr UINT kControl = 2;
@@ -138,6 +146,14 @@ KORLA_EXPORT bool ChooseMenuItem(HWND menuWindow, std::u16string_view text);
 KORLA_EXPORT bool ChooseMenuPath(HWND menuWindow, const std::vector<std::u16string>& path);
 // The window of the sub-menu open beside a menu window, or nullptr.
 KORLA_EXPORT HWND SubMenuWindow(HWND menuWindow);
+
+// The items of a window's window menu (system menu) with their states: its
+// own copy when the program made one, else the standard one; empty for a
+// window without one.
+KORLA_EXPORT std::vector<MenuEntry> ReadSystemMenu(HWND window);
+// Clicks the close box on the window's caption; false when the caption shows
+// none or it is grey (Close grayed in the window menu).
+KORLA_EXPORT bool ClickCloseBox(HWND window);
 
 // The tip a person sees when hovering over a control: asked of the tool tips
 // that have a tool for it; nullopt when none is active there.

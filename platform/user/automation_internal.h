@@ -45,7 +45,14 @@ enum class Op : std::uint32_t {
   kDrag,
   kHover,
   kScroll,
+  kReadSystemMenu,
+  kClickCloseBox,
+  kChooseItems,
 };
+
+// Several texts travel as one, each ended by a zero character.
+std::u16string JoinTexts(const std::vector<std::u16string>& texts);
+std::vector<std::u16string> SplitTexts(const std::u16string& joined);
 
 void WriteControl(user::WireWriter& out, const Control& control);
 Control ReadControlFrom(user::WireReader& in);

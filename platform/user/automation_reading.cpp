@@ -7,6 +7,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
+#include "platform/user/header.h"
 #include "platform/user/list_controls.h"
 #include "platform/user/list_view.h"
 #include "platform/user/message.h"
@@ -29,6 +30,36 @@ HANDLE PictureOf(HWND handle, const std::u16string& className, DWORD style) {
   return nullptr;
 }
 
+std::u16string CellText(HWND list, int row, int column) {
+  WCHAR buffer[256] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 256;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+
+// A list view's rows: their items and cells, which are selected and checked.
+void ReadListView(HWND list, Control& control) {
+  auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  int columns = std::max(1, header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1);
+  bool checkBoxes = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES;
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::u16string> row;
+    for (int column = 0; column < columns; ++column) row.push_back(CellText(list, i, column));
+    control.items.push_back(row.front());
+    control.cells.push_back(std::move(row));
+    if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED) control.selected.push_back(i);
+    if (checkBoxes)
+      control.checks.push_back((SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK) >> 12) == 2
+                                   ? BST_CHECKED
+                                   : BST_UNCHECKED);
+  }
+  control.selection = control.selected.empty() ? -1 : control.selected.front();
+}
+
 // A control as seen from `window`, one of its ancestors.
 Control Describe(HWND window, HWND handle) {
   Control control;
@@ -41,7 +72,9 @@ Control Describe(HWND window, HWND handle) {
   control.style = static_cast<DWORD>(GetWindowLongW(handle, GWL_STYLE));
   control.visible = IsWindowVisible(handle);
   control.enabled = IsWindowEnabled(handle);
-  control.focused = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr)) == handle;
+  HWND focus = user::FocusOfThread(GetWindowThreadProcessId(handle, nullptr));
+  // A drop-down combo box has the focus while its field does.
+  control.focused = focus == handle || (focus && text::EqualsNoCase(control.className, u"ComboBox") && GetParent(focus) == handle);
   control.horizontalScroll = GetScrollPos(handle, SB_HORZ);
   control.verticalScroll = GetScrollPos(handle, SB_VERT);
   if (text::EqualsNoCase(control.className, u"Button")) control.check = static_cast<UINT>(SendMessageW(handle, BM_GETCHECK, 0, 0));
@@ -56,17 +89,11 @@ Control Describe(HWND window, HWND handle) {
     }
     control.selection = static_cast<int>(SendMessageW(handle, TCM_GETCURSEL, 0, 0));
   }
-  if (text::EqualsNoCase(control.className, WC_LISTVIEWW)) {
-    auto count = static_cast<int>(SendMessageW(handle, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      WCHAR buffer[256] = {};
-      LVITEMW item{};
-      item.pszText = buffer;
-      item.cchTextMax = 256;
-      SendMessageW(handle, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      control.items.emplace_back(buffer);
-    }
-    control.selection = static_cast<int>(SendMessageW(handle, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (text::EqualsNoCase(control.className, WC_LISTVIEWW)) ReadListView(handle, control);
+  if (text::EqualsNoCase(control.className, PROGRESS_CLASSW)) {
+    control.low = static_cast<int>(SendMessageW(handle, PBM_GETRANGE, TRUE, 0));
+    control.high = static_cast<int>(SendMessageW(handle, PBM_GETRANGE, FALSE, 0));
+    control.position = static_cast<int>(SendMessageW(handle, PBM_GETPOS, 0, 0));
   }
   bool list = text::EqualsNoCase(control.className, u"ListBox"), combo = text::EqualsNoCase(control.className, u"ComboBox");
   if (list || combo) {

@@ -21,6 +21,16 @@ void WriteControl(user::WireWriter& out, const Control& control) {
   out.U64(reinterpret_cast<std::uint64_t>(control.picture));
   out.U32(static_cast<std::uint32_t>(control.horizontalScroll)).U32(static_cast<std::uint32_t>(control.verticalScroll));
   for (LONG edge : {control.rect.left, control.rect.top, control.rect.right, control.rect.bottom}) out.U32(static_cast<std::uint32_t>(edge));
+  for (int value : {control.low, control.high, control.position}) out.U32(static_cast<std::uint32_t>(value));
+  out.U32(static_cast<std::uint32_t>(control.selected.size()));
+  for (int row : control.selected) out.U32(static_cast<std::uint32_t>(row));
+  out.U32(static_cast<std::uint32_t>(control.checks.size()));
+  for (UINT check : control.checks) out.U32(check);
+  out.U32(static_cast<std::uint32_t>(control.cells.size()));
+  for (const auto& row : control.cells) {
+    out.U32(static_cast<std::uint32_t>(row.size()));
+    for (const auto& cell : row) out.Text(cell);
+  }
 }
 
 Control ReadControlFrom(user::WireReader& in) {
@@ -40,6 +50,14 @@ Control ReadControlFrom(user::WireReader& in) {
   control.horizontalScroll = static_cast<int>(in.U32());
   control.verticalScroll = static_cast<int>(in.U32());
   for (LONG* edge : {&control.rect.left, &control.rect.top, &control.rect.right, &control.rect.bottom}) *edge = static_cast<LONG>(in.U32());
+  for (int* value : {&control.low, &control.high, &control.position}) *value = static_cast<int>(in.U32());
+  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.selected.push_back(static_cast<int>(in.U32()));
+  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.checks.push_back(in.U32());
+  for (std::uint32_t rows = in.U32(); rows > 0 && in.ok(); --rows) {
+    std::vector<std::u16string> row;
+    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) row.push_back(in.Text());
+    control.cells.push_back(std::move(row));
+  }
   return control;
 }
 
@@ -69,6 +87,19 @@ std::optional<std::vector<char>> Forward(HWND window, Op op, int id, std::uint32
   body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
   body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout).U32(static_cast<std::uint32_t>(position));
   return user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout);
+}
+
+std::u16string JoinTexts(const std::vector<std::u16string>& texts) {
+  std::u16string joined;
+  for (const auto& text : texts) joined.append(text).push_back(u'\0');
+  return joined;
+}
+
+std::vector<std::u16string> SplitTexts(const std::u16string& joined) {
+  std::vector<std::u16string> texts;
+  for (std::size_t start = 0, end; (end = joined.find(u'\0', start)) != std::u16string::npos; start = end + 1)
+    texts.push_back(joined.substr(start, end - start));
+  return texts;
 }
 
 bool ForwardedOk(const std::optional<std::vector<char>>& reply) {
@@ -128,14 +159,16 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
       for (const auto& entry : entries) WriteMenuEntry(out, entry);
       return;
     }
-    case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;
-    case Op::kChooseMenuPath: {
-      std::vector<std::u16string> path;
-      for (std::size_t start = 0, end; (end = text.find(u'\0', start)) != std::u16string::npos; start = end + 1)
-        path.push_back(text.substr(start, end - start));
-      out.U32(ChooseMenuPath(window, path));
+    case Op::kReadSystemMenu: {
+      auto entries = ReadSystemMenu(window);
+      out.U32(static_cast<std::uint32_t>(entries.size()));
+      for (const auto& entry : entries) WriteMenuEntry(out, entry);
       return;
     }
+    case Op::kClickCloseBox: out.U32(ClickCloseBox(window)); return;
+    case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;
+    case Op::kChooseMenuPath: out.U32(ChooseMenuPath(window, SplitTexts(text))); return;
+    case Op::kChooseItems: out.U32(ChooseItems(window, id, SplitTexts(text))); return;
     case Op::kSubMenuWindow: out.U64(reinterpret_cast<std::uint64_t>(SubMenuWindow(window))); return;
     case Op::kMoveMouse: out.U32(MoveMouse(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
     case Op::kClickAt:

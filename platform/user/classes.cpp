@@ -155,6 +155,19 @@ BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* 
   return windowClass->atom;
 }
 
+BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* info) {
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  WNDCLASSEXW ex{};
+  BOOL found = GetClassInfoExW(instance, className, &ex);
+  if (found)
+    *info = WNDCLASSW{ex.style, ex.lpfnWndProc, ex.cbClsExtra, ex.cbWndExtra, ex.hInstance, ex.hIcon, ex.hCursor,
+                      ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+  return found;
+}
+
 int WINAPI GetClassNameW(HWND window, LPWSTR name, int maxCount) {
   std::u16string text;
   if (korla::user::remote::OwnerOf(window)) {

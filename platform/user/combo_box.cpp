@@ -1,7 +1,11 @@
 // The "ComboBox" class: a field with a list that drops down. A drop-down list
-// shows the chosen item; a drop-down also lets the person type. The field's
-// text is the window's text. The window is as high as the field; the height
-// it was made with bounds the list that drops down (combo_list.h).
+// shows the chosen item, its text the window's text. A drop-down's field is
+// an edit control of its own (id 1001, as on Windows), which holds the text,
+// the caret and the selection; its notifications reach the parent as the
+// combo box's (CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_SETFOCUS, CBN_KILLFOCUS).
+// The window is as high as the field; the height it was made with bounds the
+// list that drops down (combo_list.h). A list closed without a choice tells
+// the parent CBN_SELENDCANCEL.
 //
 // An owner-drawn combo box (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE) asks
 // its parent for the heights of the field and the items (WM_MEASUREITEM) and
@@ -26,6 +30,8 @@ namespace {
 constexpr int kFrame = 3;  // the sunken edge and a pixel of room, on each side of the field
 constexpr int kButtonWidth = 16;
 constexpr UINT kMaxItemHeight = 255;
+constexpr int kEditId = 1001;
+constexpr WPARAM kEditLimit = 30000;  // what a person may type until CB_LIMITTEXT says otherwise
 
 struct ComboState {
   ItemList items{false};
@@ -37,6 +43,8 @@ struct ComboState {
   UINT fieldHeight = 0;
   UINT itemHeight = 0;
   HFONT font = nullptr;
+  HWND edit = nullptr;       // a drop-down's field
+  bool settingText = false;  // the edit's text changes by the program, not by the person
 };
 
 DWORD Type(HWND combo) { return static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE)) & 3; }
@@ -72,15 +80,51 @@ void MeasureHeights(HWND combo, ComboState& state) {
   if (ComboOwnerDraw(combo) & CBS_OWNERDRAWFIXED) state.itemHeight = Measure(combo, 0, 0, state.itemHeight);
 }
 
+// The field's text as the program sets it: without CBN_EDITCHANGE.
+void SetFieldText(HWND combo, ComboState& state, LPCWSTR text) {
+  if (!state.edit) {
+    DefWindowProcW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    return;
+  }
+  state.settingText = true;
+  SendMessageW(state.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  state.settingText = false;
+}
+
 void Select(HWND combo, ComboState& state, int index) {
   state.selected = state.items.Valid(index) ? index : -1;
   std::u16string text = state.selected >= 0 ? state.items.at(state.selected).text : u"";
-  DefWindowProcW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SetFieldText(combo, state, text.c_str());
+  if (state.edit) SendMessageW(state.edit, EM_SETSEL, 0, -1);  // the chosen text stands selected
   InvalidateRect(combo, nullptr, TRUE);
 }
 
-void ShowList(HWND combo, ComboState& state, bool show) {
+// The edit covers the field inside its edge, left of the button, with its
+// text where a drop-down list shows its choice.
+void PlaceEdit(HWND combo, const ComboState& state) {
+  if (!state.edit) return;
+  RECT r{};
+  GetClientRect(combo, &r);
+  SetWindowPos(state.edit, nullptr, kFrame, kFrame, std::max<LONG>(r.right - 2 * kFrame - kButtonWidth + 1, 0),
+               std::max<LONG>(r.bottom - 2 * kFrame, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MakeEdit(HWND combo, ComboState& state) {
+  if (Type(combo) != CBS_DROPDOWN) return;
+  DWORD style = WS_CHILD | WS_VISIBLE | ((GetWindowLongW(combo, GWL_STYLE) & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+  state.edit = CreateWindowExW(0, u"Edit", u"", style, 0, 0, 0, 0, combo, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(kEditId)),
+                               reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(combo, GWLP_HINSTANCE)), nullptr);
+  SendMessageW(state.edit, EM_LIMITTEXT, kEditLimit, 0);
+  PlaceEdit(combo, state);
+}
+
+// What the edit tells its combo box, told the parent as the combo box's.
+void EditNotification(HWND combo, ComboState& state, WORD code);
+
+// Closing the list without a choice tells the parent to forget what it showed.
+void ShowList(HWND combo, ComboState& state, bool show, bool chosen = false) {
   if (show == (state.dropped != nullptr)) return;
+  if (!show && !chosen) NotifyParent(combo, CBN_SELENDCANCEL);
   if (show) {
     NotifyParent(combo, CBN_DROPDOWN);
     RECT r{};
@@ -90,6 +134,30 @@ void ShowList(HWND combo, ComboState& state, bool show) {
   } else {
     DestroyWindow(std::exchange(state.dropped, nullptr));
     NotifyParent(combo, CBN_CLOSEUP);
+  }
+}
+
+void ShowFocus(HWND combo, ComboState& state, bool focused) {
+  if (state.focused == focused) return;
+  state.focused = focused;
+  if (!focused) ShowList(combo, state, false);
+  InvalidateRect(combo, nullptr, TRUE);
+  NotifyParent(combo, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
+}
+
+void EditNotification(HWND combo, ComboState& state, WORD code) {
+  switch (code) {
+    case EN_CHANGE:
+      if (!state.settingText) NotifyParent(combo, CBN_EDITCHANGE);
+      return;
+    case EN_UPDATE:
+      if (!state.settingText) NotifyParent(combo, CBN_EDITUPDATE);
+      return;
+    case EN_SETFOCUS: ShowFocus(combo, state, true); return;
+    case EN_KILLFOCUS:
+      // The focus that moves to the combo box itself comes straight back to the field.
+      if (GetFocus() != combo) ShowFocus(combo, state, false);
+      return;
   }
 }
 
@@ -118,7 +186,7 @@ void Paint(HWND combo, const ComboState& state) {
     DRAWITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(combo)), static_cast<UINT>(state.selected),
                         ODA_DRAWENTIRE, itemState, combo, dc, inside, data};
     SendMessageW(GetParent(combo), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-  } else {
+  } else if (!state.edit) {
     WCHAR text[256];
     int length = GetWindowTextW(combo, text, 256);
     SetBkMode(dc, TRANSPARENT);
@@ -178,6 +246,7 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
   auto* state = ControlState<ComboState>(combo, message);
   if (!state) return DefWindowProcW(combo, message, wParam, lParam);
   if (auto answer = CommonControlMessage(state->font, message, wParam)) {
+    if (message == WM_SETFONT && state->edit) SendMessageW(state->edit, WM_SETFONT, wParam, lParam);
     if (message == WM_SETFONT && !ComboOwnerDraw(combo)) {
       MeasureHeights(combo, *state);
       FitToField(combo, *state);
@@ -199,7 +268,34 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CREATE:
       MeasureHeights(combo, *state);
       FitToField(combo, *state);
+      MakeEdit(combo, *state);
       return 0;
+    case WM_SIZE:
+      PlaceEdit(combo, *state);
+      return 0;
+    case WM_ENABLE:
+      if (state->edit) EnableWindow(state->edit, static_cast<BOOL>(wParam));
+      InvalidateRect(combo, nullptr, TRUE);
+      return 0;
+    case WM_COMMAND:
+      if (state->edit && reinterpret_cast<HWND>(lParam) == state->edit) EditNotification(combo, *state, HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      // The parent colours the field as it colours its own edits.
+      return SendMessageW(GetParent(combo), message, wParam, lParam);
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      if (state->edit) return SendMessageW(state->edit, message, wParam, lParam);
+      return DefWindowProcW(combo, message, wParam, lParam);
+    case CB_GETEDITSEL:
+      if (!state->edit) return CB_ERR;
+      return SendMessageW(state->edit, EM_GETSEL, wParam, lParam);
+    case CB_SETEDITSEL:
+      if (!state->edit) return CB_ERR;
+      SendMessageW(state->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<INT>(static_cast<SHORT>(LOWORD(lParam)))),
+                   static_cast<LPARAM>(static_cast<SHORT>(HIWORD(lParam))));
+      return TRUE;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: return AddItem(combo, *state, message, wParam, lParam);
     case CB_DELETESTRING:
@@ -223,7 +319,7 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
     case CB_GETITEMHEIGHT: return ItemHeight(combo, *state, index);
     case CB_SETITEMHEIGHT: return SetItemHeight(combo, *state, index, lParam);
     case CB_SHOWDROPDOWN:
-      ShowList(combo, *state, wParam != 0);
+      ShowList(combo, *state, wParam != 0, true);
       return TRUE;
     case CB_GETDROPPEDSTATE: return state->dropped != nullptr;
     case CB_SETDROPPEDWIDTH: return state->droppedWidth = static_cast<LRESULT>(wParam);
@@ -232,7 +328,9 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
       GetWindowRect(combo, &r);
       return std::max<LRESULT>(state->droppedWidth, r.right - r.left);
     }
-    case CB_LIMITTEXT: return TRUE;
+    case CB_LIMITTEXT:
+      if (state->edit) SendMessageW(state->edit, EM_LIMITTEXT, wParam, 0);
+      return TRUE;
     case kChooseItemMessage:
       // A person opens the list and clicks an item.
       if (!items.Valid(index) || !IsWindowEnabled(combo)) return 0;
@@ -241,7 +339,7 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
       Select(combo, *state, index);
       NotifyParent(combo, CBN_SELCHANGE);
       NotifyParent(combo, CBN_SELENDOK);
-      ShowList(combo, *state, false);
+      ShowList(combo, *state, false, true);
       return 0;
     case WM_SETTEXT:
       if (Type(combo) == CBS_DROPDOWNLIST) {
@@ -250,30 +348,23 @@ LRESULT CALLBACK ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lPara
         Select(combo, *state, found);
         return TRUE;
       }
-      return DefWindowProcW(combo, message, wParam, lParam);
+      SetFieldText(combo, *state, reinterpret_cast<LPCWSTR>(lParam));
+      return TRUE;
     case WM_CHAR:
-      if (Type(combo) != CBS_DROPDOWNLIST && wParam >= 0x20) {
-        std::u16string now(static_cast<std::size_t>(GetWindowTextLengthW(combo)) + 1, u'\0');
-        now.resize(static_cast<std::size_t>(GetWindowTextW(combo, now.data(), static_cast<int>(now.size()))));
-        now.push_back(static_cast<char16_t>(wParam));
-        DefWindowProcW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(now.c_str()));
-        NotifyParent(combo, CBN_EDITCHANGE);
-      }
+      // Characters sent to the combo box itself go to its field.
+      if (state->edit) SendMessageW(state->edit, message, wParam, lParam);
       return 0;
     case WM_LBUTTONDOWN:
       SetFocus(combo);
       ShowList(combo, *state, !state->dropped);
       return 0;
     case WM_SETFOCUS:
-      state->focused = true;
-      InvalidateRect(combo, nullptr, TRUE);
-      NotifyParent(combo, CBN_SETFOCUS);
+      // A drop-down's field takes the focus; it tells the combo box so.
+      if (state->edit) SetFocus(state->edit);
+      else ShowFocus(combo, *state, true);
       return 0;
     case WM_KILLFOCUS:
-      state->focused = false;
-      ShowList(combo, *state, false);
-      InvalidateRect(combo, nullptr, TRUE);
-      NotifyParent(combo, CBN_KILLFOCUS);
+      if (!state->edit) ShowFocus(combo, *state, false);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT: Paint(combo, *state); return 0;

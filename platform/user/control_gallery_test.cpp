@@ -128,13 +128,20 @@ TEST_F(ControlGalleryTest, EveryControlIsDrivenAsAPersonWouldAndLooksAsExpected)
   EXPECT_TRUE(automation::Click(dialog_, 1405));
   EXPECT_TRUE(automation::Click(dialog_, 1601));
   EXPECT_EQ(NewEvents(), (Events{u"copies 2", u"slider 3", u"progress 3", u"progress 2", u"link  https://example.org/help"}));
+  auto progress = Read(1404);
+  EXPECT_EQ(std::vector<int>({progress.low, progress.high, progress.position}), std::vector<int>({0, 4, 2}));
 
   // The list view: a column sorted by the program, a row's check box, a row chosen; the tab control's pages.
   EXPECT_TRUE(ClickIn(1502, 30, 10));
   EXPECT_EQ(Read(1502).items, (Events{u"Attic", u"Basement", u"Office"}));
   EXPECT_TRUE(ClickIn(1502, 6, 28));
   EXPECT_TRUE(automation::ChooseItem(dialog_, 1502, u"Office"));
-  EXPECT_EQ(Read(1502).selection, 2);
+  auto rows = Read(1502);
+  EXPECT_EQ(rows.selection, 2);
+  EXPECT_EQ(rows.selected, std::vector<int>{2});
+  EXPECT_EQ(rows.checks, (std::vector<UINT>{BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED})) << "read from the other program";
+  ASSERT_EQ(rows.cells.size(), 3u);
+  EXPECT_EQ(rows.cells[0].front(), u"Attic");
   EXPECT_TRUE(automation::ChooseItem(dialog_, 1501, u"Details"));
   EXPECT_FALSE(Read(1502).visible);
   EXPECT_TRUE(automation::ChooseItem(dialog_, 1501, u"Printers"));

@@ -11,6 +11,7 @@
 #include "platform/user/mouse_input.h"
 #include "platform/user/queue.h"
 #include "platform/user/remote.h"
+#include "platform/user/system_menu.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
@@ -42,6 +43,7 @@ void SendNcDestroyAndRemove(HWND handle) {
   for (HWND child : ChildrenOf(handle)) SendNcDestroyAndRemove(child);
   SendMessageW(handle, WM_NCDESTROY, 0, 0);
   ForgetCapture(handle);
+  DestroySystemMenu(handle);
   std::lock_guard guard(TableLock());
   auto window = FindWindowLocked(handle);
   if (!window) return;

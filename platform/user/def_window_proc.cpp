@@ -4,6 +4,8 @@
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/default_mouse.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/mouse.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
@@ -132,6 +134,13 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
       return GetIcon(window, wParam);
     case WM_QUERYDRAGICON:
       return static_cast<LRESULT>(GetClassLongPtrW(window, GCLP_HICON));
+    case kKeyF1Message: {
+      // Help about the window that has the focus, wherever the pointer is.
+      HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(window), window, 0, {}};
+      GetCursorPos(&help.MousePos);
+      SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+      return 0;
+    }
     case WM_CONTEXTMENU:
     case WM_HELP:
       if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(window), message, wParam, lParam);

@@ -1,11 +1,13 @@
 #include "platform/user/default_mouse.h"
 
 #include "platform/user/hit_test.h"
+#include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
 #include "platform/user/move_loop.h"
 #include "platform/user/scroll_bar.h"
 #include "platform/user/scroll_bar_tracking.h"
+#include "platform/user/system_menu.h"
 #include "platform/user/window.h"
 
 namespace korla::user {
@@ -52,6 +54,7 @@ std::optional<LRESULT> SystemCommand(HWND window, WPARAM command, POINT at) {
       if ((command & 0x000F) != HTCAPTION) return std::nullopt;
       RunMoveLoop(window, at);
       return 0;
+    case SC_CLOSE: return SendMessageW(window, WM_CLOSE, 0, 0);
     case SC_VSCROLL: TrackScrollBar(window, SB_VERT, at); return 0;
     case SC_HSCROLL: TrackScrollBar(window, SB_HORZ, at); return 0;
     default: return std::nullopt;
@@ -78,6 +81,8 @@ std::optional<LRESULT> DefaultMouseMessage(HWND window, UINT message, WPARAM wPa
         SendMessageW(window, WM_SYSCOMMAND, (wParam == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | wParam, lParam);
       else if (wParam == HTCAPTION && message == WM_NCLBUTTONDOWN)
         SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      else if (wParam == HTCLOSE)
+        TrackCloseBox(window);
       else
         return std::nullopt;
       return 0;

@@ -72,6 +72,12 @@ using namespace korla::user;
 HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   std::vector<HWND> order;
   TabOrder(dialog, order);
+  // A window inside a control (a drop-down combo box's field) stands for that control.
+  for (HWND inside = control; inside && inside != dialog; inside = GetParent(inside))
+    if (std::find(order.begin(), order.end(), inside) != order.end()) {
+      control = inside;
+      break;
+    }
   HWND next = Cycle(order, control, previous, IsTabStop);
   return next ? next : control;
 }

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/kernel/module.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/common_controls.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
+#include "platform/user/mouse.h"
 #include "platform/user/picture_test_support.h"
 #include "platform/user/user_test_support.h"
 
@@ -309,6 +311,116 @@ TEST_F(DialogTest, ItemHelpers) {
   EXPECT_EQ(text[0], u'\0');
   EXPECT_EQ(SendDlgItemMessageW(dialog, 4242, BM_GETCHECK, 0, 0), 0);
   DestroyWindow(dialog);
+}
+
+std::vector<HELPINFO> helpAsked;
+INT_PTR CALLBACK HelpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HELP) {
+    helpAsked.push_back(*reinterpret_cast<const HELPINFO*>(lParam));
+    return TRUE;
+  }
+  return InnerProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, F1AsksTheDialogForHelpAboutTheFocusedControl) {
+  helpAsked.clear();
+  std::vector<POINT> pointer;
+  Person([&pointer] {
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Test Settings");
+    ASSERT_NE(dialog, nullptr);
+    for (int id : {1001, 1004}) {
+      ASSERT_TRUE(automation::Click(dialog, id));
+      EXPECT_TRUE(automation::PressKey(dialog, VK_F1));
+      GetCursorPos(&pointer.emplace_back());
+    }
+    EXPECT_TRUE(automation::PressKey(dialog, 'A'));  // other keys ask for nothing
+    EXPECT_TRUE(automation::Click(dialog, IDOK));
+  });
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, HelpProc, 0), IDOK);
+  WaitForPerson();
+  ASSERT_EQ(helpAsked.size(), 2u);
+  ASSERT_EQ(pointer.size(), 2u);
+  for (std::size_t i = 0; i < helpAsked.size(); ++i) {
+    const HELPINFO& help = helpAsked[i];
+    EXPECT_EQ(help.cbSize, sizeof(HELPINFO));
+    EXPECT_EQ(help.iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(help.iCtrlId, i == 0 ? 1001 : 1004);
+    EXPECT_NE(help.hItemHandle, nullptr);
+    EXPECT_EQ(help.MousePos.x, pointer[i].x) << "where the pointer is";
+    EXPECT_EQ(help.MousePos.y, pointer[i].y);
+  }
+}
+
+// A dialog class of the program's own: its procedure sees every message of
+// the dialog and leaves the rest to the standard dialog procedure.
+std::vector<UINT> ownClassMessages;
+LRESULT CALLBACK OwnClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG || message == WM_COMMAND) ownClassMessages.push_back(message);
+  return DefDlgProcW(window, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, ATemplateNamesItsOwnDialogClass) {
+  SetLastError(0);
+  EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(107), nullptr, InnerProc, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+
+  WNDCLASSW own{CS_DBLCLKS, OwnClassProc, 0, DLGWINDOWEXTRA, GetModuleHandleW(nullptr), nullptr, nullptr, nullptr, nullptr,
+                u"GuideDialog"};
+  ASSERT_NE(RegisterClassW(&own), 0);
+  ownClassMessages.clear();
+  HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(107), nullptr, InnerProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  WCHAR name[32] = {};
+  GetClassNameW(dialog, name, 32);
+  EXPECT_EQ(std::u16string(name), u"GuideDialog");
+  EXPECT_EQ(ownClassMessages, std::vector<UINT>{WM_INITDIALOG});
+  SendMessageW(dialog, WM_COMMAND, IDOK, 0);  // the dialog procedure still answers it
+  EXPECT_EQ(ownClassMessages, (std::vector<UINT>{WM_INITDIALOG, WM_COMMAND}));
+  DestroyWindow(dialog);
+  EXPECT_TRUE(UnregisterClassW(u"GuideDialog", GetModuleHandleW(nullptr)));
+}
+
+TEST_F(DialogTest, ClassInformationInBothForms) {
+  HINSTANCE self = GetModuleHandleW(nullptr);
+  WNDCLASSW own{CS_DBLCLKS, DefWindowProcW, 0, 24, self, nullptr, nullptr, nullptr, nullptr, u"InfoClass"};
+  ATOM atom = RegisterClassW(&own);
+  ASSERT_NE(atom, 0);
+  struct Case {
+    HINSTANCE instance;
+    LPCWSTR name;
+    bool found;
+    int windowExtra;
+    DWORD error;
+  } cases[] = {
+      {self, u"infoclass", true, 24, 0},
+      {self, MAKEINTATOM(atom), true, 24, 0},
+      {nullptr, u"InfoClass", true, 24, 0},
+      {nullptr, WC_DIALOG, true, DLGWINDOWEXTRA, 0},
+      {self, u"Button", true, -1, 0},
+      {self, u"NoSuchClass", false, 0, ERROR_CLASS_DOES_NOT_EXIST},
+      {self, nullptr, false, 0, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : cases) {
+    WNDCLASSW plain{};
+    WNDCLASSEXW ex{};
+    ex.cbSize = sizeof ex;
+    SetLastError(0);
+    EXPECT_EQ(GetClassInfoW(c.instance, c.name, &plain) != FALSE, c.found);
+    EXPECT_EQ(GetLastError(), c.error);
+    SetLastError(0);
+    EXPECT_EQ(GetClassInfoExW(c.instance, c.name, &ex) != FALSE, c.found);
+    EXPECT_EQ(GetLastError(), c.error);
+    if (!c.found) continue;
+    EXPECT_EQ(plain.lpfnWndProc, ex.lpfnWndProc);
+    EXPECT_EQ(plain.style, ex.style);
+    EXPECT_EQ(plain.cbWndExtra, ex.cbWndExtra);
+    if (c.windowExtra >= 0) {
+      EXPECT_EQ(plain.cbWndExtra, c.windowExtra);
+    }
+  }
+  EXPECT_FALSE(GetClassInfoW(self, u"InfoClass", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(UnregisterClassW(u"InfoClass", self));
 }
 
 TEST_F(DialogTest, MissingAndMalformedTemplatesFail) {

@@ -5,6 +5,7 @@
 #include "platform/user/message.h"
 #include "platform/user/mouse.h"
 #include "platform/user/scroll_bar_layout.h"
+#include "platform/user/system_menu.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -58,7 +59,15 @@ LRESULT DefaultHitTest(HWND window, POINT p) {
   LONG frame = FrameInsets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)).left;
   if (p.x < w.left + frame || p.x >= w.right - frame || p.y < w.top + frame || p.y >= w.bottom - frame)
     return FrameHitTest(w, p, frame, (style & WS_THICKFRAME) != 0);
-  if ((style & WS_CAPTION) == WS_CAPTION && p.y < w.top + frame + kCaptionHeight) return HTCAPTION;
+  if ((style & WS_CAPTION) == WS_CAPTION && p.y < w.top + frame + kCaptionHeight) {
+    if (auto box = CloseBoxRect(window)) {
+      // A mirrored window shows its caption, close box included, the other way round.
+      POINT at{p.x - w.left, p.y - w.top};
+      if (exStyle & WS_EX_LAYOUTRTL) at.x = w.right - w.left - 1 - at.x;
+      if (PtInRect(&*box, at)) return HTCLOSE;
+    }
+    return HTCAPTION;
+  }
   auto bars = LayOutScrollBars(window);
   POINT at = ScreenToWindowPoint(window, p);
   if (bars.vertical && PtInRect(&bars.vertical->bar, at)) return HTVSCROLL;

@@ -9,6 +9,10 @@ namespace korla::user {
 // Called when a key message is taken from a queue.
 void NoteKeyMessage(const MSG& message);
 
+// What TranslateMessage posts beside F1's key-down (WM_KEYF1): DefWindowProcW
+// answers it by asking for help with WM_HELP.
+inline constexpr UINT kKeyF1Message = 0x004D;
+
 }  // namespace korla::user
 
 WINAPI_EXPORT SHORT WINAPI GetKeyState(int key);

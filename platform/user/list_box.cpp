@@ -1,4 +1,7 @@
-// The "ListBox" class: a list of items, one of them chosen. Created with
+// The "ListBox" class: a list of items, one of them chosen. A click chooses
+// the item under the pointer and, with LBS_NOTIFY, tells the parent
+// LBN_SELCHANGE (at every click, as Windows does); a double click on an item
+// tells it LBN_DBLCLK. Created with
 // WS_VSCROLL, it shows its vertical scroll bar while the items do not all
 // fit (always, disabled when they do, with LBS_DISABLENOSCROLL).
 #include "platform/user/classes.h"
@@ -6,6 +9,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/item_list.h"
 #include "platform/user/list_controls.h"
+#include "platform/user/mouse.h"
 #include "platform/user/paint.h"
 #include "platform/user/scrolling.h"
 
@@ -68,6 +72,27 @@ void Paint(HWND list, const ListBoxState& state) {
   EndPaint(list, &paint);
 }
 
+// The item at a point of the client area, or -1 below the last.
+int ItemAt(const ListBoxState& state, LPARAM point) {
+  int y = GET_Y_LPARAM(point);
+  int index = y < 0 ? -1 : state.top + y / LineHeightOf(state.font);
+  return state.items.Valid(index) ? index : -1;
+}
+
+void Press(HWND list, ListBoxState& state, LPARAM point, bool twice) {
+  SetFocus(list);
+  int index = ItemAt(state, point);
+  if (index < 0) return;
+  bool notify = GetWindowLongW(list, GWL_STYLE) & LBS_NOTIFY;
+  if (twice) {
+    if (notify) NotifyParent(list, LBN_DBLCLK);
+    return;
+  }
+  state.selected = index;
+  ScrollIntoView(list, state, index);
+  if (notify) NotifyParent(list, LBN_SELCHANGE);
+}
+
 constexpr std::pair<UINT, ItemRequest> kItemMessages[] = {
     {LB_ADDSTRING, ItemRequest::kAdd},       {LB_INSERTSTRING, ItemRequest::kInsert},
     {LB_GETCOUNT, ItemRequest::kCount},      {LB_GETTEXT, ItemRequest::kText},
@@ -124,6 +149,7 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       return found;
     }
     case LB_GETTOPINDEX: return state->top;
+    case LB_GETITEMHEIGHT: return LineHeightOf(state->font);
     case LB_SETTOPINDEX:
       if (!items.Valid(index)) return LB_ERR;
       state->top = index;
@@ -135,6 +161,10 @@ LRESULT CALLBACK ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
       state->selected = index;
       ScrollIntoView(list, *state, index);
       if (GetWindowLongW(list, GWL_STYLE) & LBS_NOTIFY) NotifyParent(list, LBN_SELCHANGE);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      Press(list, *state, lParam, message == WM_LBUTTONDBLCLK);
       return 0;
     case WM_SIZE:
       UpdateScroll(list, *state);

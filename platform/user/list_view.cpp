@@ -54,6 +54,7 @@ struct ListViewState {
   std::optional<COLORREF> background;  // LVM_SETBKCOLOR's, else the window colour
   HWND header = nullptr;
   HFONT font = nullptr;
+  int anchor = -1;  // where a Shift click's range starts: the last row clicked without Shift
   bool Valid(int index) const { return index >= 0 && index < static_cast<int>(rows.size()); }
 };
 
@@ -251,7 +252,29 @@ void SyncHeader(const ListViewState& state) {
   }
 }
 
-void Click(HWND list, ListViewState& state, POINT at, bool twice) {
+// A press selects the row under it alone (none on empty space). Without
+// LVS_SINGLESEL, Ctrl toggles the row and keeps the others, and Shift selects
+// the rows from the anchor to it (keeping the others too with Ctrl).
+void SelectByClick(HWND list, ListViewState& state, int hit, WPARAM keys) {
+  bool several = !(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL);
+  bool control = several && (keys & MK_CONTROL), shift = several && (keys & MK_SHIFT) && state.Valid(state.anchor);
+  if (hit < 0) {
+    for (int i = 0; !control && i < static_cast<int>(state.rows.size()); ++i) SetState(list, state, i, 0, LVIS_SELECTED);
+    return;
+  }
+  int from = shift ? std::min(state.anchor, hit) : hit, to = shift ? std::max(state.anchor, hit) : hit;
+  for (int i = 0; i < static_cast<int>(state.rows.size()); ++i)
+    if (i < from || i > to) SetState(list, state, i, 0, LVIS_FOCUSED | (control ? 0 : LVIS_SELECTED));
+  if (control && !shift) {
+    bool selected = state.rows[static_cast<std::size_t>(hit)].state & LVIS_SELECTED;
+    SetState(list, state, hit, (selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  } else {
+    for (int i = from; i <= to; ++i) SetState(list, state, i, LVIS_SELECTED | (i == hit ? LVIS_FOCUSED : 0), LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  if (!shift) state.anchor = hit;
+}
+
+void Click(HWND list, ListViewState& state, POINT at, bool twice, WPARAM keys) {
   SetFocus(list);
   LVHITTESTINFO hit = HitTest(state, at);
   bool checkBox = hit.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (state.extended & LVS_EX_CHECKBOXES);
@@ -260,9 +283,7 @@ void Click(HWND list, ListViewState& state, POINT at, bool twice) {
       UINT check = state.rows[static_cast<std::size_t>(hit.iItem)].state & LVIS_STATEIMAGEMASK;
       SetState(list, state, hit.iItem, check == kChecked ? kUnchecked : kChecked, LVIS_STATEIMAGEMASK);
     }
-    for (int i = 0; i < static_cast<int>(state.rows.size()); ++i)
-      if (i != hit.iItem) SetState(list, state, i, 0, LVIS_SELECTED | (hit.iItem >= 0 ? LVIS_FOCUSED : 0));
-    if (hit.iItem >= 0) SetState(list, state, hit.iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SelectByClick(list, state, hit.iItem, keys);
   }
   UINT changed = checkBox ? LVIF_STATE : 0;
   NotifyItem(list, twice ? NM_DBLCLK : NM_CLICK, hit.iItem, hit.iSubItem, at, changed);
@@ -279,6 +300,7 @@ void MoveSelection(HWND list, ListViewState& state, int step) {
   for (int i = 0; i < static_cast<int>(state.rows.size()); ++i)
     if (i != target) SetState(list, state, i, 0, LVIS_SELECTED | LVIS_FOCUSED);
   SetState(list, state, target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  state.anchor = target;
   SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(target), FALSE);
 }
 
@@ -580,7 +602,8 @@ LRESULT CALLBACK ListViewProc(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      Click(list, *state, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, message == WM_LBUTTONDBLCLK);
+      Click(list, *state, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, message == WM_LBUTTONDBLCLK,
+            wParam);
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) MoveSelection(list, *state, wParam == VK_UP ? -1 : 1);

@@ -9,7 +9,10 @@
 #include "platform/kernel/text.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/controls.h"
 #include "platform/user/header.h"
+#include "platform/user/keyboard.h"
+#include "platform/user/mouse.h"
 #include "platform/user/list_view.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
@@ -120,7 +123,15 @@ class ListViewTest : public korla::testing::MachineTest {
     SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
     return POINT{sub * 100 + 50, (r.top + r.bottom) / 2};
   }
-  void Click(POINT at, UINT message = WM_LBUTTONDOWN) { SendMessageW(list_, message, 1, MAKELONG(at.x, at.y)); }
+  void Click(POINT at, UINT message = WM_LBUTTONDOWN, WPARAM keys = 0) {
+    SendMessageW(list_, message, MK_LBUTTON | keys, MAKELONG(at.x, at.y));
+  }
+  std::vector<int> Selected() {
+    std::vector<int> rows;
+    for (int row = -1; (row = static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0;)
+      rows.push_back(row);
+    return rows;
+  }
 
   HWND parent_ = nullptr;
   HWND list_ = nullptr;
@@ -235,6 +246,73 @@ TEST_F(ListViewTest, ClicksSelectCheckActivateAndSortColumns) {
               {LVN_COLUMNCLICK, -1, 2, 0, 0}, {LVN_ITEMCHANGING, 0, 0, kChecked | 1, kChecked | 3},
               {LVN_ITEMCHANGED, 0, 0, kChecked | 1, kChecked | 3}, {NM_CLICK, -1, 0, 0, 0}};
   EXPECT_EQ(heard, expected) << "a click below the rows clears the selection and keeps the focus";
+}
+
+TEST_F(ListViewTest, CtrlAndShiftClicksSelectSeveralRowsUnlessSingleSelection) {
+  struct Case {
+    bool single;
+    WPARAM keys;
+    int row;  // -1: below the rows
+    std::vector<int> selected;
+    int focused;
+  } cases[] = {
+      {false, 0, 0, {0}, 0},
+      {false, MK_CONTROL, 2, {0, 2}, 2},
+      {false, MK_CONTROL, 0, {2}, 0},  // toggled off; the anchor moves to it all the same
+      {false, MK_SHIFT, 2, {0, 1, 2}, 2},
+      {false, 0, 1, {1}, 1},
+      {false, MK_SHIFT, 0, {0, 1}, 0},
+      {false, MK_SHIFT, 2, {1, 2}, 2},  // the anchor stays where the last click without Shift was
+      {false, MK_CONTROL, -1, {1, 2}, 2},
+      {false, 0, -1, {}, 2},
+      {true, 0, 0, {0}, 0},
+      {true, MK_CONTROL, 2, {2}, 2},
+      {true, MK_SHIFT, 1, {1}, 1},
+  };
+  for (const Case& c : cases) {
+    DWORD style = static_cast<DWORD>(GetWindowLongW(list_, GWL_STYLE));
+    SetWindowLongW(list_, GWL_STYLE, static_cast<LONG>(c.single ? style | LVS_SINGLESEL : style & ~LVS_SINGLESEL));
+    Click(c.row >= 0 ? CellCentre(c.row, 0) : POINT{50, 190}, WM_LBUTTONDOWN, c.keys);
+    EXPECT_EQ(Selected(), c.selected) << c.single << " " << c.keys << " " << c.row;
+    EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), c.focused) << c.keys << " " << c.row;
+  }
+}
+
+TEST_F(ListViewTest, ACtrlClickTellsTheFocusLeavingThenTheRowJoining) {
+  SetWindowLongW(list_, GWL_STYLE, GetWindowLongW(list_, GWL_STYLE) & ~LVS_SINGLESEL);
+  Click(CellCentre(0, 0));
+  heard.clear();
+  Click(CellCentre(2, 1), WM_LBUTTONDOWN, MK_CONTROL);
+  std::vector<Heard> expected{{LVN_ITEMCHANGING, 0, 0, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED},
+                              {LVN_ITEMCHANGED, 0, 0, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED},
+                              {LVN_ITEMCHANGING, 2, 0, LVIS_SELECTED | LVIS_FOCUSED, 0},
+                              {LVN_ITEMCHANGED, 2, 0, LVIS_SELECTED | LVIS_FOCUSED, 0},
+                              {NM_CLICK, 2, 1, 0, 0}};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+}
+
+TEST_F(ListViewTest, TheAutomationReadsChecksAndCellsAndChoosesSeveralRows) {
+  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
+  SetState(1, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+  PumpWhile([this] {
+    HWND window = automation::WaitForWindow(u"ListViewParent", u"Printers");
+    ASSERT_NE(window, nullptr);
+    auto list = automation::ReadControl(window, 1000);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->checks, (std::vector<UINT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}));
+    EXPECT_EQ(list->cells, (std::vector<std::vector<std::u16string>>{
+                               {u"office", u"WEP", u"70%"}, {u"Attic", u"WPA/WPA2", u"100%"}, {u"cellar", u"None", u"8%"}}));
+    EXPECT_FALSE(automation::ChooseItems(window, 1000, {u"office", u"cellar"})) << "a list of single selection";
+    SetWindowLongW(list_, GWL_STYLE, GetWindowLongW(list_, GWL_STYLE) & ~LVS_SINGLESEL);
+    EXPECT_FALSE(automation::ChooseItems(window, 1000, {u"office", u"garage"}));
+    EXPECT_TRUE(automation::ChooseItems(window, 1000, {u"cellar", u"office"}));
+    list = automation::ReadControl(window, 1000);
+    EXPECT_EQ(list->selected, (std::vector<int>{0, 2}));
+    EXPECT_EQ(list->selection, 0);
+    EXPECT_EQ(list->checks, (std::vector<UINT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED})) << "the labels were clicked, not the boxes";
+  });
+  EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "Ctrl is let go";
 }
 
 TEST_F(ListViewTest, TheAutomationReadsAndChoosesRowsAndTheParentDrawsThem) {

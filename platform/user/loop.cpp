@@ -141,11 +141,12 @@ BOOL WINAPI TranslateMessage(const MSG* message) {
     character = key;
   else if (key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK || key == VK_TAB)
     character = key;
-  if (!character) return FALSE;
-  UINT charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  UINT posted = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  if (key == VK_F1 && message->message == WM_KEYDOWN) posted = kKeyF1Message;
+  else if (!character) return FALSE;
   std::lock_guard guard(TableLock());
   PostLocked(*CurrentQueueLocked(),
-             MSG{message->hwnd, charMessage, character, message->lParam, MessageTime(), {}, 0});
+             MSG{message->hwnd, posted, character, message->lParam, MessageTime(), {}, 0});
   return TRUE;
 }
 

@@ -68,6 +68,13 @@ static_assert(sizeof(MENUITEMINFOW) == 80 && offsetof(MENUITEMINFOW, hSubMenu) =
 
 #define GMDI_USEDISABLED 0x0001u
 
+// WM_SYSCOMMAND commands of the window menu (SC_MOVE is with the mouse's)
+#define SC_SIZE 0xF000
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+
 WINAPI_EXPORT HMENU WINAPI CreateMenu();
 WINAPI_EXPORT HMENU WINAPI CreatePopupMenu();
 WINAPI_EXPORT BOOL WINAPI DestroyMenu(HMENU menu);
@@ -89,3 +96,6 @@ WINAPI_EXPORT BOOL WINAPI SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosit
 WINAPI_EXPORT UINT WINAPI GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 WINAPI_EXPORT BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 WINAPI_EXPORT BOOL WINAPI IsMenu(HMENU menu);
+// The window's own copy of its window menu, made from the standard one on
+// first use; with `revert`, the copy is destroyed and nullptr returned.
+WINAPI_EXPORT HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);

@@ -11,6 +11,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/queue.h"
 #include "platform/user/scrolling.h"
+#include "platform/user/system_menu.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -42,6 +43,7 @@ void DrawCaption(HDC dc, HWND window, const RECT& bar) {
   DrawTextW(dc, title, length, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
   DeleteObject(font);
+  if (auto box = CloseBoxRect(window)) DrawCloseBox(dc, *box, CloseEnabled(window));
 }
 
 // The frame, borders, caption and scroll bars of a window, into a DC of the window's size.

@@ -9,6 +9,7 @@ WINAPI_EXPORT ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass);
 WINAPI_EXPORT ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass);
 WINAPI_EXPORT BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 WINAPI_EXPORT BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass);
+WINAPI_EXPORT BOOL WINAPI GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* windowClass);
 WINAPI_EXPORT int WINAPI GetClassNameW(HWND window, LPWSTR name, int maxCount);
 WINAPI_EXPORT ULONG_PTR WINAPI GetClassLongPtrW(HWND window, int index);
 WINAPI_EXPORT ULONG_PTR WINAPI SetClassLongPtrW(HWND window, int index, LONG_PTR value);

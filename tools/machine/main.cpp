@@ -33,6 +33,8 @@ int Usage() {
                "       korla-machine picture HWND FILE.png\n"
                "       korla-machine wait CLASS|- TITLE|- [MS]\n"
                "       korla-machine box HWND\n"
+               "       korla-machine sysmenu HWND\n"
+               "       korla-machine tray\n"
             << korla::machine_tool::kActUsage;
   return 2;
 }
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
     const std::map<std::string, WindowCommand> windowCommands{
         {"windows", korla::machine_tool::ListWindows}, {"controls", korla::machine_tool::ShowControls},
         {"picture", korla::machine_tool::SavePicture}, {"wait", korla::machine_tool::WaitForWindow},
-        {"box", korla::machine_tool::ShowMessageBox},  {"act", korla::machine_tool::Act}};
+        {"box", korla::machine_tool::ShowMessageBox},  {"act", korla::machine_tool::Act},
+        {"sysmenu", korla::machine_tool::ShowSystemMenu}, {"tray", korla::machine_tool::ShowTray}};
     if (auto command = windowCommands.find(argv[1]); command != windowCommands.end()) {
       int result = command->second(std::vector<std::string>(argv + 1, argv + argc), std::cout);
       if (result == 2) return Usage();

@@ -1,12 +1,15 @@
 #include "tools/machine/windows_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
 
 #include "platform/kernel/text.h"
+#include "platform/shell/notify_icon.h"
 #include "platform/user/automation.h"
+#include "platform/user/controls.h"
 #include "platform/user/scroll_bar.h"
 #include "platform/user/window.h"
 
@@ -78,9 +81,21 @@ void WriteControl(std::ostream& out, const automation::Control& control) {
   if (control.check) out << "  checked " << control.check;
   if (control.selection >= 0) out << "  item " << control.selection;
   out << (control.visible ? "" : "  hidden") << (control.enabled ? "" : "  disabled") << (control.focused ? "  focused" : "");
+  if (control.high > control.low) out << "  range " << control.low << ".." << control.high << " at " << control.position;
   out << "  at " << control.rect.left << "," << control.rect.top << " " << control.rect.right - control.rect.left << "x"
       << control.rect.bottom - control.rect.top << "\n";
-  for (const auto& item : control.items) out << "      \"" << Utf8(item) << "\"\n";
+  if (control.cells.empty()) {
+    for (const auto& item : control.items) out << "      \"" << Utf8(item) << "\"\n";
+    return;
+  }
+  // A list view's rows: selected ones marked *, check boxes [x] or [ ], then every cell.
+  for (std::size_t row = 0; row < control.cells.size(); ++row) {
+    bool selected = std::find(control.selected.begin(), control.selected.end(), static_cast<int>(row)) != control.selected.end();
+    out << "    " << (selected ? "* " : "  ");
+    if (row < control.checks.size()) out << (control.checks[row] == BST_CHECKED ? "[x] " : "[ ] ");
+    for (std::size_t cell = 0; cell < control.cells[row].size(); ++cell) out << (cell ? "  " : "") << "\"" << Utf8(control.cells[row][cell]) << "\"";
+    out << "\n";
+  }
 }
 
 // The verbs of `act`: each takes the words after the verb.
@@ -143,6 +158,24 @@ std::optional<bool> Menu(HWND window, const Args& w) {
   for (const auto& item : w) path.push_back(Utf16(item));
   return automation::ChooseMenuPath(window, path);
 }
+std::optional<bool> ChooseRows(HWND window, const Args& w) {
+  auto id = w.size() >= 2 ? Int(w[0]) : std::nullopt;
+  if (!id) return std::nullopt;
+  std::vector<std::u16string> rows;
+  for (std::size_t i = 1; i < w.size(); ++i) rows.push_back(Utf16(w[i]));
+  return automation::ChooseItems(window, *id, rows);
+}
+std::optional<bool> Close(HWND window, const Args& w) {
+  return w.empty() ? std::optional(automation::ClickCloseBox(window)) : std::nullopt;
+}
+std::optional<bool> Tray(HWND window, const Args& w) {
+  static const std::map<std::string, shell::TrayClick> kClicks{
+      {"left", shell::TrayClick::kLeft}, {"right", shell::TrayClick::kRight}, {"double", shell::TrayClick::kDouble}};
+  auto id = w.size() == 2 ? Int(w[0]) : std::nullopt;
+  auto click = w.size() == 2 ? kClicks.find(w[1]) : kClicks.end();
+  if (!id || click == kClicks.end()) return std::nullopt;
+  return shell::ClickTrayIcon(window, static_cast<UINT>(*id), click->second);
+}
 std::optional<bool> Answer(HWND window, const Args& w) {
   auto button = w.size() == 1 ? Int(w[0]) : std::nullopt;
   return button ? std::optional(automation::AnswerMessageBox(window, *button)) : std::nullopt;
@@ -150,8 +183,9 @@ std::optional<bool> Answer(HWND window, const Args& w) {
 
 const std::map<std::string, Verb> kVerbs{
     {"click", Click}, {"click-at", ClickAt}, {"double-click-at", DoubleClickAt}, {"drag", Drag},
-    {"check", Check}, {"set-text", SetText}, {"choose", Choose},                 {"type", Type},
-    {"key", Key},     {"scroll", Scroll},    {"menu", Menu},                     {"answer", Answer}};
+    {"check", Check}, {"set-text", SetText}, {"choose", Choose},                 {"choose-rows", ChooseRows},
+    {"type", Type},   {"key", Key},          {"scroll", Scroll},                 {"menu", Menu},
+    {"close", Close}, {"tray", Tray},        {"answer", Answer}};
 
 }  // namespace
 
@@ -191,6 +225,28 @@ int WaitForWindow(const Args& args, std::ostream& out) {
                                           static_cast<DWORD>(*timeout));
   if (!window) return 1;
   Handle(out, window) << "\n";
+  return 0;
+}
+
+int ShowSystemMenu(const Args& args, std::ostream& out) {
+  auto window = args.size() == 2 ? WindowOf(args[1]) : std::nullopt;
+  if (!window) return 2;
+  if (!IsWindow(*window)) return 1;
+  for (const auto& entry : automation::ReadSystemMenu(*window)) {
+    if (entry.separator) {
+      out << "-\n";
+      continue;
+    }
+    out << "0x" << std::hex << entry.id << std::dec << "  \"" << Utf8(entry.text) << "\"" << (entry.enabled ? "" : "  grayed")
+        << (entry.isDefault ? "  default" : "") << "\n";
+  }
+  return 0;
+}
+
+int ShowTray(const Args& args, std::ostream& out) {
+  if (args.size() != 1) return 2;
+  for (const auto& icon : shell::TrayIcons())
+    Handle(out, icon.window) << "  id " << icon.id << "  \"" << Utf8(icon.tip) << "\"" << (icon.hidden ? "  hidden" : "") << "\n";
   return 0;
 }
 

@@ -5,6 +5,8 @@
 //   korla-machine picture HWND FILE.png       a picture of a window
 //   korla-machine wait CLASS TITLE [MS]       waits for a visible window ("-" for any class or title)
 //   korla-machine box HWND                    a message box's text, caption and flags
+//   korla-machine sysmenu HWND                a window's window menu: ids, texts, states
+//   korla-machine tray                        the icons of the tray: window, id, tip
 //   korla-machine act HWND VERB ARGS...       acts on a window as a person would (see kActUsage)
 // Each writes what it found to `out` and answers 0, or 1 when the window or
 // the action failed, 2 for words it does not take.
@@ -20,13 +22,16 @@ inline constexpr const char* kActUsage =
     "       korla-machine act HWND click ID | click-at X Y | double-click-at X Y | drag X1 Y1 X2 Y2\n"
     "                              | check ID 0|1|2 | set-text ID TEXT | choose ID ITEM | type TEXT\n"
     "                              | key KEY [ctrl] [shift] | scroll ID vert|horz CODE [POS]\n"
-    "                              | menu ITEM... | answer BUTTON-ID\n";
+    "                              | choose-rows ID ITEM... | menu ITEM... | close | tray ICON-ID left|right|double\n"
+    "                              | answer BUTTON-ID\n";
 
 int ListWindows(const std::vector<std::string>& args, std::ostream& out);
 int ShowControls(const std::vector<std::string>& args, std::ostream& out);
 int SavePicture(const std::vector<std::string>& args, std::ostream& out);
 int WaitForWindow(const std::vector<std::string>& args, std::ostream& out);
 int ShowMessageBox(const std::vector<std::string>& args, std::ostream& out);
+int ShowSystemMenu(const std::vector<std::string>& args, std::ostream& out);
+int ShowTray(const std::vector<std::string>& args, std::ostream& out);
 int Act(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace korla::machine_tool

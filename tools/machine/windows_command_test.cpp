@@ -93,5 +93,26 @@ TEST_F(WindowCommandTest, APersonFindsReadsAndDrivesAnotherProgramsDialog) {
   EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDOK);
 }
 
+TEST_F(WindowCommandTest, APersonReadsTheWindowMenuAndClosesTheDialogByItsCloseBox) {
+  Outcome waited = Command(WaitForWindow, {"wait", "#32770", "Control Gallery", "10000"});
+  ASSERT_EQ(waited.result, 0);
+  std::string window = Hex(reinterpret_cast<HWND>(std::stoull(waited.out, nullptr, 16)));
+  Outcome menu = Command(ShowSystemMenu, {"sysmenu", window});
+  ASSERT_EQ(menu.result, 0);
+  EXPECT_EQ(menu.out, "0xf010  \"&Move\"\n-\n0xf060  \"&Close\tAlt+F4\"  default\n");
+  Outcome controls = Command(ShowControls, {"controls", window});
+  EXPECT_NE(controls.out.find("msctls_progress32  \"\"  range 0..4 at 0"), std::string::npos) << controls.out;
+  EXPECT_NE(controls.out.find("      [ ] \"Office\"  \""), std::string::npos) << "a list view's rows, checks and cells";
+  EXPECT_EQ(Command(Act, {"act", window, "choose-rows", "1502", "Office", "Attic"}).result, 1) << "a list of single selection";
+  EXPECT_EQ(Command(Act, {"act", window, "choose-rows", "1502"}).result, 2);
+  EXPECT_EQ(Command(Act, {"act", window, "close", "now"}).result, 2);
+  EXPECT_EQ(Command(ShowSystemMenu, {"sysmenu", "0x4242"}).result, 1);
+  EXPECT_EQ(Command(ShowTray, {"tray"}).out, "") << "the gallery shows no icon in the tray";
+  EXPECT_EQ(Command(Act, {"act", window, "tray", "1", "left"}).result, 1);
+  EXPECT_EQ(Command(Act, {"act", window, "tray", "1", "middle"}).result, 2);
+  EXPECT_EQ(Command(Act, {"act", window, "close"}).result, 0);
+  EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDCANCEL) << "closing a dialog cancels it";
+}
+
 }  // namespace
 }  // namespace korla::machine_tool

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -178,7 +180,7 @@ class PdfDocumentPages : public Document {
   int pages() const override { return pdf_->pages(); }
   bool DrawPage(HDC dc, int index, SIZE area, int dpi, std::string* error) override {
     const int renderDpi = std::min(dpi, 600);
-    auto page = pdf_->Render(index, renderDpi, error);
+    auto page = Rendered(index, renderDpi, error);
     if (!page) return false;
     // The page in its own size at the DC's resolution (which carries the print scale).
     const LONG width = std::min<LONG>(area.cx, static_cast<LONG>(std::lround(static_cast<double>(page->width) * dpi / renderDpi)));
@@ -189,7 +191,37 @@ class PdfDocumentPages : public Document {
   }
 
  private:
+  struct Rendering {
+    std::optional<Image> page;
+    std::string error;
+  };
+
+  // Page `index`, and the next page rendered on a worker thread meanwhile,
+  // while this one goes through GDI and the driver. Only one thread renders at a time.
+  std::optional<Image> Rendered(int index, int dpi, std::string* error) {
+    Rendering now;
+    if (ahead_.valid() && aheadIndex_ == index && aheadDpi_ == dpi) {
+      now = ahead_.get();
+    } else {
+      if (ahead_.valid()) ahead_.wait();
+      now.page = pdf_->Render(index, dpi, &now.error);
+    }
+    if (index + 1 < pdf_->pages()) {
+      aheadIndex_ = index + 1;
+      aheadDpi_ = dpi;
+      ahead_ = std::async(std::launch::async, [this, index, dpi] {
+        Rendering next;
+        next.page = pdf_->Render(index + 1, dpi, &next.error);
+        return next;
+      });
+    }
+    if (!now.page) *error = now.error;
+    return std::move(now.page);
+  }
+
   std::unique_ptr<PdfDocument> pdf_;
+  std::future<Rendering> ahead_;  // ends (waiting for the worker) before pdf_
+  int aheadIndex_ = -1, aheadDpi_ = 0;
 };
 
 }  // namespace

@@ -199,6 +199,32 @@ TEST_F(PrintClientTest, TheTestDocumentDrawsTextShapesRampAndPicture) {
   EXPECT_GT(second.Dark(36, 200, 576, 750), 1000);  // the picture's hills
 }
 
+// Pages are rendered one ahead on a worker: each drawing still shows its own
+// page, in order, out of order and again.
+TEST_F(PrintClientTest, PdfPagesComeInTheOrderAskedFor) {
+  // Page i of 3 (72 x 36 points) is black in its i-th third.
+  std::string pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R 4 0 R 5 0 R]/Count 3>> endobj\n";
+  for (int i = 0; i < 3; ++i)
+    pdf += std::to_string(3 + i) + " 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 72 36]/Contents " + std::to_string(6 + i) + " 0 R>> endobj\n";
+  for (int i = 0; i < 3; ++i) {
+    std::string content = "0 0 0 rg " + std::to_string(24 * i) + " 0 24 36 re f\n";
+    pdf += std::to_string(6 + i) + " 0 obj <</Length " + std::to_string(content.size()) + ">> stream\n" + content + "endstream endobj\n";
+  }
+  pdf += "trailer <</Root 1 0 R>>\n%%EOF\n";
+  std::string error;
+  auto opened = PdfDocument::Open(Write("thirds.pdf", pdf), &error);
+  ASSERT_TRUE(opened) << error;
+  auto document = PdfPages(std::move(opened));
+  ASSERT_EQ(document->pages(), 3);
+  // Fitted to 612 x 792: 612 x 306 from row 243, each third 204 wide.
+  for (int index : {0, 1, 2, 1, 0, 2, 2}) {
+    Page page;
+    ASSERT_TRUE(document->DrawPage(page.dc(), index, SIZE{612, 792}, 72, &error)) << error;
+    for (int third = 0; third < 3; ++third)
+      EXPECT_EQ(page.Dark(204 * third + 10, 260, 204 * third + 190, 530) > 0, third == index) << "page " << index << ", third " << third;
+  }
+}
+
 TEST_F(PrintClientTest, PicturesAreFittedToThePage) {
   std::string error;
   auto image = ReadImage(Png(), &error);

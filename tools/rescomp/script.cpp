@@ -348,6 +348,9 @@ class Compiler {
         d.exStyle = s.Flags();
       } else if (IsWord(word, "CAPTION")) {
         d.caption = s.String();
+      } else if (IsWord(word, "CLASS")) {
+        d.className = s.String();
+        if (d.className.empty()) s.Fail("empty dialog class");
       } else if (IsWord(word, "FONT")) {
         Font font;
         font.size = static_cast<std::uint16_t>(s.Number(1, 0xFFFF));

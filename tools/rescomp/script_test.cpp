@@ -66,6 +66,23 @@ TEST(Script, ClassicDialogsUseTheShortTemplate) {
                    0, 0}));
 }
 
+TEST(Script, ADialogNamesItsOwnClassAfterTheMenu) {
+  const Script script = CompileScript(
+      "5 DIALOG 0, 0, 10, 10\n"
+      "STYLE WS_POPUP\n"
+      "CLASS \"Wk\"\n"
+      "CAPTION \"T\"\n"
+      "BEGIN\n"
+      "END\n",
+      kTestData);
+  ASSERT_EQ(script.resources.size(), 1u);
+  EXPECT_EQ(script.resources[0].data, Bytes({0, 0, 0, 0x80, 0, 0, 0, 0,              // style, extended style
+                                             0, 0, 0, 0, 0, 0, 10, 0, 10, 0,        // no controls; position and size
+                                             0, 0,                                  // no menu
+                                             'W', 0, 'k', 0, 0, 0,                  // the class
+                                             'T', 0, 0, 0}));                       // the title
+}
+
 TEST(Script, NamesAndTypesAreFoundWithoutRegardToCase) {
   const Script script = CompileScript(
       "Logo \"Picture\" \"spinner.gif\"\n"
@@ -105,6 +122,7 @@ TEST(Script, ErrorsNameTheirLine) {
       {"1 DIALOGEX 0, 0, 10\n", 1, "expected ','"},
       {"1 DIALOGEX 0, 0, 10, 10\nTITLE \"x\"\n", 2, "unknown dialog statement 'TITLE'"},
       {"1 DIALOGEX 0, 0, 10, 10\nSTYLE DS_SETFONT\nBEGIN\nEND\n", 4, "DS_SETFONT without FONT"},
+      {"1 DIALOGEX 0, 0, 10, 10\nCLASS \"\"\nBEGIN\nEND\n", 2, "empty dialog class"},
       {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  CONTROL \"a\", 1, BUTTON, 0, 0, 0, 40000, 0\nEND\n", 3, "out of range"},
       {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0, 5, 5\nEND\n", 3, "expected CONTROL or END"},
       {"1 MENU\nBEGIN\n  MENUITEM \"a\", 1, BOLD\nEND\n", 3, "unknown menu flag 'BOLD'"},

@@ -77,7 +77,11 @@ std::vector<std::byte> DialogBytes(const Dialog& dialog) {
   out.U16(static_cast<std::uint16_t>(dialog.controls.size()));
   for (std::int16_t v : {dialog.x, dialog.y, dialog.cx, dialog.cy}) out.U16(static_cast<std::uint16_t>(v));
   out.U16(0);  // no menu
-  out.U16(0);  // the standard dialog class
+  if (dialog.className.empty()) {
+    out.U16(0);  // the standard dialog class
+  } else {
+    out.Text(dialog.className);
+  }
   out.Text(dialog.caption);
   if (dialog.font) {
     out.U16(dialog.font->size);

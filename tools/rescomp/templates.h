@@ -30,6 +30,7 @@ struct Dialog {
   std::uint32_t style = 0, exStyle = 0;
   std::int16_t x = 0, y = 0, cx = 0, cy = 0;
   std::u16string caption;
+  std::u16string className;  // empty: the standard dialog class
   std::optional<Font> font;
   std::vector<Control> controls;
 };

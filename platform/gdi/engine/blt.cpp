@@ -23,6 +23,8 @@ ULONG Translate(XLATEOBJ* xlate, ULONG value) { return xlate ? XLATEOBJ_iXlate(x
 
 bool SameSurface(const SURFOBJ* a, const SURFOBJ* b) { return a && b && a->pvScan0 == b->pvScan0; }
 
+BYTE* RowAt(const SURFOBJ& so, LONG y) { return static_cast<BYTE*>(so.pvScan0) + static_cast<std::ptrdiff_t>(y) * so.lDelta; }
+
 // Rows of the destination rectangle in an order that reads each source row
 // before the copy overwrites it when source and destination overlap.
 template <class F>
@@ -43,8 +45,8 @@ bool FastCopy(SURFOBJ* dst, SURFOBJ* src, XLATEOBJ* xlate, const std::vector<REC
     LONG sx = origin.x + (r.left - target.left);
     ForEachRow(r, bottomUp, [&](LONG y) {
       LONG sy = origin.y + (y - target.top);
-      BYTE* to = static_cast<BYTE*>(dst->pvScan0) + static_cast<std::ptrdiff_t>(y) * dst->lDelta + r.left * bytes;
-      const BYTE* from = static_cast<BYTE*>(src->pvScan0) + static_cast<std::ptrdiff_t>(sy) * src->lDelta + sx * bytes;
+      BYTE* to = RowAt(*dst, y) + r.left * bytes;
+      const BYTE* from = RowAt(*src, sy) + sx * bytes;
       std::memmove(to, from, static_cast<std::size_t>(r.right - r.left) * bytes);
     });
   }
@@ -73,6 +75,49 @@ struct StretchMap {
 };
 
 bool InSurface(const SURFOBJ& so, LONG x, LONG y) { return x >= 0 && y >= 0 && x < so.sizlBitmap.cx && y < so.sizlBitmap.cy; }
+
+// A plain stretched copy between bitmaps of one format of whole bytes, with
+// no translation table, by rows: the columns' source pixels are worked out
+// once, and a row that reads the same source row as the row above copies it.
+bool FastStretch(SURFOBJ* dst, SURFOBJ* src, XLATEOBJ* xlate, const std::vector<RECTL>& visible, const StretchMap& map) {
+  int bits = BitsOf(dst->iBitmapFormat);
+  if (dst->iBitmapFormat != src->iBitmapFormat || bits < 8 || (xlate && (xlate->flXlate & XO_TABLE)) || SameSurface(dst, src)) return false;
+  std::size_t bytes = static_cast<std::size_t>(bits / 8);
+  std::vector<LONG> columns;
+  for (const RECTL& r : visible) {
+    // The columns whose source pixel lies in the source: one run, as the map is monotonic.
+    auto inside = [&](LONG x) { return map.X(x) >= 0 && map.X(x) < src->sizlBitmap.cx; };
+    LONG x0 = r.left, x1 = r.right;
+    while (x0 < x1 && !inside(x0)) ++x0;
+    while (x1 > x0 && !inside(x1 - 1)) --x1;
+    if (x0 >= x1) continue;
+    columns.clear();
+    bool straight = true;  // consecutive source columns left to right
+    for (LONG x = x0; x < x1; ++x) {
+      columns.push_back(map.X(x));
+      straight = straight && columns.back() == columns.front() + (x - x0);
+    }
+    std::size_t n = columns.size();
+    LONG above = -1;  // the source row of the row above, when this loop wrote it
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      LONG sy = map.Y(y);
+      if (sy < 0 || sy >= src->sizlBitmap.cy) {
+        above = -1;
+        continue;
+      }
+      BYTE* to = RowAt(*dst, y) + x0 * bytes;
+      const BYTE* from = RowAt(*src, sy);
+      if (sy == above) std::memcpy(to, RowAt(*dst, y - 1) + x0 * bytes, n * bytes);
+      else if (straight) std::memcpy(to, from + columns.front() * bytes, n * bytes);
+      else if (bytes == 1)
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[columns[i]];
+      else
+        for (std::size_t i = 0; i < n; ++i) std::memcpy(to + i * bytes, from + columns[i] * bytes, bytes);
+      above = sy;
+    }
+  }
+  return true;
+}
 
 // Grey level of a 0x00RRGGBB colour.
 ULONG Grey(ULONG rgb) { return (77 * ((rgb >> 16) & 0xFF) + 151 * ((rgb >> 8) & 0xFF) + 28 * (rgb & 0xFF)) >> 8; }
@@ -173,8 +218,10 @@ BOOL APIENTRY EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMa
   BrushInk ink(pbo, pptlHTOrg);
   if (UsesPattern(rop) && !ink.valid()) return FALSE;
   StretchMap map(*prclDest, *prclSrc);
+  std::vector<RECTL> visible = VisibleRects(pco, Intersect(map.dest, SurfaceBounds(*psoDest)));
+  if (rop == 0xCC && !psoMask && FastStretch(psoDest, psoSrc, pxlo, visible, map)) return TRUE;
   ULONG mask = PixelMask(*psoDest);
-  for (const RECTL& r : VisibleRects(pco, Intersect(map.dest, SurfaceBounds(*psoDest)))) {
+  for (const RECTL& r : visible) {
     for (LONG y = r.top; y < r.bottom; ++y) {
       LONG sy = map.Y(y);
       for (LONG x = r.left; x < r.right; ++x) {

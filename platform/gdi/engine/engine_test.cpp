@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,47 @@ TEST(EngineStretchBlt, OneBitTargetsAndClipping) {
   RECTL d{0, 0, 4, 2}, s{0, 0, 1, 1};
   ASSERT_TRUE(EngStretchBlt(dest.so(), source.so(), nullptr, &clip, nullptr, nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR));
   EXPECT_EQ(dest.Picture(), "#..#\n#...\n");
+}
+
+// The row path of plain stretched copies against the pixel-by-pixel path,
+// which a mask of ones (every pixel passes) takes.
+TEST(EngineStretchBlt, RowsMatchPixelByPixel) {
+  struct Case {
+    const char* name;
+    ULONG format;
+    RECTL dest, src;
+    bool clip;
+  } cases[] = {
+      {"one to one", BMF_8BPP, {0, 0, 20, 14}, {3, 2, 23, 16}, false},
+      {"enlarged", BMF_8BPP, {1, 1, 23, 15}, {0, 0, 9, 6}, true},
+      {"shrunk", BMF_8BPP, {0, 0, 11, 7}, {1, 0, 25, 17}, false},
+      {"mirrored both ways", BMF_8BPP, {22, 15, 2, 0}, {0, 0, 13, 9}, true},
+      {"reaching past the source", BMF_8BPP, {0, 0, 24, 16}, {-4, -3, 20, 12}, false},
+      {"24 bits", BMF_24BPP, {0, 0, 24, 16}, {2, 1, 17, 12}, true},
+      {"32 bits mirrored", BMF_32BPP, {24, 0, 0, 16}, {0, 0, 24, 16}, false},
+      {"16 bits", BMF_16BPP, {0, 0, 17, 16}, {0, 0, 24, 9}, false},
+  };
+  std::mt19937 random(11);
+  auto scramble = [&](SURFOBJ* so) {
+    for (LONG y = 0; y < so->sizlBitmap.cy; ++y) {
+      BYTE* row = static_cast<BYTE*>(so->pvScan0) + static_cast<std::ptrdiff_t>(y) * so->lDelta;
+      for (LONG i = 0; i < std::abs(so->lDelta); ++i) row[i] = static_cast<BYTE>(random());
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap source(24, 16, c.format, 0), rows(24, 16, c.format), pixels(24, 16, c.format), ones(24, 16, BMF_1BPP);
+    scramble(source.so());
+    scramble(rows.so());
+    std::memcpy(pixels.so()->pvScan0, rows.so()->pvScan0, rows.so()->cjBits);
+    Clip clip = Clip::Of({RECTL{2, 1, 12, 9}, RECTL{14, 3, 22, 15}});
+    CLIPOBJ* pco = c.clip ? &clip : nullptr;
+    RECTL d = c.dest, s = c.src;
+    POINTL maskOrigin{0, 0};
+    ASSERT_TRUE(EngStretchBlt(rows.so(), source.so(), nullptr, pco, nullptr, nullptr, nullptr, &d, &s, nullptr, COLORONCOLOR));
+    ASSERT_TRUE(EngStretchBlt(pixels.so(), source.so(), ones.so(), pco, nullptr, nullptr, nullptr, &d, &s, &maskOrigin, COLORONCOLOR));
+    EXPECT_EQ(std::memcmp(rows.so()->pvScan0, pixels.so()->pvScan0, rows.so()->cjBits), 0);
+  }
 }
 
 TEST(EngineLines, CosmeticLinesLeaveOutTheirLastPixel) {

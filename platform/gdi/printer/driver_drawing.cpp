@@ -175,14 +175,18 @@ bool DriverDrawing::Transfer(DeviceContext& dc, BlitRect d, const BlitSource& so
   bool driverStretch = stretched && rop3 == 0xCC;
   LONG w = stretched && !driverStretch ? dw : sw, h = stretched && !driverStretch ? dh : sh;
   const Surface& page = dc.surface();
-  std::shared_ptr<Surface> converted = Surface::Make(w, h, page.bpp(), true, page.palette());
+  bool mirrorX = (d.width < 0) != (sr.width < 0), mirrorY = (d.height < 0) != (sr.height < 0);
+  BlitRect sourceRect{sr.width < 0 ? sr.x + sr.width : sr.x, sr.height < 0 ? sr.y + sr.height : sr.y, sw, sh};
+  // A source rectangle inside the source writes every pixel of the copy; else the pixels outside stay black.
+  const Surface& from = *source.surface;
+  bool whole = sourceRect.x >= 0 && sourceRect.y >= 0 && sourceRect.x + sw <= from.width() && sourceRect.y + sh <= from.height();
+  std::shared_ptr<Surface> converted =
+      Surface::Make(w, h, page.bpp(), true, page.palette(), whole ? Surface::Pixels::Unset : Surface::Pixels::Zeroed);
   if (!converted) return false;
   DeviceContext scratch(converted);
   scratch.state.textColor = dc.state.textColor;
   scratch.state.bkColor = dc.state.bkColor;
   scratch.state.stretchMode = dc.state.stretchMode;
-  bool mirrorX = (d.width < 0) != (sr.width < 0), mirrorY = (d.height < 0) != (sr.height < 0);
-  BlitRect sourceRect{sr.width < 0 ? sr.x + sr.width : sr.x, sr.height < 0 ? sr.y + sr.height : sr.y, sw, sh};
   if (!Blit(scratch, BlitRect{mirrorX ? w : 0, mirrorY ? h : 0, mirrorX ? -w : w, mirrorY ? -h : h}, &source, sourceRect, nullptr, POINT{0, 0}, SRCCOPY))
     return false;
 
