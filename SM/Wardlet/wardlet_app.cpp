@@ -42,6 +42,11 @@ BOOL CWardletApp::InitInstance() {
   CString name;
   name.LoadString(1114);
   CreateMutexW(nullptr, FALSE, name);
+  WNDCLASSW monitorClass{};
+  if (GetClassInfoW(language, u"#32770", &monitorClass)) {
+    monitorClass.lpszClassName = u"Wardlet";
+    RegisterClassW(&monitorClass);
+  }
 
   CWardletDlg dialog(language);
   m_pMainWnd = &dialog;
