@@ -135,6 +135,7 @@ TEST_F(GuidePrintTest, ADuplexJobShowsTheGuideUntilAPersonClosesIt) {
   EXPECT_TRUE(automation::ReadControl(guide, 1005)->text.starts_with(u"正在打印文档的正面。"));
 
   // One frame a second; each picture repaints the guide, which starts the frames over.
+  ASSERT_TRUE(RestartFrames(guide, machine_.root()));
   ASSERT_TRUE(WaitForFrames(guide, 1));
   EXPECT_TRUE(ShowsFrameOf(guide, machine_.root(), "english-frame2.png"));
   ASSERT_TRUE(WaitForFrames(guide, 2));

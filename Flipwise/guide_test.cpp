@@ -43,6 +43,7 @@ TEST_F(GuideTest, EnglishGuideAnimatesItsFramesFromEachPaint) {
 
   // Each picture is a repaint: frame 1 is painted and the timer starts over,
   // so the frames set after it run 2, 3, 1.
+  ASSERT_TRUE(RestartFrames(guide, machine_.root()));
   ASSERT_TRUE(WaitForFrames(guide, 1));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "english-frame2.png"));
   ASSERT_TRUE(WaitForFrames(guide, 1));
@@ -62,6 +63,7 @@ TEST_F(GuideTest, HebrewGuideIsMirroredWithTheOtherPictureSet) {
   HWND guide = WaitForGuide();
   ASSERT_NE(guide, nullptr);
   EXPECT_EQ(Text(guide, 1000), u"סגור");
+  ASSERT_TRUE(RestartFrames(guide, machine_.root()));
   ASSERT_TRUE(WaitForFrames(guide, 1));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "hebrew-frame8.png"));
 }

@@ -72,6 +72,10 @@ HANDLE ShownFrame(HWND guide) {
 
 }  // namespace
 
+bool RestartFrames(HWND guide, const std::filesystem::path& folder) {
+  return automation::SavePicture(guide, folder / "repainted.png");
+}
+
 HANDLE WaitForNextFrame(HWND guide, HANDLE shown) {
   HANDLE next = shown;
   automation::WaitFor([&] { return (next = ShownFrame(guide)) != shown; });

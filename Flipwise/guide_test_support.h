@@ -44,6 +44,9 @@ class GuideProcess {
 HWND WaitForGuide();
 // Every top-level window of class "Flipwise", shown or not.
 std::vector<korla::automation::Window> GuideWindows();
+// Repaints the guide, as taking its picture does: frame 1 is painted and the
+// frames start over, so the next one set on the picture control is frame 2.
+bool RestartFrames(HWND guide, const std::filesystem::path& folder);
 // Waits for the picture control's image to change from `shown`; the new one.
 HANDLE WaitForNextFrame(HWND guide, HANDLE shown);
 // Waits until `count` frames have followed one another on the picture control.
