@@ -126,7 +126,7 @@ TEST_F(GuideTest, EndsWithoutShowingWhenItCannotGuide) {
     std::u16string arguments;
     bool removeEnglish;
   };
-  const Case cases[] = {{"no English module", kDriverName, true}, {"empty command line", u"", false}};
+  const Case cases[] = {{"empty command line", u"", false}, {"no English module", kDriverName, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.removeEnglish) std::filesystem::remove(machine_.Host(std::u16string(kGuideFolder) + u"\\KVT30enus.dll"));
