@@ -56,14 +56,6 @@ std::optional<DWORD> DecimalValue(const std::u16string& text) {
   return value;
 }
 
-std::string Ansi(const std::u16string& text) {
-  std::string narrow(text.size() * 4 + 1, '\0');
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
-                                    static_cast<int>(narrow.size()), nullptr, nullptr);
-  narrow.resize(static_cast<std::size_t>(std::max(n, 0)));
-  return narrow;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CConfigDlg, CDialog)
@@ -208,7 +200,7 @@ DWORD CConfigDlg::CollectPortSettings() {
   ext_.dwIsIPv6 = 0;
   const std::u16string address = ItemText(kAddress);
   if (address.empty()) return 701;
-  const CPeerAddress peer(Ansi(address));
+  const CPeerAddress peer(AnsiAddressText(address));
   if (peer.valid() && peer.kind() == kPeerIpv6) {
     CopyField(ext_.sztAddress, address);
     ext_.dwIsIPv6 = 1;
