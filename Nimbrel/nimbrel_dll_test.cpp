@@ -169,8 +169,12 @@ TEST_F(NimbrelDllTest, DeletingAPortInUseTellsTheUserAndFails) {
 
 TEST_F(NimbrelDllTest, DeletesAFreePort) {
   MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  MakePort(u"IP_B", PROTOCOL_RAWTCP_TYPE);
   EXPECT_EQ(korla::testing::Wait(Call("delete", "IP_A")), 0);
   EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_A"), 0u);
+  // The same through the machine's command for people.
+  EXPECT_EQ(korla::testing::Wait(korla::testing::Spawn({KORLA_MACHINE_TOOL, "delete-port", "IP_B"})), 0);
+  EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_B"), 0u);
 }
 
 TEST_F(NimbrelDllTest, CancellingTheWizardFailsExceptOnWindows2000) {

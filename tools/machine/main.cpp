@@ -5,6 +5,7 @@
 //   korla-machine printers
 //   korla-machine windows [--controls] | controls HWND | picture HWND FILE.png
 //   korla-machine wait CLASS TITLE [MS] | box HWND | act HWND VERB ARGS...
+//   korla-machine add-port MONITOR | configure-port PORT | delete-port PORT
 // The machine is the one KORLA_MACHINE names (else the default machine).
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "tools/machine/install_printer.h"
+#include "tools/machine/port_dialogs_command.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
 
@@ -33,7 +35,7 @@ int Usage() {
                "       korla-machine picture HWND FILE.png\n"
                "       korla-machine wait CLASS|- TITLE|- [MS]\n"
                "       korla-machine box HWND\n"
-            << korla::machine_tool::kActUsage;
+            << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage;
   return 2;
 }
 
@@ -97,7 +99,9 @@ int main(int argc, char** argv) {
     const std::map<std::string, WindowCommand> windowCommands{
         {"windows", korla::machine_tool::ListWindows}, {"controls", korla::machine_tool::ShowControls},
         {"picture", korla::machine_tool::SavePicture}, {"wait", korla::machine_tool::WaitForWindow},
-        {"box", korla::machine_tool::ShowMessageBox},  {"act", korla::machine_tool::Act}};
+        {"box", korla::machine_tool::ShowMessageBox},  {"act", korla::machine_tool::Act},
+        {"add-port", korla::machine_tool::RunPortDialog}, {"configure-port", korla::machine_tool::RunPortDialog},
+        {"delete-port", korla::machine_tool::RunPortDialog}};
     if (auto command = windowCommands.find(argv[1]); command != windowCommands.end()) {
       int result = command->second(std::vector<std::string>(argv + 1, argv + argc), std::cout);
       if (result == 2) return Usage();
