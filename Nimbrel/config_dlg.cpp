@@ -5,6 +5,7 @@
 #include "Nimbrel/peer_address.h"
 #include "Nimbrel/port_commands.h"
 #include "Nimbrel/product_settings.h"
+#include "Nimbrel/received_records.h"
 #include "Nimbrel/ui_text.h"
 #include "platform/spooler/tcp_ports.h"
 
@@ -114,11 +115,7 @@ BOOL CConfigDlg::LoadPortConfig() {
     AfxMessageBox(u"GetConfigExData Failed!", MB_OK);
     return FALSE;
   }
-  // What the monitor sent is read within each field's width.
-  for (WCHAR* end : {&config_.sztPortName[63], &config_.sztHostAddress[48], &config_.sztSNMPCommunity[32],
-                     &config_.sztQueue[32], &config_.sztIPAddress[15], &ext_.sztPortName[63], &ext_.sztAddress[127],
-                     &ext_.sztMACAddress[12]})
-    *end = u'\0';
+  BoundPortRecords(&config_, &ext_);
   return TRUE;
 }
 
@@ -155,9 +152,7 @@ void CConfigDlg::FillPortControls() {
   CheckDlgButton(kSnmp, config_.dwSNMPEnabled ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(kDoubleSpool, config_.dwDoubleSpool ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemText(kPortName, portName_.c_str());
-  std::u16string address = ext_.dwIsIPv6 ? FieldText(ext_.sztAddress) : FieldText(config_.sztHostAddress);
-  if (!ext_.dwIsIPv6 && address.empty()) address = FieldText(config_.sztIPAddress);
-  SetDlgItemText(kAddress, address.c_str());
+  SetDlgItemText(kAddress, ShownAddress(config_, ext_).c_str());
   SetDlgItemText(kPortNumber, Decimal(config_.dwPortNumber).c_str());
   if (config_.dwProtocol != PROTOCOL_LPR_TYPE) CopyField(config_.sztQueue, u"");
   SetDlgItemText(kQueue, config_.sztQueue);
