@@ -86,6 +86,14 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     return page;
   }
   static void Next(HWND sheet) { ASSERT_TRUE(automation::Click(sheet, ID_WIZNEXT)); }
+  // Starts the wizard and probes the printer at the address; the sheet.
+  HWND StartWith(const std::string& address) {
+    HWND sheet = StartWizard();
+    if (!sheet) return nullptr;
+    Next(sheet);
+    EnterAddress(sheet, address);
+    return sheet;
+  }
   // Types the address (the port name follows it) and presses Next.
   static void EnterAddress(HWND sheet, const std::string& address) {
     HWND page = Shows(sheet, 1010);
@@ -122,29 +130,6 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     EXPECT_EQ(std::memcmp(&readConfig, &config, sizeof config), 0);
     EXPECT_EQ(std::memcmp(&readExt, &ext, sizeof ext), 0);
   }
-  static PORT_DATA_1 Config(std::u16string_view name, std::u16string_view host, std::u16string_view ipv4) {
-    PORT_DATA_1 config{};
-    CopyField(config.sztPortName, name);
-    config.dwVersion = 1;
-    config.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    config.cbSize = sizeof config;
-    CopyField(config.sztHostAddress, host);
-    CopyField(config.sztSNMPCommunity, u"marrow");
-    CopyField(config.sztIPAddress, ipv4);
-    config.dwPortNumber = 9100;
-    config.dwSNMPEnabled = 1;
-    config.dwSNMPDevIndex = 1;
-    return config;
-  }
-  static PORT_DATA_EXT Ext(std::u16string_view name, std::u16string_view mac) {
-    PORT_DATA_EXT ext{};
-    CopyField(ext.sztPortName, name);
-    ext.dwVersion = 1;
-    ext.cbSize = sizeof ext;
-    CopyField(ext.sztMACAddress, mac);
-    return ext;
-  }
-
   korla::testing::TempMachine machine_;
   int pid_ = -1;
   bool waited_ = false;
@@ -170,18 +155,18 @@ TEST_F(AddPortWizardTest, ARecognisedPrinterGoesStraightToFinishAndGetsTheCatalo
   EXPECT_EQ(Finish(sheet), 0);
   EXPECT_EQ(testing::PortUiLog("name"), "port ui: name " + printer);
 
-  PORT_DATA_1 config = Config(Wide(printer), Wide(printer), Wide(printer));
+  PORT_DATA_1 config = testing::PortRecord(Wide(printer), Wide(printer), Wide(printer));
   config.dwProtocol = PROTOCOL_LPR_TYPE;
   config.dwPortNumber = 515;
   config.dwDoubleSpool = 1;
   CopyField(config.sztQueue, u"lp1");
   const std::u16string mac = PrinterMac();
   EXPECT_EQ(mac.size(), 12u);
-  ExpectRecords(Wide(printer), config, Ext(Wide(printer), mac));
+  ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), mac));
 }
 
 TEST_F(AddPortWizardTest, TheAddressPageKeepsTheUserUntilThePortCanBeMade) {
-  ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, Config(u"Taken", u"192.0.2.20", u"192.0.2.20"), nullptr), 0u);
+  ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, testing::PortRecord(u"Taken", u"192.0.2.20", u"192.0.2.20"), nullptr), 0u);
   HWND sheet = StartWizard();
   ASSERT_NE(sheet, nullptr);
   Next(sheet);
@@ -216,11 +201,9 @@ TEST_F(AddPortWizardTest, TheAddressPageKeepsTheUserUntilThePortCanBeMade) {
 
 TEST_F(AddPortWizardTest, AnIpv6PrinterTakesCustomSettings) {
   StartAgent({"--community", "marrow", "--device-id", kDeviceId});  // would be recognised over IPv4
-  HWND sheet = StartWizard();
-  ASSERT_NE(sheet, nullptr);
-  Next(sheet);
   const std::string printer = TestHosts::PrinterAddress6(1);
-  EnterAddress(sheet, printer);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
   HWND deviceType = Shows(sheet, 1026);
   ASSERT_NE(deviceType, nullptr);
   EXPECT_EQ(automation::ReadControl(deviceType, 1027)->check, static_cast<UINT>(BST_CHECKED));
@@ -248,11 +231,11 @@ TEST_F(AddPortWizardTest, AnIpv6PrinterTakesCustomSettings) {
   ASSERT_NE(Shows(sheet, 1020), nullptr);
   EXPECT_EQ(Finish(sheet), 0);
 
-  PORT_DATA_1 config = Config(Wide(printer), Wide(printer), u"");
+  PORT_DATA_1 config = testing::PortRecord(Wide(printer), Wide(printer), u"");
   config.dwProtocol = PROTOCOL_LPR_TYPE;
   config.dwPortNumber = 515;
   CopyField(config.sztQueue, u"lp2");
-  PORT_DATA_EXT ext = Ext(Wide(printer), u"");
+  PORT_DATA_EXT ext = testing::PortExtension(Wide(printer), u"");
   CopyField(ext.sztAddress, Wide(printer));
   ext.dwIsIPv6 = 1;
   ExpectRecords(Wide(printer), config, ext);
@@ -260,11 +243,9 @@ TEST_F(AddPortWizardTest, AnIpv6PrinterTakesCustomSettings) {
 
 TEST_F(AddPortWizardTest, ASilentPrinterIsChosenFromTheCatalogueAndItsPortsPage) {
   StartAgent({"--malformed", "silent", "--community", "marrow"});
-  HWND sheet = StartWizard();
-  ASSERT_NE(sheet, nullptr);
-  Next(sheet);
   const std::string printer = TestHosts::PrinterAddress(1);
-  EnterAddress(sheet, printer);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
   HWND deviceType = Shows(sheet, 1026);
   ASSERT_NE(deviceType, nullptr);
   ASSERT_TRUE(automation::Click(deviceType, 1026));
@@ -287,22 +268,20 @@ TEST_F(AddPortWizardTest, ASilentPrinterIsChosenFromTheCatalogueAndItsPortsPage)
   ASSERT_NE(Shows(sheet, 1020), nullptr);
   EXPECT_EQ(Finish(sheet), 0);
 
-  PORT_DATA_1 config = Config(Wide(printer), Wide(printer), Wide(printer));
+  PORT_DATA_1 config = testing::PortRecord(Wide(printer), Wide(printer), Wide(printer));
   config.dwPortNumber = 9101;
   config.dwSNMPEnabled = 0;  // "NO" when the catalogue says nothing
   CopyField(config.sztSNMPCommunity, u"inside");
-  ExpectRecords(Wide(printer), config, Ext(Wide(printer), PrinterMac()));
+  ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), PrinterMac()));
 }
 
 TEST_F(AddPortWizardTest, APortMadeElsewhereBeforeFinishIsReportedAndNotNamed) {
   StartAgent({"--community", "marrow", "--device-id", kDeviceId});
-  HWND sheet = StartWizard();
-  ASSERT_NE(sheet, nullptr);
-  Next(sheet);
   const std::string printer = TestHosts::PrinterAddress(1);
-  EnterAddress(sheet, printer);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
   ASSERT_NE(Shows(sheet, 1020), nullptr);
-  const PORT_DATA_1 other = Config(Wide(printer), u"192.0.2.30", u"192.0.2.30");
+  const PORT_DATA_1 other = testing::PortRecord(Wide(printer), u"192.0.2.30", u"192.0.2.30");
   ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, other, nullptr), 0u);
 
   ASSERT_TRUE(automation::Click(sheet, ID_WIZFINISH));

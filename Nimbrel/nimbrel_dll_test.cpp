@@ -71,22 +71,9 @@ class NimbrelDllTest : public testing::ProductMonitorTest {
   static std::string Outcome() { return testing::PortUiLog("result"); }
   void Picture(HWND window, const char* name) { testing::SavePicture(window, name); }
   void MakePort(const char16_t* name, DWORD protocol) {
-    PORT_DATA_1 config{};
-    CopyField(config.sztPortName, name);
-    config.dwVersion = 1;
+    PORT_DATA_1 config = testing::PortRecord(name, u"192.0.2.20", u"192.0.2.20");
     config.dwProtocol = protocol;
-    config.cbSize = sizeof config;
-    CopyField(config.sztHostAddress, u"192.0.2.20");
-    CopyField(config.sztSNMPCommunity, u"marrow");
-    CopyField(config.sztIPAddress, u"192.0.2.20");
-    config.dwPortNumber = 9100;
-    config.dwSNMPEnabled = 1;
-    config.dwSNMPDevIndex = 1;
-    PORT_DATA_EXT ext{};
-    CopyField(ext.sztPortName, name);
-    ext.dwVersion = 1;
-    ext.cbSize = sizeof ext;
-    CopyField(ext.sztMACAddress, u"0A1B2C3D4E5F");
+    const PORT_DATA_EXT ext = testing::PortExtension(name, u"0A1B2C3D4E5F");
     ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, config, &ext), 0u);
   }
   std::u16string Text(HWND dialog, int id) { return testing::TextOf(dialog, id); }

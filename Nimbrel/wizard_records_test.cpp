@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Nimbrel/product_monitor_test_support.h"
 #include "Nimbrel/wizard_records.h"
 #include "platform/spooler/tcp_ports.h"
 #include "platform/testing/temp_machine.h"
@@ -13,28 +14,10 @@ namespace {
 
 using korla::spooler::CopyField;
 
-// The record with what every wizard port has: its name, version and size,
+// The records with what every wizard port has: its name, version and size,
 // the community setting's default, SNMP on with device index 1.
-PORT_DATA_1 BaseConfig(std::u16string_view name) {
-  PORT_DATA_1 config{};
-  CopyField(config.sztPortName, name);
-  config.dwVersion = 1;
-  config.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-  config.cbSize = 964;
-  CopyField(config.sztSNMPCommunity, u"marrow");
-  config.dwPortNumber = 9100;
-  config.dwSNMPEnabled = 1;
-  config.dwSNMPDevIndex = 1;
-  return config;
-}
-
-PORT_DATA_EXT BaseExt(std::u16string_view name) {
-  PORT_DATA_EXT ext{};
-  CopyField(ext.sztPortName, name);
-  ext.dwVersion = 1;
-  ext.cbSize = 424;
-  return ext;
-}
+PORT_DATA_1 BaseConfig(std::u16string_view name) { return testing::PortRecord(name, u"", u""); }
+PORT_DATA_EXT BaseExt(std::u16string_view name) { return testing::PortExtension(name, u""); }
 
 CPortEntry LprEntry() {
   CPortEntry entry;
