@@ -12,6 +12,7 @@
 #include "Nimbrel/arp_table.h"
 #include "Nimbrel/net_probe.h"
 #include "Nimbrel/port_ui_test_support.h"
+#include "Nimbrel/product_settings.h"
 #include "Nimbrel/product_monitor_test_support.h"
 #include "platform/kernel/text.h"
 #include "platform/net/testing/test_hosts.h"
@@ -163,6 +164,25 @@ TEST_F(AddPortWizardTest, ARecognisedPrinterGoesStraightToFinishAndGetsTheCatalo
   const std::u16string mac = PrinterMac();
   EXPECT_EQ(mac.size(), 12u);
   ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), mac));
+}
+
+TEST_F(AddPortWizardTest, TheCommunitySettingAsksThePrinterAndGoesIntoTheRecord) {
+  StartAgent({"--community", "back-office", "--device-id", kDeviceId});
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+  const std::u16string community = u"back-office";
+  RegSetValueExW(key, u"SNMPCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(community.c_str()),
+                 static_cast<DWORD>((community.size() + 1) * 2));
+  RegCloseKey(key);
+  const std::string printer = TestHosts::PrinterAddress(1);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(Shows(sheet, 1020), nullptr);  // recognised: straight to Finish
+  EXPECT_EQ(Finish(sheet), 0);
+  PORT_DATA_1 config{};
+  PORT_DATA_EXT ext{};
+  ASSERT_TRUE(testing::ReadPort(Wide(printer), &config, &ext));
+  EXPECT_EQ(korla::spooler::FieldText(config.sztSNMPCommunity), community);
 }
 
 TEST_F(AddPortWizardTest, TheAddressPageKeepsTheUserUntilThePortCanBeMade) {
