@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -85,6 +86,13 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
       return page != nullptr;
     });
     return page;
+  }
+  // Waits until the top-level window has gone.
+  static bool Gone(HWND window) {
+    return automation::WaitFor([&] {
+      const auto windows = automation::ListWindows();
+      return std::none_of(windows.begin(), windows.end(), [&](const auto& w) { return w.handle == window; });
+    });
   }
   static void Next(HWND sheet) { ASSERT_TRUE(automation::Click(sheet, ID_WIZNEXT)); }
   // Starts the wizard and probes the printer at the address; the sheet.
@@ -238,7 +246,7 @@ TEST_F(AddPortWizardTest, AnIpv6PrinterTakesCustomSettings) {
   ASSERT_TRUE(automation::Click(settings, 1037));  // LPR
   ASSERT_TRUE(automation::SetText(settings, 1038, u"lp2"));
   ASSERT_TRUE(automation::Click(settings, IDOK));
-  ASSERT_TRUE(automation::WaitFor([&] { return !IsWindow(settings); }));
+  ASSERT_TRUE(Gone(settings));
 
   Next(sheet);
   HWND finish = Shows(sheet, 1020);
@@ -277,10 +285,19 @@ TEST_F(AddPortWizardTest, ASilentPrinterIsChosenFromTheCatalogueAndItsPortsPage)
   EXPECT_EQ(automation::ReadControl(ports, 1051)->selection, 0);
   SavePicture(sheet, "wizard-port-choice.png");
   ASSERT_TRUE(automation::ChooseItem(ports, 1051, u"Raw port"));
+  // Its settings start from the definition chosen, and what OK takes stays.
+  ASSERT_TRUE(automation::Click(ports, 1029));
+  HWND settings = automation::WaitForWindow(nullptr, u"Configure Port");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(testing::TextOf(settings, 1050), u"9101");
+  EXPECT_EQ(automation::ReadControl(settings, 1042)->check, static_cast<UINT>(BST_UNCHECKED));
+  ASSERT_TRUE(automation::SetText(settings, 1050, u"9102"));
+  ASSERT_TRUE(automation::Click(settings, IDOK));
+  ASSERT_TRUE(Gone(settings));
   Next(sheet);
   HWND finish = Shows(sheet, 1020);
   ASSERT_NE(finish, nullptr);
-  EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"No", u"RAW,Port 9101", Wide(printer), Wide(printer),
+  EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"No", u"RAW,Port 9102", Wide(printer), Wide(printer),
                                                           u"KORLA QX Raw port"}));
   ASSERT_TRUE(automation::Click(sheet, ID_WIZBACK));
   EXPECT_EQ(Shows(sheet, 1051), ports);
@@ -289,7 +306,7 @@ TEST_F(AddPortWizardTest, ASilentPrinterIsChosenFromTheCatalogueAndItsPortsPage)
   EXPECT_EQ(Finish(sheet), 0);
 
   PORT_DATA_1 config = testing::PortRecord(Wide(printer), Wide(printer), Wide(printer));
-  config.dwPortNumber = 9101;
+  config.dwPortNumber = 9102;
   config.dwSNMPEnabled = 0;  // "NO" when the catalogue says nothing
   CopyField(config.sztSNMPCommunity, u"inside");
   ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), PrinterMac()));

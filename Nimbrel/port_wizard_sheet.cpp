@@ -38,7 +38,6 @@ bool PortWizardPropSheet::RunCustomSettings(CWnd* owner) {
   port.hostText = dialog.hostText();
   port.addressText = dialog.addressText();
   port.ipv6 = dialog.ipv6();
-  adapterName.clear();
   return true;
 }
 

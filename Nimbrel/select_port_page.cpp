@@ -54,7 +54,10 @@ void SelectPortPage::OnSettings() {
   if (!customized_) {
     if (const CPortEntry* entry = SelectedEntry()) sheet.port.entry = *entry;
   }
-  if (sheet.RunCustomSettings(this)) customized_ = true;
+  const std::u16string name = sheet.port.entry ? sheet.port.entry->name : u"";
+  if (!sheet.RunCustomSettings(this)) return;
+  sheet.port.entry->name = name;  // the definition changed keeps its name
+  customized_ = true;
 }
 
 LRESULT SelectPortPage::OnWizardNext() {
