@@ -204,12 +204,15 @@ TEST_F(AddPortWizardTest, TheAddressPageKeepsTheUserUntilThePortCanBeMade) {
     std::string address;
     const char16_t* portName;  // nullptr: as the address
     const char16_t* message;
+    const char16_t* caption = u"Network Printer Port";
   };
   const Case cases[] = {
       {"", nullptr, u"Please enter the printer's name or address."},
       {TestHosts::PrinterAddress(1), u"Taken", u"A port with this name exists already. Please enter another name."},
       {TestHosts::kNobodyAddress, nullptr, u"The printer does not answer. Check its address and that it is switched on."},
       {"10.2..3", nullptr, u"The printer does not answer. Check its address and that it is switched on."},
+      // The monitor refuses to check an empty name.
+      {TestHosts::PrinterAddress(1), u"", u"An internal error ocuured.", u"Nimbrel"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(automation::SetText(page, 1010, Wide(c.address)));
@@ -219,7 +222,7 @@ TEST_F(AddPortWizardTest, TheAddressPageKeepsTheUserUntilThePortCanBeMade) {
     Next(sheet);
     HWND box = testing::WaitForMessageBox(c.message);
     ASSERT_NE(box, nullptr) << c.address;
-    EXPECT_EQ(automation::ReadMessageBox(box)->caption, u"Network Printer Port");
+    EXPECT_EQ(automation::ReadMessageBox(box)->caption, c.caption);
     ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
     EXPECT_EQ(Shows(sheet, 1010), page) << c.address;
   }
@@ -324,6 +327,7 @@ TEST_F(AddPortWizardTest, APortMadeElsewhereBeforeFinishIsReportedAndNotNamed) {
   ASSERT_TRUE(automation::Click(sheet, ID_WIZFINISH));
   HWND box = testing::WaitForMessageBox(u"An error occurred adding the port.");
   ASSERT_NE(box, nullptr);
+  EXPECT_EQ(automation::ReadMessageBox(box)->caption, u"Nimbrel");
   ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
   EXPECT_EQ(WaitForCaller(), 1);
   EXPECT_EQ(testing::PortUiLog("result"), "port ui: result 0 error " + std::to_string(ERROR_ALREADY_EXISTS));
