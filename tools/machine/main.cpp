@@ -15,6 +15,7 @@
 #include "platform/spooler/winspool.h"
 #include "tools/machine/install_printer.h"
 #include "tools/machine/jobs_command.h"
+#include "tools/machine/port_dialogs_command.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
 #include "tools/machine/windows_error.h"
@@ -144,7 +145,7 @@ void RequireMachine() {
 int main(int argc, char** argv) {
   const Args args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    (args.empty() ? std::cerr : std::cout) << kUsage << korla::machine_tool::kActUsage << kMachineHelp;
+    (args.empty() ? std::cerr : std::cout) << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage << kMachineHelp;
     return args.empty() ? 2 : 0;
   }
   using Command = void (*)(const Args&);
@@ -163,7 +164,10 @@ int main(int argc, char** argv) {
       {"box", [](const Args& a) { Window(tool::ShowMessageBox, a); }},
       {"sysmenu", [](const Args& a) { Window(tool::ShowSystemMenu, a); }},
       {"tray", [](const Args& a) { Window(tool::ShowTray, a); }},
-      {"act", [](const Args& a) { Window(tool::Act, a); }}};
+      {"act", [](const Args& a) { Window(tool::Act, a); }},
+      {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
+      {"configure-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
+      {"delete-port", [](const Args& a) { Window(tool::RunPortDialog, a); }}};
   const auto command = commands.find(args[0]);
   try {
     if (command == commands.end()) Bad("no command \"" + args[0] + "\"");
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
     command->second(args);
     return 0;
   } catch (const std::invalid_argument& e) {
-    std::cerr << "korla-machine: " << e.what() << "\n" << kUsage << korla::machine_tool::kActUsage;
+    std::cerr << "korla-machine: " << e.what() << "\n" << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage;
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";
