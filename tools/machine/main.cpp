@@ -16,6 +16,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "tools/machine/install_printer.h"
+#include "tools/machine/show_link.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
 
@@ -28,6 +29,7 @@ int Usage() {
                "       korla-machine info\n"
                "       korla-machine install-printer NAME --host ADDRESS [--port N]\n"
                "       korla-machine printers\n"
+               "       korla-machine link PATH.lnk\n"
                "       korla-machine windows [--controls]\n"
                "       korla-machine controls HWND\n"
                "       korla-machine picture HWND FILE.png\n"
@@ -91,6 +93,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[1], "create")) return Create(argc, argv);
     if (!std::strcmp(argv[1], "info")) return Info();
     if (!std::strcmp(argv[1], "install-printer")) return InstallPrinter(argc, argv);
+    if (!std::strcmp(argv[1], "link") && argc == 3) {
+      if (korla::tools::ShowLink(korla::text::Utf8ToUtf16(argv[2]), std::cout) == 0) return 0;
+      std::cerr << "korla-machine: " << argv[2] << " is not a link file\n";
+      return 1;
+    }
     if (!std::strcmp(argv[1], "printers")) {
       korla::tools::ShowPrinters(std::cout);
       return 0;
