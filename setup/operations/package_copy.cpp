@@ -43,13 +43,6 @@ void CreateNormalFolder(const std::u16string& folder) {
   SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-std::u16string PrinterDirectory(BOOL (*get)(LPWSTR, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD)) {
-  WCHAR folder[MAX_PATH] = {};
-  DWORD needed = 0;
-  if (!get(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed)) return {};
-  return folder;
-}
-
 // The Windows folder without its last level: "C:" for C:\Windows.
 std::u16string SystemDriveBase() {
   const std::u16string windows = setup::WindowsFolder();
@@ -158,7 +151,7 @@ DWORD CopyConfiguredFiles(LPCWSTR languageName) {
   CopyGroups(programFolder, branch + setup::paths::kX64Groups);
 
   const std::u16string help = ConfigTextById(setup::paths::kHelpFile, language);
-  const std::u16string driverDirectory = PrinterDirectory(GetPrinterDriverDirectoryW);
+  const std::u16string driverDirectory = setup::DriverDirectory();
   if (!driverDirectory.empty()) CopyFoundFile(programFolder, help, driverDirectory + u"\\3");
   return 0;
 }
@@ -168,5 +161,5 @@ void CopySetupConfig() { CopyWithRetry(setup::ProgramFolder() + u"SetupCFG.xml",
 void CopyPrintProcessorFiles() {
   const std::u16string name = ConfigTextById(setup::paths::kNormalDll, u"Pro");
   if (name.empty()) return;
-  CopyWithRetry(PrinterDirectory(GetPrinterDriverDirectoryW) + u"\\" + name, PrinterDirectory(GetPrintProcessorDirectoryW) + u"\\" + name);
+  CopyWithRetry(setup::DriverDirectory() + u"\\" + name, setup::PrintProcessorDirectory() + u"\\" + name);
 }

@@ -14,6 +14,12 @@ std::u16string FolderOf(UINT (*get)(LPWSTR, UINT)) {
   return length > 0 && length < MAX_PATH ? std::u16string(folder, length) : std::u16string();
 }
 
+std::u16string SpoolerFolder(BOOL (*get)(LPWSTR, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD)) {
+  WCHAR folder[MAX_PATH] = {};
+  DWORD needed = 0;
+  return get(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed) ? folder : u"";
+}
+
 }  // namespace
 
 std::u16string ProgramFolder() {
@@ -27,6 +33,8 @@ std::u16string ProgramFolder() {
 
 std::u16string SystemFolder() { return FolderOf(GetSystemDirectoryW); }
 std::u16string WindowsFolder() { return FolderOf(GetWindowsDirectoryW); }
+std::u16string DriverDirectory() { return SpoolerFolder(GetPrinterDriverDirectoryW); }
+std::u16string PrintProcessorDirectory() { return SpoolerFolder(GetPrintProcessorDirectoryW); }
 
 std::u16string ConfigText(LPCWSTR xpath) {
   WCHAR text[kPathCapacity] = {};

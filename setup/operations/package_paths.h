@@ -22,6 +22,10 @@ inline bool Fits(std::u16string_view path, std::size_t capacity = kPathCapacity)
 std::u16string ProgramFolder();
 std::u16string SystemFolder();
 std::u16string WindowsFolder();
+// The spooler's driver and print-processor folders of the running
+// environment; empty when the spooler does not answer.
+std::u16string DriverDirectory();
+std::u16string PrintProcessorDirectory();
 
 // A single configured text, "" when the element is missing.
 std::u16string ConfigText(LPCWSTR xpath);

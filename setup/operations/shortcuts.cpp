@@ -98,12 +98,6 @@ std::optional<std::u16string> CommonPrograms() {
   return std::u16string(programs);
 }
 
-std::u16string DriverDirectory() {
-  WCHAR folder[MAX_PATH] = {};
-  DWORD needed = 0;
-  return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed) ? folder : u"";
-}
-
 class ComScope {
  public:
   ComScope() : initialized_(SUCCEEDED(CoInitialize(nullptr))) {}
@@ -146,7 +140,7 @@ DWORD CreateProgramShortcuts(LPCWSTR modelName, LPCWSTR programFilesFolder, LPCW
   const std::u16string help = setup::ConfigTextById(setup::paths::kHelpFile, languageName ? languageName : u"");
   ConfigList models;
   GetConfigList(setup::paths::kModelInfo, "type", models);
-  const std::u16string driverDirectory = DriverDirectory();
+  const std::u16string driverDirectory = setup::DriverDirectory();
   const ComScope com;
 
   const auto commonPrograms = CommonPrograms();
