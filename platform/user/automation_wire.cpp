@@ -61,17 +61,20 @@ MenuEntry ReadMenuEntry(user::WireReader& in) {
   return entry;
 }
 
-std::optional<std::vector<char>> Forward(HWND window, Op op, int id, std::uint32_t state, std::u16string_view text,
-                                         DWORD timeout, int position) {
+Forwarded Forward(HWND window, Op op, int id, std::uint32_t state, std::u16string_view text, DWORD timeout, int position) {
   DWORD pid = user::remote::OwnerOf(window);
-  if (!pid) return std::nullopt;
+  if (!pid) return {};
   user::WireWriter body;
   body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
   body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout).U32(static_cast<std::uint32_t>(position));
-  return user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout);
+  Forwarded reply;
+  static_cast<std::optional<std::vector<char>>&>(reply) =
+      user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout, &reply.programEnded);
+  return reply;
 }
 
-bool ForwardedOk(const std::optional<std::vector<char>>& reply) {
+bool ForwardedOk(const Forwarded& reply) {
+  if (reply.programEnded) return true;
   if (!reply) return false;
   user::WireReader in(reply->data(), reply->size());
   return in.U32() != 0;
@@ -90,6 +93,11 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
   std::u16string text = in.Text();
   DWORD timeout = in.U32();
   int position = static_cast<int>(in.U32());
+  // Only this process's windows: a request about another's is not passed on.
+  if (user::remote::OwnerOf(window)) {
+    out.U32(0);
+    return;
+  }
   switch (op) {
     case Op::kReadControls: {
       auto controls = ReadControls(window);

@@ -210,7 +210,10 @@ int Act(const Args& args, std::ostream& out) {
   if (!window || verb == kVerbs.end()) return 2;
   auto done = verb->second(*window, Args(args.begin() + 3, args.end()));
   if (!done) return 2;
-  return *done ? 0 : 1;
+  if (!*done) return 1;
+  // An OK or a Close may end the window, or the whole program with it.
+  if (!IsWindow(*window)) out << "the window closed\n";
+  return 0;
 }
 
 }  // namespace korla::machine_tool

@@ -7,7 +7,8 @@
 //   korla-machine box HWND                    a message box's text, caption and flags
 //   korla-machine act HWND VERB ARGS...       acts on a window as a person would (see kActUsage)
 // Each writes what it found to `out` and answers 0, or 1 when the window or
-// the action failed, 2 for words it does not take.
+// the action failed, 2 for words it does not take. An action that closed its
+// window (and perhaps ended its program) says so.
 #pragma once
 
 #include <ostream>

@@ -89,7 +89,9 @@ TEST_F(WindowCommandTest, APersonFindsReadsAndDrivesAnotherProgramsDialog) {
   EXPECT_EQ(Command(ShowMessageBox, {"box", window}).result, 1) << "the gallery is no message box";
   EXPECT_EQ(Command(WaitForWindow, {"wait", "-", "No Such Window", "100"}).result, 1);
   EXPECT_EQ(Command(WaitForWindow, {"wait", "-"}).result, 2);
-  EXPECT_EQ(Command(Act, {"act", window, "click", "1"}).result, 0) << "OK ends the program";
+  Outcome ok = Command(Act, {"act", window, "click", "1"});
+  EXPECT_EQ(ok.result, 0) << "OK ends the program";
+  EXPECT_EQ(ok.out, "the window closed\n");
   EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDOK);
 }
 
