@@ -14,6 +14,7 @@
 #include "platform/user/automation.h"
 #include "platform/user/channel.h"
 #include "platform/user/message.h"
+#include "platform/user/peer_program_test.h"
 #include "platform/user/window.h"
 #include "platform/user/wire.h"
 
@@ -58,15 +59,7 @@ int Forge(int pid, std::vector<std::string> args) {
   return korla::testing::Wait(korla::testing::Spawn(args));
 }
 
-class ChannelTest : public korla::testing::MachineTest {
- protected:
-  HWND StartPeer() {
-    pid_ = korla::testing::Spawn({USER_TEST_PEER});
-    EXPECT_GT(pid_, 0);
-    return automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
-  }
-  int pid_ = -1;
-};
+using ChannelTest = PeerProgramTest;
 
 TEST_F(ChannelTest, ForgedDatagramsNeitherEndAProgramNorSilenceItsChannel) {
   constexpr std::uint64_t kAddress = 0x414141414140;
@@ -98,8 +91,7 @@ TEST_F(ChannelTest, ForgedDatagramsNeitherEndAProgramNorSilenceItsChannel) {
         << "the program still serves its channel";
     EXPECT_EQ(answer, 5u);
     EXPECT_EQ(FindWindowW(u"KorlaPeer", nullptr), peer);
-    EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-    EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), 7) << "the program ended as it was asked, not by a fault";
+    ClosePeer(peer);  // it ends as it is asked, not by a fault
   }
 }
 
@@ -121,8 +113,7 @@ TEST_F(ChannelTest, AReplyCountsOnlyFromTheProcessAsked) {
   asking.join();
   EXPECT_EQ(result, 8) << "the peer's own answer";
   EXPECT_EQ(SendMessageW(peer, WM_USER, 2, 3), 5) << "this program's channel still takes answers";
-  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-  EXPECT_EQ(korla::testing::Wait(pid_), 7);
+  ClosePeer(peer);
 }
 
 TEST_F(ChannelTest, AProgramThatEndsOnAMessageAnswersOrReleasesItsSender) {
@@ -179,8 +170,7 @@ TEST_F(ChannelTest, OnlyMessagesWhoseParametersAreValuesOrCarriedTextsCross) {
   WCHAR text[8];
   EXPECT_EQ(GetWindowTextW(peer, text, 8), 7) << "WM_GETTEXT crosses with its text, cut to the buffer";
   EXPECT_EQ(std::u16string(text), u"Peer Wi");
-  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-  EXPECT_EQ(korla::testing::Wait(pid_), 7);
+  ClosePeer(peer);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ bool IsCommonControlMessage(UINT message) { return message >= 0x1000 && message 
 }  // namespace
 
 Crossing CrossingOf(UINT message, LPARAM lParam) {
-  if (message == WM_SETTEXT || message == WM_GETTEXT || message == WM_SETTINGCHANGE) return Crossing::kText;
+  if (message == WM_SETTINGCHANGE) return lParam ? Crossing::kText : Crossing::kValues;  // the section's name, if any
+  if (message == WM_SETTEXT || message == WM_GETTEXT) return Crossing::kText;
   if (message >= WM_USER) return IsCommonControlMessage(message) ? Crossing::kRefused : Crossing::kValues;
   if (ValuesWhenLParamIsZero(message)) return lParam == 0 ? Crossing::kValues : Crossing::kRefused;
   auto after = std::upper_bound(std::begin(kValueMessages), std::end(kValueMessages), message,
