@@ -208,11 +208,13 @@ int Act(const Args& args, std::ostream& out) {
   auto window = args.size() >= 3 ? WindowOf(args[1]) : std::nullopt;
   auto verb = args.size() >= 3 ? kVerbs.find(args[2]) : kVerbs.end();
   if (!window || verb == kVerbs.end()) return 2;
+  bool shown = IsWindowVisible(*window);
   auto done = verb->second(*window, Args(args.begin() + 3, args.end()));
   if (!done) return 2;
   if (!*done) return 1;
-  // An OK or a Close may end the window, or the whole program with it.
-  if (!IsWindow(*window)) out << "the window closed\n";
+  // An OK or a Close takes the window away (a dialog is hidden at once and
+  // destroyed after), perhaps with its whole program.
+  if (shown && !IsWindowVisible(*window)) out << "the window closed\n";
   return 0;
 }
 
