@@ -179,8 +179,9 @@ bool Receive(int fd, DWORD from, const char* data, std::size_t size) {
     Answer(fd, from, request, id, body);
     return true;
   }
-  SendDatagram(fd, PortOf(from), Header(kTaken, id).bytes(), false);
   OnThread([fd, from, request, id, body = std::move(body)] {
+    // Told before acting: a caller whose request ends this process knows it was acted on.
+    SendDatagram(fd, PortOf(from), Header(kTaken, id).bytes());
     Answer(fd, from, request, id, body);
     ForgetThread(GetCurrentThreadId());
   });
