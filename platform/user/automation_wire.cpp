@@ -67,10 +67,9 @@ Forwarded Forward(HWND window, Op op, int id, std::uint32_t state, std::u16strin
   user::WireWriter body;
   body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
   body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout).U32(static_cast<std::uint32_t>(position));
-  Forwarded reply;
-  static_cast<std::optional<std::vector<char>>&>(reply) =
-      user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout, &reply.programEnded);
-  return reply;
+  bool ended = false;
+  auto answer = user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout, &ended);
+  return Forwarded{{std::move(answer)}, ended};
 }
 
 bool ForwardedOk(const Forwarded& reply) {

@@ -58,10 +58,8 @@ void Send(WireReader& in, WireWriter& out) {
   auto lParam = static_cast<LPARAM>(in.U64());
   DWORD timeout = in.U32();
   std::u16string text = in.Text();
-  Crossing crossing = CrossingOf(message, lParam);
-  DWORD refusal = !IsOurs(window)                                                   ? ERROR_INVALID_WINDOW_HANDLE
-                  : crossing == Crossing::kRefused || (message == WM_GETTEXT && wParam > kMaxRemoteText) ? ERROR_INVALID_PARAMETER
-                                                                                                         : 0;
+  bool carried = CrossingOf(message, lParam) != Crossing::kRefused && (message != WM_GETTEXT || wParam <= kMaxRemoteText);
+  DWORD refusal = !IsOurs(window) ? ERROR_INVALID_WINDOW_HANDLE : !carried ? ERROR_INVALID_PARAMETER : 0;
   if (refusal) {
     out.U32(0).U32(refusal).U64(0).Text(u"");
     return;
@@ -87,21 +85,17 @@ std::function<void()> Post(WireReader& in, WireWriter& out) {
   UINT message = in.U32();
   WPARAM wParam = in.U64();
   auto lParam = static_cast<LPARAM>(in.U64());
-  DWORD threadId = 0;
-  if (window != HWND_BROADCAST) {
-    std::lock_guard guard(TableLock());
-    if (auto target = FindWindowLocked(window)) threadId = target->threadId;
-  }
-  DWORD error = CrossingOf(message, lParam) != Crossing::kValues       ? ERROR_MESSAGE_SYNC_ONLY
-                : window != HWND_BROADCAST && !threadId                ? ERROR_INVALID_WINDOW_HANDLE
-                                                                       : 0;
+  DWORD error = CrossingOf(message, lParam) != Crossing::kValues      ? ERROR_MESSAGE_SYNC_ONLY
+                : window != HWND_BROADCAST && !IsOurs(window)         ? ERROR_INVALID_WINDOW_HANDLE
+                                                                      : 0;
   out.U32(!error).U32(error);
   if (error) return nullptr;
   if (window == HWND_BROADCAST) return [=] { PostLocalBroadcast(message, wParam, lParam); };
   return [=] {
-    // Posted as it was when asked: a window destroyed since takes it no more.
+    // As if posted when asked: a window destroyed since then takes it no more.
     std::lock_guard guard(TableLock());
-    if (auto queue = QueueOfLocked(threadId, false)) PostLocked(*queue, MSG{window, message, wParam, lParam, MessageTime(), {}, 0});
+    if (auto target = FindWindowLocked(window))
+      PostLocked(*QueueOfLocked(target->threadId, true), MSG{window, message, wParam, lParam, MessageTime(), {}, 0});
   };
 }
 
