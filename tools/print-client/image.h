@@ -15,7 +15,7 @@ struct Image {
   LONG width = 0;
   LONG height = 0;
   WORD bitCount = 24;  // 24: blue, green, red; 32: blue, green, red and a byte StretchDIBits ignores
-  // Rows top first, each padded to 4 bytes; a renderer's own buffer where it made them.
+  // Rows top first, each padded to 4 bytes, shared by copies of the image; a renderer's own buffer where it made them.
   std::shared_ptr<BYTE[]> rows;
 
   LONG stride() const { return (width * (bitCount / 8) + 3) & ~3; }
