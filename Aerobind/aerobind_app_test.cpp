@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Aerobind/wifi_ini.h"
+#include "Aerobind/wizard_test_support.h"
 #include "platform/kernel/process.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
@@ -72,9 +73,11 @@ class AerobindAppTest : public korla::testing::MachineTest {
     const auto control = automation::ReadControl(window, id);
     return control ? control->text : u"<none>";
   }
-  // Closes the wizard and waits for the program's end; its exit code.
+  // Closes the wizard, says OK to the question whether to cancel, and waits
+  // for the program's end; its exit code.
   static DWORD Close(HANDLE process, HWND wizard) {
     PostMessageW(wizard, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(automation::AnswerMessageBox(testing::WaitForMessageBox(process, wizard), IDOK));
     EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process, &code);
