@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Aerobind/complete_dlg.h"
+#include "Aerobind/wizard_test_support.h"
 #include "platform/devices/usb_printer.h"
 #include "platform/devices/wireless_fixture.h"
 #include "platform/kernel/process.h"
@@ -23,6 +24,8 @@ namespace {
 namespace automation = korla::automation;
 using korla::devices::UsbPrinterState;
 
+// Machine milliseconds a start may take on a busy machine (the clock runs ten times as fast).
+constexpr DWORD kStartTimeout = 300000;
 constexpr char16_t kFolder[] = u"C:\\Program Files\\KORLA\\Wi-Fi";
 const std::u16string kUsbId = u"USB\\VID_ABCD&PID_0001\\1";
 // Frame controls, and the pages' (each page's controls are read through the frame).
@@ -57,9 +60,6 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
   void SetUp() override {
     WinsockNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    korla::machine::Facts facts = korla::machine::GetFacts();
-    facts.timeScale = 0.01;
-    machine_.SetFacts(facts);
     ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aerobind.exe", Path(u"Aerobind.exe")));
     ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aeroglotenus.dll", Path(u"Aeroglotenus.dll")));
     std::ofstream(machine_.Host(Path(u"wifi.ini")), std::ios::binary) << "USB\\VID_ABCD 1\r\n";
@@ -105,7 +105,13 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
       for (const auto& w : automation::ListWindows())
         if (w.processId == GetProcessId(info.hProcess) && w.visible && w.text == u"Wi-Fi Setup") found = w.handle;
       return found != nullptr;
-    });
+    }, kStartTimeout);
+    if (!found) {
+      DWORD code = 0;
+      GetExitCodeProcess(info.hProcess, &code);
+      ADD_FAILURE() << "no wizard; exit code " << code;
+      for (const auto& w : automation::ListWindows()) ADD_FAILURE() << std::string(w.text.begin(), w.text.end());
+    }
     return found;
   }
   // Waits, handling this thread's messages, until the program has ended.
@@ -116,8 +122,15 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
       return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
     });
   }
+  // A control of the frame or of a page, the visible one where pages share
+  // an id; for 1021, the frame's Finish button (the result page's picture has that id too).
   static automation::Control Read(HWND wizard, int id) {
-    return automation::ReadControl(wizard, id).value_or(automation::Control{});
+    std::optional<automation::Control> found;
+    for (const auto& control : automation::ReadControls(wizard))
+      if (control.id == id && (id != kFinish || control.className == u"Button" || control.className == u"BUTTON") &&
+          (!found || (control.visible && !found->visible)))
+        found = control;
+    return found.value_or(automation::Control{});
   }
   static void Picture(HWND wizard, const std::string& name) {
     const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
@@ -217,6 +230,74 @@ TEST_F(WizardTest, TheOutcomeFollowsThePrinter) {
     TerminateProcess(process_, 1);
     StopPrinter();
   }
+}
+
+// Whether the Close item of the wizard's window menu is enabled.
+bool CloseEnabled(HWND wizard) {
+  for (const auto& item : automation::ReadSystemMenu(wizard))
+    if (item.id == SC_CLOSE) return item.enabled;
+  return false;
+}
+
+TEST_F(WizardTest, TheFrameKeepsItsPagesWhileAnAttemptRuns) {
+  AttachPrinter("replyNever=1\n");
+  HWND wizard = Start();
+  ASSERT_TRUE(wizard);
+  // Enter and Escape neither press a button nor close the wizard.
+  ASSERT_TRUE(automation::ChooseItems(wizard, kList, {u"Office"}));
+  ASSERT_TRUE(automation::PressKey(wizard, VK_RETURN));
+  ASSERT_TRUE(automation::PressKey(wizard, VK_ESCAPE));
+  EXPECT_TRUE(Read(wizard, kList).visible);
+  EXPECT_TRUE(CloseEnabled(wizard));
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+  ASSERT_TRUE(automation::Click(wizard, kKey));
+  ASSERT_TRUE(automation::Type(wizard, u"secret12"));
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+
+  // Page 3: Close grayed, and a close from another program refused all the same.
+  EXPECT_TRUE(Read(wizard, kProgress).visible);
+  EXPECT_FALSE(CloseEnabled(wizard));
+  EXPECT_FALSE(Read(wizard, kCancel).enabled);
+  PostMessageW(wizard, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForResult(wizard), u"Wireless connection failed");
+  EXPECT_EQ(WaitForSingleObject(process_, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(CloseEnabled(wizard));
+  // The silent printer ran the watchdog out: 120 steps of 2 from 0, twice round the bar.
+  EXPECT_EQ(Read(wizard, kProgress).position, 40);
+  Picture(wizard, "wizard-page4-failed-enus");
+
+  // After a failure the close box asks first.
+  ASSERT_TRUE(automation::ClickCloseBox(wizard));
+  HWND box = testing::WaitForMessageBox(process_, wizard);
+  const auto question = automation::ReadMessageBox(box);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text, u"Do you really want to cancel the setup?");
+  EXPECT_EQ(question->caption, u"");
+  EXPECT_EQ(question->flags & (MB_ICONQUESTION | MB_OKCANCEL | MB_RTLREADING), static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+  ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  EXPECT_TRUE(Ended());
+}
+
+TEST_F(WizardTest, WithoutAnAdapterTheNameIsTypedAndFiltered) {
+  wireless_.adapters.clear();
+  wireless_.networks.clear();
+  ASSERT_TRUE(korla::devices::WriteWirelessSettings(wireless_));
+  HWND wizard = Start();
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(Read(wizard, kManual).check, static_cast<UINT>(BST_CHECKED));
+  EXPECT_FALSE(Read(wizard, kList).visible);
+  EXPECT_TRUE(Read(wizard, kPrint).visible);
+  EXPECT_FALSE(Read(wizard, kRefresh).visible);
+  EXPECT_FALSE(Read(wizard, kNext).enabled);
+  const RECT edit = Read(wizard, kSsidEdit).rect;
+  ASSERT_TRUE(automation::ClickAt(wizard, {(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2}));
+  ASSERT_TRUE(automation::Type(wizard, u"Café net"));
+  EXPECT_EQ(Read(wizard, kSsidEdit).text, u"Caf net");
+  EXPECT_TRUE(Read(wizard, kNext).enabled);
+  ASSERT_TRUE(automation::SetClipboardText(u"été"));
+  ASSERT_TRUE(automation::PressKey(wizard, 'V', automation::kControl));
+  EXPECT_EQ(Read(wizard, kSsidEdit).text, u"Caf net");
+  Picture(wizard, "wizard-page1-manual-enus");
 }
 
 }  // namespace
