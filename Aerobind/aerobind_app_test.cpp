@@ -50,14 +50,9 @@ class AerobindAppTest : public korla::testing::MachineTest {
   }
   // Starts the program with these arguments after its quoted path.
   HANDLE Start(const std::u16string& arguments) {
-    std::u16string line = u"\"" + Path(u"Aerobind.exe") + u"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
-    CloseHandle(info.hThread);
-    processes_.push_back(info.hProcess);
-    return info.hProcess;
+    HANDLE process = testing::StartProgram(u"\"" + Path(u"Aerobind.exe") + u"\" " + arguments);
+    if (process) processes_.push_back(process);
+    return process;
   }
   // The visible window of a process, once it shows one.
   static std::optional<automation::Window> WindowOf(HANDLE process) {

@@ -92,23 +92,18 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
 
   // Starts the program as the installer does and waits for its wizard.
   HWND Start(const std::u16string& language = u"English") {
-    std::u16string line = u"\"" + Path(u"Aerobind.exe") + u"\" \"Wi-Fi Setup\" " + language;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
-    CloseHandle(info.hThread);
-    processes_.push_back(info.hProcess);
-    process_ = info.hProcess;
+    process_ = testing::StartProgram(u"\"" + Path(u"Aerobind.exe") + u"\" \"Wi-Fi Setup\" " + language);
+    if (!process_) return nullptr;
+    processes_.push_back(process_);
     HWND found = nullptr;
     automation::WaitFor([&] {
       for (const auto& w : automation::ListWindows())
-        if (w.processId == GetProcessId(info.hProcess) && w.visible && w.text == u"Wi-Fi Setup") found = w.handle;
+        if (w.processId == GetProcessId(process_) && w.visible && w.text == u"Wi-Fi Setup") found = w.handle;
       return found != nullptr;
     }, kStartTimeout);
     if (!found) {
       DWORD code = 0;
-      GetExitCodeProcess(info.hProcess, &code);
+      GetExitCodeProcess(process_, &code);
       ADD_FAILURE() << "no wizard; exit code " << code;
       for (const auto& w : automation::ListWindows()) ADD_FAILURE() << std::string(w.text.begin(), w.text.end());
     }

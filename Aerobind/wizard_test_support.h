@@ -2,12 +2,22 @@
 // answered as a person would.
 #pragma once
 
-#include <optional>
+#include <string>
 
 #include "platform/user/automation.h"
 #include "platform/win32.h"
 
 namespace aerobind::testing {
+
+// Starts a program with this command line; its process handle, or nullptr.
+inline HANDLE StartProgram(std::u16string line) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
+  CloseHandle(info.hThread);
+  return info.hProcess;
+}
 
 // The message box the process shows over its wizard, once it shows one.
 inline HWND WaitForMessageBox(HANDLE process, HWND wizard) {
