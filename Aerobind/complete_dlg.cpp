@@ -2,7 +2,7 @@
 
 #include "Aerobind/my_wizard.h"
 #include "Aerobind/wifi_settings.h"
-#include "SM/Wardlet/allow_message_through_filter.h"
+#include "SM/Wardlet/message_filter.h"
 
 namespace aerobind {
 namespace {
@@ -71,7 +71,7 @@ LRESULT CCompleteDlg::OnWizardNext() {
 }
 
 BOOL CCompleteDlg::OnWizardFinish() {
-  AllowMessageThroughFilter(WM_WIFI_FINISHED, MSGFLT_ADD);
+  korla::wardlet::AllowMessageThroughFilter(WM_WIFI_FINISHED, MSGFLT_ADD);
   if (HWND installer = FindWindowW(kInstallerWindowClass, nullptr)) PostMessageW(installer, WM_WIFI_FINISHED, 0, 0);
   return TRUE;
 }
