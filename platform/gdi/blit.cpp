@@ -310,7 +310,22 @@ BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   return Transfer(dc, x, y, width, height, nullptr, 0, 0, 0, 0, nullptr, POINT{0, 0}, rop);
 }
 
+namespace {
+
+korla::kernel::FailureSwitch& MaskBltSwitch() {
+  static auto* s = new korla::kernel::FailureSwitch("KORLA_FAIL_MASKBLT");
+  return *s;
+}
+
+}  // namespace
+
+void korla::gdi::FailMaskBltAfter(long succeeding, long failing) { MaskBltSwitch().Set(succeeding, failing); }
+
 BOOL WINAPI MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask, int yMask, DWORD rop4) {
+  if (!MaskBltSwitch().Allow()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   if (!mask) return BitBlt(dest, x, y, width, height, src, xSrc, ySrc, rop4 & 0x00FFFFFFu);
   auto bitmap = Lookup<Bitmap>(mask);
   if (!bitmap || bitmap->surface->bpp() != 1) return FALSE;
