@@ -3,21 +3,30 @@
 set(OPS_II ${CMAKE_CURRENT_SOURCE_DIR}/operations)
 
 add_library(setup_operations_ii STATIC
+  ${OPS_II}/device_operations.cpp
+  ${OPS_II}/folder_removal.cpp
   ${OPS_II}/ipv6_address.cpp
   ${OPS_II}/local_network.cpp
+  ${OPS_II}/oem_inf_removal.cpp
   ${OPS_II}/printer_discovery.cpp
   ${OPS_II}/printer_names.cpp
   ${OPS_II}/regex_kit.cpp
+  ${OPS_II}/registry_removal.cpp
   ${OPS_II}/tcp_port_creation.cpp
   ${PROJECT_SOURCE_DIR}/Aerobind/slp_attribute.cpp
 )
 target_include_directories(setup_operations_ii PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(setup_operations_ii PRIVATE korla_warnings
-  PUBLIC korla_kernel korla_registry korla_spooler korla_net korla_devices korla_user nimbrel_core)
+  PUBLIC korla_kernel korla_registry korla_spooler korla_net korla_devices korla_user korla_shell nimbrel_core)
 
 korla_test(setup_operations_ii_tests
   SOURCES ${OPS_II}/discovery_test.cpp ${OPS_II}/ipv6_address_test.cpp ${OPS_II}/printer_names_test.cpp ${OPS_II}/tcp_port_creation_test.cpp
   LIBS setup_operations_ii nimbrel_test_support)
+
+korla_test(setup_removal_tests
+  SOURCES ${OPS_II}/device_operations_test.cpp ${OPS_II}/folder_removal_test.cpp ${OPS_II}/oem_inf_removal_test.cpp
+    ${OPS_II}/registry_removal_test.cpp ${PROJECT_SOURCE_DIR}/platform/user/user_test_support.cpp
+  LIBS setup_operations_ii)
 
 korla_test(setup_operations_ii_hosts_tests SOURCES ${OPS_II}/discovery_hosts_test.cpp
   LIBS setup_operations_ii korla_net_testing)
