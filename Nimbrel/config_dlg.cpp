@@ -5,6 +5,7 @@
 #include "Nimbrel/peer_address.h"
 #include "Nimbrel/port_commands.h"
 #include "Nimbrel/product_settings.h"
+#include "Nimbrel/received_records.h"
 #include "Nimbrel/ui_text.h"
 #include "platform/spooler/tcp_ports.h"
 
@@ -54,14 +55,6 @@ std::optional<DWORD> DecimalValue(const std::u16string& text) {
     value = value * 10 + static_cast<DWORD>(c - u'0');
   }
   return value;
-}
-
-std::string Ansi(const std::u16string& text) {
-  std::string narrow(text.size() * 4 + 1, '\0');
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
-                                    static_cast<int>(narrow.size()), nullptr, nullptr);
-  narrow.resize(static_cast<std::size_t>(std::max(n, 0)));
-  return narrow;
 }
 
 }  // namespace
@@ -122,11 +115,7 @@ BOOL CConfigDlg::LoadPortConfig() {
     AfxMessageBox(u"GetConfigExData Failed!", MB_OK);
     return FALSE;
   }
-  // What the monitor sent is read within each field's width.
-  for (WCHAR* end : {&config_.sztPortName[63], &config_.sztHostAddress[48], &config_.sztSNMPCommunity[32],
-                     &config_.sztQueue[32], &config_.sztIPAddress[15], &ext_.sztPortName[63], &ext_.sztAddress[127],
-                     &ext_.sztMACAddress[12]})
-    *end = u'\0';
+  BoundPortRecords(&config_, &ext_);
   return TRUE;
 }
 
@@ -163,9 +152,7 @@ void CConfigDlg::FillPortControls() {
   CheckDlgButton(kSnmp, config_.dwSNMPEnabled ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(kDoubleSpool, config_.dwDoubleSpool ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemText(kPortName, portName_.c_str());
-  std::u16string address = ext_.dwIsIPv6 ? FieldText(ext_.sztAddress) : FieldText(config_.sztHostAddress);
-  if (!ext_.dwIsIPv6 && address.empty()) address = FieldText(config_.sztIPAddress);
-  SetDlgItemText(kAddress, address.c_str());
+  SetDlgItemText(kAddress, ShownAddress(config_, ext_).c_str());
   SetDlgItemText(kPortNumber, Decimal(config_.dwPortNumber).c_str());
   if (config_.dwProtocol != PROTOCOL_LPR_TYPE) CopyField(config_.sztQueue, u"");
   SetDlgItemText(kQueue, config_.sztQueue);
@@ -208,7 +195,7 @@ DWORD CConfigDlg::CollectPortSettings() {
   ext_.dwIsIPv6 = 0;
   const std::u16string address = ItemText(kAddress);
   if (address.empty()) return 701;
-  const CPeerAddress peer(Ansi(address));
+  const CPeerAddress peer(AnsiAddressText(address));
   if (peer.valid() && peer.kind() == kPeerIpv6) {
     CopyField(ext_.sztAddress, address);
     ext_.dwIsIPv6 = 1;

@@ -3,6 +3,7 @@
 #include "Nimbrel/config_dlg.h"
 #include "Nimbrel/net_probe.h"
 #include "Nimbrel/port_commands.h"
+#include "Nimbrel/port_wizard_sheet.h"
 #include "Nimbrel/ui_text.h"
 
 namespace nimbrel {
@@ -25,9 +26,35 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-BOOL WINAPI AddPortUI(PCWSTR, HWND, PCWSTR, PWSTR*) {
+// Windows 2000 takes a cancelled wizard as a success without a port.
+bool IsWindows2000() {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  return GetVersionExW(&version) && version.dwMajorVersion == 5 && version.dwMinorVersion == 0;
+}
+
+BOOL WINAPI AddPortUI(PCWSTR server, HWND parent, PCWSTR monitorName, PWSTR* portName) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  const XcvName xcv(BuildXcvName(server, monitorName, kXcvMonitor));
+  if (!xcv.name) return FALSE;
+  GetNetProbe().InitNetProbe();
+  PortWizardPropSheet sheet(CWnd::FromHandle(parent), xcv.name, monitorName ? monitorName : u"");
+  if (sheet.DoModal() == IDCANCEL) {
+    if (IsWindows2000()) {
+      SetLastError(ERROR_SUCCESS);
+      return TRUE;
+    }
+    return Fail(ERROR_CANCELLED);
+  }
+  // A port that could not be made is no success, and has no name to hand on.
+  if (sheet.createError != ERROR_SUCCESS) return Fail(sheet.createError);
+  if (portName) {
+    PWSTR copy = DupGlobalString(sheet.port.portName.c_str());
+    if (!copy) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    *portName = copy;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 BOOL WINAPI ConfigurePortUI(PCWSTR server, HWND parent, PCWSTR portName) {

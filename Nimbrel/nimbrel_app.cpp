@@ -9,6 +9,9 @@ namespace {
 
 class CNimbrelApp : public CWinApp {
  public:
+  // The title of the DLL's own message boxes: the module's name.
+  CNimbrelApp() : CWinApp(u"Nimbrel") {}
+
   BOOL InitInstance() override {
     const LanguageChoice choice = SelectLanguageDll();
     languageDll_ = LoadLibraryW(SystemModulePath(choice.dll).c_str());

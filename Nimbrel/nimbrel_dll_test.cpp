@@ -8,6 +8,7 @@
 
 #include "Nimbrel/language.h"
 #include "Nimbrel/product_monitor_test_support.h"
+#include "Nimbrel/port_ui_test_support.h"
 #include "Nimbrel/product_settings.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
@@ -24,13 +25,6 @@ namespace automation = korla::automation;
 using korla::spooler::CopyField;
 using korla::spooler::FieldText;
 
-constexpr std::u16string_view kSystem32 = u"C:\\Windows\\System32\\";
-
-bool InstallModule(const char* file) {
-  return korla::kernel::InstallProgram(std::filesystem::path(KORLA_BIN_DIR) / file,
-                                       std::u16string(kSystem32) + korla::text::Utf8ToUtf16(file));
-}
-
 void SetProductValue(const char16_t* name, const std::u16string& text) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
@@ -41,8 +35,8 @@ void SetProductValue(const char16_t* name, const std::u16string& text) {
 class LanguageTest : public korla::testing::MachineTest {};
 
 TEST_F(LanguageTest, TheSettingOrTheSystemLanguageChoosesAModuleThatIsThere) {
-  ASSERT_TRUE(InstallModule("KVT30pmenus.dll"));
-  ASSERT_TRUE(InstallModule("KVT30pmzhcn.dll"));
+  ASSERT_TRUE(testing::InstallModule("KVT30pmenus.dll"));
+  ASSERT_TRUE(testing::InstallModule("KVT30pmzhcn.dll"));
   struct Case {
     const char16_t* setting;  // nullptr: none
     LANGID system;
@@ -71,47 +65,18 @@ class NimbrelDllTest : public testing::ProductMonitorTest {
  protected:
   void SetUp() override {
     ProductMonitorTest::SetUp();
-    for (const char* file : {"Nimbrel.dll", "KVT30pmenus.dll", "KVT30pmzhcn.dll"}) ASSERT_TRUE(InstallModule(file)) << file;
+    ASSERT_TRUE(testing::InstallNimbrel());
   }
-  // Runs the caller program; its pid.
-  int Call(const char* command, const char* name) {
-    const int pid = korla::testing::Spawn({PORT_UI_CALLER, command, name});
-    EXPECT_GT(pid, 0);
-    return pid;
-  }
-  // The caller's outcome from the debug log.
-  static std::string Outcome() {
-    std::ifstream log(korla::machine::DebugLogPath());
-    std::string line, last;
-    while (std::getline(log, line))
-      if (line.starts_with("port ui:")) last = line;
-    return last;
-  }
-  void Picture(HWND window, const char* name) {
-    const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(automation::SavePicture(window, dir / name));
-  }
+  int Call(const char* command, const char* name) { return testing::CallPortUi(command, name); }
+  static std::string Outcome() { return testing::PortUiLog("result"); }
+  void Picture(HWND window, const char* name) { testing::SavePicture(window, name); }
   void MakePort(const char16_t* name, DWORD protocol) {
-    PORT_DATA_1 config{};
-    CopyField(config.sztPortName, name);
-    config.dwVersion = 1;
+    PORT_DATA_1 config = testing::PortRecord(name, u"192.0.2.20", u"192.0.2.20");
     config.dwProtocol = protocol;
-    config.cbSize = sizeof config;
-    CopyField(config.sztHostAddress, u"192.0.2.20");
-    CopyField(config.sztSNMPCommunity, u"marrow");
-    CopyField(config.sztIPAddress, u"192.0.2.20");
-    config.dwPortNumber = 9100;
-    config.dwSNMPEnabled = 1;
-    config.dwSNMPDevIndex = 1;
-    PORT_DATA_EXT ext{};
-    CopyField(ext.sztPortName, name);
-    ext.dwVersion = 1;
-    ext.cbSize = sizeof ext;
-    CopyField(ext.sztMACAddress, u"0A1B2C3D4E5F");
+    const PORT_DATA_EXT ext = testing::PortExtension(name, u"0A1B2C3D4E5F");
     ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, config, &ext), 0u);
   }
-  std::u16string Text(HWND dialog, int id) { return automation::ReadControl(dialog, id).value_or(automation::Control{}).text; }
+  std::u16string Text(HWND dialog, int id) { return testing::TextOf(dialog, id); }
 };
 
 TEST_F(NimbrelDllTest, ConfigureShowsTheRecordsAndWritesTheEditedOnes) {
@@ -191,8 +156,41 @@ TEST_F(NimbrelDllTest, DeletingAPortInUseTellsTheUserAndFails) {
 
 TEST_F(NimbrelDllTest, DeletesAFreePort) {
   MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  MakePort(u"IP_B", PROTOCOL_RAWTCP_TYPE);
   EXPECT_EQ(korla::testing::Wait(Call("delete", "IP_A")), 0);
   EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_A"), 0u);
+  // The same through the machine's command for people.
+  EXPECT_EQ(korla::testing::Wait(korla::testing::Spawn({KORLA_MACHINE_TOOL, "delete-port", "IP_B"})), 0);
+  EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_B"), 0u);
+}
+
+TEST_F(NimbrelDllTest, CancellingTheWizardFailsExceptOnWindows2000) {
+  struct Case {
+    DWORD major, minor;
+    const char* command;
+    int exitCode;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {5, 1, "add-ui", 1, "port ui: result 0 error 1223"},  // XP
+      {5, 0, "add-ui", 0, "port ui: result 1 error 0"},     // 2000: a success without a port
+      {10, 0, "add", 1, "port ui: result 0 error 1223"},    // through the spooler
+  };
+  for (const auto& c : cases) {
+    korla::machine::Facts facts = korla::machine::GetFacts();
+    facts.majorVersion = c.major;
+    facts.minorVersion = c.minor;
+    machine_.SetFacts(facts);
+    const int pid = Call(c.command, "KORLA TCP/IP Port");
+    HWND sheet = automation::WaitForWindow(nullptr, u"Add Network Printer Port");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(automation::Click(sheet, IDCANCEL));
+    EXPECT_EQ(korla::testing::Wait(pid), c.exitCode) << c.major << "." << c.minor;
+    EXPECT_EQ(Outcome(), c.outcome) << c.major << "." << c.minor;
+    if (std::string_view(c.command) == "add-ui") {
+      EXPECT_EQ(testing::PortUiLog("name"), "port ui: name (none)");
+    }
+  }
 }
 
 TEST_F(NimbrelDllTest, WithoutALanguageModuleTheDllDoesNotLoad) {

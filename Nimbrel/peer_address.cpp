@@ -81,4 +81,11 @@ const sockaddr* CPeerAddress::SocketAddress(int* length) {
   return reinterpret_cast<const sockaddr*>(&*socketAddress_);
 }
 
+std::string AnsiAddressText(std::u16string_view text) {
+  char narrow[128];
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), narrow,
+                                    sizeof narrow, nullptr, nullptr);
+  return std::string(narrow, static_cast<std::size_t>(std::max(n, 0)));
+}
+
 }  // namespace nimbrel

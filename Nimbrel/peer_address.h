@@ -46,4 +46,8 @@ class CPeerAddress {
   int socketLength_ = 0;
 };
 
+// A typed address or host name in the ANSI code page, without best-fit
+// characters, at most 128 bytes: the text a CPeerAddress is made of.
+std::string AnsiAddressText(std::u16string_view text);
+
 }  // namespace nimbrel

@@ -54,30 +54,16 @@ TEST(DupGlobalString, CopiesTheTextWithItsNulAndRefusesNull) {
   EXPECT_EQ(NameBytes(u"PORT_1"), 14u);
 }
 
+// An LPR port record with queue "lp".
 PORT_DATA_1 Record(std::u16string_view name, std::u16string_view address) {
-  PORT_DATA_1 record{};
-  CopyField(record.sztPortName, name);
-  record.dwVersion = 1;
+  PORT_DATA_1 record = testing::PortRecord(name, address, address);
   record.dwProtocol = PROTOCOL_LPR_TYPE;
-  record.cbSize = sizeof record;
-  CopyField(record.sztHostAddress, address);
-  CopyField(record.sztSNMPCommunity, u"marrow");
   CopyField(record.sztQueue, u"lp");
-  CopyField(record.sztIPAddress, address);
   record.dwPortNumber = 515;
-  record.dwSNMPEnabled = 1;
-  record.dwSNMPDevIndex = 1;
   return record;
 }
 
-PORT_DATA_EXT Extension(std::u16string_view name) {
-  PORT_DATA_EXT ext{};
-  CopyField(ext.sztPortName, name);
-  ext.dwVersion = 1;
-  ext.cbSize = sizeof ext;
-  CopyField(ext.sztMACAddress, u"0A1B2C3D4E5F");
-  return ext;
-}
+PORT_DATA_EXT Extension(std::u16string_view name) { return testing::PortExtension(name, u"0A1B2C3D4E5F"); }
 
 TEST_F(ProductMonitorTest, CreatesAPortWithBothRecords) {
   const PORT_DATA_1 config = Record(u"IP_192.0.2.20", u"192.0.2.20");

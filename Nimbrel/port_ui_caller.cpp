@@ -1,11 +1,34 @@
 // A program that calls the spooler's port dialogs as a printer's Ports page
 // does: "add MONITOR", "configure PORT" or "delete PORT", with no owner
-// window. It writes "port ui: result R error E" to the debug log and exits
-// with 0 when the call succeeded, else 1.
+// window; or, as the spooler itself does, "add-ui MONITOR": Nimbrel.dll's
+// AddPortUI, whose port name it logs as "port ui: name N". It writes
+// "port ui: result R error E" to the debug log and exits with 0 when the
+// call succeeded, else 1.
 #include <string>
 
 #include "platform/kernel/text.h"
+#include "platform/spooler/monitor_ui.h"
 #include "platform/win32.h"
+
+namespace {
+
+// AddPortUI of Nimbrel.dll; the name it hands back is logged and freed.
+BOOL AddThroughMonitorUi(LPWSTR monitor) {
+  HMODULE module = LoadLibraryW(u"Nimbrel.dll");
+  if (!module) return FALSE;
+  const auto initialize = reinterpret_cast<PFN_InitializePrintMonitorUI>(
+      reinterpret_cast<void*>(GetProcAddress(module, "InitializePrintMonitorUI")));
+  PWSTR name = nullptr;
+  const BOOL result = initialize && initialize()->pfnAddPortUI(nullptr, nullptr, monitor, &name);
+  const DWORD error = GetLastError();
+  OutputDebugStringA(("port ui: name " + (name ? korla::text::Utf16ToUtf8(name) : std::string("(none)"))).c_str());
+  if (name) GlobalFree(name);
+  FreeLibrary(module);
+  SetLastError(error);
+  return result;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
@@ -14,6 +37,8 @@ int main(int argc, char** argv) {
   BOOL result = FALSE;
   if (command == "add")
     result = AddPortW(nullptr, nullptr, name.data());
+  else if (command == "add-ui")
+    result = AddThroughMonitorUi(name.data());
   else if (command == "configure")
     result = ConfigurePortW(nullptr, nullptr, name.data());
   else if (command == "delete")

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/spooler/port_records.h"
+#include "platform/spooler/tcp_ports.h"
 
 namespace nimbrel::testing {
 
@@ -23,6 +24,31 @@ bool ReadPort(std::u16string_view port, PORT_DATA_1* config, PORT_DATA_EXT* ext)
   return xcv.ok() && xcv.Send(kCmdGetConfigInfo, name.c_str(), NameBytes(name.c_str()), config, sizeof *config, &status) &&
          status == 0 && xcv.Send(kCmdGetConfigExData, name.c_str(), NameBytes(name.c_str()), ext, sizeof *ext, &status) &&
          status == 0;
+}
+
+PORT_DATA_1 PortRecord(std::u16string_view name, std::u16string_view host, std::u16string_view ipv4) {
+  using korla::spooler::CopyField;
+  PORT_DATA_1 config{};
+  CopyField(config.sztPortName, name);
+  config.dwVersion = 1;
+  config.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+  config.cbSize = sizeof config;
+  CopyField(config.sztHostAddress, host);
+  CopyField(config.sztSNMPCommunity, u"marrow");
+  CopyField(config.sztIPAddress, ipv4);
+  config.dwPortNumber = 9100;
+  config.dwSNMPEnabled = 1;
+  config.dwSNMPDevIndex = 1;
+  return config;
+}
+
+PORT_DATA_EXT PortExtension(std::u16string_view name, std::u16string_view mac) {
+  PORT_DATA_EXT ext{};
+  korla::spooler::CopyField(ext.sztPortName, name);
+  ext.dwVersion = 1;
+  ext.cbSize = sizeof ext;
+  korla::spooler::CopyField(ext.sztMACAddress, mac);
+  return ext;
 }
 
 BOOL AddPrinterOnPort(std::u16string_view printer, std::u16string_view port) {

@@ -18,6 +18,11 @@ inline constexpr char16_t kMonitorXcv[] = u",XcvMonitor KORLA TCP/IP Port";
 BOOL InstallProductMonitor();
 // The records the monitor holds for a port, read with its own commands.
 bool ReadPort(std::u16string_view port, PORT_DATA_1* config, PORT_DATA_EXT* ext);
+// A RAW port record on 9100 with the default community, SNMP on, device
+// index 1, and the host and IPv4 address given.
+PORT_DATA_1 PortRecord(std::u16string_view name, std::u16string_view host, std::u16string_view ipv4);
+// An extension record with the hardware address given.
+PORT_DATA_EXT PortExtension(std::u16string_view name, std::u16string_view mac);
 // Adds a printer on the port, so that the port is in use.
 BOOL AddPrinterOnPort(std::u16string_view printer, std::u16string_view port);
 

@@ -1,5 +1,6 @@
 #include "Nimbrel/ui_text.h"
 
+#include <iterator>
 #include <memory>
 
 namespace nimbrel {
@@ -33,18 +34,12 @@ int RtlMessageBox(HWND window, LPCWSTR text, LPCWSTR caption, UINT type) {
 }
 
 CString SystemErrorText(DWORD error) {
-  // The system's own texts of the codes the port monitor answers.
-  switch (error) {
-    case ERROR_BUSY: return CString(u"The requested resource is in use.\r\n");
-    case ERROR_CANCELLED: return CString(u"The operation was canceled by the user.\r\n");
-    case ERROR_ALREADY_EXISTS: return CString(u"Cannot create a file when that file already exists.\r\n");
-    case ERROR_ACCESS_DENIED: return CString(u"Access is denied.\r\n");
-    default: {
-      WCHAR text[64];
-      swprintf_s(text, 64, u"Error %u.\r\n", static_cast<unsigned>(error));
-      return CString(text);
-    }
-  }
+  WCHAR text[512] = {};
+  if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                     static_cast<DWORD>(std::size(text)), nullptr) != 0)
+    return CString(text);
+  swprintf_s(text, std::size(text), u"Error %u.\r\n", static_cast<unsigned>(error));
+  return CString(text);
 }
 
 void ShowSystemError(HWND window, DWORD error) {

@@ -41,7 +41,7 @@ CString LoadUiString(UINT id);
 int RtlMessageBox(HWND window, LPCWSTR text, LPCWSTR caption, UINT type);
 // The system's text for a Windows error code, in a box owned by the window.
 void ShowSystemError(HWND window, DWORD error);
-// The system's text for an error code (the codes the port commands report).
+// The system's text for an error code, as FormatMessageW gives it.
 CString SystemErrorText(DWORD error);
 
 }  // namespace nimbrel

@@ -70,3 +70,4 @@
 #include "platform/user/system_parameters.h"
 #include "platform/user/animation.h"
 #include "platform/shell/app_bar.h"
+#include "platform/shell/shell_link.h"

@@ -17,9 +17,10 @@
 namespace korla::tools {
 namespace {
 
-// The driver's files as setup copies them: renderer, user interface, language and picture modules.
+// The driver's files as setup copies them: renderer, user interface, language and picture modules,
+// and the manual-duplex guide, which the user interface starts from the driver directory.
 constexpr const char* kDriverFiles[] = {"mq4870dr.dll", "mq4870ui.dll", "KVT30enus.dll", "KVT30zhcn.dll",
-                                        "KVT30ResBmp.dll"};
+                                        "KVT30ResBmp.dll", "Flipwise.exe"};
 constexpr char16_t kStagingDir[] = u"C:\\Windows\\Temp\\KORLA driver";
 constexpr char16_t kMonitor[] = u"Standard TCP/IP Port";
 
@@ -54,7 +55,7 @@ void AddDriver(const std::filesystem::path& buildBin) {
   std::u16string name = kModelName, environment = u"Windows x64", driver = Staged("mq4870dr.dll"),
                  ui = Staged("mq4870ui.dll"), datatype = u"RAW";
   std::u16string dependent;
-  for (const char* file : {"KVT30enus.dll", "KVT30zhcn.dll", "KVT30ResBmp.dll"}) {
+  for (const char* file : {"KVT30enus.dll", "KVT30zhcn.dll", "KVT30ResBmp.dll", "Flipwise.exe"}) {
     dependent += Staged(file);
     dependent += u'\0';
   }

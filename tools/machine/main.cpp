@@ -15,6 +15,8 @@
 #include "platform/spooler/winspool.h"
 #include "tools/machine/install_printer.h"
 #include "tools/machine/jobs_command.h"
+#include "tools/machine/port_dialogs_command.h"
+#include "tools/machine/show_link.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
 #include "tools/machine/windows_error.h"
@@ -32,6 +34,7 @@ constexpr const char* kUsage =
     "                                  the driver and a printer on a raw TCP/IP port (N: 1-65535, else 9100);\n"
     "                                  the first printer becomes the default\n"
     "       korla-machine printers                                printers, their ports and jobs\n"
+    "       korla-machine link PATH.lnk                           a shell link: target, arguments, folder\n"
     "       korla-machine default-printer NAME                    makes NAME the default printer\n"
     "       korla-machine jobs [PRINTER] | jobs restart ID | jobs cancel ID\n"
     "                                  waiting jobs; a job that missed its printer is tried again every\n"
@@ -123,6 +126,12 @@ void SetDefaultPrinter(const Args& args) {
   std::cout << "\"" << args[1] << "\" is the default printer\n";
 }
 
+void ShowLinkFile(const Args& args) {
+  if (args.size() != 2) Bad("link takes the path of a link file of the machine, such as C:\\Users\\Public\\Desktop\\KORLA.lnk");
+  if (korla::tools::ShowLink(korla::text::Utf8ToUtf16(args[1]), std::cout) != 0)
+    throw std::runtime_error(args[1] + " is not a link file of the machine");
+}
+
 void ShowPrinters(const Args& args) {
   if (args.size() != 1) Bad("printers takes nothing");
   korla::tools::ShowPrinters(std::cout);
@@ -144,7 +153,7 @@ void RequireMachine() {
 int main(int argc, char** argv) {
   const Args args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    (args.empty() ? std::cerr : std::cout) << kUsage << korla::machine_tool::kActUsage << kMachineHelp;
+    (args.empty() ? std::cerr : std::cout) << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage << kMachineHelp;
     return args.empty() ? 2 : 0;
   }
   using Command = void (*)(const Args&);
@@ -153,6 +162,7 @@ int main(int argc, char** argv) {
       {"create", Create},
       {"info", [](const Args& a) { a.size() == 1 ? Info() : Bad("info takes nothing"); }},
       {"install-printer", InstallPrinter},
+      {"link", ShowLinkFile},
       {"printers", ShowPrinters},
       {"default-printer", SetDefaultPrinter},
       {"jobs", Jobs},
@@ -163,7 +173,10 @@ int main(int argc, char** argv) {
       {"box", [](const Args& a) { Window(tool::ShowMessageBox, a); }},
       {"sysmenu", [](const Args& a) { Window(tool::ShowSystemMenu, a); }},
       {"tray", [](const Args& a) { Window(tool::ShowTray, a); }},
-      {"act", [](const Args& a) { Window(tool::Act, a); }}};
+      {"act", [](const Args& a) { Window(tool::Act, a); }},
+      {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
+      {"configure-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
+      {"delete-port", [](const Args& a) { Window(tool::RunPortDialog, a); }}};
   const auto command = commands.find(args[0]);
   try {
     if (command == commands.end()) Bad("no command \"" + args[0] + "\"");
@@ -171,7 +184,7 @@ int main(int argc, char** argv) {
     command->second(args);
     return 0;
   } catch (const std::invalid_argument& e) {
-    std::cerr << "korla-machine: " << e.what() << "\n" << kUsage << korla::machine_tool::kActUsage;
+    std::cerr << "korla-machine: " << e.what() << "\n" << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage;
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";

@@ -216,12 +216,12 @@ TEST_F(PrintClientTest, PdfPagesComeInTheOrderAskedFor) {
   ASSERT_TRUE(opened) << error;
   auto document = PdfPages(std::move(opened));
   ASSERT_EQ(document->pages(), 3);
-  // Fitted to 612 x 792: 612 x 306 from row 243, each third 204 wide.
+  // In its own size at 72 dpi: 72 x 36 at the top left, each third 24 wide.
   for (int index : {0, 1, 2, 1, 0, 2, 2}) {
     Page page;
     ASSERT_TRUE(document->DrawPage(page.dc(), index, SIZE{612, 792}, 72, &error)) << error;
     for (int third = 0; third < 3; ++third)
-      EXPECT_EQ(page.Dark(204 * third + 10, 260, 204 * third + 190, 530) > 0, third == index) << "page " << index << ", third " << third;
+      EXPECT_EQ(page.Dark(24 * third + 2, 2, 24 * third + 22, 34) > 0, third == index) << "page " << index << ", third " << third;
   }
 }
 

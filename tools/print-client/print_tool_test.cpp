@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -83,6 +84,9 @@ class PrintToolTest : public korla::testing::MachineTest {
   // The driver and the printer, on a raw TCP/IP port of this machine's loopback.
   void Install(std::uint16_t port) {
     ASSERT_NO_THROW(tools::InstallPrinter({text::Utf8ToUtf16(kPrinter), u"127.0.0.1", port, KORLA_BIN_DIR}));
+    // These tests read the printer stream only; the manual-duplex guide that
+    // a two-sided job starts would wait for a person, and has tests of its own.
+    std::filesystem::remove(machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Flipwise.exe"));
   }
 
   std::string Document() const { return (machine_.root() / "two-pages.pdf").string(); }

@@ -78,7 +78,7 @@ constexpr std::pair<std::string_view, std::uint32_t> kConstants[] = {
     {"PBS_SMOOTH", 0x1}, {"PBS_VERTICAL", 0x4},
     // Languages
     {"LANG_NEUTRAL", 0x00}, {"LANG_CHINESE", 0x04}, {"LANG_GERMAN", 0x07}, {"LANG_ENGLISH", 0x09},
-    {"LANG_FRENCH", 0x0C}, {"LANG_JAPANESE", 0x11},
+    {"LANG_FRENCH", 0x0C}, {"LANG_HEBREW", 0x0D}, {"LANG_JAPANESE", 0x11},
     {"SUBLANG_NEUTRAL", 0x00}, {"SUBLANG_DEFAULT", 0x01}, {"SUBLANG_ENGLISH_US", 0x01},
     {"SUBLANG_CHINESE_TRADITIONAL", 0x01}, {"SUBLANG_CHINESE_SIMPLIFIED", 0x02},
 };

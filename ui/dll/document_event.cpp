@@ -28,8 +28,11 @@ void LaunchDuplexGuide(LPCWSTR parameters) {
   ShellExecuteW(nullptr, nullptr, path.c_str(), parameters, nullptr, SW_SHOWNORMAL);
 }
 
+// Only long-edge and short-edge jobs print in two passes and need the guide;
+// any other dmDuplex prints one-sided.
 bool AsksForDuplex(const DEVMODEW* dm) {
-  return dm && DWORD{dm->dmSize} + dm->dmDriverExtra >= sizeof(DriverDevmode) && dm->dmDuplex != DMDUP_SIMPLEX;
+  return dm && DWORD{dm->dmSize} + dm->dmDriverExtra >= sizeof(DriverDevmode) &&
+         (dm->dmDuplex == DMDUP_VERTICAL || dm->dmDuplex == DMDUP_HORIZONTAL);
 }
 
 void StartDocPost(HANDLE printer, const void* input, ULONG inputSize) {

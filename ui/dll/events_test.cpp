@@ -187,20 +187,28 @@ class JobTest : public UiDllTest {
   }
 };
 
-TEST_F(JobTest, DuplexJobStartsTheGuideWithTheDriverName) {
-  DriverDevmode simplex = DriverRecord();
+TEST_F(JobTest, OnlyTwoPassJobsStartTheGuideWithTheDriverName) {
+  const std::string started =
+      "\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Flipwise.exe\" KORLA QX-T7730N Series";
+  const struct {
+    short duplex;
+    bool startsGuide;
+  } cases[] = {{0, false}, {DMDUP_SIMPLEX, false}, {DMDUP_VERTICAL, true}, {DMDUP_HORIZONTAL, true},
+               {4, false}, {5, false}, {-7, false}};
+  for (const auto& c : cases) {
+    DriverDevmode record = DriverRecord();
+    record.Public.dmDuplex = c.duplex;
+    StartJob(&record);
+    EXPECT_EQ(GuideStarts(), c.startsGuide ? std::vector<std::string>{started} : std::vector<std::string>{})
+        << c.duplex;
+    std::filesystem::remove(machine_.Host(u"C:\\flipwise-starts.txt"));
+  }
+
   DriverDevmode foreign = DriverRecord();
   foreign.Public.dmDuplex = DMDUP_VERTICAL;
   foreign.Public.dmDriverExtra = 16;
-  StartJob(&simplex);
   StartJob(&foreign);
   EXPECT_TRUE(GuideStarts().empty());
-
-  DriverDevmode duplex = DriverRecord();
-  duplex.Public.dmDuplex = DMDUP_VERTICAL;
-  StartJob(&duplex);
-  EXPECT_EQ(GuideStarts(), (std::vector<std::string>{
-                               "\"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\Flipwise.exe\" KORLA QX-T7730N Series"}));
 }
 
 TEST_F(JobTest, OtherDocumentEvents) {

@@ -1,0 +1,59 @@
+// For the guide's tests: the program installed in the driver directory's
+// "3" folder with its language modules, started as a real process of the
+// test's machine and driven through the automation interface.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/win32.h"
+
+namespace flipwise::testing {
+
+inline constexpr char16_t kDriverName[] = u"KORLA QX-T7730N Series";
+inline constexpr char16_t kGuideFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+
+// Writes `Language` under HKLM\SOFTWARE\<driver name>.
+void SetLanguage(const std::u16string& language, const std::u16string& driverName = kDriverName);
+
+// Installs Flipwise.exe and the named modules into the guide's folder.
+void InstallGuide(const std::vector<const char*>& modules);
+
+// A guide process started with the command line `"<folder>\Flipwise.exe" <arguments>`.
+class GuideProcess {
+ public:
+  explicit GuideProcess(const std::u16string& arguments);
+  ~GuideProcess();
+  GuideProcess(const GuideProcess&) = delete;
+  GuideProcess& operator=(const GuideProcess&) = delete;
+
+  bool started() const { return info_.hProcess != nullptr; }
+  // Its exit code once it has ended, or -1 when it did not end in time.
+  int WaitForEnd();
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The visible guide window (class "Flipwise"), or nullptr when none came.
+HWND WaitForGuide();
+// Every top-level window of class "Flipwise", shown or not.
+std::vector<korla::automation::Window> GuideWindows();
+// Repaints the guide, as taking its picture does: frame 1 is painted and the
+// frames start over, so the next one set on the picture control is frame 2.
+bool RestartFrames(HWND guide, const std::filesystem::path& folder);
+// Waits for the picture control's image to change from `shown`; the new one.
+HANDLE WaitForNextFrame(HWND guide, HANDLE shown);
+// Waits until `count` frames have followed one another on the picture control.
+bool WaitForFrames(HWND guide, int count);
+// Ids of the machine's running Flipwise.exe processes.
+std::vector<DWORD> GuideProcesses();
+// Waits until the guide's process has ended (it need not be this process's child).
+bool WaitForProcessEnd(DWORD processId);
+
+}  // namespace flipwise::testing

@@ -1,0 +1,342 @@
+// The add-port wizard as a person goes through it: Nimbrel.dll loaded by
+// another process on the pc of test hosts, a printer with an SNMP agent on
+// the segment, each page read and pictured, the records checked byte for
+// byte in the product's port monitor.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "Nimbrel/arp_table.h"
+#include "Nimbrel/net_probe.h"
+#include "Nimbrel/port_ui_test_support.h"
+#include "Nimbrel/product_settings.h"
+#include "Nimbrel/product_monitor_test_support.h"
+#include "platform/kernel/text.h"
+#include "platform/net/testing/test_hosts.h"
+#include "platform/spooler/tcp_ports.h"
+#include "platform/testing/spawn.h"
+#include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+
+namespace nimbrel {
+namespace {
+
+namespace automation = korla::automation;
+using korla::spooler::CopyField;
+using korla::testing::TestHosts;
+using testing::SavePicture;
+
+constexpr const char* kDeviceId = "MFG:KORLA;MDL:QX-T7730N Series;CMD:PCL;";
+constexpr char16_t kCaption[] = u"Add Network Printer Port";
+
+// Two adapters: the printer's, with an LPR and a RAW port, and another one.
+constexpr const char* kCatalog =
+    "[Ports]\n\"*MFG:KORLA*MDL:QX-T7730N*\"=QX\n\"*MFG:KORLA*\"=Other\n\n"
+    "[QX]\nNAME=KORLA QX\nPORTS=2\n"
+    "PROTOCOL1=LPR\nNAME1=Queue port\nPORTNUMBER1=9100\nSNMP1=?\nQueue1=lp1\nLPRDSpool1=1\n"
+    "PROTOCOL2=RAW\nNAME2=Raw port\nPORTNUMBER2=9101\nCOMMUNITYNAME2=inside\n\n"
+    "[Other]\nNAME=Other printer\nPORTS=1\nSNMP1=Yes\n";
+
+std::u16string Wide(const std::string& text) { return korla::text::Utf8ToUtf16(text); }
+
+class AddPortWizardTest : public korla::testing::NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(testing::InstallProductMonitor()) << GetLastError();
+    ASSERT_TRUE(testing::InstallNimbrel());
+    std::ofstream(machine_.Host(u"C:\\Windows\\Nimbrel.ini")) << kCatalog;
+    ASSERT_EQ(GetNetProbe().InitNetProbe(), 0u);
+  }
+  void TearDown() override {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      korla::testing::Wait(pid_);
+    }
+    GetNetProbe().InitNetProbe();
+    NetworkTest::TearDown();
+  }
+
+  void StartAgent(std::vector<std::string> options) {
+    options.insert(options.begin(), KORLA_BIN_DIR "/korla-snmp-agent");
+    ASSERT_GT(hosts().Start("printer1", options), 0);
+  }
+  // Starts the wizard as the spooler does and goes on to the address page.
+  HWND StartWizard() {
+    pid_ = testing::CallPortUi("add-ui", "KORLA TCP/IP Port");
+    HWND sheet = automation::WaitForWindow(nullptr, kCaption);
+    if (!sheet || !Shows(sheet, 1001)) return nullptr;
+    return sheet;
+  }
+  // The page (of the sheet) whose control `id` shows, once it does.
+  static HWND Shows(HWND sheet, int id) {
+    HWND page = nullptr;
+    automation::WaitFor([&] {
+      HWND shown = nullptr;  // the page shown: the visible dialog among the sheet's descendants
+      for (const auto& control : automation::ReadControls(sheet)) {
+        if (!control.visible) continue;
+        if (control.className == u"#32770") shown = control.handle;
+        else if (control.id == id) page = shown;
+      }
+      return page != nullptr;
+    });
+    return page;
+  }
+  // Waits until the top-level window has gone.
+  static bool Gone(HWND window) {
+    return automation::WaitFor([&] {
+      const auto windows = automation::ListWindows();
+      return std::none_of(windows.begin(), windows.end(), [&](const auto& w) { return w.handle == window; });
+    });
+  }
+  static void Next(HWND sheet) { ASSERT_TRUE(automation::Click(sheet, ID_WIZNEXT)); }
+  // Starts the wizard and probes the printer at the address; the sheet.
+  HWND StartWith(const std::string& address) {
+    HWND sheet = StartWizard();
+    if (!sheet) return nullptr;
+    Next(sheet);
+    EnterAddress(sheet, address);
+    return sheet;
+  }
+  // Types the address (the port name follows it) and presses Next.
+  static void EnterAddress(HWND sheet, const std::string& address) {
+    HWND page = Shows(sheet, 1010);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(automation::SetText(page, 1010, Wide(address)));
+    EXPECT_EQ(testing::TextOf(page, 1011), Wide(address));
+    Next(sheet);
+  }
+  // The Finish page's summary: SNMP, protocol, host, port name, adapter.
+  static std::vector<std::u16string> Summary(HWND page) {
+    std::vector<std::u16string> texts;
+    for (int id = 1020; id <= 1024; ++id) texts.push_back(testing::TextOf(page, id));
+    return texts;
+  }
+  // Finishes the wizard; the caller's exit code.
+  int Finish(HWND sheet) {
+    EXPECT_TRUE(automation::Click(sheet, ID_WIZFINISH));
+    return WaitForCaller();
+  }
+  int WaitForCaller() {
+    waited_ = true;
+    return korla::testing::Wait(pid_);
+  }
+  std::u16string PrinterMac() {
+    CArpTable arp;
+    CMacAddress mac;
+    EXPECT_EQ(arp.FindMacAddress(CPeerAddress(TestHosts::PrinterAddress(1)), &mac), 0u);
+    return Wide(mac.text());
+  }
+  void ExpectRecords(std::u16string_view port, const PORT_DATA_1& config, const PORT_DATA_EXT& ext) {
+    PORT_DATA_1 readConfig{};
+    PORT_DATA_EXT readExt{};
+    ASSERT_TRUE(testing::ReadPort(port, &readConfig, &readExt));
+    EXPECT_EQ(std::memcmp(&readConfig, &config, sizeof config), 0);
+    EXPECT_EQ(std::memcmp(&readExt, &ext, sizeof ext), 0);
+  }
+  korla::testing::TempMachine machine_;
+  int pid_ = -1;
+  bool waited_ = false;
+};
+
+TEST_F(AddPortWizardTest, ARecognisedPrinterGoesStraightToFinishAndGetsTheCatalogueSettings) {
+  StartAgent({"--community", "marrow", "--device-id", kDeviceId});
+  HWND sheet = StartWizard();
+  ASSERT_NE(sheet, nullptr);
+  SavePicture(sheet, "wizard-welcome.png");
+  Next(sheet);
+  HWND address = Shows(sheet, 1010);
+  ASSERT_NE(address, nullptr);
+  SavePicture(sheet, "wizard-address.png");
+  const std::string printer = TestHosts::PrinterAddress(1);
+  EnterAddress(sheet, printer);
+  HWND finish = Shows(sheet, 1020);
+  ASSERT_NE(finish, nullptr);
+  SavePicture(sheet, "wizard-finish.png");
+  // The first port definition: LPR, so port 515; SNMP "?" shows that the printer answered.
+  EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"Yes", u"LPR,Port 515", Wide(printer), Wide(printer),
+                                                          u"KORLA QX Queue port"}));
+  EXPECT_EQ(Finish(sheet), 0);
+  EXPECT_EQ(testing::PortUiLog("name"), "port ui: name " + printer);
+
+  PORT_DATA_1 config = testing::PortRecord(Wide(printer), Wide(printer), Wide(printer));
+  config.dwProtocol = PROTOCOL_LPR_TYPE;
+  config.dwPortNumber = 515;
+  config.dwDoubleSpool = 1;
+  CopyField(config.sztQueue, u"lp1");
+  const std::u16string mac = PrinterMac();
+  EXPECT_EQ(mac.size(), 12u);
+  ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), mac));
+}
+
+TEST_F(AddPortWizardTest, TheCommunitySettingAsksThePrinterAndGoesIntoTheRecord) {
+  StartAgent({"--community", "back-office", "--device-id", kDeviceId});
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+  const std::u16string community = u"back-office";
+  RegSetValueExW(key, u"SNMPCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(community.c_str()),
+                 static_cast<DWORD>((community.size() + 1) * 2));
+  RegCloseKey(key);
+  const std::string printer = TestHosts::PrinterAddress(1);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(Shows(sheet, 1020), nullptr);  // recognised: straight to Finish
+  EXPECT_EQ(Finish(sheet), 0);
+  PORT_DATA_1 config{};
+  PORT_DATA_EXT ext{};
+  ASSERT_TRUE(testing::ReadPort(Wide(printer), &config, &ext));
+  EXPECT_EQ(korla::spooler::FieldText(config.sztSNMPCommunity), community);
+}
+
+TEST_F(AddPortWizardTest, TheAddressPageKeepsTheUserUntilThePortCanBeMade) {
+  ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, testing::PortRecord(u"Taken", u"192.0.2.20", u"192.0.2.20"), nullptr), 0u);
+  HWND sheet = StartWizard();
+  ASSERT_NE(sheet, nullptr);
+  Next(sheet);
+  HWND page = Shows(sheet, 1010);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    std::string address;
+    const char16_t* portName;  // nullptr: as the address
+    const char16_t* message;
+    const char16_t* caption = u"Network Printer Port";
+  };
+  const Case cases[] = {
+      {"", nullptr, u"Please enter the printer's name or address."},
+      {TestHosts::PrinterAddress(1), u"Taken", u"A port with this name exists already. Please enter another name."},
+      {TestHosts::kNobodyAddress, nullptr, u"The printer does not answer. Check its address and that it is switched on."},
+      {"10.2..3", nullptr, u"The printer does not answer. Check its address and that it is switched on."},
+      // The monitor refuses to check an empty name.
+      {TestHosts::PrinterAddress(1), u"", u"An internal error ocuured.", u"Nimbrel"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(automation::SetText(page, 1010, Wide(c.address)));
+    if (c.portName) {
+      ASSERT_TRUE(automation::SetText(page, 1011, c.portName));
+    }
+    Next(sheet);
+    HWND box = testing::WaitForMessageBox(c.message);
+    ASSERT_NE(box, nullptr) << c.address;
+    EXPECT_EQ(automation::ReadMessageBox(box)->caption, c.caption);
+    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    EXPECT_EQ(Shows(sheet, 1010), page) << c.address;
+  }
+  ASSERT_TRUE(automation::Click(sheet, IDCANCEL));
+  EXPECT_EQ(WaitForCaller(), 1);
+}
+
+TEST_F(AddPortWizardTest, AnIpv6PrinterTakesCustomSettings) {
+  StartAgent({"--community", "marrow", "--device-id", kDeviceId});  // would be recognised over IPv4
+  const std::string printer = TestHosts::PrinterAddress6(1);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
+  HWND deviceType = Shows(sheet, 1026);
+  ASSERT_NE(deviceType, nullptr);
+  EXPECT_EQ(automation::ReadControl(deviceType, 1027)->check, static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(automation::ReadControl(deviceType, 1028)->items, (std::vector<std::u16string>{u"KORLA QX", u"Other printer"}));
+  SavePicture(sheet, "wizard-device-type.png");
+
+  ASSERT_TRUE(automation::Click(deviceType, 1029));
+  HWND settings = automation::WaitForWindow(nullptr, u"Configure Port");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(testing::TextOf(settings, 1034), Wide(printer));
+  SavePicture(settings, "wizard-custom-settings.png");
+  ASSERT_TRUE(automation::Click(settings, 1037));  // LPR
+  ASSERT_TRUE(automation::SetText(settings, 1038, u"lp2"));
+  ASSERT_TRUE(automation::Click(settings, IDOK));
+  ASSERT_TRUE(Gone(settings));
+
+  Next(sheet);
+  HWND finish = Shows(sheet, 1020);
+  ASSERT_NE(finish, nullptr);
+  EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"Yes", u"LPR,Port 515", Wide(printer), Wide(printer), u" "}));
+  // Back returns to the page that led here.
+  ASSERT_TRUE(automation::Click(sheet, ID_WIZBACK));
+  EXPECT_EQ(Shows(sheet, 1026), deviceType);
+  Next(sheet);
+  ASSERT_NE(Shows(sheet, 1020), nullptr);
+  EXPECT_EQ(Finish(sheet), 0);
+
+  PORT_DATA_1 config = testing::PortRecord(Wide(printer), Wide(printer), u"");
+  config.dwProtocol = PROTOCOL_LPR_TYPE;
+  config.dwPortNumber = 515;
+  CopyField(config.sztQueue, u"lp2");
+  PORT_DATA_EXT ext = testing::PortExtension(Wide(printer), u"");
+  CopyField(ext.sztAddress, Wide(printer));
+  ext.dwIsIPv6 = 1;
+  ExpectRecords(Wide(printer), config, ext);
+}
+
+TEST_F(AddPortWizardTest, ASilentPrinterIsChosenFromTheCatalogueAndItsPortsPage) {
+  StartAgent({"--malformed", "silent", "--community", "marrow"});
+  const std::string printer = TestHosts::PrinterAddress(1);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
+  HWND deviceType = Shows(sheet, 1026);
+  ASSERT_NE(deviceType, nullptr);
+  ASSERT_TRUE(automation::Click(deviceType, 1026));
+  ASSERT_TRUE(automation::ChooseItem(deviceType, 1028, u"KORLA QX"));
+  Next(sheet);
+  HWND ports = Shows(sheet, 1051);
+  ASSERT_NE(ports, nullptr);
+  EXPECT_EQ(automation::ReadControl(ports, 1051)->items, (std::vector<std::u16string>{u"Queue port", u"Raw port"}));
+  EXPECT_EQ(automation::ReadControl(ports, 1051)->selection, 0);
+  SavePicture(sheet, "wizard-port-choice.png");
+  ASSERT_TRUE(automation::ChooseItem(ports, 1051, u"Raw port"));
+  // Its settings start from the definition chosen, and what OK takes stays.
+  ASSERT_TRUE(automation::Click(ports, 1029));
+  HWND settings = automation::WaitForWindow(nullptr, u"Configure Port");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(testing::TextOf(settings, 1050), u"9101");
+  EXPECT_EQ(automation::ReadControl(settings, 1042)->check, static_cast<UINT>(BST_UNCHECKED));
+  ASSERT_TRUE(automation::SetText(settings, 1050, u"9102"));
+  ASSERT_TRUE(automation::Click(settings, IDOK));
+  ASSERT_TRUE(Gone(settings));
+  Next(sheet);
+  HWND finish = Shows(sheet, 1020);
+  ASSERT_NE(finish, nullptr);
+  EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"No", u"RAW,Port 9102", Wide(printer), Wide(printer),
+                                                          u"KORLA QX Raw port"}));
+  ASSERT_TRUE(automation::Click(sheet, ID_WIZBACK));
+  EXPECT_EQ(Shows(sheet, 1051), ports);
+  Next(sheet);
+  ASSERT_NE(Shows(sheet, 1020), nullptr);
+  EXPECT_EQ(Finish(sheet), 0);
+
+  PORT_DATA_1 config = testing::PortRecord(Wide(printer), Wide(printer), Wide(printer));
+  config.dwPortNumber = 9102;
+  config.dwSNMPEnabled = 0;  // "NO" when the catalogue says nothing
+  CopyField(config.sztSNMPCommunity, u"inside");
+  ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), PrinterMac()));
+}
+
+TEST_F(AddPortWizardTest, APortMadeElsewhereBeforeFinishIsReportedAndNotNamed) {
+  StartAgent({"--community", "marrow", "--device-id", kDeviceId});
+  const std::string printer = TestHosts::PrinterAddress(1);
+  HWND sheet = StartWith(printer);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(Shows(sheet, 1020), nullptr);
+  const PORT_DATA_1 other = testing::PortRecord(Wide(printer), u"192.0.2.30", u"192.0.2.30");
+  ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, other, nullptr), 0u);
+
+  ASSERT_TRUE(automation::Click(sheet, ID_WIZFINISH));
+  HWND box = testing::WaitForMessageBox(u"An error occurred adding the port.");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(automation::ReadMessageBox(box)->caption, u"Nimbrel");
+  ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  EXPECT_EQ(WaitForCaller(), 1);
+  EXPECT_EQ(testing::PortUiLog("result"), "port ui: result 0 error " + std::to_string(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(testing::PortUiLog("name"), "port ui: name (none)");
+  PORT_DATA_1 config{};
+  PORT_DATA_EXT ext{};
+  ASSERT_TRUE(testing::ReadPort(Wide(printer), &config, &ext));
+  EXPECT_EQ(std::memcmp(&config, &other, sizeof config), 0);
+}
+
+}  // namespace
+}  // namespace nimbrel

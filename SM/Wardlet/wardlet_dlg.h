@@ -1,0 +1,62 @@
+// The monitor window: a hidden dialog that lives as long as the program. It
+// records each status event in Wardlet.dat and opens, refreshes or closes the
+// printer's pop-up, owns the tray icon and the printer list, and answers the
+// tray menu's commands.
+#pragma once
+
+#include "SM/Wardlet/system_tray.h"
+#include "SM/Wardlet/thread_query_status.h"
+#include "platform/mfc/mfc.h"
+
+namespace korla::wardlet {
+
+// The buttons that show pictures; plain buttons for now.
+using CPictureButton = CButton;
+
+class CWardletDlg : public CDialog {
+ public:
+  explicit CWardletDlg(HMODULE languageModule, CWnd* parent = nullptr);
+  ~CWardletDlg() override;
+
+  void OpenStatusPopup(int row);
+  void HideMonitorWindow();
+  void ShowMonitorWindow();
+  void OpenWebSite();
+  void ExitMonitor();
+  void ClearPrinterData();
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* message) override;
+  int OnCreate(LPCREATESTRUCT create);
+  void OnDestroy();
+  void OnClose();
+  void OnPaint();
+  HCURSOR OnQueryDragIcon();
+  BOOL OnEraseBkgnd(CDC* dc);
+  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+  LRESULT OnNcHitTest(CPoint point);
+  LRESULT OnHelp(WPARAM, LPARAM) { return TRUE; }
+  LRESULT OnPrinterStatus(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLinkClicked(WPARAM wParam, LPARAM);
+  void OnPrinterOpen() { OpenStatusPopup(0); }
+  void OnNothing() {}
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The pop-up of a printer: class "ShowDlg", title name + string 1014.
+  HWND FindPopup(LPCWSTR printer) const;
+  void StartPopup(LPCWSTR printer) const;
+
+  HMODULE languageModule_;
+  CSystemTray tray_;
+  CListCtrl list_;
+  CPictureButton buttons_[3];
+  HICON icon_ = nullptr;
+  HBRUSH brush_ = nullptr;
+  BOOL visible_ = FALSE;
+  CThreadQueryStatus* reader_ = nullptr;
+};
+
+}  // namespace korla::wardlet

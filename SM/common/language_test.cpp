@@ -1,0 +1,71 @@
+#include "SM/common/language.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/testing/temp_machine.h"
+
+namespace {
+
+class StatusLanguage : public korla::testing::MachineTest {
+ protected:
+  // The product's Language value: a text, or none (key without the value).
+  void SetSetting(std::optional<std::u16string> value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (value)
+      RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                     static_cast<DWORD>((value->size() + 1) * sizeof(WCHAR)));
+    else
+      RegDeleteValueW(key, u"Language");
+    RegCloseKey(key);
+  }
+  std::u16string ChosenFile() {
+    WCHAR path[MAX_PATH] = {};
+    korla::sm::SelectLanguageDll(path);
+    const std::u16string full(path);
+    return full.substr(full.rfind(u'\\') + 1);
+  }
+};
+
+TEST_F(StatusLanguage, TheSettingOrElseTheSystemLanguageChoosesTheModule) {
+  struct Case {
+    std::optional<std::u16string> setting;
+    LANGID system;
+    std::u16string file;
+  };
+  const Case cases[] = {
+      {u"Hebrew", 0x0409, u"Wardlethe.dll"},
+      {u"Simplified_Chinese", 0x0409, u"Wardletzhcn.dll"},
+      {u"english", 0x0804, u"Wardletenus.dll"},  // no exact match
+      {u"", 0x0804, u"Wardletzhcn.dll"},         // empty counts as absent
+      {std::nullopt, 0x040D, u"Wardletenus.dll"},  // Hebrew system: no row
+      {std::nullopt, 0x0404, u"Wardletzhcn.dll"},  // Chinese (Taiwan) by its primary language
+      {std::nullopt, 0x7C04, u"Wardletzhtw.dll"},
+      {std::nullopt, 0x041F, u"Wardlettr.dll"},
+  };
+  for (const Case& c : cases) {
+    korla::machine::Facts facts;
+    facts.systemLanguage = c.system;
+    machine_.SetFacts(facts);
+    SetSetting(c.setting);
+    EXPECT_EQ(ChosenFile(), c.file) << (c.setting ? std::string(c.setting->begin(), c.setting->end()) : "absent");
+  }
+}
+
+TEST_F(StatusLanguage, ThePathIsTheProgramsFolderWithItsBackslash) {
+  SetSetting(u"Simplified_Chinese");
+  WCHAR program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::u16string expected(program);
+  expected = expected.substr(0, expected.rfind(u'\\') + 1) + u"Wardletzhcn.dll";
+  WCHAR path[MAX_PATH] = {};
+  korla::sm::SelectLanguageDll(path);
+  EXPECT_EQ(std::u16string(path), expected);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <algorithm>
+#include <memory>
+
+#include "platform/win32.h"
+#include "setup/operations/system_operations.h"
+
+namespace {
+
+constexpr LPCWSTR kStiService = u"stisvc";
+constexpr DWORD kStopLimitMs = 3000;
+
+class ServiceHandle {
+ public:
+  explicit ServiceHandle(SC_HANDLE handle) : handle_(handle) {}
+  ~ServiceHandle() {
+    if (handle_) CloseServiceHandle(handle_);
+  }
+  ServiceHandle(const ServiceHandle&) = delete;
+  ServiceHandle& operator=(const ServiceHandle&) = delete;
+  SC_HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  SC_HANDLE handle_;
+};
+
+bool ReadStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS& status) {
+  DWORD needed = 0;
+  return QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status, &needed);
+}
+
+// The stop operation's clock: every wait ends by the limit, whatever wait
+// hint a service reports.
+class StopDeadline {
+ public:
+  StopDeadline() : start_(GetTickCount()) {}
+  bool Passed() const { return Elapsed() >= kStopLimitMs; }
+  void SleepAtMost(DWORD waitHint) const { Sleep(std::min(waitHint, Passed() ? 0 : kStopLimitMs - Elapsed())); }
+
+ private:
+  DWORD Elapsed() const { return GetTickCount() - start_; }
+  DWORD start_;
+};
+
+// Waits for a service to read stopped; false when a read fails or time is up.
+bool WaitForStopped(SC_HANDLE service, DWORD waitHint, const StopDeadline& deadline) {
+  for (;;) {
+    deadline.SleepAtMost(waitHint);
+    SERVICE_STATUS_PROCESS status{};
+    if (!ReadStatus(service, status)) return false;
+    if (status.dwCurrentState == SERVICE_STOPPED) return true;
+    if (deadline.Passed()) return false;
+    waitHint = status.dwWaitHint;
+  }
+}
+
+bool StopActiveDependants(SC_HANDLE service, const StopDeadline& deadline) {
+  DWORD needed = 0;
+  DWORD count = 0;
+  if (EnumDependentServicesW(service, SERVICE_ACTIVE, nullptr, 0, &needed, &count)) return true;
+  if (GetLastError() != ERROR_MORE_DATA) return false;
+  auto buffer = std::make_unique_for_overwrite<BYTE[]>(needed);
+  auto* dependants = reinterpret_cast<LPENUM_SERVICE_STATUSW>(buffer.get());
+  if (!EnumDependentServicesW(service, SERVICE_ACTIVE, dependants, needed, &needed, &count)) return false;
+  ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  for (DWORD i = 0; i < count; ++i) {
+    ServiceHandle dependant(OpenServiceW(manager.get(), dependants[i].lpServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS));
+    SERVICE_STATUS status{};
+    if (!dependant || !ControlService(dependant.get(), SERVICE_CONTROL_STOP, &status)) return false;
+    if (status.dwCurrentState != SERVICE_STOPPED && !WaitForStopped(dependant.get(), status.dwWaitHint, deadline)) return false;
+  }
+  return true;
+}
+
+// Waits while a service starts: a tenth of its wait hint at a time (1 to 10
+// seconds), as long as its checkpoint keeps growing within each wait hint.
+void WaitWhileStartPending(SC_HANDLE service) {
+  SERVICE_STATUS_PROCESS status{};
+  if (!ReadStatus(service, status)) return;
+  DWORD start = GetTickCount();
+  DWORD checkpoint = status.dwCheckPoint;
+  while (status.dwCurrentState == SERVICE_START_PENDING) {
+    Sleep(std::clamp<DWORD>(status.dwWaitHint / 10, 1000, 10000));
+    if (!ReadStatus(service, status)) return;
+    if (status.dwCheckPoint > checkpoint) {
+      start = GetTickCount();
+      checkpoint = status.dwCheckPoint;
+    } else if (GetTickCount() - start > status.dwWaitHint) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void StopStiService(LPCWSTR, DWORD, DWORD) {
+  const StopDeadline deadline;
+  ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return;
+  ServiceHandle service(OpenServiceW(manager.get(), kStiService, SERVICE_STOP | SERVICE_ENUMERATE_DEPENDENTS | SERVICE_QUERY_STATUS));
+  SERVICE_STATUS_PROCESS status{};
+  if (!service || !ReadStatus(service.get(), status) || status.dwCurrentState == SERVICE_STOPPED) return;
+  if (status.dwCurrentState == SERVICE_STOP_PENDING) {
+    WaitForStopped(service.get(), status.dwWaitHint, deadline);
+    return;
+  }
+  if (!StopActiveDependants(service.get(), deadline)) return;
+  SERVICE_STATUS stopped{};
+  if (!ControlService(service.get(), SERVICE_CONTROL_STOP, &stopped)) return;
+  if (stopped.dwCurrentState != SERVICE_STOPPED) WaitForStopped(service.get(), stopped.dwWaitHint, deadline);
+}
+
+void StartStiService(LPCWSTR) {
+  ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager) return;
+  ServiceHandle service(OpenServiceW(manager.get(), kStiService, SERVICE_ALL_ACCESS));
+  if (!service) return;
+  if (!StartServiceW(service.get(), 0, nullptr) && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING) return;
+  WaitWhileStartPending(service.get());
+}
+
+DWORD EnsureStiServiceRunning() {
+  ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, GENERIC_EXECUTE));
+  if (!manager) return 1;
+  ServiceHandle service(OpenServiceW(manager.get(), kStiService, SERVICE_STOP | SERVICE_START | SERVICE_QUERY_STATUS));
+  if (!service) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? 0 : 1;
+  SERVICE_STATUS status{};
+  if (QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_STOPPED) {
+    if (!StartServiceW(service.get(), 0, nullptr)) return GetLastError() == ERROR_SERVICE_DISABLED ? 0 : 1;
+    WaitWhileStartPending(service.get());
+  }
+  return 1;
+}
