@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "setup/operations/config_paths.h"
+#include "setup/operations/setup_config.h"
+
 namespace setup {
 
 namespace {
@@ -64,6 +67,14 @@ bool AnySelects(const std::vector<std::u16string>& selectors, std::u16string_vie
 }
 
 void Debug(const std::u16string& text) { OutputDebugStringW(text.c_str()); }
+
+std::vector<std::u16string> ConfigTexts(LPCWSTR path) {
+  ConfigList entries;
+  GetConfigList(path, "ID", entries);
+  std::vector<std::u16string> texts;
+  for (const auto& entry : entries) texts.emplace_back(entry.szText);
+  return texts;
+}
 
 }  // namespace
 
@@ -142,5 +153,24 @@ DWORD UninstallSelectedDevices(const std::vector<std::u16string>& selectors) {
   FreeLibrary(newdev);
   return 1;
 }
+
+DWORD UninstallDevicesByNewdev() { return UninstallSelectedDevices(ConfigTexts(paths::kUsbInfo)); }
+
+DWORD DeleteUsbPrintDevices(PCWSTR model) {
+  std::vector<std::u16string> wanted;
+  if (model && *model) {
+    WCHAR flag[1024] = {};
+    if (!GetConfigTextById(paths::kDeviceFlag, model, flag) || !flag[0]) {
+      Debug(u"atchDrvHID is NULL_CONTEXT");
+      return 2;
+    }
+    wanted.emplace_back(flag);
+  } else {
+    wanted = ConfigTexts(paths::kDeviceFlag);
+  }
+  return RemoveSelectedDevices(u"USBPRINT", wanted, nullptr);
+}
+
+DWORD DeleteDevices() { return RemoveSelectedDevices(u"USB", ConfigTexts(paths::kScannerHardwareId), u"Uninstall DeleteDevices : "); }
 
 }  // namespace setup

@@ -38,4 +38,13 @@ DWORD RemoveSelectedDevices(PCWSTR enumerator, const std::vector<std::u16string>
 // newdev is missing), else 1.
 DWORD UninstallSelectedDevices(const std::vector<std::u16string>& selectors);
 
+// The configured forms of the walks above.
+// Uninstalls the devices the USB_Info prefixes name (newdev, Windows 8 and later).
+DWORD UninstallDevicesByNewdev();
+// Removes the USBPRINT devices of the model's device flag text, or of every
+// flag text for an empty model. 2 when the model has none.
+DWORD DeleteUsbPrintDevices(PCWSTR model);
+// Removes the USB scanner interfaces the ScannerInfo texts name.
+DWORD DeleteDevices();
+
 }  // namespace setup

@@ -6,7 +6,9 @@
 #include "Aerobind/slp_attribute.h"
 #include "Nimbrel/product_settings.h"
 #include "platform/net/winsock.h"
+#include "setup/operations/config_paths.h"
 #include "setup/operations/local_network.h"
+#include "setup/operations/setup_config.h"
 
 namespace setup {
 
@@ -181,6 +183,13 @@ void SearchFrom(const char* localAddress, bool snmp, std::u16string_view model, 
   closesocket(s);
 }
 
+// The model text the printers of a model report, from the configuration.
+std::u16string ExpectedModelText(PCWSTR model) {
+  WCHAR text[256] = {};
+  if (!g_SetupConfig.empty() && model) GetConfigTextById(paths::kNetMdl, model, text);
+  return text;
+}
+
 }  // namespace
 
 std::vector<BYTE> BuildSnmpRequest(SnmpRequest request, std::string_view community) {
@@ -268,6 +277,14 @@ void SearchPrintersIPv6(std::vector<FoundPrinterRecord>* list, PCWSTR model, std
     freeaddrinfo(group);
   }
   WSACleanup();
+}
+
+void SearchPrintersIPv4(std::vector<FoundPrinterRecord>* list, PCWSTR model, PCWSTR nettype) {
+  SearchPrintersIPv4(list, model, ExpectedModelText(model), nettype);
+}
+
+void SearchPrintersIPv6(std::vector<FoundPrinterRecord>* list, PCWSTR model) {
+  SearchPrintersIPv6(list, model, ExpectedModelText(model));
 }
 
 }  // namespace setup

@@ -50,10 +50,13 @@ std::optional<FoundPrinterRecord> ReadIpv6SlpReply(std::span<const BYTE> reply, 
 bool SysNameNamesModel(std::span<const BYTE> answer, std::u16string_view model, std::u16string_view expected);
 
 // Fills `list` with the printers of the model found on every local IPv4
-// network, by SNMP when nettype is "1", else by SLP. `expected` is the model
-// text the printers report.
-void SearchPrintersIPv4(std::vector<FoundPrinterRecord>* list, PCWSTR model, std::u16string_view expected, PCWSTR nettype);
+// network, by SNMP when nettype is "1", else by SLP. The printers report the
+// model as its NETMDL/MDL text (empty without a configuration document).
+void SearchPrintersIPv4(std::vector<FoundPrinterRecord>* list, PCWSTR model, PCWSTR nettype);
 // Fills `list` with the printers of the model that answer SLP on IPv6.
+void SearchPrintersIPv6(std::vector<FoundPrinterRecord>* list, PCWSTR model);
+// The two searches with the model text the printers report given.
+void SearchPrintersIPv4(std::vector<FoundPrinterRecord>* list, PCWSTR model, std::u16string_view expected, PCWSTR nettype);
 void SearchPrintersIPv6(std::vector<FoundPrinterRecord>* list, PCWSTR model, std::u16string_view expected);
 
 }  // namespace setup

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "setup/operations/config_paths.h"
+#include "setup/operations/package_paths.h"
+#include "setup/operations/setup_config.h"
+
 namespace setup {
 
 namespace {
@@ -12,6 +16,8 @@ constexpr std::size_t kTreePathChars = 259;
 constexpr std::size_t kRecursivePathChars = 519;
 constexpr std::size_t kClassSubkeyPathChars = 129;
 constexpr std::size_t kMaxClassDeletes = 256;
+constexpr std::size_t kBrandKeyChars = 127;
+constexpr std::size_t kScannerDescriptionChars = 259;
 
 // An open key, closed when it goes.
 class Key {
@@ -153,6 +159,40 @@ void DeleteScannerKeysOf(PCWSTR classKey, const std::u16string& scannerDescripti
   }
   for (const auto& name : names)
     DeleteKeyIfDriverDescMatches((std::u16string(classKey) + u"\\" + name).c_str(), scannerDescription.c_str());
+}
+
+DWORD DeletePrinterClassKeys() {
+  ConfigList entries;
+  GetConfigList(paths::kModelInfo, "type", entries);
+  std::vector<std::u16string> models;
+  for (const auto& entry : entries) models.emplace_back(entry.szText);
+  return DeletePrinterClassKeysOf(models);
+}
+
+void DeleteScannerRegistryKeys(PCWSTR classKey, PCWSTR model) {
+  WCHAR description[kScannerDescriptionChars + 1] = {};
+  if (!model || !GetConfigTextById(u"/SERTUP_INFO/SCANNERMENT/Element", model, description)) return;
+  DeleteScannerKeysOf(classKey, description);
+}
+
+DWORD DeleteProductRegistryKeys(PCWSTR base) {
+  const std::vector<std::u16string> chain = FolderChain();
+  if (chain.empty()) return 0;
+  // A chain text names a key without its leading backslash.
+  auto keyName = [](std::u16string_view text) { return std::u16string(text.starts_with(u'\\') ? text.substr(1) : text); };
+  const std::u16string brand = keyName(chain[0]);
+  const std::u16string brandPath = std::u16string(base) + u"\\" + brand;
+  if (brandPath.size() > kBrandKeyChars) return 3;
+  {
+    Key brandKey(HKEY_LOCAL_MACHINE, brandPath, kWalkRights);
+    if (!brandKey.get()) return 3;
+    if (brand.empty()) return 3;
+    if (chain.size() > 1 && !keyName(chain[1]).empty()) RegDeleteKeyW(brandKey.get(), keyName(chain[1]).c_str());
+  }
+  if (!Key(HKEY_LOCAL_MACHINE, brandPath, kWalkRights).get()) return 0;
+  Key baseKey(HKEY_LOCAL_MACHINE, base, kWalkRights);
+  if (baseKey.get()) RegDeleteKeyW(baseKey.get(), brand.c_str());
+  return 0;
 }
 
 }  // namespace setup

@@ -28,4 +28,15 @@ DWORD DeletePrinterClassKeysOf(const std::vector<std::u16string>& models);
 // deletes those whose "DriverDesc" is the scanner description.
 void DeleteScannerKeysOf(PCWSTR classKey, const std::u16string& scannerDescription);
 
+// The configured forms: the printer class keys of every configured model;
+// the scanner keys of a model's SCANNERMENT/Element description below a
+// class key; the product's key below `base` (the folder chain's first text
+// names the brand key, the second the product key, each without its leading
+// backslash), the brand key going only when nothing else is left in it.
+// DeleteProductRegistryKeys gives 3 when the brand key does not open or the
+// first chain text is empty, else 0.
+DWORD DeletePrinterClassKeys();
+void DeleteScannerRegistryKeys(PCWSTR classKey, PCWSTR model);
+DWORD DeleteProductRegistryKeys(PCWSTR base);
+
 }  // namespace setup
