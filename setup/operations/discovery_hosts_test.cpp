@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/net/testing/winsock_network_test.h"
 #include "setup/operations/local_network.h"
+#include "setup/operations/setup_config.h"
 
 namespace setup {
 namespace {
@@ -84,13 +87,18 @@ TEST_F(DiscoveryTest, SnmpAsksOnlyTheProductsPrintersForTheirNames) {
   EXPECT_EQ(found.begin()->second, 1);
 }
 
-TEST_F(DiscoveryTest, SnmpWithoutAnExpectedTextTakesEveryProductPrinter) {
+TEST_F(DiscoveryTest, TheExpectedTextComesFromTheConfiguration) {
   Start(1, "korla-snmp-agent", {"--long-lengths", "--sys-object-id", kProductOid, "--sys-name", "Front desk"});
   std::vector<FoundPrinterRecord> list;
-  SearchPrintersIPv4(&list, kModel.c_str(), u"", u"1");
+  // Without a configuration document the text is empty and every product printer counts.
+  SearchPrintersIPv4(&list, kModel.c_str(), u"1");
   EXPECT_EQ(Found(list).size(), 1u);
-  SearchPrintersIPv4(&list, kModel.c_str(), kModel, u"1");
-  EXPECT_TRUE(list.empty());
+  const auto config = machine_.Host(u"C:\\Windows\\System32\\SetupCFG.xml");
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(config) << "<SERTUP_INFO><NETMDL><MDL ID=\"QX-T7730N Series\">QX-T7730N Series</MDL></NETMDL></SERTUP_INFO>";
+  LoadSetupConfig();
+  SearchPrintersIPv4(&list, kModel.c_str(), u"1");
+  EXPECT_TRUE(list.empty());  // "Front desk" does not end with the model
 }
 
 TEST_F(DiscoveryTest, Ipv6SlpTakesOnlyValidAddresses) {
