@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "setup/operations/config_paths.h"
+#include "setup/operations/config_texts.h"
 #include "setup/operations/folder_removal.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/setup_config.h"
@@ -65,9 +66,7 @@ void ForEachCopiedFile(PCWSTR copyStyle, PCWSTR groupKind, const std::function<v
 std::vector<std::u16string> Texts(LPCWSTR xpath) {
   ConfigList list;
   SelectConfigList(xpath, "", list);
-  std::vector<std::u16string> texts;
-  for (const ConfigEntry& entry : list) texts.emplace_back(entry.szText);
-  return texts;
+  return TextsOf(list);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/kernel/text.h"
 #include "setup/operations/config_paths.h"
+#include "setup/operations/config_texts.h"
 #include "setup/operations/setup_config.h"
 
 namespace setup {
@@ -13,8 +15,6 @@ constexpr DWORD kCmIdChars = 200;
 constexpr DWORD kSetupIdChars = 512;
 
 bool HasWildcard(std::u16string_view text) { return text.find_first_of(u"*?") != std::u16string_view::npos; }
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 // The device set of every class, narrowed only by the enumerator.
 class DeviceSet {
@@ -71,9 +71,7 @@ void Debug(const std::u16string& text) { OutputDebugStringW(text.c_str()); }
 std::vector<std::u16string> ConfigTexts(LPCWSTR path) {
   ConfigList entries;
   GetConfigList(path, "ID", entries);
-  std::vector<std::u16string> texts;
-  for (const auto& entry : entries) texts.emplace_back(entry.szText);
-  return texts;
+  return TextsOf(entries);
 }
 
 }  // namespace
@@ -85,8 +83,7 @@ bool IsDeviceSelector(std::u16string_view text) {
 }
 
 bool BeginsWithSelector(std::u16string_view instanceId, std::u16string_view selector) {
-  return IsDeviceSelector(selector) && instanceId.size() >= selector.size() &&
-         std::equal(selector.begin(), selector.end(), instanceId.begin(), [](char16_t a, char16_t b) { return Lower(a) == Lower(b); });
+  return IsDeviceSelector(selector) && korla::text::EqualsNoCase(instanceId.substr(0, selector.size()), selector);
 }
 
 bool FlagDevicesForReinstall(PCWSTR enumerator) { return FlagAll(enumerator) >= 0; }

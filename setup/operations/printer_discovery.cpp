@@ -5,6 +5,7 @@
 
 #include "Aerobind/slp_attribute.h"
 #include "Nimbrel/product_settings.h"
+#include "platform/kernel/text.h"
 #include "platform/net/winsock.h"
 #include "setup/operations/config_paths.h"
 #include "setup/operations/local_network.h"
@@ -37,24 +38,12 @@ std::u16string FromAnsi(std::string_view bytes) {
   return out;
 }
 
-template <std::size_t N>
-void SetText(WCHAR (&field)[N], std::u16string_view text) {
-  const std::size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n * sizeof(WCHAR));
-  field[n] = 0;
-}
-
 FoundPrinterRecord MakeRecord(std::u16string_view model, std::u16string_view address, std::u16string_view name) {
   FoundPrinterRecord record{};
-  SetText(record.szModel, model);
-  SetText(record.szAddress, address);
-  SetText(record.szPrinterName, name);
+  korla::text::CopyTruncated(model, record.szModel, std::size(record.szModel));
+  korla::text::CopyTruncated(address, record.szAddress, std::size(record.szAddress));
+  korla::text::CopyTruncated(name, record.szPrinterName, std::size(record.szPrinterName));
   return record;
-}
-
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
-  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 // A printer name a reply may bring: no control characters, "\" or ",".
@@ -220,7 +209,7 @@ bool IsPrinterSnmpReply(std::span<const BYTE> reply, std::string_view community)
 std::optional<FoundPrinterRecord> ReadIpv4SlpReply(std::span<const BYTE> reply, std::u16string_view model,
                                                    std::u16string_view expected, std::u16string_view sender) {
   const auto fields = ReadSlpFields(reply, kMinIpv4SlpReply);
-  if (!fields || !EqualsNoCase(fields->model, expected)) return std::nullopt;
+  if (!fields || !korla::text::EqualsNoCase(fields->model, expected)) return std::nullopt;
   return MakeRecord(model, sender, fields->name);
 }
 
@@ -229,7 +218,7 @@ std::optional<FoundPrinterRecord> ReadIpv6SlpReply(std::span<const BYTE> reply, 
   const auto fields = ReadSlpFields(reply, kMinIpv6SlpReply);
   if (!fields) return std::nullopt;
   const std::string address = Attribute(reply, "x-ip-addr=", ')');
-  if (!IsAddressLiteral(address) || !EqualsNoCase(fields->model, expected)) return std::nullopt;
+  if (!IsAddressLiteral(address) || !korla::text::EqualsNoCase(fields->model, expected)) return std::nullopt;
   return MakeRecord(model, std::u16string(address.begin(), address.end()), fields->name);
 }
 

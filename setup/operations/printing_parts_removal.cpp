@@ -7,6 +7,7 @@
 #include "setup/operations/config_paths.h"
 #include "setup/operations/configured_file_removal.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/service_handle.h"
 #include "setup/operations/setup_config.h"
 
 namespace setup {
@@ -17,20 +18,6 @@ constexpr DWORD kDriverPauseMs = 300;
 constexpr DWORD kRestartPauseMs = 500;
 constexpr DWORD kServiceWaitLimitMs = 30000;
 constexpr std::size_t kMonitorNameChars = 259;
-
-class ServiceHandle {
- public:
-  explicit ServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-  ~ServiceHandle() {
-    if (handle_) CloseServiceHandle(handle_);
-  }
-  ServiceHandle(const ServiceHandle&) = delete;
-  ServiceHandle& operator=(const ServiceHandle&) = delete;
-  SC_HANDLE get() const { return handle_; }
-
- private:
-  SC_HANDLE handle_;
-};
 
 // Reads the status and sleeps its wait hint while it shows `pending`, up to
 // the limit; true once a read before the sleep shows `wanted`.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "setup/operations/config_paths.h"
+#include "setup/operations/config_texts.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/setup_config.h"
 
@@ -23,8 +24,7 @@ constexpr std::size_t kScannerDescriptionChars = 259;
 class Key {
  public:
   Key(HKEY root, const std::u16string& path, REGSAM rights) {
-    error_ = RegOpenKeyExW(root, path.c_str(), 0, rights, &key_);
-    if (error_ != ERROR_SUCCESS) key_ = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, rights, &key_) != ERROR_SUCCESS) key_ = nullptr;
   }
   ~Key() {
     if (key_) RegCloseKey(key_);
@@ -32,7 +32,6 @@ class Key {
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
   HKEY get() const { return key_; }
-  LSTATUS error() const { return error_; }
   // The subkey name at an index, or nothing.
   std::optional<std::u16string> Subkey(DWORD index, DWORD maxChars = 259) const {
     std::vector<WCHAR> name(maxChars + 1);
@@ -59,7 +58,6 @@ class Key {
 
  private:
   HKEY key_ = nullptr;
-  LSTATUS error_ = ERROR_SUCCESS;
 };
 
 std::optional<std::u16string> DriverDesc(HKEY root, const std::u16string& path, REGSAM rights, DWORD bytes) {
@@ -164,9 +162,7 @@ void DeleteScannerKeysOf(PCWSTR classKey, const std::u16string& scannerDescripti
 DWORD DeletePrinterClassKeys() {
   ConfigList entries;
   GetConfigList(paths::kModelInfo, "type", entries);
-  std::vector<std::u16string> models;
-  for (const auto& entry : entries) models.emplace_back(entry.szText);
-  return DeletePrinterClassKeysOf(models);
+  return DeletePrinterClassKeysOf(TextsOf(entries));
 }
 
 void DeleteScannerRegistryKeys(PCWSTR classKey, PCWSTR model) {

@@ -1,11 +1,10 @@
 #include "setup/operations/tcp_port_creation.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "Nimbrel/port_commands.h"
 #include "Nimbrel/product_settings.h"
+#include "platform/kernel/text.h"
 #include "setup/operations/ipv6_address.h"
 
 namespace setup {
@@ -17,12 +16,10 @@ constexpr int kMaxXcvNameChars = 99;
 constexpr DWORD kDeletePauseMs = 200;
 constexpr DWORD kMonitorAnswerBytes = 100;
 
-// Copies at most `chars` characters of text into a field, NUL-terminated.
+// Copies the text into a record's field, cut to fit, NUL-terminated.
 template <std::size_t N>
-void SetField(WCHAR (&field)[N], std::u16string_view text, std::size_t chars = N - 1) {
-  const std::size_t n = std::min({text.size(), chars, N - 1});
-  std::memcpy(field, text.data(), n * sizeof(WCHAR));
-  field[n] = 0;
+void SetField(WCHAR (&field)[N], std::u16string_view text) {
+  korla::text::CopyTruncated(text, field, N);
 }
 
 std::u16string NumberedName(std::u16string_view base, int n) {

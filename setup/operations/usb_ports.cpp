@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/kernel/text.h"
 #include "setup/operations/config_paths.h"
 #include "setup/operations/setup_config.h"
 #include "ui/usb/usb_device_path.h"
@@ -16,15 +17,6 @@ constexpr std::size_t kEntryChars = 129;
 constexpr DWORD kMaxDevices = 6;
 constexpr DWORD kInstanceIdChars = 1024;
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-template <std::size_t N>
-void SetText(WCHAR (&field)[N], std::u16string_view text) {
-  const std::size_t n = std::min(text.size(), N - 1);
-  std::copy_n(text.begin(), n, field);
-  field[n] = 0;
-}
-
 void Debug(const std::u16string& text) { OutputDebugStringW(text.c_str()); }
 
 }  // namespace
@@ -36,12 +28,8 @@ BOOL MatchUsbInstanceId(PCWSTR instanceId, WCHAR model[260]) {
   BOOL matched = FALSE;
   for (std::size_t i = 0; i < entries.size() && i < kMaxUsbEntries; ++i) {
     const std::u16string_view prefix = std::u16string_view(entries[i].szText).substr(0, kEntryChars);
-    if (id.size() < prefix.size() ||
-        !std::equal(prefix.begin(), prefix.end(), id.begin(), [](char16_t a, char16_t b) { return Lower(a) == Lower(b); }))
-      continue;
-    const std::u16string_view name = std::u16string_view(entries[i].szAttr).substr(0, kEntryChars);
-    std::copy(name.begin(), name.end(), model);
-    model[name.size()] = 0;
+    if (!korla::text::EqualsNoCase(id.substr(0, prefix.size()), prefix)) continue;
+    korla::text::CopyTruncated(std::u16string_view(entries[i].szAttr).substr(0, kEntryChars), model, 260);
     matched = TRUE;
   }
   return matched;
@@ -69,12 +57,12 @@ void FindUsbPorts(std::vector<PrinterPortRecord>* printers, std::vector<FaxPortR
       break;
     std::u16string port;
     if (korla::ui::PortOfInterface(classText, devicePath, port)) {
-      SetText(printer.szPort, port);
+      korla::text::CopyTruncated(port, printer.szPort, std::size(printer.szPort));
       Debug(u"判断是否为Fax端口");
       Debug(instanceId);
       if (std::u16string_view(instanceId).find(u"&MI_02") != std::u16string_view::npos) {
-        SetText(fax.szPort, port);
-        SetText(fax.szModel, printer.szName);
+        korla::text::CopyTruncated(port, fax.szPort, std::size(fax.szPort));
+        korla::text::CopyTruncated(printer.szName, fax.szModel, std::size(fax.szModel));
         faxes->push_back(fax);
         Debug(u"判断成功，端口为：");
         Debug(port);
