@@ -42,14 +42,18 @@ int IsIpv6Address(PCWSTR text) {
     if (*p > 0x7F || std::u16string_view(u"0123456789abcdefABCDEF:.").find(*p) == std::u16string_view::npos) return 0;
     narrow += static_cast<char>(*p);
   }
+  // Compiled once; each is searched from the start of the text.
+  static const std::optional<std::regex> p1 = CompilePattern(kP1), p2 = CompilePattern(kP2), p3 = CompilePattern(kP3),
+                                         p4 = CompilePattern(kP4);
+  auto found = [&](const std::optional<std::regex>& pattern) { return pattern && std::regex_search(narrow, *pattern); };
   const auto colons = std::ranges::count(narrow, ':');
   if (colons > 8) return 0;
-  if (SearchPattern(kP1, narrow)) return 1;
+  if (found(p1)) return 1;
   if (colons > 7) return 0;
-  if (SearchPattern(kP2, narrow)) return 1;
+  if (found(p2)) return 1;
   if (colons > 6) return 0;
-  if (SearchPattern(kP3, narrow)) return 1;
-  return SearchPattern(kP4, narrow) ? 1 : 0;
+  if (found(p3)) return 1;
+  return found(p4) ? 1 : 0;
 }
 
 }  // namespace setup

@@ -26,6 +26,7 @@ target_link_libraries(setup_operations_ii PRIVATE korla_warnings
 
 korla_test(setup_operations_ii_tests
   SOURCES ${OPS_II}/discovery_test.cpp ${OPS_II}/ipv6_address_test.cpp ${OPS_II}/printer_names_test.cpp ${OPS_II}/tcp_port_creation_test.cpp
+    ${PROJECT_SOURCE_DIR}/platform/user/user_test_support.cpp
   LIBS setup_operations_ii nimbrel_test_support)
 
 korla_test(setup_removal_tests

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Nimbrel/product_monitor_test_support.h"
+#include "platform/user/automation.h"
+#include "platform/user/user_test_support.h"
 #include "setup/operations/tcp_port_creation.h"
 
 namespace setup {
@@ -13,7 +15,7 @@ namespace {
 
 const std::u16string kModel = u"QX-T7730N Series";
 
-class PrinterNamesTest : public korla::testing::MachineTest {
+class PrinterNamesTest : public korla::user::testing::PersonTest {
  protected:
   void AddPrinter(const std::u16string& name) { ASSERT_TRUE(nimbrel::testing::AddPrinterOnPort(name, u"LPT1:")); }
   void AddStandardPort(const std::u16string& name) {
@@ -54,6 +56,20 @@ TEST_F(PrinterNamesTest, PortSuffixes) {
   const std::u16string other = u"OTHER_";
   AddStandardPort(other + u"abc");  // letters count as 1
   EXPECT_EQ(MakeUniquePortName(other), other + u"002");
+}
+
+TEST_F(PrinterNamesTest, MoreThan256NetworkPortsAreAnError) {
+  for (int n = 0; n < 257; ++n) AddStandardPort(u"NET_" + std::u16string(1, static_cast<char16_t>(u'A' + n / 26 % 26)) + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)));
+  Person([] {
+    HWND box = korla::automation::WaitForWindow(WC_DIALOG, nullptr);
+    ASSERT_NE(box, nullptr);
+    const auto content = korla::automation::ReadMessageBox(box);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->text, u"Find Net Port Error");
+    EXPECT_TRUE(korla::automation::AnswerMessageBox(box, IDOK));
+  });
+  EXPECT_EQ(MakeUniquePortName(u"IPP_10.0.0.5_"), u"");
+  WaitForPerson();
 }
 
 TEST_F(PrinterNamesTest, OnlyStandardTcpPortsCount) {
