@@ -1,5 +1,6 @@
 #include "setup/operations/printing_parts_removal.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,16 @@ constexpr DWORD kRestartPauseMs = 500;
 constexpr DWORD kServiceWaitLimitMs = 30000;
 constexpr std::size_t kMonitorNameChars = 259;
 
-// Reads the status and sleeps its wait hint while it shows `pending`, up to
-// the limit; true once a read before the sleep shows `wanted`.
+// Reads the status and sleeps its wait hint while it shows `pending`, for
+// 30 seconds at most; true once a read before the sleep shows `wanted`.
 bool WaitForState(SC_HANDLE service, SERVICE_STATUS* status, DWORD pending, DWORD wanted) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (!QueryServiceStatus(service, status)) return false;
     if (status->dwCurrentState == wanted) return true;
-    if (status->dwCurrentState != pending || GetTickCount() - start >= kServiceWaitLimitMs) return false;
-    Sleep(status->dwWaitHint);
+    const DWORD waited = GetTickCount() - start;
+    if (status->dwCurrentState != pending || waited >= kServiceWaitLimitMs) return false;
+    Sleep(std::min<DWORD>(status->dwWaitHint, kServiceWaitLimitMs - waited));
   }
 }
 

@@ -141,5 +141,22 @@ TEST_F(PrintingPartsTest, ASpoolerThatWillNotStopKeepsTheFiles) {
   EXPECT_TRUE(FilesThere(true));
 }
 
+TEST_F(PrintingPartsTest, AStopThatNeverEndsIsWaitedForThirtySeconds) {
+  // A hundred minutes of machine time for each start or stop of the spooler.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD automatic = SERVICE_AUTO_START, pending = 6000000;
+  RegSetValueExW(key, u"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&automatic), sizeof automatic);
+  RegSetValueExW(key, u"PendingTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pending), sizeof pending);
+  RegCloseKey(key);
+  const DWORD start = GetTickCount();
+  UninstallPrintingParts();
+  EXPECT_GE(GetTickCount() - start, 30000u);  // the stop was waited for, then given up
+  EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_STOP_PENDING));
+  EXPECT_TRUE(FilesThere(true));
+}
+
 }  // namespace
 }  // namespace setup
