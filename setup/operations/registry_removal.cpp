@@ -16,7 +16,6 @@ constexpr REGSAM kWalkRights = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 constexpr std::size_t kTreePathChars = 259;
 constexpr std::size_t kRecursivePathChars = 519;
 constexpr std::size_t kClassSubkeyPathChars = 129;
-constexpr std::size_t kMaxClassDeletes = 256;
 constexpr std::size_t kBrandKeyChars = 127;
 constexpr std::size_t kScannerDescriptionChars = 259;
 
@@ -123,6 +122,7 @@ void DeleteKeyIfDriverDescMatches(PCWSTR path, PCWSTR description) {
 }
 
 DWORD DeletePrinterClassKeysOf(const std::vector<std::u16string>& models) {
+  // Deleting after the walk keeps the enumeration's indexes stable.
   std::vector<std::u16string> doomed;
   {
     Key classKey(HKEY_LOCAL_MACHINE, kPrinterClassKey, kWalkRights);
@@ -136,7 +136,7 @@ DWORD DeletePrinterClassKeysOf(const std::vector<std::u16string>& models) {
       const auto desc = DriverDesc(HKEY_LOCAL_MACHINE, path, kWalkRights, 256);
       if (!desc) continue;
       for (const auto& model : models)
-        if (*desc == model && doomed.size() < kMaxClassDeletes) doomed.push_back(*name);
+        if (*desc == model) doomed.push_back(*name);
     }
   }
   Key classKey(HKEY_LOCAL_MACHINE, kPrinterClassKey, kWalkRights);
