@@ -9,8 +9,8 @@
 
 #include "platform/devices/device_tree.h"
 #include "platform/kernel/module.h"
-#include "platform/user/automation.h"
 #include "platform/user/user_test_support.h"
+#include "setup/operations/message_box_answer.h"
 
 namespace setup {
 namespace {
@@ -96,14 +96,7 @@ TEST_F(DeviceOperationsTest, NewdevUninstallsTheProductsDevicesOnly) {
 
 TEST_F(DeviceOperationsTest, WithoutNewdevTheUserIsTold) {
   korla::modules::SetSystemDllAbsent(u"newdev.dll", true);
-  Person([] {
-    HWND box = korla::automation::WaitForWindow(WC_DIALOG, nullptr);
-    ASSERT_NE(box, nullptr);
-    const auto content = korla::automation::ReadMessageBox(box);
-    ASSERT_TRUE(content);
-    EXPECT_EQ(content->text, u"LoadLibrary fail");
-    EXPECT_TRUE(korla::automation::AnswerMessageBox(box, IDOK));
-  });
+  Person([] { testing::AnswerMessageBoxWithOk(u"LoadLibrary fail"); });
   EXPECT_EQ(UninstallSelectedDevices({u"USB\\VID_ABCD&PID_0001"}), 0u);
   WaitForPerson();
   korla::modules::SetSystemDllAbsent(u"newdev.dll", false);

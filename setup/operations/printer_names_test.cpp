@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Nimbrel/product_monitor_test_support.h"
-#include "platform/user/automation.h"
 #include "platform/user/user_test_support.h"
+#include "setup/operations/message_box_answer.h"
 #include "setup/operations/tcp_port_creation.h"
 
 namespace setup {
@@ -60,14 +60,7 @@ TEST_F(PrinterNamesTest, PortSuffixes) {
 
 TEST_F(PrinterNamesTest, MoreThan256NetworkPortsAreAnError) {
   for (int n = 0; n < 257; ++n) AddStandardPort(u"NET_" + std::u16string(1, static_cast<char16_t>(u'A' + n / 26 % 26)) + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)));
-  Person([] {
-    HWND box = korla::automation::WaitForWindow(WC_DIALOG, nullptr);
-    ASSERT_NE(box, nullptr);
-    const auto content = korla::automation::ReadMessageBox(box);
-    ASSERT_TRUE(content);
-    EXPECT_EQ(content->text, u"Find Net Port Error");
-    EXPECT_TRUE(korla::automation::AnswerMessageBox(box, IDOK));
-  });
+  Person([] { testing::AnswerMessageBoxWithOk(u"Find Net Port Error"); });
   EXPECT_EQ(MakeUniquePortName(u"IPP_10.0.0.5_"), u"");
   WaitForPerson();
 }
