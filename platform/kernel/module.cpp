@@ -36,7 +36,7 @@ const std::vector<SystemDll>& SystemDlls() {
   static const auto* dlls = new std::vector<SystemDll>{
       {u"kernel32.dll", {"kernel"}},      {u"kernelbase.dll", {"kernel"}},     {u"ntdll.dll", {"kernel"}},
       {u"psapi.dll", {"kernel"}},         {u"version.dll", {"kernel"}},        {u"advapi32.dll", {"registry", "kernel"}},
-      {u"user32.dll", {"user", "resources"}}, {u"comctl32.dll", {"user"}},     {u"comdlg32.dll", {"user"}, "user"},
+      {u"user32.dll", {"user", "resources"}}, {u"comctl32.dll", {"user"}},     {u"comdlg32.dll", {"user"}, "user"}, {u"compstui.dll", {"user"}},
       {u"gdi32.dll", {"gdi"}},            {u"winspool.drv", {"spooler"}},      {u"spoolss.dll", {"spooler"}},
       {u"shell32.dll", {"shell"}},        {u"shlwapi.dll", {"shell"}},         {u"hhctrl.ocx", {"shell"}},
       {u"ole32.dll", {"kernel", "shell"}}, {u"oleaut32.dll", {"kernel"}},      {u"setupapi.dll", {"devices"}},

@@ -74,6 +74,13 @@ LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI sheetFunction, LPA
                   ((header.Flags & PSUIHDRF_NOAPPLYNOW) ? PSH_NOAPPLYNOW : 0);
   sheet.hwndParent = header.hWndParent ? header.hWndParent : owner;
   sheet.hInstance = header.hInst;
+  if (header.Flags & PSUIHDRF_USEHICON) {
+    sheet.dwFlags |= PSH_USEHICON;
+    sheet.hIcon = header.hIcon;
+  } else if (header.IconID) {
+    sheet.dwFlags |= PSH_USEICONID;
+    sheet.pszIcon = MAKEINTRESOURCEW(header.IconID);
+  }
   sheet.pszCaption = header.pTitle;
   sheet.nPages = static_cast<UINT>(host.pages.size());
   sheet.phpage = host.pages.data();
