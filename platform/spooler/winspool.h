@@ -102,6 +102,7 @@ using PSECURITY_DESCRIPTOR = void*;
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
 #endif
+#define DM_NOPERMISSION 0x20
 #ifndef IDOK
 #define IDOK 1
 #define IDCANCEL 2

@@ -1,0 +1,144 @@
+// The driver's document sheet shown through DocumentPropertiesW and driven
+// as a person would from another thread.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/resources/activation_context.h"
+#include "platform/user/automation.h"
+#include "ui/devmode/fixed_text.h"
+#include "ui/dll/ui_dll_fixture.h"
+
+namespace korla::ui::testing {
+namespace {
+
+namespace automation = korla::automation;
+
+class PropertySheetsTest : public UiDllTest {
+ protected:
+  void SetUp() override {
+    AddPrinter(u"Office");
+    printer_ = Open(u"Office");
+  }
+  void TearDown() override { korla::resources::FailActivationContexts(false); }
+
+  // Shows the document sheet with `input` while `person` works it; the answer
+  // of DocumentPropertiesW, the output in `out`.
+  LONG Prompt(const DriverDevmode* input, DriverDevmode& out, const std::function<void(HWND)>& person,
+              DWORD extra = 0, std::u16string printer = u"Office") {
+    std::thread helper([&] {
+      HWND sheet = automation::WaitForWindow(nullptr, (printer + u" Properties").c_str());
+      ASSERT_NE(sheet, nullptr);
+      ASSERT_TRUE(automation::Settle(sheet));
+      person(sheet);
+    });
+    const LONG answer = DocumentPropertiesW(nullptr, nullptr, printer.data(), &out.Public,
+                                            const_cast<DEVMODEW*>(input ? &input->Public : nullptr),
+                                            DM_IN_PROMPT | DM_OUT_BUFFER | (input ? DM_IN_BUFFER : 0) | extra);
+    helper.join();
+    return answer;
+  }
+
+  static void SavePage(HWND sheet, const std::string& name) {
+    const std::filesystem::path folder = UI_PICTURES_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(automation::SavePicture(sheet, folder / name));
+  }
+
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(PropertySheetsTest, TheMainPageSetsCopiesCollationDuplexAndResolution) {
+  DriverDevmode out{};
+  const LONG answer = Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, std::vector<std::u16string>{u"Basic"});
+    EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"1");
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
+    EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_BIG, 0), 0) << "icon 64082";
+    SavePage(sheet, "main_page_enus.png");
+    EXPECT_TRUE(automation::SetText(sheet, 1019, u"3"));
+    EXPECT_TRUE(automation::Click(sheet, 1008));
+    EXPECT_TRUE(automation::Click(sheet, 1125));
+    EXPECT_TRUE(automation::Click(sheet, 1243));
+    EXPECT_EQ(automation::ReadControl(sheet, 1008)->check, BST_CHECKED);
+    EXPECT_EQ(automation::ReadControl(sheet, 1125)->check, BST_CHECKED);
+    EXPECT_EQ(automation::ReadControl(sheet, 1240)->check, BST_UNCHECKED);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1394)->enabled) << "no reverse order with two-sided printing";
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Untitled");
+    EXPECT_TRUE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(out.Public.dmCopies, 3);
+  EXPECT_EQ(out.Public.dmCollate, DMCOLLATE_TRUE);
+  EXPECT_EQ(out.Public.dmDuplex, DMDUP_VERTICAL);
+  EXPECT_EQ(out.Public.dmPrintQuality, 1200);
+  EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Untitled");
+}
+
+TEST_F(PropertySheetsTest, CancelGivesBackTheSettingsGiven) {
+  DriverDevmode input{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &input.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  input.Public.dmCopies = 7;
+  DriverDevmode out{};
+  const LONG answer = Prompt(&input, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"7");
+    EXPECT_TRUE(automation::Click(sheet, 1243));
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_EQ(out.Public.dmCopies, 7);
+  EXPECT_EQ(out.Public.dmPrintQuality, input.Public.dmPrintQuality);
+}
+
+TEST_F(PropertySheetsTest, WithoutPermissionTheFavoritesAndCollationAreDisabled) {
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    for (int id : {1009, 1181, 1008, 1064}) EXPECT_FALSE(automation::ReadControl(sheet, id)->enabled) << id;
+    EXPECT_TRUE(automation::ReadControl(sheet, 1182)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  }, DM_NOPERMISSION);
+}
+
+TEST_F(PropertySheetsTest, AFailingActivationContextGivesNoSheet) {
+  korla::resources::FailActivationContexts(true);
+  DriverDevmode out{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), -1);
+}
+
+TEST_F(PropertySheetsTest, TwoSheetsOnTwoThreadsStayApart) {
+  // The first sheet is set up, the second opens over it and is finished,
+  // then the first is finished: both live at once, each on its own thread.
+  AddPrinter(u"Annex");
+  DriverDevmode first{}, second{};
+  LONG secondAnswer = 0;
+  std::thread other;
+  const LONG firstAnswer = Prompt(nullptr, first, [&](HWND sheet) {
+    EXPECT_TRUE(automation::SetText(sheet, 1019, u"4"));
+    EXPECT_TRUE(automation::Click(sheet, 1008));
+    other = std::thread([&] {
+      secondAnswer = Prompt(nullptr, second, [](HWND annex) {
+        EXPECT_EQ(automation::ReadControl(annex, 1019)->text, u"1");
+        EXPECT_TRUE(automation::SetText(annex, 1019, u"12"));
+        EXPECT_TRUE(automation::Click(annex, 1243));
+        EXPECT_TRUE(automation::Click(annex, IDOK));
+      }, 0, u"Annex");
+    });
+    other.join();
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(firstAnswer, IDOK);
+  EXPECT_EQ(secondAnswer, IDOK);
+  EXPECT_EQ(first.Public.dmCopies, 4);
+  EXPECT_EQ(first.Public.dmCollate, DMCOLLATE_TRUE);
+  EXPECT_EQ(first.Public.dmPrintQuality, 600);
+  EXPECT_EQ(second.Public.dmCopies, 12);
+  EXPECT_EQ(second.Public.dmCollate, DMCOLLATE_FALSE);
+  EXPECT_EQ(second.Public.dmPrintQuality, 1200);
+}
+
+}  // namespace
+}  // namespace korla::ui::testing
