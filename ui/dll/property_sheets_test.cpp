@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/resources/activation_context.h"
 #include "platform/user/automation.h"
+#include "platform/kernel/text.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
 
@@ -77,6 +79,101 @@ TEST_F(PropertySheetsTest, TheMainPageSetsCopiesCollationDuplexAndResolution) {
   EXPECT_EQ(out.Public.dmDuplex, DMDUP_VERTICAL);
   EXPECT_EQ(out.Public.dmPrintQuality, 1200);
   EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Untitled");
+}
+
+TEST_F(PropertySheetsTest, TheCopiesEditChecksWhatIsTyped) {
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    auto copies = [sheet] { return automation::ReadControl(sheet, 1019)->text; };
+    ASSERT_TRUE(automation::Click(sheet, 1019));
+    ASSERT_TRUE(automation::PressKey(sheet, VK_END));
+    ASSERT_TRUE(automation::PressKey(sheet, VK_BACK));
+    EXPECT_EQ(copies(), u"");
+    struct Step {
+      const char16_t* typed;
+      const char16_t* shown;
+    };
+    for (const Step& step : {Step{u"0", u"0"},       // 0 is never corrected while typing
+                             Step{u"12", u"012"},    // three characters fit
+                             Step{u"5", u"012"},     // a fourth is refused: the last valid text comes back
+                             Step{u"x", u"012"}}) {  // the edit takes digits only
+      EXPECT_TRUE(automation::Type(sheet, step.typed));
+      EXPECT_EQ(copies(), step.shown) << "typed " << korla::text::Utf16ToUtf8(step.typed);
+    }
+    EXPECT_TRUE(automation::Click(sheet, 1008));  // leaving the edit reads the number
+    EXPECT_EQ(copies(), u"12");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmCopies, 12);
+}
+
+TEST_F(PropertySheetsTest, LeavingThePageWithoutCopiesIsRefused) {
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_TRUE(automation::SetText(sheet, 1019, u""));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+    HWND box = automation::WaitForWindow(nullptr, u"Warning");
+    ASSERT_NE(box, nullptr);
+    const auto content = automation::ReadMessageBox(box);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->text, u"Enter a number of copies from 1 to 999.");
+    EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"1") << "the stored number again";
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
+
+TEST_F(PropertySheetsTest, TheDuplexTipGivesEveryReason) {
+  DriverDevmode input{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &input.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  input.Private.MultipleUp = 22;
+  input.Public.dmMediaType = 2;
+  input.Private.ReverseOrder = 1;
+  DriverDevmode out{};
+  Prompt(&input, out, [](HWND sheet) {
+    for (int id : {1240, 1125, 1241, 1414}) EXPECT_FALSE(automation::ReadControl(sheet, id)->enabled) << id;
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1447),
+              u"Two-sided printing needs plain paper. and Two-sided printing is not available with poster printing. "
+              u"and Two-sided printing is not available with reverse order.");
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1448), u"") << "reverse order is open";
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
+
+TEST_F(PropertySheetsTest, WarningIconsTellWhyAChoiceIsClosed) {
+  DriverDevmode input{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &input.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  input.Public.dmDuplex = DMDUP_HORIZONTAL;
+  DriverDevmode out{};
+  Prompt(&input, out, [](HWND sheet) {
+    EXPECT_FALSE(automation::ReadControl(sheet, 1394)->enabled);
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1448), u"Reverse order is not available with two-sided printing.");
+    EXPECT_TRUE(automation::Click(sheet, 1240));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1394)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, 1394));
+    EXPECT_FALSE(automation::ReadControl(sheet, 1125)->enabled);
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1447), u"Two-sided printing is not available with reverse order.");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmDuplex, DMDUP_SIMPLEX);
+  EXPECT_EQ(out.Private.ReverseOrder, 1);
+}
+
+TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
+  HKEY key = nullptr;
+  const std::u16string path = u"Software\\" + std::u16string(kDriverName), value = u"Simplified_Chinese";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, std::vector<std::u16string>{u"基本"});
+    EXPECT_EQ(automation::ReadControl(sheet, 1008)->text, u"逐份打印(&O)");
+    SavePage(sheet, "main_page_zhcn.png");
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
 }
 
 TEST_F(PropertySheetsTest, CancelGivesBackTheSettingsGiven) {
