@@ -13,6 +13,7 @@
 #include "platform/kernel/text.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
+#include "ui/settings/settings_stores.h"
 
 namespace korla::ui::testing {
 namespace {
@@ -174,6 +175,148 @@ TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
     SavePage(sheet, "main_page_zhcn.png");
     EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
   });
+}
+
+// Types into a control over all of its text, as a person would.
+void TypeOver(HWND sheet, int id, const char16_t* text) {
+  EXPECT_TRUE(automation::Click(sheet, id));
+  EXPECT_TRUE(automation::PressKey(sheet, VK_HOME));
+  EXPECT_TRUE(automation::PressKey(sheet, VK_END, automation::kShift));
+  EXPECT_TRUE(automation::Type(sheet, text));
+}
+
+// Answers the message box `caption` that a click on `id` brings up.
+void ClickAndAnswer(HWND sheet, int id, const char16_t* caption, const char16_t* text, int answer) {
+  EXPECT_TRUE(automation::Click(sheet, id));
+  HWND box = automation::WaitForWindow(nullptr, caption);
+  ASSERT_NE(box, nullptr) << korla::text::Utf16ToUtf8(text);
+  EXPECT_EQ(automation::ReadMessageBox(box)->text, text);
+  EXPECT_TRUE(automation::AnswerMessageBox(box, answer));
+}
+
+TEST_F(PropertySheetsTest, FavoritesAreSavedChosenReplacedAndDeleted) {
+  ASSERT_TRUE(SettingsFileBytes().empty()) << "first use: no settings file";
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, std::vector<std::u16string>{u"Default Settings"});
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
+    EXPECT_FALSE(automation::ReadControl(sheet, 1182)->enabled) << "the first favorite stays";
+    TypeOver(sheet, 1019, u"2");
+    EXPECT_TRUE(automation::Click(sheet, 1243));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Untitled");
+    EXPECT_FALSE(automation::ReadControl(sheet, 1181)->enabled);
+    TypeOver(sheet, 1009, u"Me/mo");
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Memo") << "forbidden characters are dropped";
+    EXPECT_TRUE(automation::ReadControl(sheet, 1181)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, 1181));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, (std::vector<std::u16string>{u"Default Settings", u"Memo"}));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1182)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Memo");
+  EXPECT_FALSE(SettingsFileBytes().empty());
+
+  // A new sheet finds the favorite in the file.
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Memo"));
+    EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"2");
+    EXPECT_EQ(automation::ReadControl(sheet, 1243)->check, BST_CHECKED);
+    TypeOver(sheet, 1019, u"5");
+    EXPECT_TRUE(automation::Click(sheet, 1008));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Untitled") << "a copy change";
+    TypeOver(sheet, 1009, u"Memo");
+    ClickAndAnswer(sheet, 1181, u"Warning", u"A favorite of this name exists. Replace it?", IDNO);
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, (std::vector<std::u16string>{u"Default Settings", u"Memo"}));
+    ClickAndAnswer(sheet, 1181, u"Warning", u"A favorite of this name exists. Replace it?", IDYES);
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, (std::vector<std::u16string>{u"Default Settings", u"Memo"}));
+    EXPECT_TRUE(automation::Click(sheet, 1182));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, std::vector<std::u16string>{u"Default Settings"});
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Untitled");
+    EXPECT_FALSE(automation::ReadControl(sheet, 1182)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmCopies, 5);
+}
+
+class BadFavoritesTest : public PropertySheetsTest {
+ protected:
+  // Stores a favorite as the store would, from `record`.
+  static void StoreFavorite(const std::u16string& name, DriverDevmode record) {
+    DevmodeFieldContext context{&record.Public, &record.Private, {}};
+    SettingsHolder holder{&context, &record.Public, &record.Private};
+    CUIParamStore store;
+    store.ResetFile();
+    ASSERT_EQ(store.SaveItem(name.c_str(), &holder, sizeof holder), 1) << korla::text::Utf16ToUtf8(name);
+  }
+  static std::vector<std::u16string> StoredNames() {
+    CUIParamStore store;
+    NameList names;
+    const INT count = store.EnumItems(names.Names, static_cast<INT>(kNameListSize));
+    std::vector<std::u16string> list;
+    for (INT i = 0; i < count; ++i) list.emplace_back(FieldText(names.Names[i]));
+    return list;
+  }
+  DriverDevmode Defaults() {
+    DriverDevmode record{};
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &record.Public, nullptr, DM_OUT_BUFFER), IDOK);
+    return record;
+  }
+};
+
+TEST_F(BadFavoritesTest, ADocumentsFavoriteWithABadNameShowsAsUntitled) {
+  struct Case {
+    std::u16string name;
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{u"x,type", u"Untitled"}, Case{u"a<b", u"Untitled"},
+                        Case{std::u16string(33, u'n'), u"Default Settings"}}) {  // repaired when merged
+    DriverDevmode input = Defaults();
+    CopyToField(input.Private.FavoriteName, c.name);
+    DriverDevmode out{};
+    Prompt(&input, out, [&c](HWND sheet) {
+      EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, c.shown);
+      EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    });
+    EXPECT_EQ(StoredNames(), std::vector<std::u16string>{u"Default Settings"}) << korla::text::Utf16ToUtf8(c.name);
+  }
+}
+
+TEST_F(BadFavoritesTest, SixteenFavoritesTakeNoMore) {
+  const DriverDevmode record = Defaults();
+  StoreFavorite(u"Default Settings", record);
+  for (int i = 1; i < 16; ++i) StoreFavorite(u"F" + korla::text::Utf8ToUtf16(std::to_string(i)), record);
+  DriverDevmode input = record;
+  CopyToField(input.Private.FavoriteName, u"Seventeenth");
+  DriverDevmode out{};
+  Prompt(&input, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Untitled") << "no room for the document's favorite";
+    TypeOver(sheet, 1009, u"More");
+    ClickAndAnswer(sheet, 1181, u"Warning", u"There are 16 favorites already. Delete one first.", IDOK);
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(StoredNames().size(), 16u);
+}
+
+TEST_F(BadFavoritesTest, ADamagedFavoriteIsNotTaken) {
+  DriverDevmode damaged = Defaults();
+  damaged.Public.dmCopies = 9;
+  damaged.Public.dmDriverExtra = 100;
+  StoreFavorite(u"Default Settings", Defaults());
+  StoreFavorite(u"Broken", damaged);
+  const std::string before = SettingsFileBytes();
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Broken"));
+    HWND box = automation::WaitForWindow(nullptr, u"Favorites");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(automation::ReadMessageBox(box)->text, u"The favorite cannot be read.");
+    EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"1") << "the settings are unchanged";
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmCopies, 1);
+  EXPECT_EQ(SettingsFileBytes(), before) << "the file is left as it was";
 }
 
 TEST_F(PropertySheetsTest, CancelGivesBackTheSettingsGiven) {

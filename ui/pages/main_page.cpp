@@ -9,6 +9,7 @@
 #include "ui/dll/apply_settings.h"
 #include "ui/dll/page_states.h"
 #include "ui/lang/lang_string.h"
+#include "ui/pages/favorites.h"
 #include "ui/pages/page_messages.h"
 #include "ui/pages/page_pictures.h"
 
@@ -148,7 +149,7 @@ void BindMainPageControls(MainPageState& state, HWND page, DriverUIData* data) {
   }
   state.Collate.Attach(page, kCollate);
   state.ReverseOrder.Attach(page, kReverseOrder);
-  SetDlgItemTextW(page, kFavorites, Private(data).FavoriteName);
+  FillFavoritesList(state, data);
   state.Save.Enable(false);
   state.Delete.Enable(false);
   state.SelectionMade = false;
@@ -164,6 +165,7 @@ void InitMainPage(HWND page, DriverUIData* data) {
       SetWindowTextW(control, text);
   MainPageState* state = GetMainPageState();
   if (!state) return;
+  StartFavorites(page, data);
   BindMainPageControls(*state, page, data);
   if (state->Snapshot.Snapshot)
     TakeSnapshot(state->Snapshot.Snapshot.get(), data);
@@ -321,7 +323,7 @@ void RestoreMainDefaults(MainPageState& state, HWND page, DriverUIData* data) {
     SetPublicField(&data->Fields, kReverseOrderFieldId, defaults.Private.ReverseOrder);
   }
   if (shown != FieldText(defaultName)) {
-    WCHAR untitled[kNameChars];
+    WCHAR untitled[kUntitledChars];
     GetUntitledName(untitled, data);
     untitled[23] = 0;
     CopyToField(Private(data).FavoriteName, FieldText(untitled));
@@ -439,6 +441,12 @@ void OnMainPageCommand(HWND page, DriverUIData* data, int id, int code) {
   MainPageState* state = GetMainPageState();
   if (!state || !data) return;
   switch (id) {
+    case kFavorites:
+    case kSave:
+    case kDelete:
+      OnFavoritesCommand(*state, data, id, code);
+      if (id == kFavorites && code == CBN_SELCHANGE) RedrawCollation(page);
+      return;
     case kCollate:
       ToggleCollate(*state, page, data);
       RedrawCollation(page);
@@ -517,7 +525,7 @@ void ContextHelp(HWND page, const HELPINFO& info) {
 
 void RefreshMainPage(MainPageState& state, DriverUIData* data) {
   DEVMODEW& pub = Public(data);
-  SetDlgItemTextW(state.Page, kFavorites, Private(data).FavoriteName);
+  ShowFavoriteSelection(state, data);
   if (pub.dmCopies < 1) pub.dmCopies = 1;
   state.CopiesEdit.SetValue(pub.dmCopies);
   state.ResolutionGroup.Select(pub.dmPrintQuality == 1200 ? kResolution1200 : kResolution600);
@@ -535,7 +543,7 @@ void RefreshMainPage(MainPageState& state, DriverUIData* data) {
 
 void MarkSettingsUntitled(MainPageState& state, DriverUIData* data) {
   const std::u16string shown = FavoritesText(state.Page);
-  WCHAR untitled[kNameChars];
+  WCHAR untitled[kUntitledChars];
   GetUntitledName(untitled, data);
   if (shown == FieldText(untitled)) return;
   state.Save.Enable(false);

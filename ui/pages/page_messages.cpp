@@ -28,8 +28,8 @@ int ShowBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT styl
 
 DriverUIData* PageUIData(HWND page) { return reinterpret_cast<DriverUIData*>(GetWindowLongPtrW(page, DWLP_USER)); }
 
-int GetUntitledName(WCHAR (&buffer)[kNameChars], const DriverUIData* data) {
-  return LoadLangString(data ? data->LanguageDll : nullptr, kUntitledNameId, buffer, kNameChars);
+int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data) {
+  return LoadLangString(data ? data->LanguageDll : nullptr, kUntitledNameId, buffer, kUntitledChars);
 }
 
 void ShowPageWarning(HWND page, UINT id) {

@@ -8,13 +8,13 @@
 
 namespace korla::ui {
 
-inline constexpr int kNameChars = 260;
+inline constexpr int kUntitledChars = 260;
 
 // The UI data a page keeps in its DWLP_USER value.
 DriverUIData* PageUIData(HWND page);
 
 // The name of settings that match no favorite (string 5005); its length.
-int GetUntitledName(WCHAR (&buffer)[kNameChars], const DriverUIData* data);
+int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data);
 
 // A warning of the page with string `id` (caption 2000).
 void ShowPageWarning(HWND page, UINT id);
