@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "platform/kernel/machine.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
+#include "tools/machine/printer_properties.h"
 
 namespace {
 
@@ -32,6 +34,24 @@ TEST_F(InstallPrinterTest, DriverAndPrinterAreInstalledThroughTheSpooler) {
     EXPECT_TRUE(std::filesystem::is_regular_file(*host)) << host->string();
   }
   ClosePrinter(printer);
+}
+
+// The driver's device sheet has no page yet: the command says so; an unknown
+// printer and a missing name are told apart.
+TEST_F(InstallPrinterTest, PrinterPropertiesNameWhatCannotBeShown) {
+  korla::tools::InstallPrinter({u"KORLA QX-T7730N Series 0000", u"127.0.0.1", 9100, KORLA_BIN_DIR});
+  struct Case {
+    std::vector<std::string> args;
+    int result;
+    const char* said;
+  };
+  for (const Case& c : {Case{{"printer-properties", "KORLA QX-T7730N Series 0000"}, 1, "shows no printer properties"},
+                        Case{{"printer-properties", "Nowhere"}, 1, "no printer \"Nowhere\""},
+                        Case{{"printer-properties"}, 2, ""}}) {
+    std::ostringstream out;
+    EXPECT_EQ(korla::machine_tool::ShowPrinterProperties(c.args, out), c.result) << c.said;
+    EXPECT_NE(out.str().find(c.said), std::string::npos) << out.str();
+  }
 }
 
 TEST_F(InstallPrinterTest, AMissingBuildFolderNamesTheFailedStep) {

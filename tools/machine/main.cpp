@@ -5,6 +5,7 @@
 //   korla-machine printers
 //   korla-machine windows [--controls] | controls HWND | picture HWND FILE.png
 //   korla-machine wait CLASS TITLE [MS] | box HWND | act HWND VERB ARGS...
+//   korla-machine printer-properties NAME
 // The machine is the one KORLA_MACHINE names (else the default machine).
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "tools/machine/install_printer.h"
+#include "tools/machine/printer_properties.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
 
@@ -35,6 +37,7 @@ int Usage() {
                "       korla-machine box HWND\n"
                "       korla-machine sysmenu HWND\n"
                "       korla-machine tray\n"
+               "       korla-machine printer-properties NAME\n"
             << korla::machine_tool::kActUsage;
   return 2;
 }
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
         {"windows", korla::machine_tool::ListWindows}, {"controls", korla::machine_tool::ShowControls},
         {"picture", korla::machine_tool::SavePicture}, {"wait", korla::machine_tool::WaitForWindow},
         {"box", korla::machine_tool::ShowMessageBox},  {"act", korla::machine_tool::Act},
-        {"sysmenu", korla::machine_tool::ShowSystemMenu}, {"tray", korla::machine_tool::ShowTray}};
+        {"sysmenu", korla::machine_tool::ShowSystemMenu}, {"tray", korla::machine_tool::ShowTray},
+        {"printer-properties", korla::machine_tool::ShowPrinterProperties}};
     if (auto command = windowCommands.find(argv[1]); command != windowCommands.end()) {
       int result = command->second(std::vector<std::string>(argv + 1, argv + argc), std::cout);
       if (result == 2) return Usage();
