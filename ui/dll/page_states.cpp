@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "ui/pages/layout_page.h"
 #include "ui/pages/main_page_state.h"
 
 namespace korla::ui {
@@ -12,6 +13,7 @@ namespace {
 struct PageStateTable {
   std::unique_ptr<MainPageState> Main;
   std::unique_ptr<PaperPageState> Paper;
+  std::unique_ptr<LayoutPageState> Layout;
 };
 
 thread_local PageStateTable t_states;
@@ -28,9 +30,15 @@ PaperPageState* GetPaperPageState() {
   return t_states.Paper.get();
 }
 
+LayoutPageState* GetLayoutPageState() {
+  if (!t_states.Layout) t_states.Layout.reset(new (std::nothrow) LayoutPageState);
+  return t_states.Layout.get();
+}
+
 void DestroyPageStates() {
   t_states.Main.reset();
   t_states.Paper.reset();
+  t_states.Layout.reset();
 }
 
 }  // namespace korla::ui

@@ -5,6 +5,7 @@
 namespace korla::ui {
 
 struct MainPageState;
+struct LayoutPageState;
 
 // What the paper and quality page keeps that the main page also sets.
 struct PaperPageState {
@@ -15,6 +16,7 @@ struct PaperPageState {
 // cannot be made.
 MainPageState* GetMainPageState();
 PaperPageState* GetPaperPageState();
+LayoutPageState* GetLayoutPageState();
 
 // Destroys the calling thread's states of the document sheet's pages (the
 // sheet is gone).

@@ -8,6 +8,7 @@
 #include "ui/dll/language_dll.h"
 #include "ui/dll/page_states.h"
 #include "ui/dll/ui_data.h"
+#include "ui/pages/layout_page.h"
 #include "ui/pages/main_page.h"
 
 namespace korla::ui {
@@ -19,8 +20,10 @@ constexpr int kTitleChars = 257;
 
 // The document sheet's pages in their order. Each thread has its own copy,
 // since the titles are loaded into it while its sheet is made.
-constexpr std::size_t kDocumentPageCount = 1;
-std::array<PropertyPageEntry, kDocumentPageCount> DocumentPages() { return {{{111, 106, {}, MainPageDlgProc}}}; }
+constexpr std::size_t kDocumentPageCount = 2;
+std::array<PropertyPageEntry, kDocumentPageCount> DocumentPages() {
+  return {{{111, 106, {}, MainPageDlgProc}, {626, 126, {}, LayoutPageDlgProc}}};
+}
 
 std::atomic<HANDLE> g_pageContext{INVALID_HANDLE_VALUE};
 

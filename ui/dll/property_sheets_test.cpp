@@ -57,7 +57,7 @@ class PropertySheetsTest : public UiDllTest {
 TEST_F(PropertySheetsTest, TheMainPageSetsCopiesCollationDuplexAndResolution) {
   DriverDevmode out{};
   const LONG answer = Prompt(nullptr, out, [](HWND sheet) {
-    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, std::vector<std::u16string>{u"Basic"});
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"Basic", u"Layout"}));
     EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"1");
     EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
     EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_BIG, 0), 0) << "icon 64082";
@@ -170,9 +170,12 @@ TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
   RegCloseKey(key);
   DriverDevmode out{};
   Prompt(nullptr, out, [](HWND sheet) {
-    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, std::vector<std::u16string>{u"基本"});
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"基本", u"版面"}));
     EXPECT_EQ(automation::ReadControl(sheet, 1008)->text, u"逐份打印(&O)");
     SavePage(sheet, "main_page_zhcn.png");
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"版面"));
+    EXPECT_EQ(automation::ReadControl(sheet, 1240)->text, u"横向(&L)");
+    SavePage(sheet, "layout_page_zhcn.png");
     EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
   });
 }
@@ -317,6 +320,54 @@ TEST_F(BadFavoritesTest, ADamagedFavoriteIsNotTaken) {
   });
   EXPECT_EQ(out.Public.dmCopies, 1);
   EXPECT_EQ(SettingsFileBytes(), before) << "the file is left as it was";
+}
+
+TEST_F(PropertySheetsTest, TheLayoutPageSetsPagesPerSheetOrderBorderAndOrientation) {
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+    EXPECT_FALSE(automation::ReadControl(sheet, 1046)->enabled) << "one page a sheet has no order";
+    EXPECT_TRUE(automation::ReadControl(sheet, 1025)->enabled);
+    SavePage(sheet, "layout_page_enus.png");
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"4 pages per sheet"));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1046)->enabled);
+    EXPECT_EQ(automation::ReadControl(sheet, 1046)->items,
+              (std::vector<std::u16string>{u"Right, then down", u"Down, then right", u"Left, then down", u"Down, then left"}));
+    EXPECT_FALSE(automation::ReadControl(sheet, 1025)->enabled) << "no zoom with several pages a sheet";
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1452), u"Zoom is not available with several pages per sheet.");
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1046, u"Left, then down"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1393, u"Thin line"));
+    EXPECT_TRUE(automation::Click(sheet, 1240));
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Untitled") << "a layout change";
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Private.MultipleUp, 4);
+  EXPECT_EQ(out.Private.PageOrder, 4);
+  EXPECT_EQ(out.Private.PageBorder, 1);
+  EXPECT_EQ(out.Public.dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(PropertySheetsTest, SeveralPagesASheetNeedTheZoomAt100) {
+  DriverDevmode input{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &input.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  input.Private.Zoom = 150;
+  DriverDevmode out{};
+  Prompt(&input, out, [](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+    EXPECT_EQ(automation::ReadControl(sheet, 1025)->text, u"150");
+    std::thread choose([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"2 pages per sheet")); });
+    HWND box = automation::WaitForWindow(nullptr, u"Printing");
+    if (box) {
+      EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Set the zoom to 100% before printing several pages per sheet.");
+      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    }
+    choose.join();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Private.MultipleUp, 1) << "refused";
+  EXPECT_EQ(out.Private.Zoom, 150);
 }
 
 TEST_F(PropertySheetsTest, CancelGivesBackTheSettingsGiven) {
