@@ -20,6 +20,7 @@
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/controls.h"
+#include "platform/user/property_sheet.h"
 #include "platform/user/dialog.h"
 #include "platform/user/property_sheet.h"
 #include "tools/machine/install_printer.h"
@@ -185,6 +186,14 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
          EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
        },
        {1, 2}, 1, 2, 0, "printing preferences cancelled"},
+      {"4 pages a sheet, landscape", {},
+       [](HWND sheet) {
+         EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+         EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"4 pages per sheet"));
+         EXPECT_TRUE(automation::Click(sheet, 1240));
+         EXPECT_TRUE(automation::Click(sheet, IDOK));
+       },
+       {}, 1, 1, 0, ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
@@ -198,7 +207,10 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
     ASSERT_EQ(run.status, 0) << c.what << run.err;
     EXPECT_NE(run.out.find(c.note) == std::string::npos && run.err.find(c.note) == std::string::npos, true) << c.what;
     const StreamContents contents = Output();
-    EXPECT_EQ(PageOrder(contents), c.order) << c.what;
+    if (c.order.empty())  // both pages on one sheet
+      EXPECT_EQ(contents.pages.size(), 1u) << c.what;
+    else
+      EXPECT_EQ(PageOrder(contents), c.order) << c.what;
     EXPECT_EQ(contents.duplexPauses, c.duplexPauses) << c.what;
     ASSERT_FALSE(contents.pages.empty()) << c.what;
     EXPECT_EQ(contents.pages[0].Item(ITEM_DOT_FACTOR), c.dotFactor) << c.what;
