@@ -394,6 +394,28 @@ TEST_F(PropertySheetsTest, WithoutPermissionTheFavoritesAndCollationAreDisabled)
   }, DM_NOPERMISSION);
 }
 
+// The sheet shows the pages whose templates the language module holds.
+TEST_F(PropertySheetsTest, ALanguageModuleWithOnlyTheMainPageGivesOnePage) {
+  const std::filesystem::path language = machine_.Host(std::u16string(kDriverFilesDir) + u"\\KVT30enus.dll");
+  std::filesystem::copy_file(std::filesystem::path(KORLA_BIN_DIR) / "MainPageOnly.dll", language,
+                             std::filesystem::copy_options::overwrite_existing);
+  DriverDevmode out{};
+  EXPECT_EQ(Prompt(nullptr, out, [](HWND sheet) {
+              EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, std::vector<std::u16string>{u"Only"});
+              EXPECT_TRUE(automation::Click(sheet, IDOK));
+            }),
+            IDOK);
+}
+
+TEST_F(PropertySheetsTest, ALanguageModuleWithoutPagesGivesNoSheet) {
+  // The picture module stands for a language module that holds no page.
+  std::filesystem::copy_file(std::filesystem::path(KORLA_BIN_DIR) / "KVT30ResBmp.dll",
+                             machine_.Host(std::u16string(kDriverFilesDir) + u"\\KVT30enus.dll"),
+                             std::filesystem::copy_options::overwrite_existing);
+  DriverDevmode out{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &out.Public, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), -1);
+}
+
 TEST_F(PropertySheetsTest, AFailingActivationContextGivesNoSheet) {
   korla::resources::FailActivationContexts(true);
   DriverDevmode out{};
