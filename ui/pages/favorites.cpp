@@ -7,7 +7,6 @@
 #include "ui/devmode/devmode_fields.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/lang/lang_string.h"
-#include "ui/lang/language_table.h"
 #include "ui/pages/main_page.h"
 #include "ui/pages/name_text.h"
 #include "ui/pages/page_messages.h"
@@ -54,17 +53,7 @@ std::u16string LanguageText(const DriverUIData* data, UINT id) {
 }
 
 int Box(HWND page, const DriverUIData* data, UINT captionId, UINT textId, UINT style = MB_OK | MB_ICONWARNING) {
-  WCHAR caption[256], text[256];
-  LoadLangString(data->LanguageDll, captionId, caption, 256);
-  LoadLangString(data->LanguageDll, textId, text, 256);
-  if (ReadsRightToLeft()) style |= MB_RTLREADING | MB_RIGHT;
-  return MessageBoxW(page, text, caption, style);
-}
-
-void FixedBox(HWND page, LPCWSTR caption, LPCWSTR text) {
-  UINT style = MB_OK | MB_ICONWARNING;
-  if (ReadsRightToLeft()) style |= MB_RTLREADING | MB_RIGHT;
-  MessageBoxW(page, text, caption, style);
+  return ShowLanguageBox(page, data->LanguageDll, textId, captionId, style);
 }
 
 void Changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
@@ -280,12 +269,12 @@ void DeleteFavorite(MainPageState& state, DriverUIData* data) {
   CUIParamStore store;
   const INT count = store.GetItemCount();
   if (count <= 1) {
-    FixedBox(page, u"Error", u"The default settings can not be deleted");
+    ShowTextBox(page, u"Error", u"The default settings can not be deleted");
     return;
   }
   NameList names;
   if (store.EnumItems(names.Names, count) != count) {
-    FixedBox(page, u"Error", u"Get setting error");
+    ShowTextBox(page, u"Error", u"Get setting error");
     return;
   }
   if (!NameListContains(names, name.c_str())) return;

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/devmode/devmode_fields.h"
 #include "ui/devmode/fixed_text.h"
-#include "ui/dll/apply_settings.h"
 #include "ui/dll/language_dll.h"
 #include "ui/dll/page_states.h"
 #include "ui/lang/lang_string.h"
 #include "ui/lang/language_table.h"
 #include "ui/pages/layout_preview.h"
+#include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
 #include "ui/pages/page_pictures.h"
 
@@ -92,14 +93,7 @@ void ResetLayoutFavoriteName(DriverUIData* data) {
   CopyToField(Private(data).FavoriteName, FieldText(untitled));
 }
 
-void ShowLayoutMessage(HWND page, DriverUIData* data, UINT id) {
-  WCHAR text[256], caption[256];
-  LoadLangString(Language(data), id, text, 256);
-  LoadLangString(Language(data), 5004, caption, 256);
-  UINT style = MB_OK | MB_ICONWARNING;
-  if (ReadsRightToLeft()) style |= MB_RTLREADING | MB_RIGHT;
-  MessageBoxW(page, text, caption, style);
-}
+void ShowLayoutMessage(HWND page, DriverUIData* data, UINT id) { ShowLanguageBox(page, Language(data), id, 5004); }
 
 void EnableScaling(HWND page, bool on) {
   EnableWindow(GetDlgItem(page, kZoom), on);
@@ -176,11 +170,7 @@ void BindLayoutPageControls(LayoutPageState& state, HWND page, DriverUIData* dat
 }
 
 void InitLayoutPage(HWND page, DriverUIData* data) {
-  WCHAR text[256];
-  if (LoadStringW(Language(data), 126, text, 256) > 0) SetWindowTextW(page, text);
-  for (auto [id, string] : kLabels)
-    if (HWND control = GetDlgItem(page, id); control && LoadStringW(Language(data), string, text, 256) > 0)
-      SetWindowTextW(control, text);
+  SetPageTexts(page, Language(data), 126, kLabels);
   LayoutPageState* state = GetLayoutPageState();
   if (!state) return;
   for (auto [id, bitmap] : {std::pair{1450, 4026}, std::pair{1449, 4027}})
@@ -370,30 +360,16 @@ LRESULT OnKillActive(LayoutPageState& state, HWND page, DriverUIData* data) {
 }
 
 void TooltipText(DriverUIData* data, NMTTDISPINFOW& info) {
-  static thread_local WCHAR text[1024];
-  text[0] = 0;
-  info.lpszText = text;
-  std::u16string joined;
-  WCHAR part[1024];
-  if (Private(data).Negative == 1) {
-    LoadLangString(Language(data), 5047, part, 1024);
-    joined = part;
-  }
-  if (Private(data).MultipleUp != 1) {
-    if (!joined.empty()) {
-      WCHAR joint[10];
-      LoadLangString(Language(data), 408, joint, 10);
-      joined += joint;
-    }
-    LoadLangString(Language(data), 5043, part, 1024);
-    joined += part;
-  }
-  CopyToField(text, joined);
+  std::vector<UINT> reasons;
+  if (Private(data).Negative == 1) reasons.push_back(5047);
+  if (Private(data).MultipleUp != 1) reasons.push_back(5043);
+  SetJoinedTipText(info, Language(data), reasons);
 }
 
 LRESULT OnLayoutNotify(HWND page, DriverUIData* data, NMHDR& header) {
   LayoutPageState* state = GetLayoutPageState();
   if (!state || !data) return 0;
+  if (auto answer = OnCommonSheetNotify(page, data, header.code, kSheetHelpContext)) return *answer;
   switch (header.code) {
     case PSN_SETACTIVE:
       if (data->CurrentPage != kPageNumber) {
@@ -406,14 +382,6 @@ LRESULT OnLayoutNotify(HWND page, DriverUIData* data, NMHDR& header) {
       return 0;
     case PSN_KILLACTIVE:
       return OnKillActive(*state, page, data);
-    case PSN_APPLY:
-      return ApplySheetSettings(page, data);
-    case PSN_RESET:
-      data->Applied = 0;
-      return 0;
-    case PSN_HELP:
-      ShowHelpTopic(page, kSheetHelpContext);
-      return 1;
     case TTN_GETDISPINFOW:
       if (header.hwndFrom == state->ZoomTip) TooltipText(data, reinterpret_cast<NMTTDISPINFOW&>(header));
       return 0;
@@ -570,7 +538,7 @@ INT_PTR CALLBACK LayoutPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
     }
     case WM_SHOWWINDOW:
       if (DriverUIData* data = PageUIData(page); data && data->NoPermission)
-        for (int id : kNoPermissionDisabled) EnableWindow(GetDlgItem(page, id), FALSE);
+        EnableControls(page, kNoPermissionDisabled, false);
       return FALSE;
     case WM_MEASUREITEM: {
       auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -586,8 +554,7 @@ INT_PTR CALLBACK LayoutPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
     case WM_NOTIFY:
       return OnLayoutNotify(page, PageUIData(page), *reinterpret_cast<NMHDR*>(lParam));
     case WM_HELP:
-      for (auto [id, context] : kHelpContexts)
-        if (reinterpret_cast<const HELPINFO*>(lParam)->iCtrlId == id) ShowHelpTopic(page, context);
+      ShowContextHelp(page, *reinterpret_cast<const HELPINFO*>(lParam), kHelpContexts);
       return TRUE;
     case WM_COMMAND:
       OnLayoutCommand(page, PageUIData(page), LOWORD(wParam), HIWORD(wParam));

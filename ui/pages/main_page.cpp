@@ -1,15 +1,16 @@
 #include "ui/pages/main_page.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/kernel/text.h"
 #include "platform/shell/html_help.h"
 #include "ui/devmode/devmode_fields.h"
 #include "ui/devmode/fixed_text.h"
-#include "ui/dll/apply_settings.h"
 #include "ui/dll/page_states.h"
 #include "ui/lang/lang_string.h"
 #include "ui/pages/favorites.h"
+#include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
 #include "ui/pages/page_pictures.h"
 
@@ -158,11 +159,7 @@ void BindMainPageControls(MainPageState& state, HWND page, DriverUIData* data) {
 }
 
 void InitMainPage(HWND page, DriverUIData* data) {
-  WCHAR text[256];
-  if (LoadStringW(data->LanguageDll, 106, text, 256) > 0) SetWindowTextW(page, text);
-  for (auto [id, string] : kLabels)
-    if (HWND control = GetDlgItem(page, id); control && LoadStringW(data->LanguageDll, string, text, 256) > 0)
-      SetWindowTextW(control, text);
+  SetPageTexts(page, data->LanguageDll, 106, kLabels);
   MainPageState* state = GetMainPageState();
   if (!state) return;
   StartFavorites(page, data);
@@ -334,27 +331,15 @@ void RestoreMainDefaults(MainPageState& state, HWND page, DriverUIData* data) {
 }
 
 void TooltipText(MainPageState& state, DriverUIData* data, NMTTDISPINFOW& info) {
-  static thread_local WCHAR text[1024];
-  text[0] = 0;
-  info.lpszText = text;
-  auto append = [&](UINT id) {
-    WCHAR part[1024];
-    if (text[0]) {
-      WCHAR joint[10];
-      LoadLangString(data->LanguageDll, 408, joint, 10);
-      std::u16string joined = std::u16string(text) + joint;
-      CopyToField(text, joined);
-    }
-    LoadLangString(data->LanguageDll, id, part, 1024);
-    CopyToField(text, std::u16string(text) + part);
-  };
+  std::vector<UINT> reasons;
   if (info.hdr.hwndFrom == state.DuplexTip) {
-    if (Public(data).dmMediaType != 1) append(5031);
-    if (Private(data).MultipleUp == kPoster) append(5049);
-    if (Private(data).ReverseOrder != 0) append(5040);
+    if (Public(data).dmMediaType != 1) reasons.push_back(5031);
+    if (Private(data).MultipleUp == kPoster) reasons.push_back(5049);
+    if (Private(data).ReverseOrder != 0) reasons.push_back(5040);
   } else if (info.hdr.hwndFrom == state.ReverseTip && Public(data).dmDuplex != DMDUP_SIMPLEX) {
-    append(5039);
+    reasons.push_back(5039);
   }
+  SetJoinedTipText(info, data->LanguageDll, reasons);
 }
 
 // The decimal number a text begins with (0 when none), bounded to four digits.
@@ -410,20 +395,13 @@ void OnSetActive(MainPageState& state, DriverUIData* data) {
 LRESULT OnMainPageNotify(HWND page, DriverUIData* data, NMHDR& header) {
   MainPageState* state = GetMainPageState();
   if (!state || !data) return 0;
+  if (auto answer = OnCommonSheetNotify(page, data, header.code, kSheetHelpContext)) return *answer;
   switch (header.code) {
     case PSN_SETACTIVE:
       OnSetActive(*state, data);
       return 0;
     case PSN_KILLACTIVE:
       return OnKillActive(*state, page, data);
-    case PSN_APPLY:
-      return ApplySheetSettings(page, data);
-    case PSN_RESET:
-      data->Applied = 0;
-      return 0;
-    case PSN_HELP:
-      ShowHelpTopic(page, kSheetHelpContext);
-      return 1;
     case UDN_DELTAPOS:
       if (header.idFrom == kCopiesSpin) OnCopiesSpin(*state, page, data, reinterpret_cast<NMUPDOWN&>(header));
       return 0;
@@ -516,11 +494,6 @@ void DrawMainPageItem(DriverUIData* data, const DRAWITEMSTRUCT& item) {
   DeleteObject(bitmap);
 }
 
-void ContextHelp(HWND page, const HELPINFO& info) {
-  for (auto [id, context] : kHelpContexts)
-    if (info.iCtrlId == id) ShowHelpTopic(page, context);
-}
-
 }  // namespace
 
 void RefreshMainPage(MainPageState& state, DriverUIData* data) {
@@ -565,7 +538,7 @@ INT_PTR CALLBACK MainPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_SHOWWINDOW:
       if (DriverUIData* data = PageUIData(page); data && data->NoPermission) {
-        for (int id : kNoPermissionDisabled) EnableWindow(GetDlgItem(page, id), FALSE);
+        EnableControls(page, kNoPermissionDisabled, false);
         EnableWindow(GetDlgItem(page, kDelete), TRUE);
       }
       return FALSE;
@@ -576,7 +549,7 @@ INT_PTR CALLBACK MainPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       // A nonzero answer hands the page's DWLP_MSGRESULT to the sheet.
       return OnMainPageNotify(page, PageUIData(page), *reinterpret_cast<NMHDR*>(lParam));
     case WM_HELP:
-      ContextHelp(page, *reinterpret_cast<const HELPINFO*>(lParam));
+      ShowContextHelp(page, *reinterpret_cast<const HELPINFO*>(lParam), kHelpContexts);
       return TRUE;
     case WM_COMMAND:
       OnMainPageCommand(page, PageUIData(page), LOWORD(wParam), HIWORD(wParam));

@@ -16,15 +16,20 @@ constexpr UINT kPosterCaptionId = 5004;
 constexpr UINT kPosterDuplexId = 5032;
 constexpr int kMessageChars = 260;
 
-int ShowBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style) {
+UINT WithReadingOrder(UINT style) { return ReadsRightToLeft() ? style | MB_RTLREADING | MB_RIGHT : style; }
+
+}  // namespace
+
+int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style) {
   WCHAR text[kMessageChars], caption[kMessageChars];
   LoadLangString(language, textId, text, kMessageChars);
   LoadLangString(language, captionId, caption, kMessageChars);
-  if (ReadsRightToLeft()) style |= MB_RTLREADING | MB_RIGHT;
-  return MessageBoxW(owner, text, caption, style);
+  return MessageBoxW(owner, text, caption, WithReadingOrder(style));
 }
 
-}  // namespace
+void ShowTextBox(HWND owner, LPCWSTR caption, LPCWSTR text) {
+  MessageBoxW(owner, text, caption, WithReadingOrder(MB_OK | MB_ICONWARNING));
+}
 
 DriverUIData* PageUIData(HWND page) { return reinterpret_cast<DriverUIData*>(GetWindowLongPtrW(page, DWLP_USER)); }
 
@@ -34,11 +39,11 @@ int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data) {
 
 void ShowPageWarning(HWND page, UINT id) {
   const DriverUIData* data = PageUIData(page);
-  ShowBox(page, data ? data->LanguageDll : nullptr, id, kWarningCaptionId, MB_OK | MB_ICONWARNING);
+  ShowLanguageBox(page, data ? data->LanguageDll : nullptr, id, kWarningCaptionId);
 }
 
 void ShowPosterDuplexWarning(HWND window, const DriverUIData* data) {
-  ShowBox(window, data->LanguageDll, kPosterDuplexId, kPosterCaptionId, MB_OK | MB_ICONWARNING);
+  ShowLanguageBox(window, data->LanguageDll, kPosterDuplexId, kPosterCaptionId);
 }
 
 int ShowHelpTopic(HWND window, DWORD context) {

@@ -16,6 +16,11 @@ DriverUIData* PageUIData(HWND page);
 // The name of settings that match no favorite (string 5005); its length.
 int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data);
 
+// A message box with language strings for text and caption; its answer.
+int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style = MB_OK | MB_ICONWARNING);
+// A warning box with fixed texts.
+void ShowTextBox(HWND owner, LPCWSTR caption, LPCWSTR text);
+
 // A warning of the page with string `id` (caption 2000).
 void ShowPageWarning(HWND page, UINT id);
 // Two-sided printing refused for poster printing (text 5032, caption 5004).
