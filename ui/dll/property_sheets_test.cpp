@@ -348,6 +348,37 @@ TEST_F(PropertySheetsTest, TheLayoutPageSetsPagesPerSheetOrderBorderAndOrientati
   EXPECT_EQ(out.Public.dmOrientation, DMORIENT_LANDSCAPE);
 }
 
+// Choices of one page close choices of the other; the main page reads the
+// record again whenever it is shown.
+TEST_F(PropertySheetsTest, PosterPrintingAndTwoSidedPrintingExcludeEachOther) {
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_TRUE(automation::Click(sheet, 1125));  // long edge
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+    std::thread choose([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"Poster 2 x 2")); });
+    HWND box = automation::WaitForWindow(nullptr, u"Printing");
+    if (box) {
+      EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Poster printing cannot be two-sided. One-sided printing is used.");
+      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    }
+    choose.join();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1046)->enabled) << "one page a sheet again";
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+    EXPECT_EQ(automation::ReadControl(sheet, 1125)->check, BST_CHECKED) << "two-sided printing stays";
+    EXPECT_TRUE(automation::Click(sheet, 1240));  // one-sided: now the poster may be chosen
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"Poster 2 x 2"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+    for (int id : {1240, 1125, 1241, 1414}) EXPECT_FALSE(automation::ReadControl(sheet, id)->enabled) << id;
+    EXPECT_EQ(automation::ReadControl(sheet, 1240)->check, BST_CHECKED);
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1447), u"Two-sided printing is not available with poster printing.");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Private.MultipleUp, 22);
+  EXPECT_EQ(out.Public.dmDuplex, DMDUP_SIMPLEX);
+}
+
 TEST_F(PropertySheetsTest, SeveralPagesASheetNeedTheZoomAt100) {
   DriverDevmode input{};
   ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &input.Public, nullptr, DM_OUT_BUFFER), IDOK);
