@@ -1,7 +1,7 @@
 // The module's life cycle and the driver events the spooler reports.
 #include "platform/win32.h"
 #include "ui/dll/language_dll.h"
-#include "ui/dll/module_context.h"
+#include "ui/lang/module_context.h"
 #include "ui/dll/property_sheets.h"
 #include "ui/lang/driver_module.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/win32.h"
 #include "ui/devmode/fixed_text.h"
-#include "ui/dll/module_context.h"
+#include "ui/lang/module_context.h"
 #include "ui/lang/driver_module.h"
 #include "ui/lang/language_select.h"
 

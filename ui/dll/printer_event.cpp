@@ -4,7 +4,7 @@
 #include "platform/win32.h"
 #include "platform/spooler/driver_ui.h"
 #include "platform/spooler/winspool.h"
-#include "ui/dll/module_context.h"
+#include "ui/lang/module_context.h"
 #include "ui/dll/printer_data.h"
 #include "ui/dll/ui_data.h"
 

@@ -10,7 +10,7 @@
 #include "ui/devmode/devmode_init.h"
 #include "ui/devmode/devmode_merge.h"
 #include "ui/dll/language_dll.h"
-#include "ui/dll/module_context.h"
+#include "ui/lang/module_context.h"
 #include "ui/dll/printer_data.h"
 #include "ui/lang/driver_module.h"
 #include "ui/lang/lang_string.h"

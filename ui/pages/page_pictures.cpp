@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "ui/dll/module_context.h"
+#include "ui/lang/module_context.h"
 
 namespace korla::ui {
 namespace {

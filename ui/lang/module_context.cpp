@@ -1,4 +1,4 @@
-#include "ui/dll/module_context.h"
+#include "ui/lang/module_context.h"
 
 #include <atomic>
 
