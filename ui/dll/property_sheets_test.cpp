@@ -301,6 +301,22 @@ TEST_F(BadFavoritesTest, SixteenFavoritesTakeNoMore) {
   EXPECT_EQ(StoredNames().size(), 16u);
 }
 
+// Names differ by case: the list item removed is the one of that exact name.
+TEST_F(BadFavoritesTest, DeleteFindsTheItemByItsExactName) {
+  const DriverDevmode record = Defaults();
+  StoreFavorite(u"Default Settings", record);
+  StoreFavorite(u"memo", record);
+  StoreFavorite(u"Memo", record);
+  DriverDevmode out{};
+  Prompt(nullptr, out, [](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Memo"));
+    EXPECT_TRUE(automation::Click(sheet, 1182));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, (std::vector<std::u16string>{u"Default Settings", u"memo"}));
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(StoredNames(), (std::vector<std::u16string>{u"Default Settings", u"memo"}));
+}
+
 TEST_F(BadFavoritesTest, ADamagedFavoriteIsNotTaken) {
   DriverDevmode damaged = Defaults();
   damaged.Public.dmCopies = 9;
