@@ -8,6 +8,7 @@
 
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
+#include "platform/gdi/icon.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 #include "platform/shell/app_bar.h"
@@ -158,7 +159,7 @@ TEST_F(WardletProcess, AClosedPipeLeavesItUpAndTheTrayMenuExitEndsIt) {
   ASSERT_TRUE(automation::Settle(monitor));
   EXPECT_FALSE(source_->WaitForExit(0));
 
-  PostMessageW(OurIcon()->window, korla::sm::WM_TRAY_NOTIFY, 129, WM_RBUTTONUP);
+  ASSERT_TRUE(korla::shell::ClickTrayIcon(OurIcon()->window, 129, korla::shell::TrayClick::kRight));
   HWND menu = automation::WaitForWindow(u"#32768", nullptr, kPatience);
   ASSERT_NE(menu, nullptr);
   const auto items = automation::ReadMenu(menu);
@@ -172,6 +173,39 @@ TEST_F(WardletProcess, AClosedPipeLeavesItUpAndTheTrayMenuExitEndsIt) {
   EXPECT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
   EXPECT_EQ(Value(u"P1", u"Status"), u"");
   PostMessageW(FindWindowW(u"ShowDlg", u"P1 Status"), korla::sm::WM_POPUP_CLOSE, 1, 0);
+}
+
+TEST_F(WardletProcess, TrayIconTurnsToTheAlertAndADoubleClickShowsTheMonitor) {
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  korla::shell::RestartTaskbar();
+  ASSERT_TRUE(automation::WaitFor([&] { return OurIcon().has_value(); }, kPatience));
+  const auto normal = OurIcon()->picture;
+
+  HMODULE language = LoadLibraryW(InFolder(u"Wardletenus.dll").c_str());
+  ASSERT_NE(language, nullptr);
+  HICON alertIcon = static_cast<HICON>(LoadImageW(language, MAKEINTRESOURCEW(155), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+  const auto alert = korla::gdi::PixelsOfIcon(alertIcon);
+  DestroyIcon(alertIcon);
+  FreeLibrary(language);
+  ASSERT_TRUE(alert);
+  ASSERT_NE(normal, *alert);
+
+  // A toner status leaves the icon; a changed status of another class turns it.
+  ASSERT_TRUE(source_->Printer(u"P1") && source_->Code(10001));
+  ASSERT_TRUE(WaitForValue(u"P1", u"Status", u"128"));
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_EQ(OurIcon()->picture, normal);
+  ASSERT_TRUE(source_->Code(40021));
+  EXPECT_TRUE(automation::WaitFor([&] { return OurIcon() && OurIcon()->picture == *alert; }, kPatience));
+
+  // Hidden into the tray (the modal loop shows the 0-by-0 window at first),
+  // the window comes back with a double click on the icon.
+  PostMessageW(monitor, korla::sm::WM_MONITOR_HIDE, 0, 0);
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_FALSE(IsWindowVisible(monitor));
+  ASSERT_TRUE(korla::shell::ClickTrayIcon(OurIcon()->window, 129, korla::shell::TrayClick::kDouble));
+  EXPECT_TRUE(automation::WaitFor([&] { return IsWindowVisible(monitor) != FALSE; }, kPatience));
 }
 
 }  // namespace
