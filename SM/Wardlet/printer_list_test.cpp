@@ -101,14 +101,9 @@ class PrinterListTest : public korla::testing::MachineTest {
     ASSERT_TRUE(SetWindowPos(monitor_, nullptr, 0, 0, 480, 280, SWP_NOZORDER | SWP_NOACTIVATE));
     ASSERT_TRUE(automation::Settle(monitor_));
   }
-  // A point of the list's picture in the list's client coordinates.
-  POINT InList(LONG x, LONG y) {
-    RECT frame{};
-    GetWindowRect(List(), &frame);
-    POINT point{frame.left + x, frame.top + y};
-    ScreenToClient(List(), &point);
-    return point;
-  }
+  // A point of the list's picture in the list's client coordinates: the
+  // picture shows its one-pixel border.
+  static POINT InList(LONG x, LONG y) { return POINT{x - 1, y - 1}; }
   static std::vector<std::string> PopupLog() {
     std::vector<std::string> lines;
     std::ifstream in(korla::machine::MapPath(u"C:\\wardview-log.txt").value_or(""));
