@@ -11,17 +11,21 @@
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
 #include "platform/devices/usb_printer.h"
+#include "platform/gdi/icon.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/shell/notify_icon.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/picture_test_support.h"
 #include "platform/win32.h"
+#include "tools/status-source/status_source.h"
 
 namespace {
 
 namespace automation = korla::automation;
 using korla::user::testing::LooksAsExpected;
+using korla::status_source::StatusSource;
 using korla::user::testing::ReadPicture;
 
 constexpr char16_t kFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
@@ -52,16 +56,12 @@ class PrinterListTest : public korla::testing::MachineTest {
     ASSERT_TRUE(korla::kernel::InstallProgram(WARDVIEW_STAND_IN, InFolder(u"Wardview.exe")));
     ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardletenus.dll")));
     ASSERT_TRUE(korla::sm::BuildDataFilePath(dataFile_, false));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::u16string program = InFolder(u"Wardlet.exe");
-    std::u16string commandLine = u"\"" + program + u"\"";
-    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process_));
+    source_ = StatusSource::Start(InFolder(u"Wardlet.exe"));
+    ASSERT_TRUE(source_);
     ASSERT_TRUE(automation::WaitFor(
         [&] {
           for (const auto& window : automation::ListWindows()) {
-            if (window.processId != process_.dwProcessId) continue;
+            if (window.processId != source_->processId()) continue;
             if (window.text == u"Status Monitor") monitor_ = window.handle;
             if (window.className == u"WardletListFeeder") feeder_ = window.handle;
           }
@@ -70,11 +70,9 @@ class PrinterListTest : public korla::testing::MachineTest {
         kPatience));
   }
   void TearDown() override {
-    if (process_.hProcess) {
+    if (source_ && !source_->WaitForExit(0)) {
       PostMessageW(monitor_, WM_COMMAND, 32774, 0);
-      EXPECT_EQ(WaitForSingleObject(process_.hProcess, kPatience), WAIT_OBJECT_0);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
+      EXPECT_TRUE(source_->WaitForExit(kPatience));
     }
     for (const auto& window : automation::ListWindows())
       if (window.className == korla::sm::kPopupClass) PostMessageW(window.handle, korla::sm::WM_POPUP_CLOSE, 1, 0);
@@ -115,7 +113,7 @@ class PrinterListTest : public korla::testing::MachineTest {
     automation::WaitFor(
         [&] {
           for (const auto& window : automation::ListWindows())
-            if (window.processId == process_.dwProcessId && window.text == u"Printer Address" && window.visible)
+            if (window.processId == source_->processId() && window.text == u"Printer Address" && window.visible)
               found = window.handle;
           return found != nullptr;
         },
@@ -132,8 +130,25 @@ class PrinterListTest : public korla::testing::MachineTest {
     return automation::WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kPatience);
   }
 
+  std::optional<korla::gdi::IconPixels> TrayPicture() {
+    for (const auto& icon : korla::shell::TrayIcons()) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(icon.window, &process);
+      if (icon.id == 129 && process == source_->processId()) return icon.picture;
+    }
+    return std::nullopt;
+  }
+  static korla::gdi::IconPixels IconOfModule(UINT id) {
+    HMODULE language = LoadLibraryW(InFolder(u"Wardletenus.dll").c_str());
+    HICON icon = static_cast<HICON>(LoadImageW(language, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    auto pixels = korla::gdi::PixelsOfIcon(icon);
+    DestroyIcon(icon);
+    FreeLibrary(language);
+    return pixels.value_or(korla::gdi::IconPixels{});
+  }
+
   WCHAR dataFile_[MAX_PATH] = {};
-  PROCESS_INFORMATION process_{};
+  std::unique_ptr<StatusSource> source_;
   HWND monitor_ = nullptr;
   HWND feeder_ = nullptr;
 };
@@ -164,6 +179,29 @@ TEST_F(PrinterListTest, ListRefillsOnlyWhenAnEntryDiffersFromItsRow) {
   PostMessageW(monitor_, korla::sm::WM_PRINTER_LIST, 0x1234, 1);
   ASSERT_TRUE(automation::Settle(monitor_));
   EXPECT_EQ(Rows(), (Table{{u"P3", u"Ready", u""}}));
+}
+
+TEST_F(PrinterListTest, ARefillWithoutStatusesThatNeedAttentionTurnsTheTrayIconBack) {
+  const auto normal = IconOfModule(130);
+  const auto alert = IconOfModule(155);
+  ASSERT_NE(normal, alert);
+  korla::shell::RestartTaskbar();
+  ASSERT_TRUE(automation::WaitFor([&] { return TrayPicture() == normal; }, kPatience));
+  const auto alerted = [&] {
+    return automation::WaitFor([&] { return TrayPicture() == alert; }, kPatience);
+  };
+  ASSERT_TRUE(source_->Printer(u"P1") && source_->Code(40021));
+  ASSERT_TRUE(alerted());
+
+  Feed(u"P1\tPaper jam\t\t2\nP2\tReady\t\t128");
+  EXPECT_EQ(TrayPicture(), alert) << "a printer still needs attention";
+  Feed(u"P1\tReady\t\t128\nP2\tOffline\t\t126");
+  EXPECT_EQ(TrayPicture(), normal);
+
+  ASSERT_TRUE(source_->Code(40600));
+  ASSERT_TRUE(alerted());
+  Feed(u"P1\tReady\t\t128");
+  EXPECT_EQ(TrayPicture(), alert) << "every entry matched its row: the list and the icon stay";
 }
 
 TEST_F(PrinterListTest, LinkNamesOpenTheirPopUpByClickOrEnter) {
@@ -241,7 +279,7 @@ TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrZeros) {
   PostMessageW(monitor_, WM_COMMAND, 32775, 0);
   EXPECT_EQ(AddressShown(), u"");
   PostMessageW(monitor_, WM_COMMAND, 32774, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, kPatience), WAIT_OBJECT_0);
+  EXPECT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
 }
 
 }  // namespace

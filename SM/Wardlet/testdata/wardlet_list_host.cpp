@@ -3,11 +3,14 @@
 // entries as its window text (WM_SETTEXT from any process), one line each,
 // "NAME<TAB>FIRST<TAB>SECOND<TAB>CLASS", and posts them to the monitor window
 // as one WM_PRINTER_LIST of this process. An empty text posts an empty list.
+// Started by the status source, it reads the status pipe as Wardlet does.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "SM/Wardlet/printer_list_entry.h"
+#include "SM/Wardlet/start_arguments.h"
+#include "SM/Wardlet/status_globals.h"
 #include "SM/Wardlet/wardlet_dlg.h"
 #include "SM/common/language.h"
 #include "SM/common/status_messages.h"
@@ -60,6 +63,7 @@ class CListHostApp : public CWinApp {
  public:
   BOOL InitInstance() override {
     CWinApp::InitInstance();
+    g_hStatusPipe = PipeHandleOfCommandLine(GetCommandLineW());
     WCHAR dll[MAX_PATH] = {};
     sm::SelectLanguageDll(dll);
     HMODULE language = LoadLibraryW(dll);
