@@ -3,24 +3,17 @@
 // would; driven through the automation interface as a person would.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "SM/common/data_file.h"
+#include "SM/Wardlet/monitor_test_support.h"
 #include "SM/common/status_messages.h"
 #include "platform/devices/usb_printer.h"
-#include "platform/gdi/icon.h"
-#include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
-#include "platform/shell/notify_icon.h"
-#include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/picture_test_support.h"
-#include "platform/win32.h"
-#include "tools/status-source/status_source.h"
 
+namespace korla::wardlet::testing {
 namespace {
 
 namespace automation = korla::automation;
@@ -28,15 +21,11 @@ using korla::user::testing::LooksAsExpected;
 using korla::status_source::StatusSource;
 using korla::user::testing::ReadPicture;
 
-constexpr char16_t kFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
-constexpr DWORD kPatience = 30000;
 constexpr int kList = 1002;
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 using Table = std::vector<std::vector<std::u16string>>;
-
-std::u16string InFolder(std::u16string_view file) { return kFolder + std::u16string(file); }
 
 // Where pixels of one colour lie in a picture, within a band of rows.
 RECT PixelsOf(const korla::user::testing::Picture& picture, COLORREF color, LONG fromY, LONG left, LONG right) {
@@ -49,33 +38,20 @@ RECT PixelsOf(const korla::user::testing::Picture& picture, COLORREF color, LONG
   return box;
 }
 
-class PrinterListTest : public korla::testing::MachineTest {
+class PrinterListTest : public MonitorProcessTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(korla::kernel::InstallProgram(LIST_HOST, InFolder(u"Wardlet.exe")));
-    ASSERT_TRUE(korla::kernel::InstallProgram(WARDVIEW_STAND_IN, InFolder(u"Wardview.exe")));
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardletenus.dll")));
-    ASSERT_TRUE(korla::sm::BuildDataFilePath(dataFile_, false));
-    source_ = StatusSource::Start(InFolder(u"Wardlet.exe"));
-    ASSERT_TRUE(source_);
+    StartMonitor(LIST_HOST);
+    monitor_ = Monitor();
+    ASSERT_NE(monitor_, nullptr);
     ASSERT_TRUE(automation::WaitFor(
         [&] {
-          for (const auto& window : automation::ListWindows()) {
-            if (window.processId != source_->processId()) continue;
-            if (window.text == u"Status Monitor") monitor_ = window.handle;
-            if (window.className == u"WardletListFeeder") feeder_ = window.handle;
-          }
-          return monitor_ && feeder_;
+          for (const auto& window : automation::ListWindows())
+            if (window.processId == source_->processId() && window.className == u"WardletListFeeder")
+              feeder_ = window.handle;
+          return feeder_ != nullptr;
         },
         kPatience));
-  }
-  void TearDown() override {
-    if (source_ && !source_->WaitForExit(0)) {
-      PostMessageW(monitor_, WM_COMMAND, 32774, 0);
-      EXPECT_TRUE(source_->WaitForExit(kPatience));
-    }
-    for (const auto& window : automation::ListWindows())
-      if (window.className == korla::sm::kPopupClass) PostMessageW(window.handle, korla::sm::WM_POPUP_CLOSE, 1, 0);
   }
 
   // Hands the monitor window a list, one "NAME\tFIRST\tSECOND\tCLASS" line per entry.
@@ -102,12 +78,6 @@ class PrinterListTest : public korla::testing::MachineTest {
   // A point of the list's picture in the list's client coordinates: the
   // picture shows its one-pixel border.
   static POINT InList(LONG x, LONG y) { return POINT{x - 1, y - 1}; }
-  static std::vector<std::string> PopupLog() {
-    std::vector<std::string> lines;
-    std::ifstream in(korla::machine::MapPath(u"C:\\wardview-log.txt").value_or(""));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
   HWND WaitForAddressBox() {
     HWND found = nullptr;
     automation::WaitFor(
@@ -130,25 +100,11 @@ class PrinterListTest : public korla::testing::MachineTest {
     return automation::WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, kPatience);
   }
 
-  std::optional<korla::gdi::IconPixels> TrayPicture() {
-    for (const auto& icon : korla::shell::TrayIcons()) {
-      DWORD process = 0;
-      GetWindowThreadProcessId(icon.window, &process);
-      if (icon.id == 129 && process == source_->processId()) return icon.picture;
-    }
-    return std::nullopt;
-  }
-  static korla::gdi::IconPixels IconOfModule(UINT id) {
-    HMODULE language = LoadLibraryW(InFolder(u"Wardletenus.dll").c_str());
-    HICON icon = static_cast<HICON>(LoadImageW(language, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-    auto pixels = korla::gdi::PixelsOfIcon(icon);
-    DestroyIcon(icon);
-    FreeLibrary(language);
-    return pixels.value_or(korla::gdi::IconPixels{});
+  std::optional<gdi::IconPixels> TrayPicture() {
+    const auto icon = OurIcon();
+    return icon ? std::optional(icon->picture) : std::nullopt;
   }
 
-  WCHAR dataFile_[MAX_PATH] = {};
-  std::unique_ptr<StatusSource> source_;
   HWND monitor_ = nullptr;
   HWND feeder_ = nullptr;
 };
@@ -173,19 +129,19 @@ TEST_F(PrinterListTest, ListRefillsOnlyWhenAnEntryDiffersFromItsRow) {
   };
   for (const auto& step : steps) {
     Feed(step.entries);
-    EXPECT_EQ(Rows(), step.rows) << korla::text::Utf16ToUtf8(step.entries);
+    EXPECT_EQ(Rows(), step.rows) << text::Utf16ToUtf8(step.entries);
   }
   // A list posted by another process is no array of the monitor's: ignored.
-  PostMessageW(monitor_, korla::sm::WM_PRINTER_LIST, 0x1234, 1);
+  PostMessageW(monitor_, sm::WM_PRINTER_LIST, 0x1234, 1);
   ASSERT_TRUE(automation::Settle(monitor_));
   EXPECT_EQ(Rows(), (Table{{u"P3", u"Ready", u""}}));
 }
 
 TEST_F(PrinterListTest, ARefillWithoutStatusesThatNeedAttentionTurnsTheTrayIconBack) {
-  const auto normal = IconOfModule(130);
-  const auto alert = IconOfModule(155);
+  const auto normal = IconOfLanguageModule(130);
+  const auto alert = IconOfLanguageModule(155);
   ASSERT_NE(normal, alert);
-  korla::shell::RestartTaskbar();
+  shell::RestartTaskbar();
   ASSERT_TRUE(automation::WaitFor([&] { return TrayPicture() == normal; }, kPatience));
   const auto alerted = [&] {
     return automation::WaitFor([&] { return TrayPicture() == alert; }, kPatience);
@@ -247,11 +203,11 @@ TEST_F(PrinterListTest, LinkNamesOpenTheirPopUpByClickOrEnter) {
 }
 
 TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrZeros) {
-  korla::devices::UsbPrinterSpec spec;
+  devices::UsbPrinterSpec spec;
   spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
   spec.printerInstanceId = u"USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001";
   spec.portNumber = 1;
-  const int printer = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec, "address=10.0.0.255");
+  const int printer = devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec, "address=10.0.0.255");
   ASSERT_GT(printer, 0);
   WritePrivateProfileStringW(u"P1", u"PortName", u"USB001", dataFile_);
   WritePrivateProfileStringW(u"P1", u"PortType", u"1", dataFile_);
@@ -266,7 +222,7 @@ TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrZeros) {
   ASSERT_TRUE(automation::Click(box, 1130));
   ASSERT_TRUE(BoxCloses(box));
 
-  ASSERT_TRUE(korla::devices::StopVirtualUsbPrinter(printer));
+  ASSERT_TRUE(devices::StopVirtualUsbPrinter(printer));
   PostMessageW(monitor_, WM_COMMAND, 32775, 0);
   EXPECT_EQ(AddressShown(), u"Printer address: 0.0.0.0");
   box = WaitForAddressBox();
@@ -283,3 +239,4 @@ TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrZeros) {
 }
 
 }  // namespace
+}  // namespace korla::wardlet::testing
