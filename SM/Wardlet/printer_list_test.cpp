@@ -131,6 +131,13 @@ TEST_F(PrinterListTest, ListRefillsOnlyWhenAnEntryDiffersFromItsRow) {
     Feed(step.entries);
     EXPECT_EQ(Rows(), step.rows) << text::Utf16ToUtf8(step.entries);
   }
+  // Texts that fill their fields without a terminating zero end within them
+  // (the automation reads at most 255 characters of a cell).
+  const std::u16string longName(300, u'n'), longFirst(300, u'f'), longSecond(100, u's');
+  Feed(longName + u"\t" + longFirst + u"\t" + longSecond + u"\t2");
+  EXPECT_EQ(Rows(), (Table{{longName.substr(0, 255), longFirst.substr(0, 255), longSecond.substr(0, 63)}}));
+  Feed(u"P3\t\t\t128");
+
   // A list posted by another process is no array of the monitor's: ignored.
   PostMessageW(monitor_, sm::WM_PRINTER_LIST, 0x1234, 1);
   ASSERT_TRUE(automation::Settle(monitor_));

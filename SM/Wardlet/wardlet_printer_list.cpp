@@ -25,6 +25,11 @@ LRESULT CWardletDlg::OnPrinterList(WPARAM wParam, LPARAM lParam) {
   const std::unique_ptr<PrinterListEntry[]> entries = IssuedPrinterLists().Take(wParam, count);
   if (!entries) return 0;  // not an array of this process
   PrinterListEntry* const end = entries.get() + count;
+  for (PrinterListEntry* entry = entries.get(); entry != end; ++entry) {  // texts always end within their fields
+    entry->szPrinterName[kPrinterNameChars - 1] = 0;
+    entry->szSecondText[kSecondTextChars - 1] = 0;
+    entry->szFirstText[kFirstTextChars - 1] = 0;
+  }
   if (std::all_of(entries.get(), end, [&](const PrinterListEntry& entry) { return list_.ShowsEntry(entry); }))
     return 0;
 

@@ -4,6 +4,7 @@
 // "NAME<TAB>FIRST<TAB>SECOND<TAB>CLASS", and posts them to the monitor window
 // as one WM_PRINTER_LIST of this process. An empty text posts an empty list.
 // Started by the status source, it reads the status pipe as Wardlet does.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,10 @@ std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separa
   }
 }
 
+// Fills the field as a careless sender might: a text as long as the field
+// leaves no terminating zero.
 void CopyText(std::u16string_view text, WCHAR* field, int size) {
-  lstrcpynW(field, std::u16string(text).c_str(), size);
+  std::copy_n(text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(size)), field);
 }
 
 std::vector<PrinterListEntry> ParseEntries(std::u16string_view text) {
