@@ -225,7 +225,7 @@ TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrZeros) {
   HWND box = WaitForAddressBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(automation::ReadControl(box, 1133)->text, u"Status Monitor");
-  EXPECT_TRUE(automation::SavePicture(box, machine_.root() / "address-box.png"));
+  EXPECT_TRUE(LooksAsExpected(box, machine_.root(), "address-box.png"));
   ASSERT_TRUE(automation::Click(box, 1130));
   ASSERT_TRUE(BoxCloses(box));
 
