@@ -64,9 +64,12 @@ BOOL CShowDlgApp::InitInstance() {
     CloseHandle(mutex);
     return FALSE;
   }
+  // The system dialog class under the name the monitor looks for, local to
+  // the language module whose dialog 103 names it.
   WNDCLASSW popupClass{};
-  if (GetClassInfoW(nullptr, u"#32770", &popupClass)) {
+  if (GetClassInfoW(g_hLanguageModule, u"#32770", &popupClass)) {
     popupClass.lpszClassName = sm::kPopupClass;
+    popupClass.hInstance = g_hLanguageModule;
     RegisterClassW(&popupClass);
   }
 

@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
 
 namespace korla::showdlg::testing {
 
@@ -26,6 +30,18 @@ void PopupTest::SetUp() {
 }
 
 void PopupTest::TearDown() {
+  if (HasFailure()) {  // what the programs traced helps to see why
+    std::ifstream log(korla::machine::DebugLogPath());
+    std::cerr << "debug log:\n" << log.rdbuf() << "\nwindows:\n";
+    for (const auto& window : automation::ListWindows())
+      std::cerr << korla::text::Utf16ToUtf8(window.className) << " '" << korla::text::Utf16ToUtf8(window.text)
+                << "' visible " << window.visible << "\n";
+    for (HANDLE process : processes_) {
+      DWORD code = 0;
+      GetExitCodeProcess(process, &code);
+      std::cerr << "pop-up process " << GetProcessId(process) << " exit code " << code << "\n";
+    }
+  }
   for (HANDLE process : processes_) {
     TerminateProcess(process, 1);
     CloseHandle(process);
