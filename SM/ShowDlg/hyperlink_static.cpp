@@ -19,6 +19,7 @@ void CHyperlinkStatic::SetLink(LPCWSTR text, LPCWSTR target) {
   text_ = text;
   target_ = target;
   measured_ = false;
+  SetWindowText(text);  // for readers of the window's text
 }
 
 void CHyperlinkStatic::PreSubclassWindow() {

@@ -63,9 +63,10 @@ TEST_F(WardviewWithMonitor, ShowsRefreshesAndDismissesThePrintersStatus) {
   RECT workArea{}, window{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
   ASSERT_TRUE(automation::WaitFor([&] {
-    GetWindowRect(popup, &window);
+    window = ScreenRectOf(popup);
     return window.bottom == workArea.bottom;
-  }, kPatience));
+  }, kPatience)) << window.left << "," << window.top << "," << window.right << "," << window.bottom << " in "
+                 << workArea.right << "," << workArea.bottom;
   EXPECT_EQ(window.right, workArea.right - 2);
 
   // The animation steps on the machine's clock.
@@ -216,9 +217,12 @@ TEST_F(WardviewStart, KeysDoNothingAndTheMinimiseButtonMinimises) {
   PostMessageW(popup, sm::WM_POPUP_REFRESH, 0, 0);
   EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Printer busy"; }, kPatience));
   RECT before{}, after{};
-  GetWindowRect(popup, &before);
-  ASSERT_TRUE(automation::Drag(popup, {100, 40}, {60, 10}));
-  GetWindowRect(popup, &after);
+  before = ScreenRectOf(popup);
+  const auto toner = automation::ReadControl(popup, kTonerText);  // a bare piece of the body lies beside it
+  ASSERT_TRUE(toner);
+  const POINT body{toner->rect.right + 10, toner->rect.top + 2};
+  ASSERT_TRUE(automation::Drag(popup, body, {body.x - 40, body.y - 30}));
+  after = ScreenRectOf(popup);
   EXPECT_EQ(after.left - before.left, -40);
   EXPECT_EQ(after.top - before.top, -30);
 

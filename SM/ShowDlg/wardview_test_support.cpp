@@ -46,6 +46,14 @@ void PopupTest::TearDown() {
     TerminateProcess(process, 1);
     CloseHandle(process);
   }
+  // Pop-ups the monitor started end with the machine.
+  for (const auto& window : automation::ListWindows())
+    if (window.className == sm::kPopupClass) {
+      HANDLE process = ProcessOf(window.handle);
+      PostMessageW(window.handle, sm::WM_POPUP_CLOSE, 1, 0);
+      if (process && WaitForSingleObject(process, kPatience) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+      if (process) CloseHandle(process);
+    }
 }
 
 HANDLE PopupTest::Start(std::u16string_view arguments) {
@@ -106,13 +114,9 @@ std::filesystem::path PictureFolder() {
   return folder;
 }
 
-// The offset of the client area in a picture of the whole window (its
-// border is the same all round).
-POINT ClientOffset(HWND window, const Picture& picture) {
-  RECT client{};
-  GetClientRect(window, &client);
-  return {(picture.width - client.right) / 2, (picture.height - client.bottom) / 2};
-}
+// The offset of the client area in a picture of the whole pop-up: its
+// thin border.
+POINT ClientOffset() { return {GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER)}; }
 
 Picture Without(Picture picture, RECT rect, POINT offset) {
   for (LONG y = rect.top; y < rect.bottom; ++y)
@@ -134,10 +138,22 @@ Picture Without(Picture picture, RECT rect, POINT offset) {
   if (std::getenv("KORLA_UPDATE_PICTURES"))
     std::filesystem::copy_file(actualPath, expectedPath, std::filesystem::copy_options::overwrite_existing);
   const Picture actual = ReadPicture(actualPath), expected = ReadPicture(expectedPath);
-  const POINT offset = ClientOffset(window, actual);
+  const POINT offset = ClientOffset();
   if (actual.pixels.empty() || Without(actual, control->rect, offset) != Without(expected, control->rect, offset))
     return ::testing::AssertionFailure() << "compare " << actualPath << " with " << expectedPath;
   return ::testing::AssertionSuccess();
+}
+
+RECT ScreenRectOf(HWND window) {
+  // The pointer, moved to the client area's corner, tells where that lies.
+  POINT origin{};
+  if (!automation::MoveMouse(window, {0, 0}) || !GetCursorPos(&origin)) return {};
+  const auto path = PictureFolder() / "whole.png";
+  if (!automation::SavePicture(window, path)) return {};
+  const Picture whole = ReadPicture(path);
+  const POINT offset = ClientOffset();
+  const LONG left = origin.x - offset.x, top = origin.y - offset.y;
+  return {left, top, left + whole.width, top + whole.height};
 }
 
 Picture PictureOf(HWND window, int id) {
@@ -145,7 +161,7 @@ Picture PictureOf(HWND window, int id) {
   const auto path = PictureFolder() / "control.png";
   if (!control || !automation::SavePicture(window, path)) return {};
   const Picture whole = ReadPicture(path);
-  const POINT offset = ClientOffset(window, whole);
+  const POINT offset = ClientOffset();
   Picture part{control->rect.right - control->rect.left, control->rect.bottom - control->rect.top, {}};
   for (LONG y = control->rect.top; y < control->rect.bottom; ++y)
     for (LONG x = control->rect.left; x < control->rect.right; ++x) {

@@ -48,6 +48,9 @@ class PopupTest : public korla::testing::MachineTest {
 // coordinates) left out, compared with the expected picture `name` of
 // SM/ShowDlg/testdata (replaced with it when KORLA_UPDATE_PICTURES=1).
 ::testing::AssertionResult LooksAsExpectedBut(HWND window, int leftOut, const std::string& name);
+// Where a pop-up of another process lies on the screen, found with the
+// pointer and its picture; empty when it could not be read.
+RECT ScreenRectOf(HWND window);
 // The pixels of one control as the window shows them now.
 korla::user::testing::Picture PictureOf(HWND window, int id);
 
