@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the pictures of the status pop-up: the bitmaps of its language
-modules (resources/WardletPictures) and its animations (resources/WardletGifs).
-Run from the source root; the files are kept in the tree."""
+modules (resources/WardletPictures), its animations (resources/WardletGifs)
+and the animated-picture kit's test files (platform/mfc/testdata). Run from
+the source root; the files are kept in the tree."""
 import struct
 
 MAGENTA = (255, 0, 255)
@@ -148,6 +149,20 @@ COLOURS = {
     1222: (0, 0, 0), 1223: (150, 200, 0),
 }
 
+def kit_test_animations(folder):
+    """The animated-picture kit's test files: a good animation, one whose
+    frames ask for no delay, a damaged one and one past the decoder's frame
+    limit."""
+    size, _, palette, frames = animation((0, 170, 60))
+    write_gif(folder + 'steps.gif', size, size, palette, frames, delay=10)
+    write_gif(folder + 'no_delay.gif', size, size, palette, frames, delay=0)
+    with open(folder + 'steps.gif', 'rb') as f:
+        good = f.read()
+    with open(folder + 'damaged.gif', 'wb') as f:
+        f.write(good[:len(good) // 2])
+    write_gif(folder + 'too_many_frames.gif', 1, 1, palette, [[1]] * 1025, delay=1)
+
+
 if __name__ == '__main__':
     pictures = 'resources/WardletPictures/'
     write_bmp(pictures + 'popup_dismiss.bmp', dismiss((60, 120, 200), (30, 60, 120)))
@@ -160,3 +175,4 @@ if __name__ == '__main__':
     write_bmp(pictures + 'popup_minimize.bmp', minus((60, 120, 200), (30, 60, 120)))
     for number, colour in COLOURS.items():
         write_gif('resources/WardletGifs/%d.gif' % number, *animation(colour), delay=25)
+    kit_test_animations('platform/mfc/testdata/')

@@ -36,6 +36,8 @@ class KORLA_EXPORT CPictureEx : public CStatic {
   // The frame shown now and how many there are (0 when nothing is loaded).
   std::size_t CurrentFrame() const { return current_.load(); }
   std::size_t FrameCount() const { return animation_ ? animation_->frames.size() : 0; }
+  // True while the animation thread runs.
+  bool Animating() const { return thread_.joinable(); }
 
  protected:
   void OnPaint();
