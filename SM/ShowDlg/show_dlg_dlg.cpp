@@ -6,6 +6,7 @@
 #include "SM/ShowDlg/status_view.h"
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
+#include "SM/common/status_window.h"
 
 namespace korla::showdlg {
 namespace {
@@ -159,31 +160,15 @@ void CShowDlgDlg::ShowStatus() {
 }
 
 HBRUSH CShowDlgDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  SetBkMode(dc->GetSafeHdc(), TRANSPARENT);
-  SetTextColor(dc->GetSafeHdc(), RGB(0, 0, 0));
+  sm::UseTransparentText(dc->GetSafeHdc());
   return hollowBrush_;
 }
 
 BOOL CShowDlgDlg::OnEraseBkgnd(CDC* dc) {
-  CBitmap picture;
-  if (!picture.LoadBitmap(kBackground)) return CDialog::OnEraseBkgnd(dc);
-  BITMAP info{};
-  picture.GetBitmap(&info);
-  HDC memory = CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = SelectObject(memory, picture);
-  CRect client;
-  GetClientRect(&client);
-  StretchBlt(dc->GetSafeHdc(), 0, 0, client.Width(), client.Height(), memory, 0, 0, info.bmWidth, info.bmHeight,
-             SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  return TRUE;
+  return sm::PaintBackgroundBitmap(m_hWnd, dc->GetSafeHdc(), kBackground) || CDialog::OnEraseBkgnd(dc);
 }
 
-LRESULT CShowDlgDlg::OnNcHitTest(CPoint point) {
-  const LRESULT hit = CDialog::OnNcHitTest(point);
-  return hit == HTCLIENT ? HTCAPTION : hit;
-}
+LRESULT CShowDlgDlg::OnNcHitTest(CPoint point) { return sm::DragByBody(CDialog::OnNcHitTest(point)); }
 
 void CShowDlgDlg::OnMinimizePopup() { ShowWindow(SW_MINIMIZE); }
 

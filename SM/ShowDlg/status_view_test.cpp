@@ -7,35 +7,19 @@
 #include <optional>
 #include <string>
 
-#include "platform/kernel/process.h"
+#include "SM/common/language_module_test_support.h"
 #include "platform/kernel/text.h"
-#include "platform/mfc/mfc.h"
-#include "platform/testing/temp_machine.h"
 
 namespace korla::showdlg {
 namespace {
 
 constexpr char16_t kDataFile[] = u"C:\\ProgramData\\Wardlet.dat";
 
-class StatusViewTest : public korla::testing::MachineTest {
+class StatusViewTest : public sm::testing::LanguageModuleTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", u"C:\\Wardview\\Wardletenus.dll"));
-    module_ = LoadLibraryW(u"C:\\Wardview\\Wardletenus.dll");
-    ASSERT_NE(module_, nullptr);
-    previous_ = AfxGetResourceHandle();
-    AfxSetResourceHandle(module_);
-  }
-  void TearDown() override {
-    AfxSetResourceHandle(previous_);
-    FreeLibrary(module_);
-  }
   static void Write(LPCWSTR key, const std::optional<std::u16string>& value) {
     if (value) WritePrivateProfileStringW(u"P1", key, value->c_str(), kDataFile);
   }
-
-  HMODULE module_ = nullptr;
-  HINSTANCE previous_ = nullptr;
 };
 
 TEST_F(StatusViewTest, StatusPairsGiveTheirTextsAnimationAndTonerText) {

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/process.h"
-#include "platform/testing/temp_machine.h"
+#include "SM/common/language_module_test_support.h"
 
 namespace korla::sm {
 namespace {
@@ -25,14 +24,11 @@ class DrawnButton : public CPictureButton {
   using CPictureButton::DrawItem;
 };
 
-class PictureButtonTest : public korla::testing::MachineTest {
+class PictureButtonTest : public testing::LanguageModuleTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", u"C:\\Wardlet\\Wardletenus.dll"));
-    module_ = LoadLibraryW(u"C:\\Wardlet\\Wardletenus.dll");
-    ASSERT_NE(module_, nullptr);
-    previous_ = AfxGetResourceHandle();
-    AfxSetResourceHandle(module_);
+    LanguageModuleTest::SetUp();
+    if (HasFatalFailure()) return;
     parent_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     HWND button = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 20, 30, 12, parent_,
                                   reinterpret_cast<HMENU>(1113), nullptr, nullptr);
@@ -41,8 +37,7 @@ class PictureButtonTest : public korla::testing::MachineTest {
   void TearDown() override {
     button_.UnsubclassWindow();
     DestroyWindow(parent_);
-    AfxSetResourceHandle(previous_);
-    FreeLibrary(module_);
+    LanguageModuleTest::TearDown();
   }
   // The colour in the middle of the button after a drawing request with
   // this item state, over a target filled with kUntouched.
@@ -70,8 +65,6 @@ class PictureButtonTest : public korla::testing::MachineTest {
     return colour;
   }
 
-  HMODULE module_ = nullptr;
-  HINSTANCE previous_ = nullptr;
   HWND parent_ = nullptr;
   DrawnButton button_;
 };
