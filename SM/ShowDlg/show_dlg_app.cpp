@@ -53,7 +53,7 @@ BOOL CShowDlgApp::InitInstance() {
     return FALSE;
   }
   WCHAR trace[256];
-  swprintf_s(trace, 256, u"achRcDllName =%s\n atchGifDll =%s\n", languageDll, pictureDll);
+  _snwprintf_s(trace, 256, _TRUNCATE, u"achRcDllName =%s\n atchGifDll =%s\n", languageDll, pictureDll);
   OutputDebugStringW(trace);
 
   if (!g_szPrinterName[0]) return FALSE;
