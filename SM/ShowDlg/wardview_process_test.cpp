@@ -3,6 +3,7 @@
 // the automation interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -235,7 +236,11 @@ TEST_F(WardviewStart, TheLinkShowsTheHandOverItsTextAndOpensTheSite) {
   Start(u"P1");
   HWND popup = WaitForPopup(u"P1");
   ASSERT_NE(popup, nullptr);
-  ASSERT_TRUE(automation::Settle(popup));
+  // A person sees the link's text before pointing at it.
+  ASSERT_TRUE(automation::WaitFor([&] {
+    const auto picture = PictureOf(popup, kLink);
+    return std::ranges::count(picture.pixels, RGB(0, 0, 0)) > 0;
+  }, kPatience));
   const auto link = automation::ReadControl(popup, kLink);
   ASSERT_TRUE(link);
   const POINT onText{link->rect.left + 5, link->rect.top + 3};
