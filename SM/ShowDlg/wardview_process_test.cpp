@@ -260,6 +260,26 @@ TEST_F(WardviewStart, TheLinkShowsTheHandOverItsTextAndOpensTheSite) {
   EXPECT_NE(DebugLog().find("ShellExecute open https://www.example.com/printers\n"), std::string::npos);
 }
 
+TEST_F(WardviewStart, TheDismissButtonLightsUpWhileThePointerRestsOnIt) {
+  Write(u"P1", {{u"Status", u"2"}, {u"ValueCode", u"1"}});
+  Start(u"P1");
+  HWND popup = WaitForPopup(u"P1");
+  ASSERT_NE(popup, nullptr);
+  const auto button = automation::ReadControl(popup, kDismiss);
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->rect.right - button->rect.left, 70);  // the size of its bitmaps
+  const auto shows = [&](COLORREF face) {
+    return automation::WaitFor([&] { return std::ranges::count(PictureOf(popup, kDismiss).pixels, face) > 0; },
+                               kPatience);
+  };
+  constexpr COLORREF kNormal = RGB(60, 120, 200), kHover = RGB(90, 160, 240);
+  EXPECT_TRUE(shows(kNormal));
+  ASSERT_TRUE(automation::Hover(popup, {button->rect.left + 5, button->rect.top + 5}));
+  EXPECT_TRUE(shows(kHover));
+  ASSERT_TRUE(automation::MoveMouse(popup, {button->rect.left - 20, button->rect.top + 5}));
+  EXPECT_TRUE(shows(kNormal));
+}
+
 TEST_F(WardviewStart, TurkishShowsThePercentSignFirst) {
   ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardlettr.dll")));
   HKEY key = nullptr;
