@@ -27,6 +27,7 @@ struct SentMessage {
   bool done = false;
   bool failed = false;  // the receiver went away before answering
   std::shared_ptr<ThreadQueue> sender;  // nullptr when nobody waits for the answer
+  std::shared_ptr<const void> keepAlive;  // what wParam/lParam point into, held until the receiver is done
 };
 
 struct Timer {
@@ -85,6 +86,13 @@ void ForgetThread(DWORD threadId);
 
 // Calls a window's procedure on this thread; 0 when the window is gone.
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sends and waits up to `timeout` machine milliseconds (INFINITE: no limit).
+// False, with the last error set, when the window is gone or time ran out.
+// `keepAlive` holds what the parameters point into for as long as the
+// receiver may still use them, past a time-out too.
+bool SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result,
+                 std::shared_ptr<const void> keepAlive = nullptr);
 
 // Under TableLock(): adds a posted message and wakes the thread.
 void PostLocked(ThreadQueue& queue, const MSG& message);

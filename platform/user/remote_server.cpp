@@ -64,18 +64,25 @@ void Send(WireReader& in, WireWriter& out) {
     out.U32(0).U32(refusal).U64(0).Text(u"");
     return;
   }
-  std::u16string buffer;
-  if (message == WM_SETTEXT || (message == WM_SETTINGCHANGE && lParam)) lParam = reinterpret_cast<LPARAM>(text.c_str());
+  // The texts the parameters point into live with the sent message: a
+  // receiver still working on it after the time-out keeps them.
+  struct Carried {
+    std::u16string text, buffer;
+  };
+  auto texts = std::make_shared<Carried>(Carried{std::move(text), {}});
+  if (message == WM_SETTEXT || (message == WM_SETTINGCHANGE && lParam)) lParam = reinterpret_cast<LPARAM>(texts->text.c_str());
   if (message == WM_GETTEXT) {
-    buffer.assign(wParam, u'\0');
-    lParam = reinterpret_cast<LPARAM>(buffer.data());
+    texts->buffer.assign(wParam, u'\0');
+    lParam = reinterpret_cast<LPARAM>(texts->buffer.data());
   }
-  DWORD_PTR result = 0;
+  LRESULT result = 0;
   SetLastError(0);
-  bool ok = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, timeout, &result);
-  out.U32(ok).U32(ok ? 0 : GetLastError()).U64(result);
-  out.Text(message == WM_GETTEXT && ok ? std::u16string_view(buffer.data(), std::min<std::size_t>(result, buffer.size()))
-                                       : std::u16string_view());
+  bool ok = SendAndWait(window, message, wParam, lParam, timeout, &result, texts);
+  out.U32(ok).U32(ok ? 0 : GetLastError()).U64(static_cast<std::uint64_t>(result));
+  const std::u16string& buffer = texts->buffer;
+  out.Text(message == WM_GETTEXT && ok
+               ? std::u16string_view(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(result), buffer.size()))
+               : std::u16string_view());
 }
 
 // Answers whether the message is posted, and posts it once the answer is on

@@ -23,9 +23,10 @@ std::vector<HWND> BroadcastTargets() {
   return targets;
 }
 
-// Sends and waits up to `timeout` machine milliseconds (INFINITE: no limit).
-// False, with the last error set, when the window is gone or time ran out.
-bool Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result) {
+}  // namespace
+
+bool SendAndWait(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result,
+                 std::shared_ptr<const void> keepAlive) {
   std::unique_lock lock(TableLock());
   auto window = FindWindowLocked(handle);
   if (!window) {
@@ -39,7 +40,7 @@ bool Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout
   }
   auto target = QueueOfLocked(window->threadId, true);
   auto own = CurrentQueueLocked();
-  auto sent = std::make_shared<SentMessage>(SentMessage{handle, message, wParam, lParam, 0, false, false, own});
+  auto sent = std::make_shared<SentMessage>(SentMessage{handle, message, wParam, lParam, 0, false, false, own, std::move(keepAlive)});
   target->sent.push_back(sent);
   target->changed.notify_all();
   auto deadline = clock::Deadline(timeout);
@@ -64,7 +65,6 @@ bool Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout
   return true;
 }
 
-}  // namespace
 }  // namespace korla::user
 
 using namespace korla::user;
@@ -75,7 +75,7 @@ LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
   LRESULT result = 0;
-  return Send(window, message, wParam, lParam, INFINITE, &result) ? result : 0;
+  return SendAndWait(window, message, wParam, lParam, INFINITE, &result) ? result : 0;
 }
 
 LRESULT WINAPI SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
@@ -85,7 +85,7 @@ LRESULT WINAPI SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPA
     return TRUE;
   }
   LRESULT answer = 0;
-  if (!Send(window, message, wParam, lParam, timeout, &answer)) return 0;
+  if (!SendAndWait(window, message, wParam, lParam, timeout, &answer)) return 0;
   if (result) *result = static_cast<DWORD_PTR>(answer);
   return TRUE;
 }
@@ -104,7 +104,7 @@ BOOL WINAPI SendNotifyMessageW(HWND window, UINT message, WPARAM wParam, LPARAM 
     return TRUE;
   }
   auto target = QueueOfLocked(found->threadId, true);
-  target->sent.push_back(std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, false, nullptr}));
+  target->sent.push_back(std::make_shared<SentMessage>(SentMessage{window, message, wParam, lParam, 0, false, false, nullptr, nullptr}));
   target->changed.notify_all();
   return TRUE;
 }
