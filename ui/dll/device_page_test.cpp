@@ -35,9 +35,15 @@ class DevicePageTest : public UsbPrinterQueueTest {
       ASSERT_TRUE(automation::Settle(sheet));
       person(sheet);
     });
-    HANDLE handle = Open(printer);
+    // With the right to change the printer when the user has it, else to look only.
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(printer.data(), &handle, &all)) {
+      EXPECT_TRUE(OpenPrinterW(printer.data(), &handle, nullptr));
+    }
     EXPECT_TRUE(PrinterProperties(nullptr, handle));
     helper.join();
+    ClosePrinter(handle);
   }
 
   static void SavePage(HWND sheet, const std::string& name) {
@@ -86,6 +92,70 @@ TEST_F(DevicePageTest, ThePageAsksThePrinterAndOkSetsTheChosenSleepTime) {
   frames.push_back(current);
   // Asked when the page opened and on the choice, then set.
   EXPECT_EQ(frames, (std::vector<std::string>{Frame(0x83, 0), Frame(0x83, 0), Frame(0x82, 30)}));
+}
+
+// What the page shows when it opens, for printers, queues and users of every kind.
+struct OpeningCase {
+  const char* what;
+  const char* printer;    // state lines
+  const char16_t* stored; // "SleepTime", or none
+  bool administrator;
+  bool elevated;
+  bool busy;              // a job is held open in the queue
+  int selection;
+  bool enabled;
+  bool asked;             // the printer received an ask
+};
+
+TEST_F(DevicePageTest, TheOpeningShowsThePrintersValueElseTheStoredOneElseOne) {
+  const OpeningCase cases[] = {
+      {"answers 15", "sleepTime=15\n", u"60", true, true, false, 2, true, true},
+      {"answers 10, not listed", "sleepTime=10\n", u"60", true, true, false, 0, true, true},
+      {"silent", "sleepTime=15\nreplyNever=1\n", u"30", true, true, false, 3, true, true},
+      {"silent, nothing stored", "sleepTime=15\nreplyNever=1\n", nullptr, true, true, false, 0, true, true},
+      {"answers after the bound", "sleepTime=15\nreplyDelay=60000\n", u"5", true, true, false, 1, true, true},
+      {"answers short", "sleepTime=15\nreplyLength=12\n", u"30", true, true, false, 3, true, true},
+      {"stored text is no number", "sleepTime=15\nreplyNever=1\n", u"thirty", true, true, false, 0, true, true},
+      {"busy queue", "sleepTime=15\n", u"30", true, true, true, 3, true, false},
+      {"standard user", "sleepTime=60\n", u"30", false, false, false, 4, false, true},
+      {"administrator not elevated", "sleepTime=60\n", u"30", true, false, false, 4, false, true},
+  };
+  Attach("sleepTime=15\n");
+  HANDLE desk = Open(u"Desk");
+  for (const OpeningCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(devices::WriteUsbPrinterState(spec_.usbInstanceId, *devices::StateFromText(c.printer)));
+    DeletePrinterDataW(desk, const_cast<LPWSTR>(u"SleepTime"));
+    if (c.stored) {
+      std::u16string stored = c.stored;
+      SetPrinterDataW(desk, const_cast<LPWSTR>(u"SleepTime"), REG_SZ, reinterpret_cast<LPBYTE>(stored.data()),
+                      static_cast<DWORD>((stored.size() + 1) * 2));
+    }
+    machine::Facts facts = machine::GetFacts();
+    facts.administrator = c.administrator;
+    facts.elevated = c.elevated;
+    machine_.SetFacts(facts);
+    HANDLE writer = nullptr;
+    if (c.busy) {
+      ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Desk"), &writer, nullptr));
+      std::u16string document = u"held";
+      DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+      ASSERT_NE(StartDocPrinterW(writer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    }
+    const std::size_t before = Writes().size();
+    Show([&](HWND sheet) {
+      const auto list = *automation::ReadControl(sheet, kList);
+      EXPECT_EQ(list.selection, c.selection);
+      EXPECT_EQ(list.enabled, c.enabled);
+      EXPECT_TRUE(list.visible);
+      EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    });
+    EXPECT_EQ(Writes().size() > before, c.asked);
+    if (writer) {
+      EXPECT_TRUE(EndDocPrinter(writer));
+      ClosePrinter(writer);
+    }
+  }
 }
 
 }  // namespace
