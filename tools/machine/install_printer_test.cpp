@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/machine.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/user/property_sheet.h"
 #include "tools/machine/printer_properties.h"
 
 namespace {
@@ -38,16 +41,27 @@ TEST_F(InstallPrinterTest, DriverAndPrinterAreInstalledThroughTheSpooler) {
   ClosePrinter(printer);
 }
 
-// The driver's device sheet has no page yet: the command says so; an unknown
-// printer and a missing name are told apart.
-TEST_F(InstallPrinterTest, PrinterPropertiesNameWhatCannotBeShown) {
+// The command shows the driver's device sheet, where a person answers it; an
+// unknown printer and a missing name are told apart.
+TEST_F(InstallPrinterTest, PrinterPropertiesShowTheDeviceSheetOrNameWhatCannotBeShown) {
   korla::tools::InstallPrinter({u"KORLA QX-T7730N Series 0000", u"127.0.0.1", 9100, KORLA_BIN_DIR});
+  std::thread person([] {
+    HWND sheet = korla::automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(korla::automation::Settle(sheet));
+    EXPECT_EQ(korla::automation::ReadControl(sheet, IDC_TABCONTROL)->items, std::vector<std::u16string>{u"Device Settings"});
+    EXPECT_FALSE(korla::automation::ReadControl(sheet, 1393)->visible) << "no sleep time on a network port";
+    EXPECT_TRUE(korla::automation::Click(sheet, IDCANCEL));
+  });
+  std::ostringstream shown;
+  EXPECT_NO_THROW(korla::machine_tool::ShowPrinterProperties({"printer-properties", "KORLA QX-T7730N Series 0000"}, shown));
+  person.join();
+
   struct Case {
     std::vector<std::string> args;
     const char* said;  // in the error; empty for words the command does not take
   };
-  for (const Case& c : {Case{{"printer-properties", "KORLA QX-T7730N Series 0000"}, "shows no printer properties"},
-                        Case{{"printer-properties", "Nowhere"}, "cannot open printer \"Nowhere\""},
+  for (const Case& c : {Case{{"printer-properties", "Nowhere"}, "cannot open printer \"Nowhere\""},
                         Case{{"printer-properties"}, ""}}) {
     std::ostringstream out;
     try {

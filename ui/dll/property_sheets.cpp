@@ -8,6 +8,7 @@
 #include "ui/dll/language_dll.h"
 #include "ui/dll/page_states.h"
 #include "ui/dll/ui_data.h"
+#include "ui/pages/device_page.h"
 #include "ui/pages/layout_page.h"
 #include "ui/pages/main_page.h"
 
@@ -168,10 +169,19 @@ LONG RunDevicePropertySheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
   if (data) data->DeviceSheet = 1;
   HMODULE resources = data && data->LanguageDll ? data->LanguageDll : ProcessLanguageDll();
   switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-      // The device page comes with the device settings; until then the sheet has none.
-      DestroyUIData(data);
-      return -1;
+    case PROPSHEETUI_REASON_INIT: {
+      if (!data || !EnsureProcessLanguageDll() || !HoldsTemplate(resources, kDevicePageTemplate)) {
+        DestroyUIData(data);
+        return -1;
+      }
+      thread_local PropertyPageEntry entry;
+      entry = {kDevicePageTemplate, kDevicePageTitle, {}, DevicePageDlgProc};
+      std::vector<PROPSHEETPAGEW> pages{PageOf(entry, resources, data)};
+      AddPages(info, data, pages);
+      info->UserData = reinterpret_cast<ULONG_PTR>(data);
+      info->Result = 0;
+      return 1;
+    }
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
       FillInfoHeader(lParam, header->pszPrinterName, resources);
       return 1;
