@@ -1,0 +1,198 @@
+#include "setup/program/main_manage.h"
+
+#include <string>
+
+#include "platform/kernel/text.h"
+#include "setup/operations/inf_location.h"
+#include "setup/operations/package_paths.h"
+#include "setup/operations/setup_config.h"
+#include "setup/operations/string_text.h"
+#include "setup/program/key_filter.h"
+
+namespace {
+
+constexpr UINT IDS_CAPTION = 156;
+constexpr UINT IDS_CONFIRM_EXIT = 157;
+constexpr LPCWSTR kPictureDll = u"Tilvex64.dll";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDlg_MainManage, CDialog)
+ON_WM_CLOSE()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_DEVICECHANGE()
+ON_WM_EXITSIZEMOVE()
+END_MESSAGE_MAP()
+
+CDlg_MainManage::CDlg_MainManage(CWnd* parent, LPCWSTR languageKey) : CDialog(IDD_MAIN_MANAGE, parent) {
+  m_hIcon = AfxGetApp()->LoadIcon(IDI_SETUP);
+  LoadSetupConfig();
+  ReadHeadingLine();
+  ReadMultiFuncType();
+  m_languages = BuildLanguageList();
+  bool installedBefore = false;
+  const std::u16string language = ChooseRunLanguage(korla::text::View(languageKey), m_languages, installedBefore);
+  korla::text::CopyTruncated(language, m_szLanguage, std::size(m_szLanguage));
+  m_bInstalledBefore = installedBefore ? 1 : 0;
+  LoadLanguageDll();
+}
+
+CDlg_MainManage::~CDlg_MainManage() { FreeLanguageModules(); }
+
+void CDlg_MainManage::FreeLanguageModules() {
+  if (m_hLangDll) {
+    AfxSetResourceHandle(AfxGetInstanceHandle());
+    FreeLibrary(m_hLangDll);
+    m_hLangDll = nullptr;
+  }
+  if (m_hPictureDll) {
+    FreeLibrary(m_hPictureDll);
+    m_hPictureDll = nullptr;
+  }
+}
+
+int CDlg_MainManage::LoadPictureDll() {
+  if (!UsesPictureDll(m_szLanguage)) {
+    m_bUsePictureDll = 0;
+    return 1;
+  }
+  m_bUsePictureDll = 1;
+  const std::u16string path = setup::ProgramFolder() + kPictureDll;
+  m_hPictureDll = LoadLibraryW(path.c_str());
+  return m_hPictureDll ? 1 : 0;
+}
+
+int CDlg_MainManage::LoadLanguageDll() {
+  WCHAR path[1024] = {};
+  GetLanguageDllPath(path, m_szLanguage, std::size(path));
+  FreeLanguageModules();
+  if (!LoadPictureDll()) return 0;
+  m_hLangDll = path[0] ? LoadLibraryW(path) : nullptr;
+  if (!m_hLangDll) return 0;
+  AfxSetResourceHandle(m_hLangDll);
+  return 1;
+}
+
+BOOL CDlg_MainManage::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  if (!CheckEnvironment()) {
+    EndDialog(IDOK);
+    return TRUE;
+  }
+  SetWindowText(g_szTitle);
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, m_szProgramFiles);
+  ShowFirstPage();
+  korla::text::CopyTruncated(GetLanguageSuffix(m_szLanguage), m_szSuffix, std::size(m_szSuffix));
+  SetForegroundWindow();
+  return TRUE;
+}
+
+BOOL CDlg_MainManage::PreTranslateMessage(MSG* message) {
+  if (message->message == WM_WIFI_FINISHED && m_nState == STATE_CHOOSE) {
+    m_nConnection = CONNECTION_NETWORK;
+    m_nState = STATE_SEARCHING;
+  }
+  if (setup::IsFilteredKey(*message)) return TRUE;
+  return CDialog::PreTranslateMessage(message);
+}
+
+void CDlg_MainManage::ShowFirstPage() {
+  m_models = BuildModelList();
+  m_nState = STATE_CHOOSE;
+}
+
+void CDlg_MainManage::FitToPage(CWnd* page) {
+  RECT pageClient{};
+  RECT frameClient{};
+  ::GetClientRect(page->m_hWnd, &pageClient);
+  ::GetClientRect(m_hWnd, &frameClient);
+  if (pageClient.right == frameClient.right && pageClient.bottom == frameClient.bottom) return;
+  ::AdjustWindowRectEx(&pageClient, static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_EXSTYLE)));
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, pageClient.right - pageClient.left, pageClient.bottom - pageClient.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CDlg_MainManage::ShowChildPage(CDialog* page) {
+  FitToPage(page);
+  RECT pageClient{};
+  ::GetClientRect(page->m_hWnd, &pageClient);
+  ::SetWindowPos(page->m_hWnd, nullptr, 0, 0, pageClient.right, pageClient.bottom, SWP_NOZORDER);
+  page->ShowWindow(SW_SHOW);
+  page->SetFocus();
+}
+
+void CDlg_MainManage::EnableCloseCommand(bool enable) {
+  ::EnableMenuItem(::GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+int CDlg_MainManage::RelaunchWithLanguage(LPCWSTR languageKey) {
+  if (!languageKey || !languageKey[0] || (m_nState != STATE_USB_ONLY && m_nState != STATE_CHOOSE)) return 0;
+  WCHAR program[1024] = {};
+  GetModuleFileNameW(nullptr, program, static_cast<DWORD>(std::size(program)));
+  std::u16string commandLine = u"\"" + std::u16string(program) + u"\" -install -Languange " + std::u16string(languageKey) + u" ";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION started{};
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
+  EndDialog(IDOK);
+  return 1;
+}
+
+int CDlg_MainManage::ShowMessage(LPCWSTR text, UINT type, bool readingFlags) {
+  WCHAR caption[1024] = {};
+  LoadStringText(IDS_CAPTION, caption);
+  if (readingFlags) type |= MessageBoxReadingFlags(m_szLanguage);
+  return ::MessageBoxW(m_hWnd, text, caption, type);
+}
+
+int CDlg_MainManage::ShowStringMessage(UINT textId, UINT type, bool readingFlags) {
+  WCHAR text[1024] = {};
+  LoadStringText(textId, text);
+  return ShowMessage(text, type, readingFlags);
+}
+
+void CDlg_MainManage::OnClose() {
+  if (m_nState == STATE_SEARCHING || m_nState == STATE_INSTALLING) {
+    OutputDebugStringW(u"now cannot exit");
+    return;
+  }
+  if (m_nState != STATE_COMPLETE && ShowStringMessage(IDS_CONFIRM_EXIT, MB_OKCANCEL) == IDCANCEL) return;
+  CDialog::OnClose();
+}
+
+void CDlg_MainManage::OnPaint() {
+  if (!IsIconic()) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  RECT client{};
+  GetClientRect(&client);
+  const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
+  dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CDlg_MainManage::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR) {
+  WCHAR text[64];
+  wsprintfW(text, u"nEventType %x", eventType);
+  OutputDebugStringW(text);
+  return TRUE;
+}
+
+void CDlg_MainManage::OnExitSizeMove() {
+  CDialog::OnExitSizeMove();
+  OutputDebugStringW(u"OnExitSizeMove");
+}
