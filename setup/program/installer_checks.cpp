@@ -3,6 +3,7 @@
 #include "setup/program/installer_checks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,6 +60,20 @@ DWORD IsDiskSpaceShort(LPCWSTR folder, LPWSTR drive, std::size_t driveCapacity) 
   return totalFree.QuadPart / kMiB * kMiB < kNeededDiskBytes ? 3 : 0;
 }
 
+std::u16string DecodeTextFile(std::string_view bytes, std::size_t characters) {
+  std::u16string text;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    text.resize((bytes.size() - 2) / 2);
+    std::memcpy(text.data(), bytes.data() + 2, text.size() * sizeof(char16_t));
+  } else if (!bytes.empty()) {
+    const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text.data(), length);
+  }
+  return Cut(std::move(text), characters);
+}
+
 DWORD ReadTextFile(LPCWSTR path, LPWSTR text, std::size_t capacity) {
   if (capacity == 0) return 2;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -66,18 +81,9 @@ DWORD ReadTextFile(LPCWSTR path, LPWSTR text, std::size_t capacity) {
   const std::size_t characters = capacity - 1;
   // Enough bytes for every character that fits, in either form.
   std::vector<char> bytes;
-  const bool read = ReadPrefix(file, bytes, 2 + 2 * static_cast<ULONGLONG>(characters));
+  if (!ReadPrefix(file, bytes, 2 + 2 * static_cast<ULONGLONG>(characters))) bytes.clear();
   CloseHandle(file);
-  std::u16string result;
-  if (read && bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    result.resize((bytes.size() - 2) / 2);
-    std::memcpy(result.data(), bytes.data() + 2, result.size() * sizeof(char16_t));
-  } else if (read && !bytes.empty()) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    result.resize(static_cast<std::size_t>(std::max(length, 0)));
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), result.data(), length);
-  }
-  korla::text::CopyTruncated(Cut(std::move(result), characters), text, capacity);
+  korla::text::CopyTruncated(DecodeTextFile(std::string_view(bytes.data(), bytes.size()), characters), text, capacity);
   return 0;
 }
 

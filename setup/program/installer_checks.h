@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "platform/kernel/types.h"
 
@@ -18,3 +20,5 @@ DWORD IsDiskSpaceShort(LPCWSTR folder, LPWSTR drive, std::size_t driveCapacity =
 // 0 with the file's text (UTF-16LE after a byte-order mark, else the ANSI
 // code page's), cut to fit; 2 when the file cannot be opened.
 DWORD ReadTextFile(LPCWSTR path, LPWSTR text, std::size_t capacity = kLicenceCapacity);
+// The text of a file's bytes, at most `characters` long.
+std::u16string DecodeTextFile(std::string_view bytes, std::size_t characters);

@@ -2,6 +2,8 @@
 // time, the frame's close box and keys.
 #include "setup/program/setup_app_fixture.h"
 
+#include "platform/registry/registry.h"
+
 namespace setup::testing {
 namespace {
 
@@ -91,6 +93,76 @@ TEST_F(SetupAppTest, TheWifiProgramsFinishMessageMakesTheFrameRefuseToClose) {
   ASSERT_TRUE(automation::ClickCloseBox(frame));
   EXPECT_TRUE(WaitForDebugText("now cannot exit"));
   EXPECT_TRUE(Running(setup));
+}
+
+class SetupLanguageTest : public SetupAppTest {
+ protected:
+  // Offers Arabic and Hebrew too, with the Simplified Chinese module's texts.
+  void OfferRightToLeftLanguages() {
+    const auto config = machine_.Host(PackagePath(u"SetupCFG.xml"));
+    std::ifstream in(config, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string modules = "<source_dll ID=\"Arabic\">%Systembit%\\KVT30Setupzhcn.dll</source_dll>"
+                                "<source_dll ID=\"Hebrew\">%Systembit%\\KVT30Setupzhcn.dll</source_dll></DLL_SETUP>";
+    xml.replace(xml.find("</DLL_SETUP>"), 12, modules);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+  }
+  void StoreLanguage(std::u16string_view language) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string value(language);
+    RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>((value.size() + 1) * 2));
+    RegCloseKey(key);
+  }
+  // The question the close box asks, and its reading flags; a picture of it
+  // is kept under `picture` when given.
+  std::pair<std::u16string, UINT> CloseQuestion(const std::u16string& arguments, const char* picture = nullptr) {
+    HANDLE setup = Start(arguments);
+    HWND frame = FrameOf(setup);
+    if (!frame || !automation::ClickCloseBox(frame)) return {u"<no frame>", 0};
+    HWND box = MessageBoxOf(setup);
+    const auto question = box ? automation::ReadMessageBox(box) : std::nullopt;
+    if (!question) return {u"<no question>", 0};
+    if (picture) KeepPicture(box, picture);
+    EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    EXPECT_EQ(ExitCode(setup), 0u);
+    return {question->text, question->flags & (MB_RTLREADING | MB_RIGHT)};
+  }
+};
+
+TEST_F(SetupLanguageTest, TheRunsLanguageModuleGivesTheTextsAndReadingOrder) {
+  constexpr char16_t kConfirmExitZhcn[] = u"确定要退出 QX-T7730N Series 安装向导吗？";
+  constexpr UINT kRightToLeft = MB_RTLREADING | MB_RIGHT;
+  OfferRightToLeftLanguages();
+  const struct {
+    LANGID ui;
+    std::u16string arguments;
+    bool pictureModule;
+    std::u16string_view stored;
+    std::u16string_view text;
+    UINT flags;
+    const char* picture;
+  } cases[] = {
+      {0x0409, u"-install -Languange Simplified_Chinese", true, u"", kConfirmExitZhcn, 0, "confirm-exit-zhcn.png"},
+      {0x0804, u"", true, u"", kConfirmExitZhcn, 0, nullptr},
+      {0x0804, u"", true, u"English", kConfirmExit, 0, nullptr},  // the stored language wins
+      {0x0409, u"-install -Languange Arabic", false, u"", kConfirmExitZhcn, kRightToLeft, "confirm-exit-arabic.png"},
+      {0x0409, u"-install -Languange Hebrew", false, u"", kConfirmExitZhcn, 0, nullptr},
+      // Without the picture module no language module loads: the program's own texts serve.
+      {0x0409, u"-install -Languange Simplified_Chinese", false, u"", kConfirmExit, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto facts = Facts();
+    facts.uiLanguage = c.ui;
+    SetFacts(facts);
+    if (!c.pictureModule) std::filesystem::rename(machine_.Host(PackagePath(u"Tilvex64.dll")), machine_.root() / "Tilvex64.dll");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series");
+    if (!c.stored.empty()) StoreLanguage(c.stored);
+    EXPECT_EQ(CloseQuestion(c.arguments, c.picture), std::make_pair(std::u16string(c.text), c.flags))
+        << std::string(c.arguments.begin(), c.arguments.end());
+    if (!c.pictureModule) std::filesystem::rename(machine_.root() / "Tilvex64.dll", machine_.Host(PackagePath(u"Tilvex64.dll")));
+  }
 }
 
 }  // namespace
