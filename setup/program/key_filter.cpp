@@ -11,11 +11,13 @@ constexpr WPARAM kKeyF4 = 0x73;
 
 }  // namespace
 
-bool IsFilteredKey(const MSG& message) {
+bool IsFilteredKey(const MSG& message, std::span<const WPARAM> pageKeys) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   if (message.message == WM_KEYDOWN && (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE || message.wParam == VK_SPACE))
     return true;
   if (message.lParam == 0x2000) return true;
+  for (WPARAM key : pageKeys)
+    if (message.wParam == key) return true;
   switch (message.wParam) {
     case kKeyCancel:
     case VK_SPACE:

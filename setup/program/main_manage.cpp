@@ -4,15 +4,22 @@
 
 #include "platform/kernel/text.h"
 #include "setup/operations/inf_location.h"
+#include "setup/operations/config_paths.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
+#include "setup/program/agreement.h"
+#include "setup/program/install_complete.h"
+#include "setup/program/install_for_all.h"
+#include "setup/program/installer_checks.h"
 #include "setup/program/key_filter.h"
+#include "setup/program/usb_only_install.h"
 
 namespace {
 
 constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_CONFIRM_EXIT = 157;
+constexpr UINT IDS_CONTINUE_WITHOUT_PRINTER = 197;
 constexpr LPCWSTR kPictureDll = u"Tilvex64.dll";
 
 }  // namespace
@@ -38,7 +45,22 @@ CDlg_MainManage::CDlg_MainManage(CWnd* parent, LPCWSTR languageKey) : CDialog(ID
   LoadLanguageDll();
 }
 
-CDlg_MainManage::~CDlg_MainManage() { FreeLanguageModules(); }
+CDlg_MainManage::~CDlg_MainManage() {
+  delete m_pOnlyUsbPage;
+  delete m_pInstallForAllPage;
+  delete m_pCompletePage;
+  delete m_pAgreement;
+  FreeLanguageModules();
+}
+
+template <typename Page>
+Page* CDlg_MainManage::CreatePage(Page*& page) {
+  if (!page) {
+    page = new Page(this);
+    page->Create(page->m_lpszTemplateName, this);
+  }
+  return page;
+}
 
 void CDlg_MainManage::FreeLanguageModules() {
   if (m_hLangDll) {
@@ -91,9 +113,12 @@ BOOL CDlg_MainManage::OnInitDialog() {
 }
 
 BOOL CDlg_MainManage::PreTranslateMessage(MSG* message) {
-  if (message->message == WM_WIFI_FINISHED && m_nState == STATE_CHOOSE) {
+  // The Wi-Fi program finished: on to the search, from the choice page only.
+  if (message->message == WM_WIFI_FINISHED && m_nState == STATE_CHOOSE && m_pInstallForAllPage) {
+    m_pInstallForAllPage->ShowWindow(SW_HIDE);
     m_nConnection = CONNECTION_NETWORK;
     m_nState = STATE_SEARCHING;
+    ShowSearchPage();
   }
   if (setup::IsFilteredKey(*message)) return TRUE;
   return CDialog::PreTranslateMessage(message);
@@ -102,6 +127,35 @@ BOOL CDlg_MainManage::PreTranslateMessage(MSG* message) {
 void CDlg_MainManage::ShowFirstPage() {
   m_models = BuildModelList();
   m_nState = STATE_CHOOSE;
+  ShowChildPage(CreatePage(m_pInstallForAllPage));
+}
+
+void CDlg_MainManage::ShowSearchPage() { EnableCloseCommand(false); }
+
+void CDlg_MainManage::ShowInstallPage() { EnableCloseCommand(false); }
+
+void CDlg_MainManage::ShowCompletePage() {
+  EnableCloseCommand(true);
+  ShowChildPage(CreatePage(m_pCompletePage));
+}
+
+int CDlg_MainManage::InstallForUsb() {
+  m_bUsbPrinterFound = 0;
+  if (ShowStringMessage(IDS_CONTINUE_WITHOUT_PRINTER, MB_YESNO) != IDYES) return 0;
+  m_nConnection = CONNECTION_USB;
+  m_nState = STATE_INSTALLING;
+  ShowInstallPage();
+  return 1;
+}
+
+void CDlg_MainManage::ShowLicence() {
+  const std::u16string path = setup::ProgramFolder() + setup::ConfigTextById(setup::paths::kLicence, m_szLanguage);
+  std::u16string text(kLicenceCapacity, u'\0');
+  if (path.size() > 1023 || ReadTextFile(path.c_str(), text.data()) != 0) return;
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  if (!m_pAgreement) m_pAgreement = new CDlg_Agreement(this);
+  m_pAgreement->m_licence = std::move(text);
+  m_pAgreement->DoModal();
 }
 
 void CDlg_MainManage::FitToPage(CWnd* page) {

@@ -33,6 +33,11 @@ enum Connection : int {
 inline constexpr UINT IDD_MAIN_MANAGE = 138;
 inline constexpr UINT IDI_SETUP = 128;
 
+class COnlyUsbInsatllDlg;
+class CDlg_InstallForAll;
+class CDlg_InstallComplete;
+class CDlg_Agreement;
+
 class CDlg_MainManage : public CDialog {
  public:
   // Builds the run's state: configuration, languages, the run's language and
@@ -43,9 +48,17 @@ class CDlg_MainManage : public CDialog {
   BOOL PreTranslateMessage(MSG* message) override;
   BOOL OnInitDialog() override;
 
-  // Page switches; each ends with ShowChildPage.
+  // Page switches; each ends with ShowChildPage. The search and install
+  // pages grey the Close command, the printer list and finished pages enable it.
   void ShowFirstPage();
+  void ShowSearchPage();
+  void ShowInstallPage();
+  void ShowCompletePage();
   void ShowChildPage(CDialog* page);
+
+  // Install for a USB printer of m_szModel: straight on when one is attached,
+  // else after the user agreed to go on without; 1 when the install page shows.
+  int InstallForUsb();
 
   // Ends the frame and starts a new installer in that language; 1 when it
   // did, 0 on pages past the first.
@@ -57,12 +70,19 @@ class CDlg_MainManage : public CDialog {
   int CheckInstallPrerequisites();
   int CheckDiskSpace();
   void OpenUserGuide();
+  // The licence of the run's language in the modal licence window; nothing
+  // when the file cannot be read.
+  void ShowLicence();
 
   // A message box of the frame, captioned with string 156, right to left for Arabic.
   int ShowMessage(LPCWSTR text, UINT type, bool readingFlags = true);
   int ShowStringMessage(UINT textId, UINT type, bool readingFlags = true);
 
   HICON m_hIcon = nullptr;
+  COnlyUsbInsatllDlg* m_pOnlyUsbPage = nullptr;
+  CDlg_InstallForAll* m_pInstallForAllPage = nullptr;
+  CDlg_InstallComplete* m_pCompletePage = nullptr;
+  CDlg_Agreement* m_pAgreement = nullptr;
   ModelList m_models;
   int m_nState = STATE_CHOOSE;
   WCHAR m_szLanguage[256] = {};
@@ -96,4 +116,7 @@ class CDlg_MainManage : public CDialog {
   // Resizes the frame so that its client area has the page's size.
   void FitToPage(CWnd* page);
   void EnableCloseCommand(bool enable);
+  // Creates a page on first use as a modeless child of the frame.
+  template <typename Page>
+  Page* CreatePage(Page*& page);
 };

@@ -7,6 +7,7 @@
 namespace setup::testing {
 namespace {
 
+constexpr int kInstallButton = 1005;
 constexpr char16_t kConfirmExit[] = u"Are you sure you want to exit QX-T7730N Series setup wizard?";
 
 TEST_F(SetupAppTest, TheFrameAsksBeforeClosingAndCancelKeepsIt) {
@@ -84,14 +85,23 @@ TEST_F(SetupAppTest, ANonAdministratorIsToldAndTheProgramEnds) {
   EXPECT_EQ(ExitCode(setup), 0u);
 }
 
-TEST_F(SetupAppTest, TheWifiProgramsFinishMessageMakesTheFrameRefuseToClose) {
+TEST_F(SetupAppTest, TheWifiProgramsFinishMessageGoesOnToTheSearchWhereTheFrameCannotClose) {
   HANDLE setup = Start(u"");
   HWND frame = FrameOf(setup);
   ASSERT_NE(frame, nullptr);
+  const auto choice = automation::ReadControl(frame, kInstallButton);
+  ASSERT_TRUE(choice && choice->visible);
   ASSERT_TRUE(PostMessageW(frame, 1051, 0, 0));
   ASSERT_TRUE(automation::Settle(frame));
-  ASSERT_TRUE(automation::ClickCloseBox(frame));
+  EXPECT_FALSE(automation::ReadControl(frame, kInstallButton)->visible) << "the choice page is hidden";
+  EXPECT_FALSE(automation::ClickCloseBox(frame)) << "the close box is grey";
+  ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
   EXPECT_TRUE(WaitForDebugText("now cannot exit"));
+  ASSERT_TRUE(automation::Settle(frame));
+  EXPECT_TRUE(Running(setup));
+  // A second finish message, now searching, changes nothing.
+  ASSERT_TRUE(PostMessageW(frame, 1051, 0, 0));
+  ASSERT_TRUE(automation::Settle(frame));
   EXPECT_TRUE(Running(setup));
 }
 
