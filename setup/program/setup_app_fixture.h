@@ -42,6 +42,17 @@ class SetupAppTest : public korla::testing::MachineTest {
   void SetFacts(const korla::machine::Facts& facts) { machine_.SetFacts(facts); }
   korla::machine::Facts Facts() const { return korla::machine::GetFacts(); }
   static std::u16string PackagePath(std::u16string_view file) { return std::u16string(kPackageFolder) + u"\\" + std::u16string(file); }
+  // Replaces the first occurrence of a text in the package's SetupCFG.xml.
+  void EditConfig(std::string_view from, std::string_view to) {
+    const auto config = machine_.Host(PackagePath(u"SetupCFG.xml"));
+    std::ifstream in(config, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    xml.replace(at, from.size(), to);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+  }
   void WriteFile(std::u16string_view path, std::string_view bytes) {
     const auto host = machine_.Host(path);
     std::filesystem::create_directories(host.parent_path());
