@@ -10,10 +10,26 @@ build="$top/build/fuzz"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target korla_fuzz_targets
+# The targets run side by side, one a processor; each one's output is shown
+# when it ends, and the script fails when any target found a crash.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+fuzz_one() {
+  local name=$1 corpus=$2 scratch
+  scratch=$(mktemp -d)
+  if "$build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "$scratch" "$corpus" >"$logs/$name.log" 2>&1; then
+    echo "fuzzed $name for ${seconds}s: nothing found"
+  else
+    echo "fuzzing $name FAILED:"; cat "$logs/$name.log"; touch "$logs/failed"
+  fi
+  rm -rf "$scratch"
+}
+running=0
 while read -r name corpus; do
   [ -n "$name" ] || continue
-  scratch=$(mktemp -d)
-  echo "fuzzing $name for ${seconds}s"
-  "$build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "$scratch" "$corpus"
-  rm -rf "$scratch"
+  fuzz_one "$name" "$corpus" &
+  running=$((running + 1))
+  if [ "$running" -ge "$(nproc)" ]; then wait -n || true; running=$((running - 1)); fi
 done < "$build/fuzz/targets.txt"
+wait
+[ ! -e "$logs/failed" ]

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 #include "platform/kernel/errors.h"
@@ -45,27 +47,45 @@ class TrayLock {
   int fd_ = -1;
 };
 
+// The largest picture a tray icon keeps a side of.
+constexpr LONG kMaxIconSide = 256;
+
+// One line of the tray file; nothing for a line that is damaged (fields
+// missing or unreadable, pixels that do not fill the picture).
+std::optional<TrayIcon> ParseLine(const std::string& line) {
+  std::istringstream fields(line);
+  std::uintptr_t window = 0;
+  TrayIcon icon;
+  int hasIcon = 0, hidden = 0;
+  std::string pixels;
+  if (!(fields >> window >> icon.id >> icon.callbackMessage >> hasIcon >> hidden >> icon.picture.width >> icon.picture.height >> pixels))
+    return std::nullopt;
+  const LONG width = icon.picture.width, height = icon.picture.height;
+  if (width < 0 || height < 0 || width > kMaxIconSide || height > kMaxIconSide) return std::nullopt;
+  if (pixels != "-") {
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 8) return std::nullopt;
+    for (std::size_t i = 0; i < pixels.size(); i += 8) {
+      DWORD pixel = 0;
+      const auto [end, error] = std::from_chars(pixels.data() + i, pixels.data() + i + 8, pixel, 16);
+      if (error != std::errc() || end != pixels.data() + i + 8) return std::nullopt;
+      icon.picture.argb.push_back(pixel);
+    }
+  }
+  std::string tip;
+  std::getline(fields >> std::ws, tip);
+  icon.window = reinterpret_cast<HWND>(window);
+  icon.hasIcon = hasIcon;
+  icon.hidden = hidden;
+  icon.tip = text::Utf8ToUtf16(tip);
+  return icon;
+}
+
 std::vector<TrayIcon> Read() {
   std::vector<TrayIcon> icons;
   std::ifstream in(TrayFile());
   std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::uintptr_t window = 0;
-    TrayIcon icon;
-    int hasIcon = 0, hidden = 0;
-    std::string pixels;
-    fields >> window >> icon.id >> icon.callbackMessage >> hasIcon >> hidden >> icon.picture.width >> icon.picture.height >> pixels;
-    for (std::size_t i = 0; pixels != "-" && i + 8 <= pixels.size(); i += 8)
-      icon.picture.argb.push_back(static_cast<DWORD>(std::stoul(pixels.substr(i, 8), nullptr, 16)));
-    std::string tip;
-    std::getline(fields >> std::ws, tip);
-    icon.window = reinterpret_cast<HWND>(window);
-    icon.hasIcon = hasIcon;
-    icon.hidden = hidden;
-    icon.tip = text::Utf8ToUtf16(tip);
-    icons.push_back(std::move(icon));
-  }
+  while (std::getline(in, line))
+    if (auto icon = ParseLine(line)) icons.push_back(std::move(*icon));
   return icons;
 }
 

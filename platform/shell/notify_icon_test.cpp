@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/gdi/icons.h"
+#include "platform/kernel/machine.h"
 #include "platform/resources/resources.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/message.h"
@@ -73,6 +75,26 @@ TEST_F(NotifyIconTest, ARestartedTaskbarForgetsItsIconsAndSaysSo) {
   ASSERT_TRUE(PeekMessageW(&message, window_, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, RegisterWindowMessageW(u"TaskbarCreated"));
   EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &data)) << "the program adds its icon again";
+}
+
+// The tray file lives in the machine's runtime folder, where any program of
+// the user can write: a damaged line is passed over, the good ones kept.
+TEST_F(NotifyIconTest, DamagedLinesOfTheTrayFileArePassedOver) {
+  auto data = Data(NIF_MESSAGE | NIF_TIP);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  const auto file = machine::RuntimeDir() / "shell" / "tray";
+  const std::string window = std::to_string(reinterpret_cast<std::uintptr_t>(window_));
+  {
+    std::ofstream out(file, std::ios::app);
+    for (const char* rest : {" 2 1025 1 0 1 1 zzzzzzzz bad pixel", " 3 1025 1 0 2 2 ff000000 too few pixels",
+                             " 4 1025 1 0 99999 99999 - too large", " 5 x", " 6 1025 1 0 -1 1 - negative"})
+      out << window << rest << "\n";
+  }
+  std::vector<TrayIcon> icons;
+  ASSERT_NO_THROW(icons = TrayIcons());
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].id, 1u);
+  EXPECT_EQ(icons[0].tip, u"Printer ready");
 }
 
 TEST_F(NotifyIconTest, TheTrayKeepsItsOwnCopyOfTheIcon) {

@@ -59,13 +59,19 @@ Control ReadControlFrom(user::WireReader& in);
 void WriteMenuEntry(user::WireWriter& out, const MenuEntry& entry);
 MenuEntry ReadMenuEntry(user::WireReader& in);
 
-// Runs an automation request in the process that owns the window; nullopt
-// when the window is ours or that process did not answer. `position` is where
-// a scroll bar's thumb is to go.
-std::optional<std::vector<char>> Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0,
-                                         std::u16string_view text = {}, DWORD timeout = kDefaultTimeout,
-                                         int position = 0);
-bool ForwardedOk(const std::optional<std::vector<char>>& reply);
+// The answer of the process that owns a window to an automation request;
+// none when the window is ours or that process did not answer. When it ended
+// while acting, the action is what ended it (an OK, a Close): `programEnded`.
+struct Forwarded : std::optional<std::vector<char>> {
+  bool programEnded = false;
+};
+
+// Runs an automation request in the process that owns the window. `position`
+// is where a scroll bar's thumb is to go.
+Forwarded Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0, std::u16string_view text = {},
+                  DWORD timeout = kDefaultTimeout, int position = 0);
+// An action's answer: done, or done and the program ended.
+bool ForwardedOk(const Forwarded& reply);
 
 // A point travels to another process packed as a Windows LPARAM packs it.
 inline std::uint32_t Packed(POINT point) { return static_cast<std::uint32_t>(MAKELONG(point.x, point.y)); }

@@ -79,14 +79,15 @@ MenuEntry ReadMenuEntry(user::WireReader& in) {
   return entry;
 }
 
-std::optional<std::vector<char>> Forward(HWND window, Op op, int id, std::uint32_t state, std::u16string_view text,
-                                         DWORD timeout, int position) {
+Forwarded Forward(HWND window, Op op, int id, std::uint32_t state, std::u16string_view text, DWORD timeout, int position) {
   DWORD pid = user::remote::OwnerOf(window);
-  if (!pid) return std::nullopt;
+  if (!pid) return {};
   user::WireWriter body;
   body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
   body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout).U32(static_cast<std::uint32_t>(position));
-  return user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout);
+  bool ended = false;
+  auto answer = user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout, &ended);
+  return Forwarded{{std::move(answer)}, ended};
 }
 
 std::u16string JoinTexts(const std::vector<std::u16string>& texts) {
@@ -102,7 +103,8 @@ std::vector<std::u16string> SplitTexts(const std::u16string& joined) {
   return texts;
 }
 
-bool ForwardedOk(const std::optional<std::vector<char>>& reply) {
+bool ForwardedOk(const Forwarded& reply) {
+  if (reply.programEnded) return true;
   if (!reply) return false;
   user::WireReader in(reply->data(), reply->size());
   return in.U32() != 0;
@@ -121,6 +123,11 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
   std::u16string text = in.Text();
   DWORD timeout = in.U32();
   int position = static_cast<int>(in.U32());
+  // Only this process's windows: a request about another's is not passed on.
+  if (user::remote::OwnerOf(window)) {
+    out.U32(0);
+    return;
+  }
   switch (op) {
     case Op::kReadControls: {
       auto controls = ReadControls(window);

@@ -1,6 +1,9 @@
 #include "platform/user/channel.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -20,16 +24,37 @@
 namespace korla::user {
 namespace {
 
+// A datagram starts with its kind, the call's id and the sender's process id,
+// which must be the one its socket names.
+constexpr std::size_t kHeaderSize = 12;
 constexpr std::uint32_t kReply = 0;
-constexpr std::uint32_t kStop = 0xFFFFFFFF;
+constexpr std::uint32_t kTaken = 0xFFFFFFFE;  // the request is being served; its answer follows
+constexpr std::uint32_t kStop = 0xFFFFFFFF;   // from the process itself: the machine changed
 constexpr std::size_t kMaxDatagram = 1 << 20;
 
+thread_local bool servingThread = false;
+
+int OpenPidFd(DWORD pid) { return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)); }
+
+// A call waiting for its answer.
 struct Pending {
+  explicit Pending(DWORD process) : process(process), pidfd(OpenPidFd(process)), gone(pidfd < 0 && errno == ESRCH) {}
+  ~Pending() {
+    if (pidfd >= 0) ::close(pidfd);
+  }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  const DWORD process;  // only its answer counts
+  const int pidfd;      // readable once the process has ended; -1 when it could not be opened
+  const bool gone;      // the process had ended already
+  bool taken = false;
   bool done = false;
+  bool ended = false;  // the process ended without answering
   std::vector<char> reply;
   std::shared_ptr<ThreadQueue> waiter;
 };
 
+// Under TableLock().
 std::unordered_map<std::uint32_t, std::shared_ptr<Pending>>& PendingCalls() {
   static auto* calls = new std::unordered_map<std::uint32_t, std::shared_ptr<Pending>>;
   return *calls;
@@ -49,6 +74,7 @@ bool Address(const std::filesystem::path& path, sockaddr_un* address) {
 
 struct Channel {
   int fd = -1;
+  int wake = -1;  // an eventfd: a call was added, watch its process
   std::uint64_t generation = 0;
   std::filesystem::path path;
 };
@@ -69,10 +95,13 @@ WireWriter Header(std::uint32_t kind, std::uint32_t id) {
   return out;
 }
 
-bool SendDatagram(int fd, const std::filesystem::path& to, const std::vector<char>& bytes) {
+// False when the datagram did not go; with `wait` unset, also when the
+// receiver's queue is full.
+bool SendDatagram(int fd, const std::filesystem::path& to, const std::vector<char>& bytes, bool wait = true) {
   sockaddr_un address;
   if (!Address(to, &address)) return false;
-  ssize_t sent = ::sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ssize_t sent = ::sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT),
+                          reinterpret_cast<sockaddr*>(&address), sizeof address);
   if (sent < 0 && errno == ECONNREFUSED) {
     std::error_code ignored;
     std::filesystem::remove(to, ignored);  // left behind by a process that is gone
@@ -80,37 +109,142 @@ bool SendDatagram(int fd, const std::filesystem::path& to, const std::vector<cha
   return sent == static_cast<ssize_t>(bytes.size());
 }
 
-void Answer(int fd, std::filesystem::path replyTo, std::uint32_t kind, std::uint32_t id, std::vector<char> body) {
-  WireReader in(body.data(), body.size());
-  WireWriter out = Header(kReply, id);
-  WireWriter answer;
-  ServeRequest(static_cast<Request>(kind), in, answer);
-  std::vector<char> bytes = out.bytes();
-  bytes.insert(bytes.end(), answer.bytes().begin(), answer.bytes().end());
-  SendDatagram(fd, replyTo, bytes);
-  ForgetThread(GetCurrentThreadId());
+// Runs `work` on a thread of its own, or here when no thread can be made.
+void OnThread(std::function<void()> work) {
+  try {
+    std::thread(work).detach();
+  } catch (const std::system_error&) {
+    work();
+  }
 }
 
-void Serve(int fd, std::filesystem::path portsDir) {
+// Sends the answer, then runs what follows it. The serving thread does not
+// wait for a caller whose queue is full: a thread sends it then.
+void Deliver(int fd, const std::filesystem::path& to, std::vector<char> bytes, std::function<void()> afterwards) {
+  if (servingThread && !SendDatagram(fd, to, bytes, false) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    OnThread([fd, to, bytes = std::move(bytes), afterwards = std::move(afterwards)] {
+      SendDatagram(fd, to, bytes);
+      if (afterwards) afterwards();
+    });
+    return;
+  }
+  if (!servingThread) SendDatagram(fd, to, bytes);
+  if (afterwards) afterwards();
+}
+
+void Answer(int fd, DWORD caller, Request kind, std::uint32_t id, const std::vector<char>& body) {
+  WireReader in(body.data(), body.size());
+  WireWriter answer;
+  auto afterwards = ServeRequest(kind, in, answer);
+  std::vector<char> bytes = Header(kReply, id).bytes();
+  bytes.insert(bytes.end(), answer.bytes().begin(), answer.bytes().end());
+  Deliver(fd, PortOf(caller), std::move(bytes), std::move(afterwards));
+}
+
+bool IsRequest(std::uint32_t kind) {
+  return kind >= static_cast<std::uint32_t>(Request::kTopLevelWindows) && kind <= static_cast<std::uint32_t>(Request::kPointer);
+}
+
+// Under TableLock(): a reply or notice of `from` for one of this process's calls.
+void NoteAnswer(DWORD from, std::uint32_t kind, std::uint32_t id, std::vector<char> body) {
+  auto it = PendingCalls().find(id);
+  if (it == PendingCalls().end() || it->second->process != from) return;
+  Pending& pending = *it->second;
+  if (kind == kTaken) {
+    pending.taken = true;
+    return;
+  }
+  pending.reply = std::move(body);
+  pending.done = true;
+  pending.waiter->changed.notify_all();
+}
+
+// One datagram of process `from`, as its socket's credentials name it.
+// False when it stops the serving.
+bool Receive(int fd, DWORD from, const char* data, std::size_t size) {
+  if (size < kHeaderSize) return true;
+  WireReader header(data, size);
+  std::uint32_t kind = header.U32(), id = header.U32(), claimed = header.U32();
+  if (claimed != from) return true;
+  if (kind == kStop) return from != static_cast<DWORD>(::getpid());
+  std::vector<char> body(data + kHeaderSize, data + size);
+  if (kind == kReply || kind == kTaken) {
+    std::lock_guard guard(TableLock());
+    NoteAnswer(from, kind, id, std::move(body));
+    return true;
+  }
+  if (!IsRequest(kind)) return true;
+  auto request = static_cast<Request>(kind);
+  if (AnsweredAtOnce(request)) {
+    Answer(fd, from, request, id, body);
+    return true;
+  }
+  OnThread([fd, from, request, id, body = std::move(body)] {
+    // Told before acting: a caller whose request ends this process knows it was acted on.
+    SendDatagram(fd, PortOf(from), Header(kTaken, id).bytes());
+    Answer(fd, from, request, id, body);
+    ForgetThread(GetCurrentThreadId());
+  });
+  return true;
+}
+
+// Takes every datagram waiting on the socket, with its sender's credentials;
+// false when serving is to stop.
+bool ReceiveWaiting(int fd, std::vector<char>& buffer) {
+  for (;;) {
+    iovec part{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    ssize_t n = ::recvmsg(fd, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    const ucred* sender = nullptr;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c))
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len == CMSG_LEN(sizeof(ucred)))
+        sender = reinterpret_cast<const ucred*>(CMSG_DATA(c));
+    // Only processes of this user, whole datagrams.
+    if (!sender || sender->pid <= 0 || sender->uid != ::geteuid() || (header.msg_flags & MSG_TRUNC)) continue;
+    if (!Receive(fd, static_cast<DWORD>(sender->pid), buffer.data(), static_cast<std::size_t>(n))) return false;
+  }
+}
+
+// The calls whose processes are watched, with their process descriptors.
+std::vector<std::shared_ptr<Pending>> WatchedCalls() {
+  std::lock_guard guard(TableLock());
+  std::vector<std::shared_ptr<Pending>> watched;
+  for (auto& [id, pending] : PendingCalls())
+    if (pending->pidfd >= 0 && !pending->done && !pending->ended) watched.push_back(pending);
+  return watched;
+}
+
+void Serve(int fd, int wake) {
+  servingThread = true;
   std::vector<char> buffer(kMaxDatagram);
   for (;;) {
-    ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 12) break;
-    WireReader header(buffer.data(), static_cast<std::size_t>(n));
-    std::uint32_t kind = header.U32(), id = header.U32(), from = header.U32();
-    if (kind == kStop && from == static_cast<std::uint32_t>(::getpid())) break;
-    std::vector<char> body(buffer.begin() + 12, buffer.begin() + n);
-    if (kind == kReply) {
-      std::lock_guard guard(TableLock());
-      auto it = PendingCalls().find(id);
-      if (it == PendingCalls().end()) continue;
-      it->second->reply = std::move(body);
-      it->second->done = true;
-      it->second->waiter->changed.notify_all();
-      continue;
+    auto watched = WatchedCalls();
+    std::vector<pollfd> waits{{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    for (auto& pending : watched) waits.push_back({pending->pidfd, POLLIN, 0});
+    if (::poll(waits.data(), waits.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
     }
-    std::thread(Answer, fd, portsDir / std::to_string(from), kind, id, std::move(body)).detach();
+    if (waits[1].revents) {
+      std::uint64_t count;
+      [[maybe_unused]] auto ignored = ::read(wake, &count, sizeof count);
+    }
+    // What a process sent before it ended is on the socket by now: taken
+    // before its end counts.
+    if (!ReceiveWaiting(fd, buffer)) return;
+    std::lock_guard guard(TableLock());
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      Pending& pending = *watched[i];
+      if (!waits[i + 2].revents || pending.done) continue;
+      pending.ended = true;
+      pending.waiter->changed.notify_all();
+    }
   }
 }
 
@@ -119,11 +253,12 @@ void RemoveOwnPort() {
   if (!Current().path.empty()) ::unlink(Current().path.c_str());
 }
 
-// The channel's socket for the current machine, opened on first use.
-int ChannelSocket() {
+// The channel for the current machine, opened on first use; its fd is -1
+// when it cannot be opened.
+Channel OpenedChannel() {
   std::lock_guard guard(ChannelLock());
   Channel& channel = Current();
-  if (channel.fd >= 0 && channel.generation == machine::Generation()) return channel.fd;
+  if (channel.fd >= 0 && channel.generation == machine::Generation()) return channel;
   if (channel.fd >= 0) {
     // The machine changed: stop serving the old one.
     SendDatagram(channel.fd, channel.path, Header(kStop, 0).bytes());
@@ -135,46 +270,61 @@ int ChannelSocket() {
   std::filesystem::path path = PortOf(static_cast<DWORD>(::getpid()));
   sockaddr_un address;
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || !Address(path, &address)) return -1;
+  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  int on = 1;
+  if (fd < 0 || wake < 0 || !Address(path, &address) || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+    if (fd >= 0) ::close(fd);
+    if (wake >= 0) ::close(wake);
+    return channel;
+  }
   ::unlink(path.c_str());
   int size = static_cast<int>(kMaxDatagram);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
-    return -1;
+    ::close(wake);
+    return channel;
   }
   static bool cleanupRegistered = (std::atexit(RemoveOwnPort), true);
   (void)cleanupRegistered;
-  channel = Channel{fd, machine::Generation(), path};
-  std::thread(Serve, fd, PortsDir()).detach();
-  return fd;
+  channel = Channel{fd, wake, machine::Generation(), path};
+  std::thread(Serve, fd, wake).detach();
+  return channel;
 }
 
 }  // namespace
 
-void OpenChannel() { ChannelSocket(); }
+void OpenChannel() { OpenedChannel(); }
 
-std::optional<std::vector<char>> CallProcess(DWORD processId, Request kind, const WireWriter& body, DWORD timeout) {
-  int fd = ChannelSocket();
-  if (fd < 0) return std::nullopt;
+std::optional<std::vector<char>> CallProcess(DWORD processId, Request kind, const WireWriter& body, DWORD timeout,
+                                             bool* endedServing) {
+  if (endedServing) *endedServing = false;
+  // The serving thread would wait for the answer it is to receive itself.
+  if (servingThread || !processId) return std::nullopt;
+  Channel channel = OpenedChannel();
+  if (channel.fd < 0) return std::nullopt;
+  auto pending = std::make_shared<Pending>(processId);
+  if (pending->gone) return std::nullopt;
   static std::atomic<std::uint32_t> nextId{1};
   std::uint32_t id = nextId++;
-  auto pending = std::make_shared<Pending>();
   std::unique_lock lock(TableLock());
   pending->waiter = CurrentQueueLocked();
   PendingCalls()[id] = pending;
   lock.unlock();
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto ignored = ::write(channel.wake, &one, sizeof one);
   std::vector<char> bytes = Header(static_cast<std::uint32_t>(kind), id).bytes();
   bytes.insert(bytes.end(), body.bytes().begin(), body.bytes().end());
-  bool sent = SendDatagram(fd, PortOf(processId), bytes);
+  bool sent = SendDatagram(channel.fd, PortOf(processId), bytes);
   lock.lock();
   auto deadline = clock::Deadline(timeout);
-  while (sent && !pending->done) {
+  while (sent && !pending->done && !pending->ended) {
     if (HandleOneSent(lock, *pending->waiter)) continue;
     if (pending->waiter->changed.wait_until(lock, deadline) == std::cv_status::timeout) break;
   }
   PendingCalls().erase(id);
+  if (endedServing) *endedServing = !pending->done && pending->ended && pending->taken;
   if (!pending->done) return std::nullopt;
   return std::move(pending->reply);
 }

@@ -9,6 +9,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
+#include "platform/user/peer_program_test.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/mouse.h"
 #include "platform/user/scroll_bar.h"
@@ -21,21 +22,7 @@ namespace automation = korla::automation;
 
 ULONG_PTR Property(HWND window, LPCWSTR name) { return reinterpret_cast<ULONG_PTR>(GetPropW(window, name)); }
 
-class ProcessWindowsTest : public korla::testing::MachineTest {
- protected:
-  // Starts the peer program and waits for its window.
-  HWND StartPeer() {
-    pid_ = korla::testing::Spawn({USER_TEST_PEER});
-    EXPECT_GT(pid_, 0);
-    return automation::WaitForWindow(u"KorlaPeer", u"Peer Window");
-  }
-  // Closes the peer's window: the program ends with 7.
-  void ClosePeer(HWND peer) {
-    EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-    EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), 7);
-  }
-  int pid_ = -1;
-};
+using ProcessWindowsTest = PeerProgramTest;
 
 TEST_F(ProcessWindowsTest, AnotherProgramsWindowIsFoundSentToAndRead) {
   int pid = korla::testing::Spawn({USER_TEST_PEER});

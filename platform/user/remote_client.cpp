@@ -4,6 +4,7 @@
 #include "platform/resources/resources.h"
 #include "platform/user/channel.h"
 #include "platform/user/remote.h"
+#include "platform/user/remote_messages.h"
 #include "platform/user/window_table.h"
 
 namespace korla::user::remote {
@@ -40,6 +41,11 @@ WindowInfo ReadInfo(WireReader& in, DWORD pid) {
 // WM_GETTEXT's comes back in the answer.
 bool CarriesText(UINT message) { return message == WM_SETTEXT || message == WM_SETTINGCHANGE; }
 bool ReturnsText(UINT message) { return message == WM_GETTEXT; }
+
+bool Refuse(DWORD error) {
+  SetLastError(error);
+  return false;
+}
 
 }  // namespace
 
@@ -78,12 +84,12 @@ std::vector<WindowInfo> TopLevelWindows() {
 
 bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result) {
   DWORD pid = OwnerOf(window);
-  if (!pid) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
+  if (!pid) return Refuse(ERROR_INVALID_WINDOW_HANDLE);
+  if (CrossingOf(message, lParam) == Crossing::kRefused) return Refuse(ERROR_INVALID_PARAMETER);
   WireWriter body;
-  body.U64(Value(window)).U32(message).U64(wParam).U64(static_cast<std::uint64_t>(lParam)).U32(timeout);
+  // A text comes back in one datagram, up to the longest the channel carries.
+  WPARAM sentWParam = ReturnsText(message) ? std::min<WPARAM>(wParam, kMaxRemoteText) : wParam;
+  body.U64(Value(window)).U32(message).U64(sentWParam).U64(static_cast<std::uint64_t>(lParam)).U32(timeout);
   body.Text(CarriesText(message) && lParam ? text::View(reinterpret_cast<LPCWSTR>(lParam)) : u"");
   auto reply = Call(pid, Request::kSend, body, timeout == INFINITE ? INFINITE : timeout + kQueryTimeout);
   if (!reply) return false;
@@ -105,6 +111,7 @@ bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout
 }
 
 bool Post(DWORD pid, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CrossingOf(message, lParam) != Crossing::kValues) return Refuse(ERROR_MESSAGE_SYNC_ONLY);
   WireWriter body;
   body.U64(Value(window)).U32(message).U64(wParam).U64(static_cast<std::uint64_t>(lParam));
   auto reply = Call(pid, Request::kPost, body);

@@ -5,6 +5,7 @@
 #include "platform/user/message.h"
 #include "platform/user/mouse_input.h"
 #include "platform/user/queue.h"
+#include "platform/user/remote_messages.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
 
@@ -12,6 +13,13 @@ namespace korla::user {
 namespace {
 
 HWND Handle(WireReader& in) { return reinterpret_cast<HWND>(in.U64()); }
+
+// Requests act only on windows of this process: one about another process's
+// window is not passed on.
+bool IsOurs(HWND window) {
+  std::lock_guard guard(TableLock());
+  return FindWindowLocked(window) != nullptr;
+}
 
 void WriteInfo(WireWriter& out, HWND handle) {
   WCHAR name[256];
@@ -50,6 +58,12 @@ void Send(WireReader& in, WireWriter& out) {
   auto lParam = static_cast<LPARAM>(in.U64());
   DWORD timeout = in.U32();
   std::u16string text = in.Text();
+  bool carried = CrossingOf(message, lParam) != Crossing::kRefused && (message != WM_GETTEXT || wParam <= kMaxRemoteText);
+  DWORD refusal = !IsOurs(window) ? ERROR_INVALID_WINDOW_HANDLE : !carried ? ERROR_INVALID_PARAMETER : 0;
+  if (refusal) {
+    out.U32(0).U32(refusal).U64(0).Text(u"");
+    return;
+  }
   std::u16string buffer;
   if (message == WM_SETTEXT || (message == WM_SETTINGCHANGE && lParam)) lParam = reinterpret_cast<LPARAM>(text.c_str());
   if (message == WM_GETTEXT) {
@@ -64,69 +78,88 @@ void Send(WireReader& in, WireWriter& out) {
                                        : std::u16string_view());
 }
 
-void Post(WireReader& in, WireWriter& out) {
+// Answers whether the message is posted, and posts it once the answer is on
+// its way.
+std::function<void()> Post(WireReader& in, WireWriter& out) {
   HWND window = Handle(in);
   UINT message = in.U32();
   WPARAM wParam = in.U64();
   auto lParam = static_cast<LPARAM>(in.U64());
-  bool ok = window == HWND_BROADCAST ? PostLocalBroadcast(message, wParam, lParam)
-                                     : PostMessageW(window, message, wParam, lParam);
-  out.U32(ok).U32(ok ? 0 : GetLastError());
+  DWORD error = CrossingOf(message, lParam) != Crossing::kValues      ? ERROR_MESSAGE_SYNC_ONLY
+                : window != HWND_BROADCAST && !IsOurs(window)         ? ERROR_INVALID_WINDOW_HANDLE
+                                                                      : 0;
+  out.U32(!error).U32(error);
+  if (error) return nullptr;
+  if (window == HWND_BROADCAST) return [=] { PostLocalBroadcast(message, wParam, lParam); };
+  return [=] {
+    // As if posted when asked: a window destroyed since then takes it no more.
+    std::lock_guard guard(TableLock());
+    if (auto target = FindWindowLocked(window))
+      PostLocked(*QueueOfLocked(target->threadId, true), MSG{window, message, wParam, lParam, MessageTime(), {}, 0});
+  };
 }
 
 }  // namespace
 
-void ServeRequest(Request kind, WireReader& in, WireWriter& out) {
+bool AnsweredAtOnce(Request kind) {
+  return kind == Request::kTopLevelWindows || kind == Request::kWindowInfo || kind == Request::kGetProp || kind == Request::kPost;
+}
+
+std::function<void()> ServeRequest(Request kind, WireReader& in, WireWriter& out) {
+  HWND window = nullptr;
   switch (kind) {
     case Request::kTopLevelWindows:
       TopLevel(out);
-      return;
+      break;
     case Request::kWindowInfo: {
-      HWND window = Handle(in);
-      bool exists = IsWindow(window);
+      window = Handle(in);
+      bool exists = IsOurs(window);
       out.U32(exists);
       if (exists) WriteInfo(out, window);
-      return;
+      break;
     }
     case Request::kSend:
       Send(in, out);
-      return;
+      break;
     case Request::kPost:
-      Post(in, out);
-      return;
+      return Post(in, out);
     case Request::kShowWindow: {
-      HWND window = Handle(in);
-      out.U32(static_cast<std::uint32_t>(ShowWindow(window, static_cast<int>(in.U32()))));
-      return;
+      window = Handle(in);
+      int command = static_cast<int>(in.U32());
+      out.U32(IsOurs(window) ? static_cast<std::uint32_t>(ShowWindow(window, command)) : 0);
+      break;
     }
     case Request::kSetWindowPos: {
-      HWND window = Handle(in);
+      window = Handle(in);
       HWND after = Handle(in);
       int values[4];
       for (int& v : values) v = static_cast<int>(in.U32());
       UINT flags = in.U32();
-      out.U32(static_cast<std::uint32_t>(SetWindowPos(window, after, values[0], values[1], values[2], values[3], flags)));
-      return;
+      out.U32(IsOurs(window) ? static_cast<std::uint32_t>(SetWindowPos(window, after, values[0], values[1], values[2], values[3], flags))
+                             : 0);
+      break;
     }
     case Request::kSetForeground:
-      out.U32(static_cast<std::uint32_t>(SetForegroundWindow(Handle(in))));
-      return;
+      window = Handle(in);
+      out.U32(IsOurs(window) ? static_cast<std::uint32_t>(SetForegroundWindow(window)) : 0);
+      break;
     case Request::kGetProp: {
-      HWND window = Handle(in);
+      window = Handle(in);
       bool atom = in.U32();
       std::uint32_t number = in.U32();
       std::u16string name = in.Text();
-      HANDLE data = GetPropW(window, atom ? MAKEINTATOM(number) : name.c_str());
+      HANDLE data = IsOurs(window) ? GetPropW(window, atom ? MAKEINTATOM(number) : name.c_str()) : nullptr;
       out.U64(reinterpret_cast<std::uint64_t>(data));
-      return;
+      break;
     }
     case Request::kAutomation:
       ServeAutomation(in, out);
-      return;
+      break;
     case Request::kPointer:
       ServePointer(in, out);
-      return;
+      break;
   }
+  return nullptr;
 }
 
 }  // namespace korla::user

@@ -1,6 +1,7 @@
 // A program with one window, for the tests that reach windows of another
 // process. It exits with code 7 when its window is closed.
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/kernel/clock.h"
@@ -18,6 +19,7 @@ namespace {
 
 UINT taskbarCreated = 0;
 ULONG_PTR posts = 0;
+bool released = false;
 
 void Set(HWND window, LPCWSTR name, ULONG_PTR value) { SetPropW(window, name, reinterpret_cast<HANDLE>(value)); }
 
@@ -86,6 +88,17 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                                       reinterpret_cast<HMENU>(wParam), nullptr, nullptr);
       return scroller && SetScrollRange(scroller, SB_VERT, static_cast<int>(lParam), static_cast<int>(lParam) + 20, TRUE);
     }
+    case WM_USER + 8: {  // answers 8 once WM_USER + 9 is posted, handling messages meanwhile
+      Set(window, u"Holding", 1);
+      MSG held;
+      while (!released && GetMessageW(&held, nullptr, 0, 0)) DispatchMessageW(&held);
+      return 8;
+    }
+    case WM_USER + 9:
+      released = true;
+      return 0;
+    case WM_USER + 10:  // the program ends while its sender waits
+      std::_Exit(3);
     case WM_SETTINGCHANGE: {
       // What a program hears of a changed setting, and the work area it then reads.
       Set(window, u"SettingChange", wParam);

@@ -12,7 +12,7 @@
 #include "platform/spooler/port_records.h"
 #include "platform/spooler/tcp_ports.h"
 #include "platform/spooler/winspool.h"
-#include "tools/machine/windows_error.h"
+#include "tools/common/windows_error.h"
 
 namespace korla::tools {
 namespace {

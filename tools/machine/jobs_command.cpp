@@ -5,7 +5,7 @@
 
 #include "platform/kernel/text.h"
 #include "tools/machine/enumerated.h"
-#include "tools/machine/windows_error.h"
+#include "tools/common/windows_error.h"
 
 namespace korla::tools {
 namespace {

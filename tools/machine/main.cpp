@@ -19,7 +19,7 @@
 #include "tools/machine/show_link.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
-#include "tools/machine/windows_error.h"
+#include "tools/common/windows_error.h"
 
 namespace machine = korla::machine;
 

@@ -4,7 +4,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/win32.h"
-#include "tools/machine/windows_error.h"
+#include "tools/common/windows_error.h"
 
 namespace korla::machine_tool {
 

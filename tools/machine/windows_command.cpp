@@ -364,7 +364,7 @@ void ShowMessageBox(const Args& args, std::ostream& out) {
       << std::dec << "\n";
 }
 
-void Act(const Args& args, std::ostream&) {
+void Act(const Args& args, std::ostream& out) {
   if (args.size() < 3) Bad("act takes a window handle, a verb and its words");
   auto verb = kVerbs.find(args[2]);
   if (verb == kVerbs.end()) {
@@ -372,7 +372,12 @@ void Act(const Args& args, std::ostream&) {
     for (const auto& [name, run] : kVerbs) verbs += " " + name;
     Bad("no verb \"" + args[2] + "\": the verbs are" + verbs);
   }
-  verb->second(WindowOf(args[1]), Args(args.begin() + 3, args.end()));
+  const HWND window = WindowOf(args[1]);
+  const bool shown = IsWindowVisible(window);
+  verb->second(window, Args(args.begin() + 3, args.end()));
+  // An OK or a Close takes the window away (a dialog is hidden at once and
+  // destroyed after), perhaps with its whole program.
+  if (shown && !IsWindowVisible(window)) out << "the window closed\n";
 }
 
 }  // namespace korla::machine_tool

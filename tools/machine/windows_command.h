@@ -10,7 +10,8 @@
 //   korla-machine act HWND VERB ARGS...       acts on a window as a person would (see kActUsage)
 // Each writes what it found to `out`. Words it does not take throw
 // std::invalid_argument with the reason; a window or an action that fails
-// throws std::runtime_error saying what went wrong and what to try.
+// throws std::runtime_error saying what went wrong and what to try. An action
+// that closed its window (and perhaps ended its program) says so.
 #pragma once
 
 #include <ostream>

@@ -104,7 +104,9 @@ TEST_F(WindowCommandTest, APersonFindsReadsAndDrivesAnotherProgramsDialog) {
   EXPECT_TRUE(Says(unseen.err, {"hidden"})) << unseen.err;
   EXPECT_FALSE(std::filesystem::exists(machine_.root() / "hidden.png"));
 
-  EXPECT_EQ(Tool({"act", window, "click", "1"}).exitCode, 0) << "OK ends the program";
+  const Ran ok = Tool({"act", window, "click", "1"});
+  EXPECT_EQ(ok.exitCode, 0) << "OK ends the program: " << ok.err;
+  EXPECT_EQ(ok.out, "the window closed\n");
   EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDOK);
 }
 

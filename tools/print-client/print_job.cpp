@@ -6,6 +6,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/winspool.h"
+#include "tools/common/windows_error.h"
 #include "tools/print-client/printer_settings.h"
 
 namespace korla::print {
@@ -61,7 +62,8 @@ int PrintDocument(Document& document, const PrintOptions& options, std::ostream&
   const std::string printerName = text::Utf16ToUtf8(printer);
   OpenPrinter handle(printer);
   if (!handle.get()) {
-    errors << "korla-print: cannot open printer \"" << printerName << "\" (error " << GetLastError() << ")\n";
+    errors << "korla-print: cannot open printer \"" << printerName << "\": " << tools::WindowsErrorText(GetLastError())
+           << "; korla-machine printers lists the printers\n";
     return 1;
   }
   const PrinterSettings settings = ChooseSettings(handle.get(), printer, options);
@@ -69,7 +71,8 @@ int PrintDocument(Document& document, const PrintOptions& options, std::ostream&
   HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr,
                      settings.devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(settings.devmode.data()));
   if (!dc) {
-    errors << "korla-print: cannot open printer \"" << printerName << "\" (error " << GetLastError() << ")\n";
+    errors << "korla-print: cannot open printer \"" << printerName << "\": " << tools::WindowsErrorText(GetLastError())
+           << "; korla-machine printers lists the printers\n";
     return 1;
   }
   SIZE area{GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
@@ -78,7 +81,7 @@ int PrintDocument(Document& document, const PrintOptions& options, std::ostream&
   int result = 0;
   const int job = StartDocW(dc, &info);
   if (job <= 0) {
-    errors << "korla-print: the printer refused the document (error " << GetLastError() << ")\n";
+    errors << "korla-print: the printer refused the document: " << tools::WindowsErrorText(GetLastError()) << "\n";
     result = 1;
   }
   for (int page = 0; result == 0 && page < document.pages(); ++page) {

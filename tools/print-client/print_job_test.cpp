@@ -56,6 +56,7 @@ TEST_F(PrintJobTest, AnUnknownPrinterIsAnError) {
   auto document = TestDocument();
   EXPECT_EQ(PrintDocument(*document, options, progress, errors), 1);
   EXPECT_NE(errors.str().find("cannot open printer \"Elsewhere\""), std::string::npos);
+  EXPECT_NE(errors.str().find("The printer name is invalid."), std::string::npos) << "the error in words: " << errors.str();
 }
 
 }  // namespace

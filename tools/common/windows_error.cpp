@@ -1,4 +1,4 @@
-#include "tools/machine/windows_error.h"
+#include "tools/common/windows_error.h"
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"

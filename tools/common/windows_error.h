@@ -1,4 +1,4 @@
-// Windows errors in words, for the messages of korla-machine.
+// Windows errors in words, for the messages of the tools.
 #pragma once
 
 #include <string>

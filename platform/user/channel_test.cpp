@@ -1,0 +1,177 @@
+// The channel between programs against forged datagrams and programs that
+// end while they are asked something: another process of the same user sends
+// what it likes, and the program serves on.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+
+#include "platform/kernel/machine.h"
+#include "platform/testing/spawn.h"
+#include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/user/channel.h"
+#include "platform/user/message.h"
+#include "platform/user/peer_program_test.h"
+#include "platform/user/window.h"
+#include "platform/user/wire.h"
+
+namespace korla::user::testing {
+namespace {
+
+namespace automation = korla::automation;
+
+std::string Hex(const WireWriter& datagram) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (char byte : datagram.bytes()) {
+    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+    hex += kDigits[static_cast<unsigned char>(byte) & 15];
+  }
+  return hex;
+}
+
+// A datagram's header: its kind, call id and the process it claims to come
+// from ("ssssssss": the forger itself).
+std::string Header(std::uint32_t kind, std::uint32_t id, std::uint32_t claimed) {
+  return Hex(WireWriter().U32(kind).U32(id).U32(claimed));
+}
+constexpr char kForgerItself[] = "ssssssss";
+
+std::string Port(int pid) { return (machine::RuntimeDir() / "user" / "ports" / std::to_string(pid)).string(); }
+
+// A request as the forger sends it, in its own name.
+std::string Forged(Request kind, const WireWriter& body) {
+  return Header(static_cast<std::uint32_t>(kind), 1, 0).replace(16, 8, kForgerItself) + Hex(body);
+}
+
+WireWriter SendBody(HWND window, UINT message, std::uint64_t wParam, std::uint64_t lParam) {
+  WireWriter body;
+  body.U64(reinterpret_cast<std::uint64_t>(window)).U32(message).U64(wParam).U64(lParam).U32(1000).Text(u"");
+  return body;
+}
+
+// Sends datagrams to a process's channel from another process.
+int Forge(int pid, std::vector<std::string> args) {
+  args.insert(args.begin(), {CHANNEL_FORGER, Port(pid)});
+  return korla::testing::Wait(korla::testing::Spawn(args));
+}
+
+using ChannelTest = PeerProgramTest;
+
+TEST_F(ChannelTest, ForgedDatagramsNeitherEndAProgramNorSilenceItsChannel) {
+  constexpr std::uint64_t kAddress = 0x414141414140;
+  struct Case {
+    const char* what;
+    std::function<std::string(HWND peer, std::uint32_t peerPid)> datagram;
+  };
+  const Case cases[] = {
+      {"a datagram shorter than a header", [](HWND, std::uint32_t) { return std::string("010203"); }},
+      {"a stop in the program's own name", [](HWND, std::uint32_t peerPid) { return Header(0xFFFFFFFF, 0, peerPid); }},
+      {"WM_GETTEXT into 2^62 characters",
+       [](HWND peer, std::uint32_t) { return Forged(Request::kSend, SendBody(peer, WM_GETTEXT, std::uint64_t{1} << 62, 0)); }},
+      {"WM_WINDOWPOSCHANGED with an address",
+       [](HWND peer, std::uint32_t) { return Forged(Request::kSend, SendBody(peer, WM_WINDOWPOSCHANGED, 0, kAddress)); }},
+      {"a picture to a path at an address",
+       [](HWND peer, std::uint32_t) { return Forged(Request::kSend, SendBody(peer, 0x03F1, 0, kAddress)); }},
+      {"WM_TIMER posted with a procedure at an address",
+       [](HWND peer, std::uint32_t) {
+         return Forged(Request::kPost, WireWriter().U64(reinterpret_cast<std::uint64_t>(peer)).U32(WM_TIMER).U64(1).U64(kAddress));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND peer = StartPeer();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(Forge(pid_, {c.datagram(peer, static_cast<std::uint32_t>(pid_))}), 0);
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(peer, WM_USER, 2, 3, SMTO_NORMAL, automation::kDefaultTimeout, &answer))
+        << "the program still serves its channel";
+    EXPECT_EQ(answer, 5u);
+    EXPECT_EQ(FindWindowW(u"KorlaPeer", nullptr), peer);
+    ClosePeer(peer);  // it ends as it is asked, not by a fault
+  }
+}
+
+TEST_F(ChannelTest, AReplyCountsOnlyFromTheProcessAsked) {
+  HWND peer = StartPeer();
+  ASSERT_NE(peer, nullptr);
+  LRESULT result = 0;
+  std::thread asking([&] { result = SendMessageW(peer, WM_USER + 8, 0, 0); });
+  ASSERT_TRUE(automation::WaitFor([&] { return GetPropW(peer, u"Holding") != nullptr; }));
+  // Replies to every call id this test could have made, in the peer's name
+  // and in the forger's own; the forger also asks the test's channel to stop.
+  std::string answer = Hex(WireWriter().U32(1).U32(0).U64(77).U32(0));
+  int self = ::getpid();
+  EXPECT_EQ(Forge(self, {"--each-id", "2000", Header(0, 0, static_cast<std::uint32_t>(pid_)) + answer,
+                         Header(0, 0, 0).replace(16, 8, kForgerItself) + answer}),
+            0);
+  EXPECT_EQ(Forge(self, {Header(0xFFFFFFFF, 0, static_cast<std::uint32_t>(self))}), 0);
+  EXPECT_TRUE(PostMessageW(peer, WM_USER + 9, 0, 0));
+  asking.join();
+  EXPECT_EQ(result, 8) << "the peer's own answer";
+  EXPECT_EQ(SendMessageW(peer, WM_USER, 2, 3), 5) << "this program's channel still takes answers";
+  ClosePeer(peer);
+}
+
+TEST_F(ChannelTest, AProgramThatEndsOnAMessageAnswersOrReleasesItsSender) {
+  struct {
+    bool post;
+    LRESULT result;
+  } cases[] = {{true, TRUE}, {false, 0}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.post ? "posted" : "sent");
+    HWND peer = StartPeer();
+    ASSERT_NE(peer, nullptr);
+    // Posted: it is posted once queued, whatever the program does next. Sent:
+    // the sender is not kept waiting for an answer that cannot come.
+    SetLastError(0);
+    LRESULT result = c.post ? PostMessageW(peer, WM_USER + 10, 0, 0) : SendMessageW(peer, WM_USER + 10, 0, 0);
+    EXPECT_EQ(result, c.result);
+    if (!c.post) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    }
+    EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), 3);
+  }
+}
+
+TEST_F(ChannelTest, OnlyMessagesWhoseParametersAreValuesOrCarriedTextsCross) {
+  HWND peer = StartPeer();
+  ASSERT_NE(peer, nullptr);
+  WINDOWPOS position{};
+  struct {
+    UINT message;
+    LPARAM lParam;
+    bool post;
+    DWORD error;  // 0: it crosses
+  } cases[] = {
+      {WM_USER, 3, false, 0},
+      {WM_GETTEXTLENGTH, 0, false, 0},
+      {WM_WINDOWPOSCHANGED, reinterpret_cast<LPARAM>(&position), false, ERROR_INVALID_PARAMETER},
+      {WM_WINDOWPOSCHANGED, reinterpret_cast<LPARAM>(&position), true, ERROR_MESSAGE_SYNC_ONLY},
+      {WM_SETTEXT, reinterpret_cast<LPARAM>(u"Posted"), true, ERROR_MESSAGE_SYNC_ONLY},
+      {WM_TIMER, 0, true, 0},
+      {0x1000 + 4 /* LVM_GETITEMCOUNT */, 0, false, ERROR_INVALID_PARAMETER},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.message);
+    SetLastError(0);
+    DWORD_PTR answer = 0;
+    BOOL crossed = c.post ? PostMessageW(peer, c.message, 0, c.lParam)
+                          : static_cast<BOOL>(SendMessageTimeoutW(peer, c.message, 0, c.lParam, SMTO_NORMAL,
+                                                                  automation::kDefaultTimeout, &answer));
+    EXPECT_EQ(crossed, c.error == 0);
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+  WCHAR text[8];
+  EXPECT_EQ(GetWindowTextW(peer, text, 8), 7) << "WM_GETTEXT crosses with its text, cut to the buffer";
+  EXPECT_EQ(std::u16string(text), u"Peer Wi");
+  ClosePeer(peer);
+}
+
+}  // namespace
+}  // namespace korla::user::testing
