@@ -14,6 +14,7 @@
 
 #include "platform/kernel/process.h"
 #include "platform/testing/temp_machine.h"
+#include "platform/user/picture_test_support.h"
 #include "platform/user/automation.h"
 #include "platform/win32.h"
 
@@ -92,12 +93,13 @@ class SetupAppTest : public korla::testing::MachineTest {
     return code;
   }
   static bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
-  // A picture of a window, once its thread has settled.
+  // A picture of a window, once its thread has settled, kept and compared
+  // with the expected one of testdata/.
   static void KeepPicture(HWND window, const char* name) {
     const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(automation::Settle(window));
-    EXPECT_TRUE(automation::SavePicture(window, dir / name));
+    EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
   }
   static std::string DebugLog() {
     std::ifstream in(korla::machine::DebugLogPath());
