@@ -70,6 +70,20 @@ TEST_F(SetupAppTest, TheUninstallSwitchEndsSilentlyOutsideItsInstalledPlace) {
   for (const auto& w : automation::ListWindows()) EXPECT_NE(w.className, u"K7DUNE SFP WNDCLASS_UNI");
 }
 
+TEST_F(SetupAppTest, TheUninstallerRunsThreeLevelsBelowTheSystemFolderBesideAnInstaller) {
+  constexpr char16_t kUninstallerFolder[] = u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall";
+  std::filesystem::create_directories(machine_.Host(kUninstallerFolder));
+  std::filesystem::copy_file(machine_.Host(PackagePath(u"setup.exe")), machine_.Host(std::u16string(kUninstallerFolder) + u"\\setup.exe"));
+  HANDLE installer = Start(u"");
+  ASSERT_NE(FrameOf(installer), nullptr);
+  HANDLE uninstaller = Start(u"-Uninstall", std::u16string(kUninstallerFolder) + u"\\setup.exe");
+  HWND frame = WindowOf(uninstaller, u"K7DUNE SFP WNDCLASS_UNI");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  EXPECT_TRUE(Running(installer));
+}
+
 TEST_F(SetupAppTest, ANonAdministratorIsToldAndTheProgramEnds) {
   auto facts = Facts();
   facts.administrator = false;
