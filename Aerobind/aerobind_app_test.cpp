@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Aerobind/wifi_ini.h"
+#include "Aerobind/wizard_test_support.h"
 #include "platform/kernel/process.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
@@ -49,14 +50,9 @@ class AerobindAppTest : public korla::testing::MachineTest {
   }
   // Starts the program with these arguments after its quoted path.
   HANDLE Start(const std::u16string& arguments) {
-    std::u16string line = u"\"" + Path(u"Aerobind.exe") + u"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
-    CloseHandle(info.hThread);
-    processes_.push_back(info.hProcess);
-    return info.hProcess;
+    HANDLE process = testing::StartProgram(u"\"" + Path(u"Aerobind.exe") + u"\" " + arguments);
+    if (process) processes_.push_back(process);
+    return process;
   }
   // The visible window of a process, once it shows one.
   static std::optional<automation::Window> WindowOf(HANDLE process) {
@@ -72,9 +68,11 @@ class AerobindAppTest : public korla::testing::MachineTest {
     const auto control = automation::ReadControl(window, id);
     return control ? control->text : u"<none>";
   }
-  // Closes the wizard and waits for the program's end; its exit code.
+  // Closes the wizard, says OK to the question whether to cancel, and waits
+  // for the program's end; its exit code.
   static DWORD Close(HANDLE process, HWND wizard) {
     PostMessageW(wizard, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(automation::AnswerMessageBox(testing::WaitForMessageBox(process, wizard), IDOK));
     EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process, &code);

@@ -6,8 +6,9 @@
 #   - rasterised by Ghostscript at 600 dpi (pbmraw), each page compressed by
 #     JBIG-KIT's pbmtojbg with the printer's options (sequential, 128-line
 #     stripes, the stream's order and option bytes, no template moves).
-# Prints pages per second of both, their ratio, and korla-print's peak
-# resident memory in page buffers (a Letter page at 600 dpi, a byte a pixel).
+# Prints pages per second of both, their ratio, korla-print's peak resident
+# memory in page buffers (a Letter page at 600 dpi, a byte a pixel) and its
+# page faults a page (fresh memory the system hands out and clears).
 # Each side runs ROUNDS times, alternating, and keeps its best time.
 #   bench/print-bench.sh [BUILD_DIR] [PAGES] [ROUNDS]   (build/release, 24, 2)
 set -euo pipefail
@@ -50,7 +51,7 @@ now() { echo "$EPOCHREALTIME"; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-pipeline="" korla="" peakKiB=0
+pipeline="" korla="" peakKiB=0 faults=0
 for round in $(seq "$rounds"); do
   rm -f "$work"/page-*.pbm "$work"/page-*.jbg
   start=$(now)
@@ -62,18 +63,19 @@ for round in $(seq "$rounds"); do
   rm -f "$work"/page-*.pbm
 
   start=$(now)
-  /usr/bin/time -f "%M" -o "$work/peak" "$bin/korla-print" --printer "$printer" --quality 600 --paper letter \
+  /usr/bin/time -f "%M %R" -o "$work/peak" "$bin/korla-print" --printer "$printer" --quality 600 --paper letter \
     --output 'C:\bench.prn' "$work/text.pdf" >/dev/null
   korla=$(best "$korla" "$(seconds "$start" "$(now)")")
-  peakKiB=$(cat "$work/peak")
+  read -r peakKiB faults <"$work/peak"
 done
 
 pageBufferKiB=$(( 5100 * 6600 / 1024 ))
-awk -v n="$pages" -v p="$pipeline" -v k="$korla" -v peak="$peakKiB" -v buf="$pageBufferKiB" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+awk -v n="$pages" -v p="$pipeline" -v k="$korla" -v peak="$peakKiB" -v faults="$faults" -v buf="$pageBufferKiB" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   printf "%d Letter pages of text at 600 dpi, best of the rounds; load average %s\n", n, load
   printf "%-36s %9s %9s\n", "", "seconds", "pages/s"
   printf "%-36s %9.2f %9.2f\n", "Ghostscript + pbmtojbg", p, n / p
   printf "%-36s %9.2f %9.2f\n", "korla-print to a file", k, n / k
   printf "ratio (korla-print time / pipeline time): %.2fx\n", k / p
   printf "korla-print peak memory: %.1f MiB, %.2f page buffers of %.1f MiB\n", peak / 1024, peak / buf, buf / 1024
+  printf "korla-print page faults: %.0f a page\n", faults / n
 }'

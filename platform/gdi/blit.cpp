@@ -147,10 +147,20 @@ void RowByRow(const BlitPlan& t, const RECT& r) {
   std::vector<DWORD> converted(static_cast<std::size_t>(sx1 - sx0)), gathered(straight ? 0 : static_cast<std::size_t>(n)), row;
   const DWORD* s = straight ? converted.data() : gathered.data();
   LONG converting = -1;  // the source row in `converted`
+  // A plain copy of colours onto a grey ramp goes from the source's bytes to the target's in one pass.
+  bool greyBytes = t.source && straight && t.foreground == 0xCC && t.target.bpp() == 8 && t.convert->ColorsToGreys();
   for (LONG y = r.top; y < r.bottom; ++y) {
     if (t.source) {
       LONG sy = t.SourceRows(y).first;
       if (sy < 0 || sy >= t.source->height()) continue;
+      if (greyBytes) {
+        // The same source row as the row above (rows are consecutive while the source row is in range) copies it.
+        BYTE* to = t.target.Row(y) + x0;
+        if (sy == converting) std::memcpy(to, t.target.Row(y - 1) + x0, static_cast<std::size_t>(n));
+        else t.convert->GreyRow(sy, sx0, n, to);
+        converting = sy;
+        continue;
+      }
       if (sy != converting) {
         t.convert->ConvertRow(sy, sx0, sx1 - sx0, converted.data());
         if (!straight)
@@ -300,7 +310,22 @@ BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   return Transfer(dc, x, y, width, height, nullptr, 0, 0, 0, 0, nullptr, POINT{0, 0}, rop);
 }
 
+namespace {
+
+korla::kernel::FailureSwitch& MaskBltSwitch() {
+  static auto* s = new korla::kernel::FailureSwitch("KORLA_FAIL_MASKBLT");
+  return *s;
+}
+
+}  // namespace
+
+void korla::gdi::FailMaskBltAfter(long succeeding, long failing) { MaskBltSwitch().Set(succeeding, failing); }
+
 BOOL WINAPI MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask, int yMask, DWORD rop4) {
+  if (!MaskBltSwitch().Allow()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   if (!mask) return BitBlt(dest, x, y, width, height, src, xSrc, ySrc, rop4 & 0x00FFFFFFu);
   auto bitmap = Lookup<Bitmap>(mask);
   if (!bitmap || bitmap->surface->bpp() != 1) return FALSE;

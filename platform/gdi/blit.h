@@ -2,8 +2,14 @@
 #pragma once
 
 #include "platform/gdi/dc.h"
+#include "platform/kernel/failure_switch.h"
 
 namespace korla::gdi {
+
+// Test switch (see failure_switch.h): after `succeeding` more MaskBlt calls
+// succeed, the next `failing` ones fail; FailMaskBltAfter(-1) turns it off.
+// Read at start from KORLA_FAIL_MASKBLT, so child processes fail too.
+KORLA_EXPORT void FailMaskBltAfter(long succeeding, long failing = kernel::kFailForever);
 
 // Where a transfer reads: a surface and how its colours convert.
 struct BlitSource {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/blit.h"
 #include "platform/gdi/gdi_test_support.h"
 
 namespace korla::gdi {
@@ -119,6 +120,12 @@ TEST(RasterOperations, MaskBltChoosesTheOperationByTheMaskBit) {
   // Foreground (mask 1) copies the source, background (mask 0) keeps the destination.
   ASSERT_TRUE(MaskBlt(dest.dc(), 0, 0, 4, 1, source.dc(), 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u)));
   EXPECT_EQ(dest.Picture({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}}), "brrb\n");
+  // The test switch fails the next call only, leaving the destination alone.
+  korla::gdi::FailMaskBltAfter(0, 1);
+  dest.Fill(RGB(0, 0, 255));
+  EXPECT_FALSE(MaskBlt(dest.dc(), 0, 0, 4, 1, source.dc(), 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u)));
+  EXPECT_EQ(dest.Picture({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}}), "bbbb\n");
+  EXPECT_TRUE(MaskBlt(dest.dc(), 0, 0, 4, 1, source.dc(), 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029u)));
   DeleteObject(mask);
 }
 

@@ -1,5 +1,9 @@
 #include "platform/gdi/paint.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "platform/gdi/rop.h"
 
 namespace korla::gdi {
@@ -21,6 +25,35 @@ constexpr BYTE kHatches[6][8] = {
 template <int kBytes>
 void GreysOf(const BYTE* p, LONG n, DWORD* out) {
   for (; n > 0; --n, p += kBytes) *out++ = (p[0] + p[1] + p[2] + 1u) / 3;
+}
+
+// The same greys as bytes, sixteen at a time: four pixels' blue + green +
+// red + 1 in 32-bit lanes, packed to 16 bits, where a third of a sum s <= 766
+// is (s * 0xAAAB) >> 17, the high half of the product shifted once more.
+template <int kBytes>
+void GreyBytesOf(const BYTE* p, LONG n, BYTE* out) {
+  const __m128i low = _mm_set1_epi32(0xFF), one = _mm_set1_epi32(1), third = _mm_set1_epi16(static_cast<short>(0xAAAB));
+  auto sums = [&](const BYTE* q) {
+    __m128i v;
+    if constexpr (kBytes == 4) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    } else {
+      // A pixel's 3 bytes read as 4: the fourth belongs to the next pixel and is masked off.
+      int w[4];
+      for (int k = 0; k < 4; ++k) std::memcpy(&w[k], q + k * 3, 4);
+      v = _mm_setr_epi32(w[0], w[1], w[2], w[3]);
+    }
+    __m128i b = _mm_and_si128(v, low), g = _mm_and_si128(_mm_srli_epi32(v, 8), low), r = _mm_and_si128(_mm_srli_epi32(v, 16), low);
+    return _mm_add_epi32(_mm_add_epi32(b, g), _mm_add_epi32(r, one));
+  };
+  auto thirds = [&](__m128i a, __m128i b) { return _mm_srli_epi16(_mm_mulhi_epu16(_mm_packs_epi32(a, b), third), 1); };
+  LONG i = 0;
+  // 3-byte pixels stop a pixel early, so that the last 4-byte read stays within the n pixels.
+  for (; i + 16 + (kBytes == 3 ? 1 : 0) <= n; i += 16, p += 16 * kBytes) {
+    __m128i first = thirds(sums(p), sums(p + 4 * kBytes)), second = thirds(sums(p + 8 * kBytes), sums(p + 12 * kBytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
+  }
+  for (; i < n; ++i, p += kBytes) out[i] = static_cast<BYTE>((p[0] + p[1] + p[2] + 1u) / 3);
 }
 
 }  // namespace
@@ -124,9 +157,16 @@ DWORD ColorConverter::operator()(DWORD raw) const {
   return it->second;
 }
 
+bool ColorConverter::ColorsToGreys() const { return source_.bpp() > 8 && !identity_ && !toMonochrome_ && target_.bpp() <= 8 && greyRampTarget_; }
+
+void ColorConverter::GreyRow(LONG y, LONG x0, LONG n, BYTE* out) const {
+  if (source_.bpp() == 24) GreyBytesOf<3>(source_.Row(y) + x0 * 3, n, out);
+  else GreyBytesOf<4>(source_.Row(y) + x0 * 4, n, out);
+}
+
 void ColorConverter::ConvertRow(LONG y, LONG x0, LONG n, DWORD* out) const {
   bool direct = source_.bpp() > 8;
-  if (direct && !identity_ && !toMonochrome_ && target_.bpp() <= 8 && greyRampTarget_) {
+  if (ColorsToGreys()) {
     if (source_.bpp() == 24) GreysOf<3>(source_.Row(y) + x0 * 3, n, out);
     else GreysOf<4>(source_.Row(y) + x0 * 4, n, out);
     return;

@@ -54,6 +54,9 @@ class ColorConverter {
   DWORD operator()(DWORD raw) const;
   // The converted raw values of pixels [x0, x0 + n) of the source's row y.
   void ConvertRow(LONG y, LONG x0, LONG n, DWORD* out) const;
+  // Whether colours meet a grey ramp: GreyRow then gives a row's converted values as bytes.
+  bool ColorsToGreys() const;
+  void GreyRow(LONG y, LONG x0, LONG n, BYTE* out) const;
   // Whether raw values pass unchanged.
   bool identity() const { return identity_; }
   COLORREF ColorOf(DWORD raw) const;

@@ -7,11 +7,13 @@
 
 #include <mutex>
 
+#include "platform/kernel/types.h"
+
 namespace korla::kernel {
 
 inline constexpr long kFailForever = -1;
 
-class FailureSwitch {
+class KORLA_EXPORT FailureSwitch {
  public:
   explicit FailureSwitch(const char* environmentVariable);
   void Set(long succeeding, long failing);

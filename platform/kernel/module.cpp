@@ -10,6 +10,9 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -183,6 +186,24 @@ HMODULE Fail(DWORD error) {
 }
 
 // Loads a file of the machine; the registry lock is held.
+// The layer's own libraries that a module brought in stay loaded for the
+// life of the process, as Windows' system DLLs do: they keep threads (the
+// window channel's, for one) and per-thread state that must outlive the
+// module, so FreeLibrary of the module never unmaps them.
+void PinLayerLibraries() {
+  std::vector<std::string> layer;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (fs::path(name).filename().string().starts_with("libkorla_"))
+          static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+        return 0;
+      },
+      &layer);
+  for (const auto& library : layer)
+    if (void* pinned = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(pinned);
+}
+
 HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
   DWORD error = ERROR_MOD_NOT_FOUND;
   auto mapped = machine::MapPath(windowsPath, &error);
@@ -215,6 +236,7 @@ HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
       machine::AppendDebugLog(std::string("LoadLibrary: ") + dlerror());
       return Fail(ERROR_BAD_EXE_FORMAT);
     }
+    PinLayerLibraries();
   } else {
     return Fail(ERROR_BAD_EXE_FORMAT);
   }

@@ -92,6 +92,15 @@ struct AFX_MSGMAP {
   KORLA_MSGMAP_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, nullptr, \
                      self->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(call.lParam)); call.result = TRUE)
 
+// A parent's colour request (WM_CTLCOLOR*) about the control, answered by the
+// control itself: HBRUSH CtlColor(CDC*, UINT kind); a null brush leaves the
+// request to the parent's own handling.
+#define WM_CTLCOLOR 0x0019
+#define ON_WM_CTLCOLOR_REFLECT()                                                               \
+  KORLA_MSGMAP_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, nullptr,                          \
+                     call.result = reinterpret_cast<LRESULT>(self->CtlColor(                   \
+                         CDC::FromHandle(reinterpret_cast<HDC>(call.wParam)), static_cast<UINT>(call.lParam))))
+
 // Any window message: LRESULT Handler(WPARAM, LPARAM).
 #define ON_MESSAGE(message, fn) \
   KORLA_MSGMAP_ENTRY(message, 0, 0, 0, nullptr, call.result = (self->*(fn))(call.wParam, call.lParam))

@@ -175,7 +175,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   if (message == WM_NOTIFY) return OnNotify(wParam, lParam, result);
   AFX_MSGMAP_CALL call{message, wParam, lParam, 0};
   if (!DispatchToMap(message, 0, 0, call)) {
-    // What CWnd's own entries for owner drawing would do.
+    // What CWnd's own entries for owner drawing and colours would do.
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) return ReflectCtlColor(message, wParam, lParam, result);
     return (message == WM_DRAWITEM || message == WM_MEASUREITEM) && ReflectOwnerDraw(message, wParam, lParam, result);
   }
   *result = call.result;
@@ -196,6 +197,15 @@ BOOL CWnd::ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
   LRESULT answer = 0;
   if (!child || child == this || !child->OnChildNotify(message, wParam, lParam, &answer)) return FALSE;
   *result = TRUE;
+  return TRUE;
+}
+
+BOOL CWnd::ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+  if (!child || child == this) return FALSE;
+  AFX_MSGMAP_CALL call{WM_CTLCOLOR, wParam, static_cast<LPARAM>(message - WM_CTLCOLORMSGBOX), 0};
+  if (!child->DispatchToMap(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, call) || !call.result) return FALSE;
+  *result = call.result;
   return TRUE;
 }
 
@@ -320,7 +330,13 @@ void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) {
+  if (currentMessages.empty()) return nullptr;
+  const MSG current = currentMessages.back();
+  LRESULT reflected = 0;
+  if (ReflectCtlColor(current.message, current.wParam, current.lParam, &reflected)) return reinterpret_cast<HBRUSH>(reflected);
+  return reinterpret_cast<HBRUSH>(Default());
+}
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }

@@ -166,6 +166,8 @@ class KORLA_EXPORT CWnd : public CCmdTarget {
   void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
   // Gives WM_DRAWITEM or WM_MEASUREITEM to the object of the control it is about; TRUE when it took it.
   BOOL ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Gives a WM_CTLCOLOR* request to the object of the control it is about; TRUE when it answered with a brush.
+  BOOL ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   // Runs messages until EndModalLoop; its result.
   int RunModalLoop();

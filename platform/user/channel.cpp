@@ -32,7 +32,12 @@ constexpr std::uint32_t kTaken = 0xFFFFFFFE;  // the request is being served; it
 constexpr std::uint32_t kStop = 0xFFFFFFFF;   // from the process itself: the machine changed
 constexpr std::size_t kMaxDatagram = 1 << 20;
 
-thread_local bool servingThread = false;
+// The thread that serves this process's channel (one a process). Kept as an
+// id rather than a thread_local: the layer may be loaded by dlopen, and its
+// thread_locals then live in dynamic TLS, which the leak checker of the
+// sanitizer build misreads on the serving thread.
+std::atomic<std::thread::id> servingThreadId{};
+bool OnServingThread() { return std::this_thread::get_id() == servingThreadId.load(); }
 
 int OpenPidFd(DWORD pid) { return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)); }
 
@@ -121,14 +126,14 @@ void OnThread(std::function<void()> work) {
 // Sends the answer, then runs what follows it. The serving thread does not
 // wait for a caller whose queue is full: a thread sends it then.
 void Deliver(int fd, const std::filesystem::path& to, std::vector<char> bytes, std::function<void()> afterwards) {
-  if (servingThread && !SendDatagram(fd, to, bytes, false) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+  if (OnServingThread() && !SendDatagram(fd, to, bytes, false) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     OnThread([fd, to, bytes = std::move(bytes), afterwards = std::move(afterwards)] {
       SendDatagram(fd, to, bytes);
       if (afterwards) afterwards();
     });
     return;
   }
-  if (!servingThread) SendDatagram(fd, to, bytes);
+  if (!OnServingThread()) SendDatagram(fd, to, bytes);
   if (afterwards) afterwards();
 }
 
@@ -221,7 +226,7 @@ std::vector<std::shared_ptr<Pending>> WatchedCalls() {
 }
 
 void Serve(int fd, int wake) {
-  servingThread = true;
+  servingThreadId = std::this_thread::get_id();
   std::vector<char> buffer(kMaxDatagram);
   for (;;) {
     auto watched = WatchedCalls();
@@ -301,7 +306,7 @@ std::optional<std::vector<char>> CallProcess(DWORD processId, Request kind, cons
                                              bool* endedServing) {
   if (endedServing) *endedServing = false;
   // The serving thread would wait for the answer it is to receive itself.
-  if (servingThread || !processId) return std::nullopt;
+  if (OnServingThread() || !processId) return std::nullopt;
   Channel channel = OpenedChannel();
   if (channel.fd < 0) return std::nullopt;
   auto pending = std::make_shared<Pending>(processId);

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/win32.h"
+#include "setup/operations/service_handle.h"
 #include "setup/operations/system_operations.h"
 
 namespace {
@@ -9,20 +10,7 @@ namespace {
 constexpr LPCWSTR kStiService = u"stisvc";
 constexpr DWORD kStopLimitMs = 3000;
 
-class ServiceHandle {
- public:
-  explicit ServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-  ~ServiceHandle() {
-    if (handle_) CloseServiceHandle(handle_);
-  }
-  ServiceHandle(const ServiceHandle&) = delete;
-  ServiceHandle& operator=(const ServiceHandle&) = delete;
-  SC_HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
- private:
-  SC_HANDLE handle_;
-};
+using setup::ServiceHandle;
 
 bool ReadStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS& status) {
   DWORD needed = 0;

@@ -20,7 +20,7 @@ bool DrawFitted(HDC dc, const Image& image, const RECT& box) {
   int width = std::max(1, static_cast<int>(image.width * scale)), height = std::max(1, static_cast<int>(image.height * scale));
   BITMAPINFO info = image.Header();
   SetStretchBltMode(dc, HALFTONE);
-  return StretchDIBits(dc, box.left + (area.cx - width) / 2, box.top + (area.cy - height) / 2, width, height, 0, 0, image.width, image.height, image.bgr.data(), &info,
+  return StretchDIBits(dc, box.left + (area.cx - width) / 2, box.top + (area.cy - height) / 2, width, height, 0, 0, image.width, image.height, image.rows.get(), &info,
                        DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
@@ -125,7 +125,7 @@ class TestPages : public Document {
     if (auto ramp = Image::White(256, 1)) {
       for (LONG i = 0; i < 256; ++i) std::fill_n(ramp->Pixel(i, 0), 3, static_cast<BYTE>(i));
       BITMAPINFO info = ramp->Header();
-      StretchDIBits(dc, x, y, width, Pt(36), 0, 0, 256, 1, ramp->bgr.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(dc, x, y, width, Pt(36), 0, 0, 256, 1, ramp->rows.get(), &info, DIB_RGB_COLORS, SRCCOPY);
     }
     y += Pt(60);
     if (auto photo = Photo(480, 320)) DrawFitted(dc, *photo, RECT{x, y, x + width, area.cy - Pt(36)});

@@ -1,5 +1,6 @@
 #include "tools/print-client/image.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
@@ -14,7 +15,9 @@ std::optional<Image> Image::White(LONG width, LONG height) {
   Image image;
   image.width = width;
   image.height = height;
-  image.bgr.assign(static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(height), 0xFF);
+  const std::size_t size = static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(height);
+  image.rows = std::make_shared_for_overwrite<BYTE[]>(size);
+  std::fill_n(image.rows.get(), size, BYTE{0xFF});
   return image;
 }
 
@@ -24,7 +27,7 @@ BITMAPINFO Image::Header() const {
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;  // top-down
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biBitCount = bitCount;
   info.bmiHeader.biCompression = BI_RGB;
   return info;
 }
@@ -44,7 +47,7 @@ std::optional<Image> ReadPng(const std::filesystem::path& path, std::string* err
   }
   png.format = PNG_FORMAT_BGR;
   png_color white{255, 255, 255};  // transparent parts print on white paper
-  if (!png_image_finish_read(&png, &white, image->bgr.data(), image->stride(), nullptr)) {
+  if (!png_image_finish_read(&png, &white, image->rows.get(), image->stride(), nullptr)) {
     *error = std::string("damaged PNG file: ") + png.message;
     png_image_free(&png);
     return std::nullopt;
@@ -99,9 +102,7 @@ bool DecodeJpeg(std::FILE* file, Image* image, std::string* error) {
     return false;
   }
   jpeg_start_decompress(&info);
-  image->width = static_cast<LONG>(info.output_width);
-  image->height = static_cast<LONG>(info.output_height);
-  image->bgr.assign(static_cast<std::size_t>(image->stride()) * image->height, 0xFF);
+  *image = Image::White(static_cast<LONG>(info.output_width), static_cast<LONG>(info.output_height)).value();  // the size is checked above
   while (info.output_scanline < info.output_height) {
     BYTE* row = image->Pixel(0, static_cast<LONG>(info.output_scanline));
     JSAMPROW rows[1] = {row};

@@ -1,11 +1,11 @@
 // Pictures the print client prints: decoded PNG and JPEG files and rendered
-// PDF pages, as 24-bit top-down rows ready for StretchDIBits.
+// PDF pages, as top-down rows ready for StretchDIBits.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/gdi_types.h"
 
@@ -14,11 +14,15 @@ namespace korla::print {
 struct Image {
   LONG width = 0;
   LONG height = 0;
-  std::vector<BYTE> bgr;  // rows top first, 3 bytes a pixel (blue, green, red), each row padded to 4 bytes
+  WORD bitCount = 24;  // 24: blue, green, red; 32: blue, green, red and a byte StretchDIBits ignores
+  // Rows top first, each padded to 4 bytes, shared by copies of the image; a renderer's own buffer where it made them.
+  std::shared_ptr<BYTE[]> rows;
 
-  LONG stride() const { return (width * 3 + 3) & ~3; }
-  BYTE* Pixel(LONG x, LONG y) { return &bgr[static_cast<std::size_t>(y) * stride() + static_cast<std::size_t>(x) * 3]; }
-  // An image of the size, white; nullopt for a size beyond kMaxSide or kMaxPixels.
+  LONG stride() const { return (width * (bitCount / 8) + 3) & ~3; }
+  BYTE* Pixel(LONG x, LONG y) const {
+    return rows.get() + static_cast<std::size_t>(y) * stride() + static_cast<std::size_t>(x) * (bitCount / 8);
+  }
+  // A 24-bit image of the size, white; nullopt for a size beyond kMaxSide or kMaxPixels.
   static std::optional<Image> White(LONG width, LONG height);
   // The header StretchDIBits takes for these rows.
   BITMAPINFO Header() const;

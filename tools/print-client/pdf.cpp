@@ -1,6 +1,6 @@
 #include "tools/print-client/pdf.h"
 
-#include <cstring>
+#include <bit>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -52,28 +52,25 @@ std::optional<Image> PdfDocument::Render(int index, double dpi, std::string* err
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
   renderer.set_image_format(poppler::image::format_argb32);
-  poppler::image rendered = renderer.render_page(page.get(), dpi, dpi);
-  if (!rendered.is_valid() || rendered.format() != poppler::image::format_argb32 || rendered.bytes_per_row() < rendered.width() * 4) {
+  // The renderer's own rows become the image's, uncopied: 32 bits a pixel,
+  // 0xAARRGGBB in the machine's order, which is a 32-bit DIB's blue, green,
+  // red and unused byte. The temporary the renderer returns is gone once
+  // `rendered` holds the rows alone, so data() does not copy them.
+  static_assert(std::endian::native == std::endian::little);
+  auto rendered = std::make_shared<poppler::image>(renderer.render_page(page.get(), dpi, dpi));
+  if (!rendered->is_valid() || rendered->format() != poppler::image::format_argb32 || rendered->bytes_per_row() != rendered->width() * 4) {
     *error = "page " + std::to_string(index + 1) + " cannot be rendered";
     return std::nullopt;
   }
-  auto image = Image::White(rendered.width(), rendered.height());
-  if (!image) {
+  if (rendered->width() > kMaxSide || rendered->height() > kMaxSide || int64_t{rendered->width()} * rendered->height() > kMaxPixels) {
     *error = "page " + std::to_string(index + 1) + " is too large";
     return std::nullopt;
   }
-  // 32 bits a pixel, 0xAARRGGBB in the machine's order, on white paper.
-  for (LONG y = 0; y < image->height; ++y) {
-    const char* row = rendered.const_data() + static_cast<std::ptrdiff_t>(y) * rendered.bytes_per_row();
-    for (LONG x = 0; x < image->width; ++x) {
-      uint32_t pixel;
-      std::memcpy(&pixel, row + x * 4, 4);
-      BYTE* out = image->Pixel(x, y);
-      out[0] = static_cast<BYTE>(pixel);
-      out[1] = static_cast<BYTE>(pixel >> 8);
-      out[2] = static_cast<BYTE>(pixel >> 16);
-    }
-  }
+  Image image;
+  image.width = rendered->width();
+  image.height = rendered->height();
+  image.bitCount = 32;
+  image.rows = std::shared_ptr<BYTE[]>(rendered, reinterpret_cast<BYTE*>(rendered->data()));
   return image;
 }
 

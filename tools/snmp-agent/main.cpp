@@ -15,7 +15,10 @@
 // With --malformed the small agent answers in ways a client must not take
 // as the value asked for. MODE is one of: silent, truncated, bad-length,
 // oversized, wrong-request-id, wrong-community, wrong-port, error-status
-// (genErr with the values), integer-value (every value an INTEGER).
+// (genErr with the values), integer-value (every value an INTEGER),
+// unasked-sys-name (a third host: instead of answering a request it sends
+// its sysName, in the product's long form, to the asker late and again and
+// again for five seconds).
 //
 // Writes "ready" once the agent listens; ends on SIGTERM.
 #include <netinet/in.h>
@@ -48,6 +51,8 @@ constexpr const char* kSysObjectIdOid = ".1.3.6.1.2.1.1.2.0";
 constexpr const char* kSysNameOid = ".1.3.6.1.2.1.1.5.0";
 constexpr std::uint16_t kAgentPort = 161;
 constexpr std::uint16_t kWrongPort = 1161;
+constexpr int kUnaskedRepeats = 250;
+constexpr useconds_t kUnaskedPauseUs = 20000;
 
 struct Settings {
   std::string community = korla::peers::kDefaultReadCommunity;
@@ -262,6 +267,19 @@ int RunOwnAgent(const Settings& s) {
     if (n <= 0 || s.malformed == "silent") continue;
     const auto request = korla::net::snmp::Decode({datagram.data(), static_cast<std::size_t>(n)});
     if (!request || request->community != s.community) continue;
+    if (s.malformed == "unasked-sys-name") {
+      Message unasked = *request;
+      unasked.pduType = 0xA2;
+      unasked.varbinds.resize(1);
+      unasked.varbinds[0].name = ParseOid(kSysNameOid);
+      ValueOf(unasked.varbinds[0].name, s, &unasked.varbinds[0].value);
+      const auto bytes = WithLongLengths(korla::net::snmp::Encode(unasked));
+      for (int i = 0; i < kUnaskedRepeats && !g_stop; ++i) {
+        ::usleep(kUnaskedPauseUs);
+        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+      }
+      continue;
+    }
     const auto reply = Reply(*request, s);
     ::sendto(s.malformed == "wrong-port" ? other : fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
              fromLength);
@@ -291,7 +309,8 @@ int main(int argc, char** argv) {
   const bool knownMode = s.malformed.empty() || s.malformed == "silent" || s.malformed == "truncated" ||
                          s.malformed == "bad-length" || s.malformed == "oversized" || s.malformed == "wrong-request-id" ||
                          s.malformed == "wrong-community" || s.malformed == "wrong-port" ||
-                         s.malformed == "error-status" || s.malformed == "integer-value";
+                         s.malformed == "error-status" || s.malformed == "integer-value" ||
+                         s.malformed == "unasked-sys-name";
   const bool oid = s.sysObjectId.empty() || IsOidText(s.sysObjectId);
   if (!knownMode || !oid || !Safe(s.community) || !Safe(s.deviceId) || !Safe(s.sysName) || s.community.empty())
     return Usage();

@@ -79,11 +79,19 @@ bool InSurface(const SURFOBJ& so, LONG x, LONG y) { return x >= 0 && y >= 0 && x
 // A plain stretched copy between bitmaps of one format of whole bytes, with
 // no translation table, by rows: the columns' source pixels are worked out
 // once, and a row that reads the same source row as the row above copies it.
+// Columns that read consecutive source pixels form runs; where the runs are
+// long (a copy one to one or a slight shrink), each is copied whole.
 bool FastStretch(SURFOBJ* dst, SURFOBJ* src, XLATEOBJ* xlate, const std::vector<RECTL>& visible, const StretchMap& map) {
   int bits = BitsOf(dst->iBitmapFormat);
   if (dst->iBitmapFormat != src->iBitmapFormat || bits < 8 || (xlate && (xlate->flXlate & XO_TABLE)) || SameSurface(dst, src)) return false;
   std::size_t bytes = static_cast<std::size_t>(bits / 8);
+  struct Run {
+    std::size_t at;  // the first column of the run
+    LONG from;       // its source pixel
+    std::size_t length;
+  };
   std::vector<LONG> columns;
+  std::vector<Run> runs;
   for (const RECTL& r : visible) {
     // The columns whose source pixel lies in the source: one run, as the map is monotonic.
     auto inside = [&](LONG x) { return map.X(x) >= 0 && map.X(x) < src->sizlBitmap.cx; };
@@ -92,12 +100,14 @@ bool FastStretch(SURFOBJ* dst, SURFOBJ* src, XLATEOBJ* xlate, const std::vector<
     while (x1 > x0 && !inside(x1 - 1)) --x1;
     if (x0 >= x1) continue;
     columns.clear();
-    bool straight = true;  // consecutive source columns left to right
+    runs.clear();
     for (LONG x = x0; x < x1; ++x) {
       columns.push_back(map.X(x));
-      straight = straight && columns.back() == columns.front() + (x - x0);
+      if (!runs.empty() && columns.back() == runs.back().from + static_cast<LONG>(runs.back().length)) ++runs.back().length;
+      else runs.push_back(Run{columns.size() - 1, columns.back(), 1});
     }
     std::size_t n = columns.size();
+    bool byRuns = runs.size() * 8 <= n || runs.size() == 1;
     LONG above = -1;  // the source row of the row above, when this loop wrote it
     for (LONG y = r.top; y < r.bottom; ++y) {
       LONG sy = map.Y(y);
@@ -108,7 +118,8 @@ bool FastStretch(SURFOBJ* dst, SURFOBJ* src, XLATEOBJ* xlate, const std::vector<
       BYTE* to = RowAt(*dst, y) + x0 * bytes;
       const BYTE* from = RowAt(*src, sy);
       if (sy == above) std::memcpy(to, RowAt(*dst, y - 1) + x0 * bytes, n * bytes);
-      else if (straight) std::memcpy(to, from + columns.front() * bytes, n * bytes);
+      else if (byRuns)
+        for (const Run& run : runs) std::memcpy(to + run.at * bytes, from + run.from * bytes, run.length * bytes);
       else if (bytes == 1)
         for (std::size_t i = 0; i < n; ++i) to[i] = from[columns[i]];
       else

@@ -267,6 +267,8 @@ TEST(EngineStretchBlt, RowsMatchPixelByPixel) {
       {"one to one", BMF_8BPP, {0, 0, 20, 14}, {3, 2, 23, 16}, false},
       {"enlarged", BMF_8BPP, {1, 1, 23, 15}, {0, 0, 9, 6}, true},
       {"shrunk", BMF_8BPP, {0, 0, 11, 7}, {1, 0, 25, 17}, false},
+      {"shrunk slightly", BMF_8BPP, {0, 0, 23, 15}, {0, 0, 24, 16}, true},
+      {"shrunk slightly, 24 bits", BMF_24BPP, {1, 0, 22, 16}, {0, 1, 24, 16}, false},
       {"mirrored both ways", BMF_8BPP, {22, 15, 2, 0}, {0, 0, 13, 9}, true},
       {"reaching past the source", BMF_8BPP, {0, 0, 24, 16}, {-4, -3, 20, 12}, false},
       {"24 bits", BMF_24BPP, {0, 0, 24, 16}, {2, 1, 17, 12}, true},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/gdi/rop.h"
@@ -84,6 +85,17 @@ std::vector<BYTE> PackedRows(const GlyphImage& g) {
 }
 
 }  // namespace
+
+std::shared_ptr<Surface> DriverDrawing::Scratch(LONG width, LONG height, const Surface& page, Surface::Pixels pixels) {
+  auto sameColor = [](const RGBQUAD& a, const RGBQUAD& b) { return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue; };
+  if (spare_ && spare_.use_count() == 1 && spare_->width() == width && spare_->height() == height && spare_->bpp() == page.bpp() &&
+      std::ranges::equal(spare_->palette(), page.palette(), sameColor)) {
+    if (pixels == Surface::Pixels::Zeroed) std::memset(spare_->bits(), 0, spare_->size());
+    return spare_;
+  }
+  spare_ = Surface::Make(width, height, page.bpp(), true, page.palette(), pixels);
+  return spare_;
+}
 
 void DriverDrawing::Play(const Band& band) const {
   for (const Call& call : calls_) call(band);
@@ -180,8 +192,7 @@ bool DriverDrawing::Transfer(DeviceContext& dc, BlitRect d, const BlitSource& so
   // A source rectangle inside the source writes every pixel of the copy; else the pixels outside stay black.
   const Surface& from = *source.surface;
   bool whole = sourceRect.x >= 0 && sourceRect.y >= 0 && sourceRect.x + sw <= from.width() && sourceRect.y + sh <= from.height();
-  std::shared_ptr<Surface> converted =
-      Surface::Make(w, h, page.bpp(), true, page.palette(), whole ? Surface::Pixels::Unset : Surface::Pixels::Zeroed);
+  std::shared_ptr<Surface> converted = Scratch(w, h, page, whole ? Surface::Pixels::Unset : Surface::Pixels::Zeroed);
   if (!converted) return false;
   DeviceContext scratch(converted);
   scratch.state.textColor = dc.state.textColor;

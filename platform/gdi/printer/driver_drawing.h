@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/gdi/device_drawing.h"
@@ -27,7 +28,13 @@ class DriverDrawing final : public DeviceDrawing {
 
  private:
   using Call = std::function<void(const Band&)>;
+  // A surface in the page's format for a transfer's source: the last one made
+  // when no recorded call holds it any more and it fits (a page-sized picture
+  // on every page reuses one), else a new one.
+  std::shared_ptr<Surface> Scratch(LONG width, LONG height, const Surface& page, Surface::Pixels pixels);
+
   std::vector<Call> calls_;
+  std::shared_ptr<Surface> spare_;
 };
 
 }  // namespace korla::gdi::printer

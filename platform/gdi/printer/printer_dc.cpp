@@ -50,8 +50,11 @@ class PrinterDC : public DeviceContext {
   int StartPageOfDocument() {
     if (!inDocument_ || inPage_) return SP_ERROR;
     Event(DOCUMENTEVENT_STARTPAGE);
-    DWORD white = page_->RawOf(RGB(255, 255, 255));
-    for (LONG y = 0; y < page_->height(); ++y) page_->FillRow(y, 0, page_->width(), white);
+    // Drawing through the driver leaves the page image as it was made: white.
+    if (!DrawsThroughDriver()) {
+      DWORD white = page_->RawOf(RGB(255, 255, 255));
+      for (LONG y = 0; y < page_->height(); ++y) page_->FillRow(y, 0, page_->width(), white);
+    }
     drawing_.Clear();
     setup_.connection->StartJobPage();
     if (!StartDriverPage(*state_)) return SP_ERROR;

@@ -1,0 +1,299 @@
+// The wizard as a person uses it: Aerobind.exe started as the installer
+// starts it, with the wireless stand-ins listing networks and a virtual USB
+// printer, driven through the automation interface; a picture of each page
+// is kept for review.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Aerobind/complete_dlg.h"
+#include "Aerobind/wizard_test_support.h"
+#include "platform/devices/usb_printer.h"
+#include "platform/devices/wireless_fixture.h"
+#include "platform/kernel/process.h"
+#include "platform/net/testing/winsock_network_test.h"
+#include "platform/user/automation.h"
+#include "platform/win32.h"
+
+namespace aerobind {
+namespace {
+
+namespace automation = korla::automation;
+using korla::devices::UsbPrinterState;
+
+// Machine milliseconds a start may take on a busy machine (the clock runs ten times as fast).
+constexpr DWORD kStartTimeout = 300000;
+constexpr char16_t kFolder[] = u"C:\\Program Files\\KORLA\\Wi-Fi";
+const std::u16string kUsbId = u"USB\\VID_ABCD&PID_0001\\1";
+// Frame controls, and the pages' (each page's controls are read through the frame).
+constexpr int kBack = 1018, kCancel = 1019, kNext = 1020, kFinish = 1021, kPrint = 1022, kRefresh = 1023, kHeading = 1024;
+constexpr int kList = 1000, kManual = 1026, kSsidEdit = 1002, kKey = 1003, kMode = 1009, kProgress = 1008, kBody = 1010;
+
+// A window of the installer's class in this process, counting the finish messages it gets.
+class InstallerWindow {
+ public:
+  InstallerWindow() {
+    WNDCLASSW type{};
+    type.lpfnWndProc = &Procedure;
+    type.lpszClassName = kInstallerWindowClass;
+    RegisterClassW(&type);
+    window_ = CreateWindowExW(0, kInstallerWindowClass, u"Setup", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    finished_ = 0;
+  }
+  ~InstallerWindow() { DestroyWindow(window_); }
+  static int Finished() { return finished_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WIFI_FINISHED && wParam == 0 && lParam == 0) ++finished_;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  HWND window_;
+  static inline int finished_ = 0;
+};
+
+class WizardTest : public korla::testing::WinsockNetworkTest {
+ protected:
+  void SetUp() override {
+    WinsockNetworkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aerobind.exe", Path(u"Aerobind.exe")));
+    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aeroglotenus.dll", Path(u"Aeroglotenus.dll")));
+    std::ofstream(machine_.Host(Path(u"wifi.ini")), std::ios::binary) << "USB\\VID_ABCD 1\r\n";
+    ASSERT_TRUE(korla::devices::WriteWirelessSettings(wireless_));
+  }
+  void TearDown() override {
+    for (HANDLE process : processes_) {
+      TerminateProcess(process, 1);
+      CloseHandle(process);
+    }
+    StopPrinter();
+    WinsockNetworkTest::TearDown();
+  }
+  static std::u16string Path(std::u16string_view file) { return std::u16string(kFolder) + u"\\" + std::u16string(file); }
+
+  void AttachPrinter(const std::string& settings) {
+    korla::devices::UsbPrinterSpec spec;
+    spec.usbInstanceId = kUsbId;
+    spec.portNumber = 7;
+    printer_ = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec, settings);
+    ASSERT_GT(printer_, 0);
+  }
+  void StopPrinter() {
+    if (printer_ > 0) {
+      EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(printer_));
+    }
+    printer_ = -1;
+  }
+  UsbPrinterState PrinterState() { return korla::devices::ReadUsbPrinterState(kUsbId).value_or(UsbPrinterState{}); }
+
+  // Starts the program as the installer does and waits for its wizard.
+  HWND Start(const std::u16string& language = u"English") {
+    process_ = testing::StartProgram(u"\"" + Path(u"Aerobind.exe") + u"\" \"Wi-Fi Setup\" " + language);
+    if (!process_) return nullptr;
+    processes_.push_back(process_);
+    HWND found = nullptr;
+    automation::WaitFor([&] {
+      for (const auto& w : automation::ListWindows())
+        if (w.processId == GetProcessId(process_) && w.visible && w.text == u"Wi-Fi Setup") found = w.handle;
+      return found != nullptr;
+    }, kStartTimeout);
+    if (!found) {
+      DWORD code = 0;
+      GetExitCodeProcess(process_, &code);
+      ADD_FAILURE() << "no wizard; exit code " << code;
+      for (const auto& w : automation::ListWindows()) ADD_FAILURE() << std::string(w.text.begin(), w.text.end());
+    }
+    return found;
+  }
+  // Waits, handling this thread's messages, until the program has ended.
+  bool Ended() {
+    return automation::WaitFor([&] {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+    });
+  }
+  // A control of the frame or of a page, the visible one where pages share
+  // an id; for 1021, the frame's Finish button (the result page's picture has that id too).
+  static automation::Control Read(HWND wizard, int id) {
+    std::optional<automation::Control> found;
+    for (const auto& control : automation::ReadControls(wizard))
+      if (control.id == id && (id != kFinish || control.className == u"Button" || control.className == u"BUTTON") &&
+          (!found || (control.visible && !found->visible)))
+        found = control;
+    return found.value_or(automation::Control{});
+  }
+  static void Picture(HWND wizard, const std::string& name) {
+    const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(automation::Settle(wizard));
+    EXPECT_TRUE(automation::SavePicture(wizard, dir / (name + ".png")));
+  }
+  // The result page's heading once the attempt has ended.
+  static std::u16string WaitForResult(HWND wizard) {
+    automation::WaitFor([&] { return !Read(wizard, kHeading).text.empty(); }, 600000);
+    return Read(wizard, kHeading).text;
+  }
+  // From page 1 to the end of an attempt with this network and key.
+  std::u16string Attempt(HWND wizard, const std::u16string& network, const std::u16string& key) {
+    EXPECT_TRUE(automation::ChooseItems(wizard, kList, {network}));
+    EXPECT_TRUE(automation::Click(wizard, kNext));
+    EXPECT_TRUE(automation::Click(wizard, kKey));
+    EXPECT_TRUE(automation::Type(wizard, key));
+    EXPECT_TRUE(automation::Click(wizard, kNext));
+    return WaitForResult(wizard);
+  }
+
+  korla::devices::WirelessSettings wireless_ = korla::devices::testing::SampleWirelessSettings();
+  std::vector<HANDLE> processes_;
+  HANDLE process_ = nullptr;
+  int printer_ = -1;
+};
+
+TEST_F(WizardTest, AWholeRunPutsThePrinterOnTheNetworkAndTellsTheInstaller) {
+  ASSERT_GT(hosts().Start("printer1", {KORLA_BIN_DIR "/korla-snmp-agent"}), 0);
+  AttachPrinter("address=" + korla::testing::TestHosts::PrinterAddress(1) + "\n");
+  InstallerWindow installer;
+  HWND wizard = Start();
+  ASSERT_TRUE(wizard);
+
+  // Page 1: the networks, the name column ascending; Next waits for a choice.
+  const auto list = Read(wizard, kList);
+  EXPECT_EQ(list.cells, (std::vector<std::vector<std::u16string>>{
+                            {u"Cafe", u"None", u"40%"}, {u"Lab", u"WEP", u"100%"}, {u"Office", u"WPA/WPA2", u"80%"}}));
+  EXPECT_FALSE(Read(wizard, kNext).enabled);
+  EXPECT_TRUE(Read(wizard, kRefresh).visible);
+  EXPECT_FALSE(Read(wizard, kPrint).visible);
+  EXPECT_FALSE(Read(wizard, kBack).visible);
+  ASSERT_TRUE(automation::ChooseItems(wizard, kList, {u"Office"}));
+  EXPECT_TRUE(Read(wizard, kNext).enabled);
+  Picture(wizard, "wizard-page1-enus");
+
+  // Page 2: the network's name and mode; Next once the key is long enough.
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+  EXPECT_EQ(Read(wizard, kSsidEdit).text, u"Office");
+  const auto mode = Read(wizard, kMode);
+  EXPECT_EQ(mode.selection, 2);
+  EXPECT_TRUE(Read(wizard, kBack).enabled);
+  EXPECT_FALSE(Read(wizard, kNext).enabled);
+  ASSERT_TRUE(automation::Type(wizard, u"secret12"));
+  EXPECT_TRUE(Read(wizard, kNext).enabled);
+  Picture(wizard, "wizard-page2-enus");
+
+  // Pages 3 and 4: success.
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+  EXPECT_EQ(WaitForResult(wizard), u"Wireless connection succeeded");
+  EXPECT_TRUE(Read(wizard, kFinish).visible && Read(wizard, kFinish).enabled);
+  for (int hidden : {kBack, kNext, kCancel, kPrint, kRefresh}) EXPECT_FALSE(Read(wizard, hidden).visible) << hidden;
+  Picture(wizard, "wizard-page4-enus");
+  const UsbPrinterState state = PrinterState();
+  EXPECT_EQ(state.ssid, "Office");
+  EXPECT_EQ(state.securityType, 2);
+  EXPECT_EQ(state.key, "secret12");
+
+  ASSERT_TRUE(automation::Click(wizard, kFinish));
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(InstallerWindow::Finished(), 1);
+}
+
+TEST_F(WizardTest, TheOutcomeFollowsThePrinter) {
+  const struct {
+    std::string printer;  // empty: none attached
+    std::u16string heading;
+    bool back, next, finish;
+  } cases[] = {
+      {"", u"Wireless connection failed", false, true, false},
+      {"replyCommand=129\n", u"Wireless connection failed", true, false, false},
+      {"address=" + std::string(korla::testing::TestHosts::kNobodyAddress) + "\naddress2=fe80::99\n",
+       u"Wireless connection succeeded", false, false, true},
+      {"replyNever=1\n", u"Wireless connection failed", true, false, false},
+  };
+  for (const auto& c : cases) {
+    if (!c.printer.empty()) AttachPrinter(c.printer);
+    HWND wizard = Start();
+    ASSERT_TRUE(wizard);
+    EXPECT_EQ(Attempt(wizard, u"Office", u"secret12"), c.heading) << c.printer;
+    EXPECT_EQ(Read(wizard, kBack).enabled, c.back) << c.printer;
+    EXPECT_EQ(Read(wizard, kNext).enabled, c.next) << c.printer;
+    EXPECT_EQ(Read(wizard, kFinish).enabled, c.finish) << c.printer;
+    EXPECT_TRUE(Read(wizard, kCancel).enabled || c.finish) << c.printer;
+    EXPECT_EQ(Read(wizard, kProgress).position % 2, 0);
+    TerminateProcess(process_, 1);
+    StopPrinter();
+  }
+}
+
+// Whether the Close item of the wizard's window menu is enabled.
+bool CloseEnabled(HWND wizard) {
+  for (const auto& item : automation::ReadSystemMenu(wizard))
+    if (item.id == SC_CLOSE) return item.enabled;
+  return false;
+}
+
+TEST_F(WizardTest, TheFrameKeepsItsPagesWhileAnAttemptRuns) {
+  AttachPrinter("replyNever=1\n");
+  HWND wizard = Start();
+  ASSERT_TRUE(wizard);
+  // Enter and Escape neither press a button nor close the wizard.
+  ASSERT_TRUE(automation::ChooseItems(wizard, kList, {u"Office"}));
+  ASSERT_TRUE(automation::PressKey(wizard, VK_RETURN));
+  ASSERT_TRUE(automation::PressKey(wizard, VK_ESCAPE));
+  EXPECT_TRUE(Read(wizard, kList).visible);
+  EXPECT_TRUE(CloseEnabled(wizard));
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+  ASSERT_TRUE(automation::Click(wizard, kKey));
+  ASSERT_TRUE(automation::Type(wizard, u"secret12"));
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+
+  // Page 3: Close grayed, and a close from another program refused all the same.
+  EXPECT_TRUE(Read(wizard, kProgress).visible);
+  EXPECT_FALSE(CloseEnabled(wizard));
+  EXPECT_FALSE(Read(wizard, kCancel).enabled);
+  PostMessageW(wizard, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForResult(wizard), u"Wireless connection failed");
+  EXPECT_EQ(WaitForSingleObject(process_, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(CloseEnabled(wizard));
+  // The silent printer ran the watchdog out: 120 steps of 2 from 0, twice round the bar.
+  EXPECT_EQ(Read(wizard, kProgress).position, 40);
+  Picture(wizard, "wizard-page4-failed-enus");
+
+  // After a failure the close box asks first.
+  ASSERT_TRUE(automation::ClickCloseBox(wizard));
+  HWND box = testing::WaitForMessageBox(process_, wizard);
+  const auto question = automation::ReadMessageBox(box);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->text, u"Do you really want to cancel the setup?");
+  EXPECT_EQ(question->caption, u"");
+  EXPECT_EQ(question->flags & (MB_ICONQUESTION | MB_OKCANCEL | MB_RTLREADING), static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+  ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  EXPECT_TRUE(Ended());
+}
+
+TEST_F(WizardTest, WithoutAnAdapterTheNameIsTypedAndFiltered) {
+  wireless_.adapters.clear();
+  wireless_.networks.clear();
+  ASSERT_TRUE(korla::devices::WriteWirelessSettings(wireless_));
+  HWND wizard = Start();
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(Read(wizard, kManual).check, static_cast<UINT>(BST_CHECKED));
+  EXPECT_FALSE(Read(wizard, kList).visible);
+  EXPECT_TRUE(Read(wizard, kPrint).visible);
+  EXPECT_FALSE(Read(wizard, kRefresh).visible);
+  EXPECT_FALSE(Read(wizard, kNext).enabled);
+  const RECT edit = Read(wizard, kSsidEdit).rect;
+  ASSERT_TRUE(automation::ClickAt(wizard, {(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2}));
+  ASSERT_TRUE(automation::Type(wizard, u"Café net"));
+  EXPECT_EQ(Read(wizard, kSsidEdit).text, u"Caf net");
+  EXPECT_TRUE(Read(wizard, kNext).enabled);
+  ASSERT_TRUE(automation::SetClipboardText(u"été"));
+  ASSERT_TRUE(automation::PressKey(wizard, 'V', automation::kControl));
+  EXPECT_EQ(Read(wizard, kSsidEdit).text, u"Caf net");
+  Picture(wizard, "wizard-page1-manual-enus");
+}
+
+}  // namespace
+}  // namespace aerobind

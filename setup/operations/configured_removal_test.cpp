@@ -1,0 +1,172 @@
+// The configured removals: devices by flag and scanner texts, class and
+// product keys, the product folder in every profile, copied and TWAIN files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/devices/device_tree.h"
+#include "platform/devices/usb_printer.h"
+#include "setup/operations/configured_file_removal.h"
+#include "setup/operations/device_operations.h"
+#include "setup/operations/package_fixture.h"
+#include "setup/operations/registry_removal.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+using korla::devices::DeviceExists;
+
+constexpr char kConfig[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<SERTUP_INFO>
+  <MODEL>
+    <Model_Info type="3">QX-T7730N Series</Model_Info>
+    <Model_Info type="4">QX-T7730N Series Fax</Model_Info>
+  </MODEL>
+  <DEVICEFLAG>
+    <Flag ID="QX-T7730N Series">USBPRINT\KORLAQX-T7730N</Flag>
+    <Flag ID="Bare">USBPRINT</Flag>
+    <Flag ID="Empty"></Flag>
+  </DEVICEFLAG>
+  <ScannerHID><ScannerInfo ID="S">USB\VID_ABCD&amp;PID_0001&amp;MI_00</ScannerInfo></ScannerHID>
+  <SCANNERMENT><Element ID="QX-T7730N Series">QX-T7730N Scanner</Element></SCANNERMENT>
+  <CreateFolder><Folder><Dir>\KORLA</Dir><Dir>\KVT30</Dir></Folder></CreateFolder>
+  <COPYFILES>
+    <W7STYLE>
+      <Common ID="DRV">\Windows\System32\spool\drivers\x64\3</Common>
+      <x64 ID="MON">\Windows\System32</x64>
+    </W7STYLE>
+    <sourcefile ID="DRV">Driver\one.dll</sourcefile>
+    <sourcefile ID="DRV">two.dll</sourcefile>
+    <sourcefile ID="MON">Driver\KVT30lm.dll</sourcefile>
+  </COPYFILES>
+  <TwainFile>
+    <DstName ID="QX-T7730N Series">\Windows\twain_32\KORLA\</DstName>
+    <DstName ID="Other">\Windows\twain_64\</DstName>
+    <sourcefile>Twain\ds.ds</sourcefile>
+  </TwainFile>
+</SERTUP_INFO>)";
+
+class ConfiguredRemovalTest : public testing::PackageTest {
+ protected:
+  void SetUp() override { LoadConfig(kConfig); }
+  void Key(const std::u16string& path, const char16_t* name = nullptr, const char16_t* value = nullptr, DWORD type = REG_SZ) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    if (name) {
+      const std::u16string text = value;
+      RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>((text.size() + 1) * 2));
+    }
+    RegCloseKey(key);
+  }
+  bool KeyExists(const std::u16string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+  void Plug(const std::u16string& id, const GUID& cls) {
+    korla::devices::DeviceNode node;
+    node.instanceId = id;
+    node.classGuid = cls;
+    ASSERT_TRUE(korla::devices::PlugDevice(node));
+  }
+};
+
+TEST_F(ConfiguredRemovalTest, DevicesGoByTheirFlagAndScannerTexts) {
+  Plug(u"USBPRINT\\KORLAQX-T7730N\\7&1", GUID_DEVCLASS_PRINTER);
+  Plug(u"USBPRINT\\OTHER\\7&2", GUID_DEVCLASS_PRINTER);
+  Plug(u"USB\\VID_ABCD&PID_0001&MI_00\\6&1", GUID_DEVCLASS_IMAGE);
+  Plug(u"USB\\VID_ABCD&PID_0001&MI_01\\6&2", GUID_DEVCLASS_USB);
+  EXPECT_EQ(DeleteUsbPrintDevices(u"No Such Model"), 2u);
+  EXPECT_EQ(DeleteUsbPrintDevices(u"Empty"), 2u);
+  EXPECT_EQ(DeleteUsbPrintDevices(u"Bare"), 0u);  // a bare enumerator selects nothing
+  EXPECT_TRUE(DeviceExists(u"USBPRINT\\OTHER\\7&2"));
+  EXPECT_EQ(DeleteUsbPrintDevices(u""), 0u);
+  EXPECT_FALSE(DeviceExists(u"USBPRINT\\KORLAQX-T7730N\\7&1"));
+  EXPECT_TRUE(DeviceExists(u"USBPRINT\\OTHER\\7&2"));
+  EXPECT_EQ(DeleteDevices(), 0u);
+  EXPECT_FALSE(DeviceExists(u"USB\\VID_ABCD&PID_0001&MI_00\\6&1"));
+  EXPECT_TRUE(DeviceExists(u"USB\\VID_ABCD&PID_0001&MI_01\\6&2"));
+}
+
+TEST_F(ConfiguredRemovalTest, ClassAndScannerKeysOfTheConfiguredModels) {
+  const std::u16string printers = kPrinterClassKey;
+  const std::u16string scanners = u"SYSTEM\\ControlSet001\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+  Key(printers + u"\\0000", u"DriverDesc", u"QX-T7730N Series Fax");
+  Key(printers + u"\\0001", u"DriverDesc", u"Another");
+  Key(scanners + u"\\0000", u"DriverDesc", u"QX-T7730N Scanner");
+  EXPECT_EQ(DeletePrinterClassKeys(), 0u);
+  EXPECT_FALSE(KeyExists(printers + u"\\0000"));
+  EXPECT_TRUE(KeyExists(printers + u"\\0001"));
+  DeleteScannerRegistryKeys(scanners.c_str(), u"Model Without Scanner");
+  EXPECT_TRUE(KeyExists(scanners + u"\\0000"));
+  DeleteScannerRegistryKeys(scanners.c_str(), u"QX-T7730N Series");
+  EXPECT_FALSE(KeyExists(scanners + u"\\0000"));
+}
+
+TEST_F(ConfiguredRemovalTest, ProductKeyAndBrandKey) {
+  const std::u16string base = u"SOFTWARE\\Wow6432Node";
+  Key(base + u"\\KORLA\\KVT30", u"Language", u"English");
+  Key(base + u"\\KORLA\\Other Product");
+  EXPECT_EQ(DeleteProductRegistryKeys(base.c_str()), 0u);
+  EXPECT_FALSE(KeyExists(base + u"\\KORLA\\KVT30"));
+  EXPECT_TRUE(KeyExists(base + u"\\KORLA\\Other Product"));  // the brand stays for it
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, (base + u"\\KORLA\\Other Product").c_str()), ERROR_SUCCESS);
+  Key(base + u"\\KORLA\\KVT30");
+  EXPECT_EQ(DeleteProductRegistryKeys(base.c_str()), 0u);
+  EXPECT_FALSE(KeyExists(base + u"\\KORLA"));
+  EXPECT_TRUE(KeyExists(base));
+  EXPECT_EQ(DeleteProductRegistryKeys(base.c_str()), 3u);  // no brand key any more
+}
+
+TEST_F(ConfiguredRemovalTest, EveryProfileLosesTheProductFolderFromItsOwnPath) {
+  const std::u16string list = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+  const struct {
+    const char16_t* sid;
+    const char16_t* profile;
+  } profiles[] = {
+      {u"S-1-5-18", u"C:\\Windows\\System32\\config\\systemprofile"},
+      {u"S-1-5-21-1-1001", u"C:\\Users\\Alice"},
+      {u"S-1-5-21-1-1002", u"D:\\Profiles\\Bob"},
+      {u"S-1-5-21-1-1003", u"\\\\server\\profiles\\Carol"},
+  };
+  fs::create_directories(machine_.root() / "drives" / "d");  // a second drive
+  for (const auto& p : profiles) {
+    Key(list + p.sid, u"ProfileImagePath", p.profile, REG_EXPAND_SZ);
+    if (p.profile[0] != u'\\') {
+      WriteFile(std::u16string(p.profile) + u"\\AppData\\Roaming\\KORLA\\KVT30\\settings.dat", "x");
+      WriteFile(std::u16string(p.profile) + u"\\AppData\\Roaming\\kept.txt", "x");
+    }
+  }
+  RemoveUserProfileFolders();
+  EXPECT_FALSE(Exists(u"C:\\Users\\Alice\\AppData\\Roaming\\KORLA"));
+  EXPECT_FALSE(Exists(u"D:\\Profiles\\Bob\\AppData\\Roaming\\KORLA"));
+  EXPECT_TRUE(Exists(u"D:\\Profiles\\Bob\\AppData\\Roaming\\kept.txt"));
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\config\\systemprofile\\AppData\\Roaming\\KORLA\\KVT30\\settings.dat"));
+  // The old layout keeps application data elsewhere.
+  WriteFile(u"C:\\Users\\Alice\\Application Data\\KORLA\\KVT30\\old.dat", "x");
+  RemoveUserProfileFoldersFor(u"C:\\Documents and Settings\\Admin\\Application Data");
+  EXPECT_FALSE(Exists(u"C:\\Users\\Alice\\Application Data"));
+}
+
+TEST_F(ConfiguredRemovalTest, CopiedAndTwainFilesGo) {
+  for (const char16_t* file : {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\one.dll", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\two.dll",
+                               u"C:\\Windows\\System32\\KVT30lm.dll", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kept.dll",
+                               u"C:\\Windows\\twain_32\\KORLA\\ds.ds", u"C:\\Windows\\twain_64\\ds.ds"})
+    WriteFile(file, "x");
+  DeleteCopyGroupFiles(u"/W7STYLE", u"/x64", 0, 0);
+  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\KVT30lm.dll"));
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\one.dll"));
+  DeleteCopiedFiles();
+  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\one.dll"));
+  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\two.dll"));
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kept.dll"));
+  DeleteTwainFiles();
+  EXPECT_FALSE(Exists(u"C:\\Windows\\twain_32\\KORLA\\ds.ds"));
+  EXPECT_FALSE(Exists(u"C:\\Windows\\twain_64\\ds.ds"));
+}
+
+}  // namespace
+}  // namespace setup

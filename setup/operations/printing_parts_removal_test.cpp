@@ -1,0 +1,162 @@
+// Drivers, monitors and copied files removed around a spooler that is
+// running, stopped at the start, or will not stop.
+#include "setup/operations/printing_parts_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/spooler/port_records.h"
+#include "setup/operations/package_fixture.h"
+
+namespace setup {
+namespace {
+
+constexpr char kConfig[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<SERTUP_INFO>
+  <MODEL><Model_Info type="3">Model A</Model_Info><Model_Info type="3">Model B</Model_Info></MODEL>
+  <FaxName><FaxModel ID="Model B">Model B Fax</FaxModel></FaxName>
+  <PONEMENT><lmmonitor>KORLA Language Monitor</lmmonitor><tcpmonitor>KORLA TCP/IP Port</tcpmonitor></PONEMENT>
+  <COPYFILES>
+    <W7STYLE>
+      <Common ID="DRV">\Windows\System32\spool\drivers\x64\3</Common>
+      <x64 ID="MON">\Windows\System32</x64>
+    </W7STYLE>
+    <sourcefile ID="DRV">Driver\common.dll</sourcefile>
+    <sourcefile ID="MON">Driver\KVT30lm.dll</sourcefile>
+  </COPYFILES>
+</SERTUP_INFO>)";
+
+const std::vector<std::u16string> kDrivers = {u"Model A", u"Model B Fax", u"Model B"};
+const std::vector<std::u16string> kMonitors = {u"KORLA Language Monitor", u"KORLA TCP/IP Port"};
+const std::vector<std::u16string> kFiles = {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\common.dll", u"C:\\Windows\\System32\\KVT30lm.dll"};
+
+korla::machine::Facts QuickClock() {
+  korla::machine::Facts facts;
+  facts.timeScale = 0.05;
+  return facts;
+}
+
+class PrintingPartsTest : public testing::PackageTest {
+ protected:
+  void SetUp() override {
+    machine_.SetFacts(QuickClock());
+    LoadConfig(kConfig);
+    const std::u16string driverDir(korla::machine::kDriverDir);
+    WriteFile(driverDir + u"\\PartsDR.dll", "x");
+    WriteFile(driverDir + u"\\PartsUI.dll", "x");
+    for (const auto& name : kDrivers) {
+      std::u16string driver = name, environment = u"Windows x64", dr = driverDir + u"\\PartsDR.dll", ui = driverDir + u"\\PartsUI.dll", raw = u"RAW";
+      DRIVER_INFO_3W info{3, driver.data(), environment.data(), dr.data(), ui.data(), ui.data(), nullptr, nullptr, nullptr, raw.data()};
+      ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    }
+    std::u16string language = kMonitors[0], languageDll = u"KVT30lm.dll", port = kMonitors[1], portDll(korla::spooler::kProductPortMonitorDll);
+    MONITOR_INFO_2W languageInfo{language.data(), nullptr, languageDll.data()}, portInfo{port.data(), nullptr, portDll.data()};
+    ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&languageInfo)));
+    ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&portInfo)));
+    for (const auto& file : kFiles) WriteFile(file, "x");
+  }
+  std::vector<std::u16string> Drivers() {
+    DWORD needed = 0, count = 0;
+    EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + 1);
+    std::vector<std::u16string> names;
+    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return names;
+    for (DWORD i = 0; i < count; ++i) names.emplace_back(reinterpret_cast<DRIVER_INFO_1W*>(buffer.data())[i].pName);
+    return names;
+  }
+  std::vector<std::u16string> Monitors() {
+    DWORD needed = 0, count = 0;
+    EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + 1);
+    std::vector<std::u16string> names;
+    if (!EnumMonitorsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return names;
+    for (DWORD i = 0; i < count; ++i) names.emplace_back(reinterpret_cast<MONITOR_INFO_1W*>(buffer.data())[i].pName);
+    return names;
+  }
+  // Whether every one of the names is there, or none (as `present` says).
+  static bool All(const std::vector<std::u16string>& have, const std::vector<std::u16string>& names, bool present) {
+    for (const auto& n : names)
+      if ((std::find(have.begin(), have.end(), n) != have.end()) != present) return false;
+    return true;
+  }
+  bool FilesThere(bool present) {
+    for (const auto& f : kFiles)
+      if (Exists(f) != present) return false;
+    return true;
+  }
+  DWORD SpoolerState() {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, GENERIC_READ);
+    SC_HANDLE spooler = OpenServiceW(manager, u"spooler", SERVICE_QUERY_STATUS);
+    SERVICE_STATUS status{};
+    QueryServiceStatus(spooler, &status);
+    CloseServiceHandle(spooler);
+    CloseServiceHandle(manager);
+    return status.dwCurrentState;
+  }
+  // Sends a control or starts a service, then waits until it leaves its pending state.
+  void Drive(const char16_t* name, bool start) {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE service = OpenServiceW(manager, name, SERVICE_ALL_ACCESS);
+    ASSERT_NE(service, nullptr);
+    SERVICE_STATUS status{};
+    ASSERT_TRUE(start ? StartServiceW(service, 0, nullptr) : ControlService(service, SERVICE_CONTROL_STOP, &status));
+    do {
+      ASSERT_TRUE(QueryServiceStatus(service, &status));
+      if (status.dwCurrentState == SERVICE_START_PENDING || status.dwCurrentState == SERVICE_STOP_PENDING) Sleep(status.dwWaitHint);
+    } while (status.dwCurrentState == SERVICE_START_PENDING || status.dwCurrentState == SERVICE_STOP_PENDING);
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+  }
+};
+
+TEST_F(PrintingPartsTest, ARunningSpoolerLosesTheDriversMonitorsAndFilesAndRunsAgain) {
+  ASSERT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_RUNNING));
+  UninstallPrintingParts();
+  EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_TRUE(All(Drivers(), kDrivers, false));
+  EXPECT_TRUE(All(Monitors(), kMonitors, false));
+  EXPECT_TRUE(FilesThere(false));
+}
+
+TEST_F(PrintingPartsTest, ASpoolerStoppedAtTheStartIsOnlyStarted) {
+  Drive(u"spooler", false);
+  ASSERT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_STOPPED));
+  UninstallPrintingParts();
+  EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_TRUE(All(Drivers(), kDrivers, true));
+  EXPECT_TRUE(All(Monitors(), kMonitors, true));
+  EXPECT_TRUE(FilesThere(true));
+}
+
+TEST_F(PrintingPartsTest, ASpoolerThatWillNotStopKeepsTheFiles) {
+  Drive(u"Fax", true);  // depends on the spooler
+  UninstallPrintingParts();
+  EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_TRUE(All(Drivers(), kDrivers, false));
+  EXPECT_TRUE(All(Monitors(), kMonitors, false));
+  EXPECT_TRUE(FilesThere(true));
+}
+
+TEST_F(PrintingPartsTest, AStopThatNeverEndsIsWaitedForThirtySeconds) {
+  // A hundred minutes of machine time for each start or stop of the spooler.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD automatic = SERVICE_AUTO_START, pending = 6000000;
+  RegSetValueExW(key, u"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&automatic), sizeof automatic);
+  RegSetValueExW(key, u"PendingTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pending), sizeof pending);
+  RegCloseKey(key);
+  const DWORD start = GetTickCount();
+  UninstallPrintingParts();
+  EXPECT_GE(GetTickCount() - start, 30000u);  // the stop was waited for, then given up
+  EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_STOP_PENDING));
+  EXPECT_TRUE(FilesThere(true));
+}
+
+}  // namespace
+}  // namespace setup
