@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int kTransparentTexts[] = {1014};
+
 constexpr int IDC_LICENCE_TEXT = 1015;
 constexpr int IDC_BACK = 1016;
 constexpr UINT IDB_LICENCE_BACKGROUND = 153;
@@ -22,6 +24,7 @@ CDlg_Agreement::CDlg_Agreement(CDlg_MainManage* frame) : CSetupPage(IDD_AGREEMEN
 void CDlg_Agreement::DoDataExchange(CDataExchange* dx) {
   CSetupPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_BACK, m_backButton);
+  ExchangeTransparentTexts(dx, kTransparentTexts);
 }
 
 BOOL CDlg_Agreement::OnInitDialog() {

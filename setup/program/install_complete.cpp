@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr int kTransparentTexts[] = {1043};
+
 constexpr UINT IDB_PAGE_BACKGROUND = 147;
 constexpr UINT_PTR kEndTimer = 1;
 constexpr UINT kEndAfterMs = 3000;
@@ -15,6 +17,11 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CDlg_InstallComplete::CDlg_InstallComplete(CDlg_MainManage* frame) : CSetupPage(IDD_INSTALL_COMPLETE, frame, IDB_PAGE_BACKGROUND) {}
+
+void CDlg_InstallComplete::DoDataExchange(CDataExchange* dx) {
+  CSetupPage::DoDataExchange(dx);
+  ExchangeTransparentTexts(dx, kTransparentTexts);
+}
 
 BOOL CDlg_InstallComplete::OnInitDialog() {
   CSetupPage::OnInitDialog();

@@ -11,6 +11,7 @@ class CDlg_InstallComplete : public CSetupPage {
   explicit CDlg_InstallComplete(CDlg_MainManage* frame);
 
  protected:
+  void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()

@@ -13,8 +13,10 @@
 
 namespace {
 
+constexpr int kTransparentTexts[] = {1039, 1040, 1041, 1034, 1033, 1032};
+
 constexpr int IDC_LANGUAGE = 1000;
-constexpr int IDC_MODEL = 1010;
+constexpr int IDC_MODEL = IDC_MODEL_LIST;
 constexpr int IDC_USB = 1011;
 constexpr int IDC_NETWORK = 1012;
 constexpr int IDC_NEW_NETWORK = 1013;
@@ -57,6 +59,7 @@ void CDlg_InstallForAll::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_LANGUAGE, m_languageList);
   DDX_Control(dx, IDC_MODEL, m_modelList);
   DDX_Control(dx, IDC_INSTALL, m_installButton);
+  ExchangeTransparentTexts(dx, kTransparentTexts);
   DDX_Radio(dx, IDC_USB, m_nConnection);
 }
 

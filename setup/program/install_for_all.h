@@ -6,6 +6,7 @@
 #include "setup/program/setup_page.h"
 
 inline constexpr UINT IDD_INSTALL_FOR_ALL = 129;
+inline constexpr int IDC_MODEL_LIST = 1010;
 
 class CDlg_InstallForAll : public CSetupPage {
  public:

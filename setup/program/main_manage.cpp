@@ -1,11 +1,14 @@
 #include "setup/program/main_manage.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/text.h"
 #include "setup/operations/inf_location.h"
 #include "setup/operations/config_paths.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/usb_ports.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
 #include "setup/program/agreement.h"
@@ -20,7 +23,20 @@ namespace {
 constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_CONFIRM_EXIT = 157;
 constexpr UINT IDS_CONTINUE_WITHOUT_PRINTER = 197;
+constexpr UINT kDevNodesChanged = 7;  // DBT_DEVNODES_CHANGED
+constexpr std::size_t kModelCapacity = 200;
 constexpr LPCWSTR kPictureDll = u"Tilvex64.dll";
+
+struct UsbPorts {
+  std::vector<setup::PrinterPortRecord> printers;
+  std::vector<setup::FaxPortRecord> faxes;
+};
+
+UsbPorts FindAttachedPrinters() {
+  UsbPorts ports;
+  setup::FindUsbPorts(&ports.printers, &ports.faxes);
+  return ports;
+}
 
 }  // namespace
 
@@ -124,15 +140,42 @@ BOOL CDlg_MainManage::PreTranslateMessage(MSG* message) {
   return CDialog::PreTranslateMessage(message);
 }
 
+void CDlg_MainManage::TakeUsbPorts(LPCWSTR port, LPCWSTR faxPort) {
+  korla::text::CopyTruncated(korla::text::View(port), m_szUsbPort, kModelCapacity);
+  if (faxPort) korla::text::CopyTruncated(korla::text::View(faxPort), m_szFaxPort, std::size(m_szFaxPort));
+}
+
 void CDlg_MainManage::ShowFirstPage() {
+  const UsbPorts ports = FindAttachedPrinters();
   m_models = BuildModelList();
+  const auto& printers = ports.printers;
+  const LPCWSTR firstFax = ports.faxes.empty() ? nullptr : ports.faxes.front().szPort;
+  if (printers.size() == 1 && IsModelType1(printers.front().szName, m_models)) {
+    m_nState = STATE_USB_ONLY;
+    korla::text::CopyTruncated(korla::text::View(printers.front().szName), m_szModel, kModelCapacity);
+    TakeUsbPorts(printers.front().szPort, firstFax);
+    ShowChildPage(CreatePage(m_pOnlyUsbPage));
+    return;
+  }
   m_nState = STATE_CHOOSE;
   ShowChildPage(CreatePage(m_pInstallForAllPage));
+  const bool oneModel = !printers.empty() && std::all_of(printers.begin(), printers.end(), [&](const setup::PrinterPortRecord& printer) {
+    return std::u16string_view(printer.szName) == std::u16string_view(printers.front().szName);
+  });
+  if (!oneModel) return;
+  m_pInstallForAllPage->SelectModel(printers.front().szName);
+  TakeUsbPorts(printers.front().szPort, firstFax);
 }
 
 void CDlg_MainManage::ShowSearchPage() { EnableCloseCommand(false); }
 
-void CDlg_MainManage::ShowInstallPage() { EnableCloseCommand(false); }
+void CDlg_MainManage::ShowInstallPage() {
+  EnableCloseCommand(false);
+  WCHAR install[1024];
+  wsprintfW(install, u"install: model %s connection %d found %d port %s fax %s", m_szModel, m_nConnection, m_bUsbPrinterFound,
+            m_szUsbPort, m_szFaxPort);
+  OutputDebugStringW(install);
+}
 
 void CDlg_MainManage::ShowCompletePage() {
   EnableCloseCommand(true);
@@ -140,8 +183,20 @@ void CDlg_MainManage::ShowCompletePage() {
 }
 
 int CDlg_MainManage::InstallForUsb() {
-  m_bUsbPrinterFound = 0;
-  if (ShowStringMessage(IDS_CONTINUE_WITHOUT_PRINTER, MB_YESNO) != IDYES) return 0;
+  // The chosen model's own printer and fax interface, not the first device attached.
+  const UsbPorts ports = FindAttachedPrinters();
+  const auto printer = std::find_if(ports.printers.begin(), ports.printers.end(), [&](const setup::PrinterPortRecord& record) {
+    return std::u16string_view(record.szName) == std::u16string_view(m_szModel);
+  });
+  m_bUsbPrinterFound = printer != ports.printers.end() ? 1 : 0;
+  if (m_bUsbPrinterFound) {
+    const auto fax = std::find_if(ports.faxes.begin(), ports.faxes.end(), [&](const setup::FaxPortRecord& record) {
+      return std::u16string_view(record.szModel) == std::u16string_view(m_szModel);
+    });
+    TakeUsbPorts(printer->szPort, fax != ports.faxes.end() ? fax->szPort : u"");
+  } else if (ShowStringMessage(IDS_CONTINUE_WITHOUT_PRINTER, MB_YESNO) != IDYES) {
+    return 0;
+  }
   m_nConnection = CONNECTION_USB;
   m_nState = STATE_INSTALLING;
   ShowInstallPage();
@@ -243,6 +298,16 @@ BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR) {
   WCHAR text[64];
   wsprintfW(text, u"nEventType %x", eventType);
   OutputDebugStringW(text);
+  if (eventType != kDevNodesChanged || m_nState != STATE_CHOOSE || !m_pInstallForAllPage ||
+      !m_pInstallForAllPage->IsWindowVisible())
+    return TRUE;
+  const UsbPorts ports = FindAttachedPrinters();
+  if (ports.printers.empty()) {
+    m_pInstallForAllPage->GetDlgItem(IDC_MODEL_LIST)->EnableWindow(TRUE);
+    return TRUE;
+  }
+  m_pInstallForAllPage->SelectModel(ports.printers.front().szName);
+  TakeUsbPorts(ports.printers.front().szPort, ports.faxes.empty() ? nullptr : ports.faxes.front().szPort);
   return TRUE;
 }
 

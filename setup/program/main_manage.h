@@ -116,6 +116,8 @@ class CDlg_MainManage : public CDialog {
   // Resizes the frame so that its client area has the page's size.
   void FitToPage(CWnd* page);
   void EnableCloseCommand(bool enable);
+  // The printer's USB port and, when given, its fax interface's.
+  void TakeUsbPorts(LPCWSTR port, LPCWSTR faxPort);
   // Creates a page on first use as a modeless child of the frame.
   template <typename Page>
   Page* CreatePage(Page*& page);

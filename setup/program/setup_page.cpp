@@ -24,6 +24,14 @@ CSetupPage::~CSetupPage() {
   if (background_) DeleteObject(background_);
 }
 
+void CSetupPage::ExchangeTransparentTexts(CDataExchange* dx, std::span<const int> ids) {
+  if (!texts_.empty()) return;
+  for (int id : ids) {
+    texts_.push_back(std::make_unique<CStaticTrans>());
+    DDX_Control(dx, id, *texts_.back());
+  }
+}
+
 BOOL CSetupPage::PreTranslateMessage(MSG* message) {
   if (setup::IsFilteredKey(*message, pageKeys_)) return TRUE;
   return CDialog::PreTranslateMessage(message);

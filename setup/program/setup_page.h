@@ -3,8 +3,11 @@
 // static texts on white, and the key filter.
 #pragma once
 
+#include <memory>
 #include <span>
+#include <vector>
 
+#include "Aerobind/static_trans.h"
 #include "platform/mfc/mfc.h"
 
 class CDlg_MainManage;
@@ -24,6 +27,8 @@ class CSetupPage : public CDialog {
   // the frame uses it, else from the language module, which is the resource
   // module again afterwards.
   void LoadPageBitmaps(CxSkinButton* button);
+  // Makes these static texts show the page background through.
+  void ExchangeTransparentTexts(CDataExchange* dx, std::span<const int> ids);
   // Fills the language list with the offered languages, selects the run's
   // and locks the list after an earlier installation; the selected index.
   int FillLanguageList(CComboBox& list);
@@ -41,4 +46,5 @@ class CSetupPage : public CDialog {
   UINT backgroundId_;
   std::span<const WPARAM> pageKeys_;
   HBITMAP background_ = nullptr;
+  std::vector<std::unique_ptr<CStaticTrans>> texts_;
 };

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kTransparentTexts[] = {1001};
+
 constexpr int IDC_LANGUAGE = 1000;
 constexpr int IDC_USER_GUIDE = 1008;
 constexpr int IDC_AGREE = 1003;
@@ -31,6 +33,7 @@ void COnlyUsbInsatllDlg::DoDataExchange(CDataExchange* dx) {
   CSetupPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_LANGUAGE, m_languageList);
   DDX_Control(dx, IDC_INSTALL, m_installButton);
+  ExchangeTransparentTexts(dx, kTransparentTexts);
 }
 
 BOOL COnlyUsbInsatllDlg::OnInitDialog() {
