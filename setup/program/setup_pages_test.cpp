@@ -128,6 +128,20 @@ TEST_F(SetupPagesTest, TheLicenceShowsUtf16AnsiAndEmptyFilesAndBackClosesIt) {
     EXPECT_FALSE(w.processId == GetProcessId(setup_) && w.visible && w.handle != frame) << "a missing licence opens nothing";
 }
 
+TEST_F(SetupPagesTest, TheSimplifiedChineseLicenceWindow) {
+  WriteFile(PackagePath(u"Licence\\Licence_zhcn.txt"), std::string("\xFF\xFE\x38\x8BLicence", 11));
+  HWND frame = StartFrame(u"-install -Languange Simplified_Chinese");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::Click(frame, kLicenceLink));
+  HWND licence = OtherWindow(frame);
+  ASSERT_NE(licence, nullptr);
+  EXPECT_EQ(Text(licence, 1014), u"请仔细阅读以下许可协议。安装前必须接受该协议。");
+  EXPECT_EQ(Text(licence, kBack), u"返回");
+  KeepPicture(licence, "licence-zhcn.png");
+  ASSERT_TRUE(automation::Click(licence, kBack));
+  ASSERT_TRUE(automation::WaitFor([&] { return !IsWindowVisible(licence); }));
+}
+
 TEST_F(SetupPagesTest, TheUserGuideOfTheLanguageOrOfIsraelOpens) {
   EditConfig("<source_doc ID=\"Israel\">Manual\\UserGuide_enus.pdf</source_doc>",
              "<source_doc ID=\"Israel\">Manual\\UserGuide_he.pdf</source_doc>");
