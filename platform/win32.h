@@ -11,6 +11,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/resources/resources.h"
+#include "platform/resources/activation_context.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/wait.h"
 #include "platform/kernel/thread.h"

@@ -4,6 +4,8 @@
 
 #include "platform/kernel/module.h"
 #include "platform/kernel/resource_image.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/icons.h"
 #include "platform/resources/resources.h"
 #include "platform/resources/test_modules.h"
 #include "platform/testing/temp_machine.h"
@@ -53,11 +55,17 @@ TEST_F(LanguageModules, HoldEveryStringTheDriverAsksForWithinItsField) {
   }
 }
 
-TEST_F(LanguageModules, ThePictureModuleIsAnEmptyResourceModule) {
+// The picture module holds the warning icon, the main page's pictures and a
+// preview of every layout, drawn at build time.
+TEST_F(LanguageModules, ThePictureModuleHoldsTheDriversPictures) {
   HMODULE pictures = Load("KVT30ResBmp.dll");
-  const auto image = korla::resources::Image::Open(korla::modules::ResourceImage(pictures));
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->size(), 0u);
+  ASSERT_NE(pictures, nullptr);
+  EXPECT_NE(LoadImageW(pictures, MAKEINTRESOURCEW(1077), IMAGE_ICON, 18, 18, LR_DEFAULTCOLOR), nullptr);
+  for (WORD id : {631, 902, 905, 425, 426, 5008, 5021, 888, 886, 847, 818, 144, 169, 771, 1048}) {
+    HBITMAP bitmap = LoadBitmapW(pictures, MAKEINTRESOURCEW(id));
+    EXPECT_NE(bitmap, nullptr) << id;
+    if (bitmap) DeleteObject(bitmap);
+  }
 }
 
 }  // namespace

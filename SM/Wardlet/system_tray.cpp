@@ -164,9 +164,7 @@ void CSystemTray::HideToTray(CWnd* window) {
     GetTrayArea(to);
     DrawAnimatedRects(window->GetSafeHwnd(), IDANI_CAPTION, &from, &to);
   }
-  HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : window->GetSafeHwnd();
-  ::ShowWindow(main, SW_HIDE);
-  ::SetWindowPos(main, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  AfxGetApp()->HideApplication();
 }
 
 void CSystemTray::RestoreFromTray(CWnd* window) {

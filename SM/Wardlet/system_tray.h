@@ -10,6 +10,9 @@ namespace korla::wardlet {
 
 inline constexpr UINT kTrayIconId = 129;
 inline constexpr UINT kTrayMenu = 129;
+// The tray icon: normal, and after a status that needs attention.
+inline constexpr UINT kNormalTrayIcon = 130;
+inline constexpr UINT kAlertTrayIcon = 155;
 
 class CSystemTray : public CWnd {
  public:

@@ -4,6 +4,7 @@
 
 #include "SM/Wardlet/status_decision.h"
 #include "SM/Wardlet/status_globals.h"
+#include "SM/Wardlet/window_look.h"
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr UINT kDialog = 102;
 constexpr UINT kDialogIcon = 128;
-constexpr UINT kNormalTrayIcon = 130;
-constexpr UINT kAlertTrayIcon = 155;
 constexpr UINT kBackground = 131;
 constexpr int kList = 1002;
 constexpr UINT kMonitorName = 1114;
@@ -53,6 +52,7 @@ ON_WM_CTLCOLOR()
 ON_WM_NCHITTEST()
 ON_MESSAGE(WM_HELP, &CWardletDlg::OnHelp)
 ON_MESSAGE(sm::WM_PRINTER_STATUS, &CWardletDlg::OnPrinterStatus)
+ON_MESSAGE(sm::WM_PRINTER_LIST, &CWardletDlg::OnPrinterList)
 ON_MESSAGE(sm::WM_LINK_CLICKED, &CWardletDlg::OnLinkClicked)
 ON_BN_CLICKED(1000, &CWardletDlg::HideMonitorWindow)
 ON_BN_CLICKED(1001, &CWardletDlg::OnNothing)
@@ -61,6 +61,7 @@ ON_COMMAND(32771, &CWardletDlg::ShowMonitorWindow)
 ON_COMMAND(32772, &CWardletDlg::OpenWebSite)
 ON_COMMAND(32773, &CWardletDlg::OnNothing)
 ON_COMMAND(32774, &CWardletDlg::ExitMonitor)
+ON_COMMAND(32775, &CWardletDlg::ShowPrinterAddress)
 ON_COMMAND(32776, &CWardletDlg::OnPrinterOpen)
 END_MESSAGE_MAP()
 
@@ -141,7 +142,8 @@ BOOL CWardletDlg::PreTranslateMessage(MSG* message) {
 
 void CWardletDlg::OnDestroy() {
   CDialog::OnDestroy();
-  list_.DeleteAllItems();
+  list_.DeleteAllRows();
+  if (addressBox_) addressBox_->DestroyWindow();
 }
 
 void CWardletDlg::OnClose() { HideMonitorWindow(); }
@@ -160,33 +162,14 @@ void CWardletDlg::OnPaint() {
 
 HCURSOR CWardletDlg::OnQueryDragIcon() { return icon_; }
 
-BOOL CWardletDlg::OnEraseBkgnd(CDC* dc) {
-  HBITMAP picture = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kBackground));
-  if (!picture) return CDialog::OnEraseBkgnd(dc);
-  BITMAP info{};
-  GetObjectW(picture, sizeof info, &info);
-  HDC memory = CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = SelectObject(memory, picture);
-  CRect client;
-  GetClientRect(&client);
-  StretchBlt(dc->GetSafeHdc(), 0, 0, client.Width(), client.Height(), memory, 0, 0, info.bmWidth, info.bmHeight,
-             SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(picture);
-  return TRUE;
-}
+BOOL CWardletDlg::OnEraseBkgnd(CDC* dc) { return StretchBackground(*this, dc, kBackground) || CDialog::OnEraseBkgnd(dc); }
 
 HBRUSH CWardletDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  SetBkMode(dc->GetSafeHdc(), TRANSPARENT);
-  SetTextColor(dc->GetSafeHdc(), RGB(0, 0, 0));
+  TransparentControlColors(dc);
   return brush_;
 }
 
-LRESULT CWardletDlg::OnNcHitTest(CPoint point) {
-  const LRESULT hit = CDialog::OnNcHitTest(point);
-  return hit == HTCLIENT ? HTCAPTION : hit;
-}
+LRESULT CWardletDlg::OnNcHitTest(CPoint point) { return DragByBody(CDialog::OnNcHitTest(point)); }
 
 HWND CWardletDlg::FindPopup(LPCWSTR printer) const {
   CString suffix;
@@ -288,6 +271,7 @@ void CWardletDlg::OpenWebSite() {
 }
 
 void CWardletDlg::ExitMonitor() {
+  if (addressBox_) addressBox_->Confirm();
   WCHAR printer[kPrinterNameChars] = {};
   GetCurrentPrinter(printer);
   if (HWND popup = FindPopup(printer)) ::PostMessageW(popup, sm::WM_POPUP_CLOSE, 1, 0);

@@ -4,14 +4,17 @@
 // tray menu's commands.
 #pragma once
 
+#include <memory>
+
+#include "SM/Wardlet/list_ctrl_link.h"
+#include "SM/Wardlet/msg_dlg.h"
+#include "SM/Wardlet/picture_button.h"
+#include "SM/Wardlet/printer_address.h"
 #include "SM/Wardlet/system_tray.h"
 #include "SM/Wardlet/thread_query_status.h"
 #include "platform/mfc/mfc.h"
 
 namespace korla::wardlet {
-
-// The buttons that show pictures; plain buttons for now.
-using CPictureButton = CButton;
 
 class CWardletDlg : public CDialog {
  public:
@@ -24,6 +27,8 @@ class CWardletDlg : public CDialog {
   void OpenWebSite();
   void ExitMonitor();
   void ClearPrinterData();
+  // Shows the first listed printer's address in the address box (32775).
+  void ShowPrinterAddress();
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -39,6 +44,7 @@ class CWardletDlg : public CDialog {
   LRESULT OnNcHitTest(CPoint point);
   LRESULT OnHelp(WPARAM, LPARAM) { return TRUE; }
   LRESULT OnPrinterStatus(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPrinterList(WPARAM wParam, LPARAM lParam);
   LRESULT OnLinkClicked(WPARAM wParam, LPARAM);
   void OnPrinterOpen() { OpenStatusPopup(0); }
   void OnNothing() {}
@@ -51,12 +57,14 @@ class CWardletDlg : public CDialog {
 
   HMODULE languageModule_;
   CSystemTray tray_;
-  CListCtrl list_;
+  CListCtrlLink list_;
   CPictureButton buttons_[3];
   HICON icon_ = nullptr;
   HBRUSH brush_ = nullptr;
   BOOL visible_ = FALSE;
   CThreadQueryStatus* reader_ = nullptr;
+  std::unique_ptr<CMsgDlg> addressBox_;
+  WCHAR address_[kAddressTextChars] = {};
 };
 
 }  // namespace korla::wardlet

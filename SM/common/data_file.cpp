@@ -7,7 +7,7 @@ constexpr int kWriteTries = 5;
 
 // Makes a folder that is missing, with normal attributes.
 void EnsureFolder(LPCWSTR path) {
-  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return;
+  if (PathFileExistsW(path)) return;
   CreateDirectoryW(path, nullptr);
   SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
 }

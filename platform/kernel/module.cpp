@@ -39,7 +39,7 @@ const std::vector<SystemDll>& SystemDlls() {
   static const auto* dlls = new std::vector<SystemDll>{
       {u"kernel32.dll", {"kernel"}},      {u"kernelbase.dll", {"kernel"}},     {u"ntdll.dll", {"kernel"}},
       {u"psapi.dll", {"kernel"}},         {u"version.dll", {"kernel"}},        {u"advapi32.dll", {"registry", "kernel"}},
-      {u"user32.dll", {"user", "resources"}}, {u"comctl32.dll", {"user"}},     {u"comdlg32.dll", {"user"}, "user"},
+      {u"user32.dll", {"user", "resources"}}, {u"comctl32.dll", {"user"}},     {u"comdlg32.dll", {"user"}, "user"}, {u"compstui.dll", {"user"}},
       {u"gdi32.dll", {"gdi"}},            {u"winspool.drv", {"spooler"}},      {u"spoolss.dll", {"spooler"}},
       {u"shell32.dll", {"shell"}},        {u"shlwapi.dll", {"shell"}},         {u"hhctrl.ocx", {"shell"}},
       {u"ole32.dll", {"kernel", "shell"}}, {u"oleaut32.dll", {"kernel"}},      {u"setupapi.dll", {"devices"}},
@@ -225,10 +225,12 @@ HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
   m->host = host;
   m->asData = asData;
   if (resourceOnly) {
+    // Read in one go: picture modules run to megabytes.
+    in.seekg(0, std::ios::end);
+    m->bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
     in.seekg(0);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    m->bytes.resize(bytes.size());
-    std::transform(bytes.begin(), bytes.end(), m->bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+    in.read(reinterpret_cast<char*>(m->bytes.data()), static_cast<std::streamsize>(m->bytes.size()));
+    m->bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (!resources::Image::Open(m->bytes)) return Fail(ERROR_BAD_EXE_FORMAT);  // a damaged image
   } else if (elf) {
     m->handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -17,6 +17,7 @@
 #include "platform/mfc/message_box.h"
 #include "platform/mfc/module_state.h"
 #include "platform/mfc/object.h"
+#include "platform/mfc/picture_ex.h"
 #include "platform/mfc/progress_ctrl.h"
 #include "platform/mfc/property_sheet.h"
 #include "platform/mfc/skin_button.h"

@@ -2,6 +2,8 @@
 
 #include "platform/kernel/text.h"
 #include "platform/mfc/module_start.h"
+#include "platform/mfc/wnd.h"
+#include "platform/user/window.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -22,4 +24,12 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 void CWinApp::SetRegistryKey(LPCWSTR key) {
   registryKey_ = korla::text::View(key);
   m_pszRegistryKey = registryKey_.c_str();
+}
+
+void CWinApp::HideApplication() {
+  HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+  if (!main) return;
+  ::ShowOwnedPopups(main, FALSE);
+  ::ShowWindow(main, SW_HIDE);
+  ::SetWindowPos(main, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

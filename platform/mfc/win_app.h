@@ -26,6 +26,9 @@ class KORLA_EXPORT CWinApp : public CWinThread {
   HICON LoadIcon(LPCWSTR name) const { return ::LoadIconW(AfxGetResourceHandle(), name); }
   // One of the system's icons (IDI_*).
   HICON LoadStandardIcon(LPCWSTR name) const { return ::LoadIconW(nullptr, name); }
+  // Hides the main window and the pop-ups it owns and puts it at the bottom
+  // of the z-order, without activating another window.
+  void HideApplication();
 
   HINSTANCE m_hInstance = nullptr;
   LPWSTR m_lpCmdLine = nullptr;

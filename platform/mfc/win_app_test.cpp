@@ -53,4 +53,40 @@ TEST_F(WinApp, ThatRefusesToStartEndsAtOnce) {
   EXPECT_TRUE(app.work.empty());
 }
 
+TEST_F(WinApp, HideApplicationHidesTheMainWindowAndItsPopUpsAtTheBottom) {
+  CWinApp app;
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = DefWindowProcW;
+  cls.lpszClassName = u"HideApplicationTest";
+  RegisterClassW(&cls);
+  auto make = [](HWND owner) {
+    return CreateWindowExW(0, u"HideApplicationTest", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, owner, nullptr,
+                           nullptr, nullptr);
+  };
+  HWND main = make(nullptr);
+  HWND popup = make(main);
+  HWND other = make(nullptr);
+  app.HideApplication();  // no main window: nothing happens
+  EXPECT_TRUE(IsWindowVisible(main));
+
+  CWnd wnd;
+  wnd.Attach(main);
+  app.m_pMainWnd = &wnd;
+  SetActiveWindow(other);
+  app.HideApplication();
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_FALSE(IsWindowVisible(popup));
+  EXPECT_TRUE(IsWindowVisible(other));
+  EXPECT_EQ(GetActiveWindow(), other);
+  HWND last = nullptr;
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) last = window;
+  EXPECT_EQ(last, main) << "at the bottom of the z-order";
+
+  ShowOwnedPopups(main, TRUE);
+  EXPECT_TRUE(IsWindowVisible(popup)) << "hidden as the main window's pop-up";
+  app.m_pMainWnd = nullptr;
+  wnd.Detach();
+  for (HWND window : {popup, main, other}) DestroyWindow(window);
+}
+
 }  // namespace

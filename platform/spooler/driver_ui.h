@@ -40,6 +40,16 @@ struct DOCUMENTPROPERTYHEADER {
 };
 using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
 
+// The request of DrvDevicePropertySheets (the lParamInit of its sheet).
+struct DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+};
+using PDEVICEPROPERTYHEADER = DEVICEPROPERTYHEADER*;
+#define DPS_NOPERMISSION 0x0001
+
 struct DEVQUERYPRINT_INFO {
   WORD cbSize;
   WORD Level;
@@ -57,6 +67,7 @@ struct DRIVER_UPGRADE_INFO_1 {
 };
 
 static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40);
+static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADER, pszPrinterName) == 16);
 static_assert(sizeof(DEVQUERYPRINT_INFO) == 40 && offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 36);
 static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
 

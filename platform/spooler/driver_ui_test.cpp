@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
@@ -9,6 +10,11 @@
 
 #include "platform/spooler/driver_ui.h"
 #include "platform/spooler/spooler_test_support.h"
+#include "platform/user/automation.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/property_sheet.h"
+#include "platform/user/user_types.h"
 
 using namespace korla;
 using namespace korla::spooler::testing;
@@ -48,10 +54,66 @@ TEST_F(DriverUi, DocumentPropertiesWithoutDialog) {
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), nullptr, input, DM_IN_BUFFER | DM_OUT_BUFFER), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name_.data(), nullptr, nullptr), kRecordSize);
-  EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name_.data(), dm, input), 1);
   std::u16string missing = u"Missing";
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, missing.data(), nullptr, nullptr, 0), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
+// A person at the driver's sheet "<printer> Properties": checks the header's
+// icon and the page's copies, types new ones and ends with OK or Cancel.
+void AnswerSheet(const std::u16string& title, const char16_t* shownCopies, const char16_t* typedCopies, int button) {
+  HWND sheet = automation::WaitForWindow(nullptr, title.c_str());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_BIG, 0), 0) << "the driver's icon 64082";
+  EXPECT_TRUE(automation::ReadControl(sheet, IDHELP)->enabled) << "the page has help";
+  if (shownCopies) {
+    EXPECT_EQ(automation::ReadControl(sheet, 101)->text, shownCopies);
+    EXPECT_TRUE(automation::SetText(sheet, 101, typedCopies));
+  }
+  EXPECT_TRUE(automation::Click(sheet, button));
+}
+
+TEST_F(DriverUi, DocumentPropertiesPromptShowsTheDriversSheet) {
+  std::vector<BYTE> in(kRecordSize), out(kRecordSize);
+  auto* input = reinterpret_cast<DEVMODEW*>(in.data());
+  auto* output = reinterpret_cast<DEVMODEW*>(out.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), input, nullptr, DM_OUT_BUFFER), IDOK);
+  input->dmCopies = 3;
+  struct Case {
+    int button;
+    LONG answer;
+    short copies;
+  };
+  for (const Case& c : {Case{IDOK, IDOK, 7}, Case{IDCANCEL, IDCANCEL, 3}}) {
+    SCOPED_TRACE(c.button);
+    std::thread person(AnswerSheet, u"Ui Properties", u"3", u"7", c.button);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), output, input,
+                                  DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER), c.answer);
+    person.join();
+    EXPECT_EQ(output->dmCopies, c.copies) << "Cancel gives back the DEVMODE given";
+    EXPECT_EQ(std::memcmp(out.data() + sizeof(DEVMODEW), "TESTPRIV", 8), 0);
+  }
+  std::thread person(AnswerSheet, u"Ui Properties", nullptr, nullptr, IDOK);
+  EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name_.data(), output, input), 1);
+  person.join();
+}
+
+TEST_F(DriverUi, PrinterPropertiesShowsTheDeviceSheetWithThePermission) {
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE admin = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
+  for (auto [handle, flags] : {std::pair{printer_, DWORD{DPS_NOPERMISSION}}, std::pair{admin, DWORD{0}}}) {
+    std::thread person(AnswerSheet, u"Ui Properties", nullptr, nullptr, IDOK);
+    EXPECT_TRUE(PrinterProperties(nullptr, handle));
+    person.join();
+    DWORD type = 0, value = 99, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_, const_cast<LPWSTR>(u"DeviceFlags"), &type, reinterpret_cast<LPBYTE>(&value),
+                              sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, flags);
+  }
+  ClosePrinter(admin);
+  EXPECT_FALSE(PrinterProperties(nullptr, nullptr));
 }
 
 TEST_F(DriverUi, JobTheDriverRefusesIsHeldWithItsReason) {

@@ -2,7 +2,9 @@
 // is a public part of 220 bytes and an 8-byte private part "TESTPRIV"; it
 // refuses to print 99 copies, and notes every event it gets as printer data
 // "Event<n>" (printer events) and "Upgraded", or in the debug log (driver
-// events).
+// events). Its document and device sheets have one page: the document page
+// edits the copies of the output DEVMODE, the device page notes the
+// request's flags as printer data "DeviceFlags" when applied.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -13,11 +15,14 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/driver_ui.h"
 #include "platform/spooler/winspool.h"
-
-extern "C" KORLA_EXPORT KORLA_RESOURCE_SECTION const unsigned char korla_resource_image[] = "";
-extern "C" KORLA_EXPORT KORLA_RESOURCE_SECTION const std::size_t korla_resource_image_size = 0;
+#include "platform/user/compstui.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/window.h"
 
 namespace {
+
+HINSTANCE g_module = nullptr;
 
 constexpr WORD kPrivateSize = 8;
 constexpr LONG kRecordSize = sizeof(DEVMODEW) + kPrivateSize;
@@ -47,13 +52,91 @@ BOOL Note(LPWSTR printer, std::u16string name) {
   return TRUE;
 }
 
+// The document sheet's output DEVMODE, or a scratch one when the caller gave none.
+DEVMODEW* OutputOf(PROPSHEETUI_INFO* info) {
+  static thread_local DEVMODEW scratch{};
+  DEVMODEW* out = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit)->pdmOut;
+  return out ? out : &scratch;
+}
+
+// The page of both sheets; its lParam is the sheet's PROPSHEETUI_INFO.
+INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  auto* info = reinterpret_cast<PROPSHEETUI_INFO*>(GetWindowLongPtrW(page, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    info = reinterpret_cast<PROPSHEETUI_INFO*>(reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam);
+    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(info));
+    if (info->UserData) SetDlgItemInt(page, 101, OutputOf(info)->dmCopies, FALSE);
+    return TRUE;
+  }
+  if (message != WM_NOTIFY || reinterpret_cast<const NMHDR*>(lParam)->code != PSN_APPLY) return FALSE;
+  if (info->UserData) {
+    OutputOf(info)->dmCopies = static_cast<short>(GetDlgItemInt(page, 101, nullptr, FALSE));
+  } else {
+    auto* header = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE handle = nullptr;
+    if (OpenPrinterW(header->pszPrinterName, &handle, &defaults)) {
+      DWORD flags = header->Flags;
+      SetPrinterDataW(handle, const_cast<LPWSTR>(u"DeviceFlags"), REG_DWORD, reinterpret_cast<LPBYTE>(&flags), sizeof flags);
+      ClosePrinter(handle);
+    }
+  }
+  info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
+  return FALSE;
+}
+
+// A sheet of one page; `document` marks the document sheet in UserData.
+LONG RunSheet(PROPSHEETUI_INFO* info, LPARAM lParam, bool document, LPWSTR printer) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      PROPSHEETPAGEW page{};
+      page.dwSize = sizeof page;
+      page.dwFlags = PSP_HASHELP;
+      page.hInstance = g_module;
+      page.pszTemplate = MAKEINTRESOURCEW(100);
+      page.pfnDlgProc = PageProc;
+      page.lParam = reinterpret_cast<LPARAM>(info);
+      info->UserData = document;
+      if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0))
+        return -1;
+      info->Result = CPSUI_CANCEL;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+      header->Flags = PSUIHDRF_PROPTITLE;
+      header->pTitle = printer;
+      header->hInst = g_module;
+      header->IconID = 64082;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT:
+      info->Result = static_cast<ULONG_PTR>(reinterpret_cast<const SETRESULT_INFO*>(lParam)->Result);
+      return 1;
+    case PROPSHEETUI_REASON_DESTROY:
+      return 1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 extern "C" {
 
+KORLA_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_module = module;
+  return TRUE;
+}
+
+KORLA_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (!info) return -1;
+  return RunSheet(info, lParam, false, reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit)->pszPrinterName);
+}
+
 KORLA_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (info) return RunSheet(info, lParam, true, reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit)->pszPrinterName);
   auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
-  if (info || !header || header->cbSize != sizeof(DOCUMENTPROPERTYHEADER)) return -1;
+  if (!header || header->cbSize != sizeof(DOCUMENTPROPERTYHEADER)) return -1;
   if (header->fMode == 0 || !header->pdmOut) return kRecordSize;
   if (header->cbOut < static_cast<DWORD>(kRecordSize)) return -1;
   FillDefault(header->pdmOut, header->pszPrinterName);

@@ -102,6 +102,7 @@ using PSECURITY_DESCRIPTOR = void*;
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
 #endif
+#define DM_NOPERMISSION 0x20
 #ifndef IDOK
 #define IDOK 1
 #define IDCANCEL 2
@@ -386,6 +387,8 @@ WINAPI_EXPORT LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR
                                               PDEVMODEW pDevModeInput, DWORD fMode);
 WINAPI_EXPORT LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                                       PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+// The printer's device sheet; TRUE when it was shown (whether OK or Cancel ended it).
+WINAPI_EXPORT BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 // What a printer can do, answered by its driver UI DLL (DrvDeviceCapabilities).
 #define DC_FIELDS 1

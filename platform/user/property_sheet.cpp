@@ -15,6 +15,8 @@
 #include "platform/user/dialog_create.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/message.h"
+#include "platform/user/metrics.h"
+#include "platform/resources/activation_context.h"
 #include "platform/user/template_writer.h"
 #include "platform/user/window.h"
 
@@ -36,6 +38,7 @@ struct Sheet {
   std::vector<HWND> windows;
   DWORD flags = 0;
   HINSTANCE instance = nullptr;
+  HICON icon = nullptr;  // a handle with PSH_USEHICON, else the icon's id or name
   PFNPROPSHEETCALLBACK callback = nullptr;
   int start = 0;
   int current = -1;
@@ -77,8 +80,12 @@ HWND EnsurePage(Sheet& sheet, int index) {
   PROPSHEETPAGEW* page = sheet.pages[static_cast<std::size_t>(index)]->page();
   if ((page->dwFlags & PSP_USECALLBACK) && page->pfnCallback && !page->pfnCallback(nullptr, PSPCB_CREATE, page))
     return nullptr;
+  // A page made in its own activation context sees the controls its manifest asks for.
+  ULONG_PTR cookie = 0;
+  const bool activated = (page->dwFlags & PSP_USEFUSIONCONTEXT) && page->hActCtx && ActivateActCtx(page->hActCtx, &cookie);
   window = CreateDialogFromTemplate(page->hInstance, TemplateOf(page), sheet.window, page->pfnDlgProc,
                                     reinterpret_cast<LPARAM>(page), DialogKind::kPage);
+  if (activated) DeactivateActCtx(0, cookie);
   if (window)
     SetWindowPos(window, HWND_TOP, sheet.pageArea.left, sheet.pageArea.top, sheet.pageArea.right - sheet.pageArea.left,
                  sheet.pageArea.bottom - sheet.pageArea.top, SWP_NOACTIVATE);
@@ -95,6 +102,7 @@ bool SelectPage(Sheet& sheet, int index, bool askCurrent) {
   if (sheet.current >= 0 && sheet.current != index) ShowWindow(sheet.windows[static_cast<std::size_t>(sheet.current)], SW_HIDE);
   sheet.current = index;
   ShowWindow(page, SW_SHOW);
+  EnableWindow(GetDlgItem(sheet.window, IDHELP), (sheet.pages[static_cast<std::size_t>(index)]->page()->dwFlags & PSP_HASHELP) != 0);
   if (HWND tab = GetDlgItem(sheet.window, IDC_TABCONTROL)) SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   if (HWND first = GetNextDlgTabItem(page, nullptr, FALSE)) SetFocus(first);
   return true;
@@ -172,6 +180,21 @@ void Command(Sheet& sheet, int id) {
   }
 }
 
+// The caption's icon: a handle, or an icon of the sheet's module by its id.
+void SetIcon(HWND window, const Sheet& sheet) {
+  HICON big = nullptr, small = nullptr;
+  if (sheet.flags & PSH_USEHICON) {
+    big = small = sheet.icon;
+  } else if (sheet.flags & PSH_USEICONID) {
+    const auto name = reinterpret_cast<LPCWSTR>(sheet.icon);
+    big = static_cast<HICON>(LoadImageW(sheet.instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    small = static_cast<HICON>(LoadImageW(sheet.instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                          GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  }
+  if (big) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  if (small) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
 void Initialize(HWND window, Sheet& sheet) {
   sheet.window = window;
   SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet));
@@ -198,6 +221,7 @@ void Initialize(HWND window, Sheet& sheet) {
     sheet.pageArea = tabRect;
   }
   sheet.windows.assign(sheet.pages.size(), nullptr);
+  SetIcon(window, sheet);
   if ((sheet.flags & PSH_USECALLBACK) && sheet.callback) sheet.callback(window, PSCB_INITIALIZED, 0);
   if (!SelectPage(sheet, sheet.start, false)) SelectPage(sheet, 0, false);
 }
@@ -281,7 +305,10 @@ std::vector<BYTE> SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& she
       cx = std::max(cx, parsed->cx);
       cy = std::max(cy, parsed->cy);
     }
-  bool help = header.dwFlags & PSH_HASHELP;
+  // Help shows when the sheet or one of its pages asks for it; it is enabled
+  // on the pages that have help.
+  bool help = (header.dwFlags & PSH_HASHELP) ||
+              std::ranges::any_of(sheet.pages, [](HPROPSHEETPAGE page) { return page->page()->dwFlags & PSP_HASHELP; });
   TemplateWriter out;
   short width, height, buttonsY;
   std::vector<std::pair<int, std::u16string_view>> buttons;
@@ -353,6 +380,7 @@ INT_PTR WINAPI PropertySheetW(const PROPSHEETHEADERW* header) {
   auto* sheet = new Sheet;
   sheet->flags = header->dwFlags;
   sheet->instance = header->hInstance;
+  sheet->icon = header->hIcon;
   sheet->callback = header->pfnCallback;
   sheet->start = (header->dwFlags & PSH_USEPSTARTPAGE) ? 0 : static_cast<int>(header->nStartPage);
   auto* next = reinterpret_cast<const BYTE*>(header->ppsp);

@@ -11,6 +11,7 @@ struct Host {
   PROPSHEETUI_INFO info{};
   PFNPROPSHEETUI sheetFunction = nullptr;
   std::vector<HPROPSHEETPAGE> pages;
+  bool settingResult = false;
 };
 
 // The functions the sheet function may call back through pfnComPropSheet.
@@ -31,9 +32,13 @@ LONG_PTR CALLBACK HostCallback(HANDLE handle, UINT function, LPARAM lParam1, LPA
     case CPSFUNC_GET_PAGECOUNT:
       return static_cast<LONG_PTR>(host->pages.size());
     case CPSFUNC_SET_RESULT: {
+      // A sheet function that sets the result while it hears of one is not told again.
+      if (host->settingResult) return 1;
       SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, reinterpret_cast<HANDLE>(lParam1), lParam2};
+      host->settingResult = true;
       host->info.Reason = PROPSHEETUI_REASON_SET_RESULT;
       host->sheetFunction(&host->info, reinterpret_cast<LPARAM>(&result));
+      host->settingResult = false;
       return 1;
     }
     default:
@@ -74,6 +79,13 @@ LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI sheetFunction, LPA
                   ((header.Flags & PSUIHDRF_NOAPPLYNOW) ? PSH_NOAPPLYNOW : 0);
   sheet.hwndParent = header.hWndParent ? header.hWndParent : owner;
   sheet.hInstance = header.hInst;
+  if (header.Flags & PSUIHDRF_USEHICON) {
+    sheet.dwFlags |= PSH_USEHICON;
+    sheet.hIcon = header.hIcon;
+  } else if (header.IconID) {
+    sheet.dwFlags |= PSH_USEICONID;
+    sheet.pszIcon = MAKEINTRESOURCEW(header.IconID);
+  }
   sheet.pszCaption = header.pTitle;
   sheet.nPages = static_cast<UINT>(host.pages.size());
   sheet.phpage = host.pages.data();

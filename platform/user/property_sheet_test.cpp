@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/testing/temp_machine.h"
+#include "platform/kernel/module.h"
+#include "platform/resources/activation_context.h"
 #include "platform/user/automation.h"
 #include "platform/user/compstui.h"
 #include "platform/user/controls.h"
@@ -120,16 +122,21 @@ TEST_F(PropertySheetTest, AWizardGoesForwardAndBackAndFinishes) {
 }
 
 PPROPSHEETUI_INFO hostInfo = nullptr;
+HANDLE pageContext = nullptr;  // the activation context the driver gives its page
+HANDLE contextAtCreation = nullptr;
 
 INT_PTR CALLBACK DevicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       EXPECT_EQ(reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam, 42);
+      GetCurrentActCtx(&contextAtCreation);
+      if (contextAtCreation) ReleaseActCtx(contextAtCreation);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == 2101) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
       return TRUE;
     case WM_NOTIFY:
+      if (reinterpret_cast<const NMHDR*>(lParam)->code == PSN_HELP) events.push_back("help");
       if (reinterpret_cast<const NMHDR*>(lParam)->code == PSN_APPLY) {
         events.push_back("apply");
         hostInfo->pfnComPropSheet(hostInfo->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
@@ -149,13 +156,22 @@ LONG CALLBACK DriverSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
       hostInfo = info;
       PROPSHEETPAGEW page{};
       page.dwSize = sizeof page;
-      page.dwFlags = PSP_USETITLE | PSP_USECALLBACK | PSP_HASHELP;
+      page.dwFlags = PSP_USETITLE | PSP_USECALLBACK | PSP_HASHELP | PSP_USEFUSIONCONTEXT;
       page.pszTemplate = MAKEINTRESOURCEW(210);
       page.pszTitle = u"Device";
       page.pfnDlgProc = DevicePageProc;
       page.lParam = 42;
       page.pfnCallback = PageCallback;
+      page.hActCtx = pageContext;
       if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0))
+        return -1;
+      PROPSHEETPAGEW plain{};  // a page without help
+      plain.dwSize = sizeof plain;
+      plain.dwFlags = PSP_USETITLE;
+      plain.pszTemplate = MAKEINTRESOURCEW(210);
+      plain.pszTitle = u"Plain";
+      plain.pfnDlgProc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
+      if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&plain), 0))
         return -1;
       info->UserData = 7;
       info->Result = 0;
@@ -165,6 +181,8 @@ LONG CALLBACK DriverSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
       auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
       header->Flags = PSUIHDRF_PROPTITLE;
       header->pTitle = const_cast<LPWSTR>(u"Korla Printer");
+      header->hInst = GetModuleHandleW(nullptr);
+      header->IconID = 64082;
       events.push_back("header");
       return 1;
     }
@@ -181,14 +199,25 @@ LONG CALLBACK DriverSheet(PPROPSHEETUI_INFO info, LPARAM lParam) {
 }
 
 TEST_F(PropertySheetTest, APrinterDriversSheetRunsThroughTheHost) {
+  ACTCTXW request{sizeof(ACTCTXW), ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID, nullptr, 0, 0,
+                  nullptr, MAKEINTRESOURCEW(2), nullptr, GetModuleHandleW(nullptr)};
+  pageContext = CreateActCtxW(&request);
+  ASSERT_NE(pageContext, INVALID_HANDLE_VALUE);
   Person([] {
     HWND sheet = automation::WaitForWindow(WC_DIALOG, u"Korla Printer Properties");
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
     auto tabs = automation::ReadControl(sheet, IDC_TABCONTROL);
     ASSERT_TRUE(tabs);
-    EXPECT_EQ(tabs->items, std::vector<std::u16string>{u"Device"});
+    EXPECT_EQ(tabs->items, (std::vector<std::u16string>{u"Device", u"Plain"}));
     EXPECT_EQ(tabs->selection, 0);
+    EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_BIG, 0), 0) << "the header's icon";
+    EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_TRUE(automation::ReadControl(sheet, IDHELP)->enabled) << "the page has help";
+    EXPECT_TRUE(automation::Click(sheet, IDHELP));
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Plain"));
+    EXPECT_FALSE(automation::ReadControl(sheet, IDHELP)->enabled) << "this page has none";
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Device"));
     EXPECT_TRUE(automation::Check(sheet, 2101, BST_CHECKED));
     EXPECT_TRUE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled) << "PSM_CHANGED enables Apply";
     EXPECT_TRUE(automation::Click(sheet, IDOK));
@@ -196,8 +225,10 @@ TEST_F(PropertySheetTest, APrinterDriversSheetRunsThroughTheHost) {
   DWORD result = 99;
   EXPECT_EQ(CommonPropertySheetUIW(nullptr, DriverSheet, 0, &result), CPSUI_OK);
   EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
-  std::vector<std::string> expected{"init", "addref 42", "header", "create 42", "apply", "set result", "release 42", "destroy"};
+  std::vector<std::string> expected{"init", "addref 42", "header", "create 42", "help", "apply", "set result", "release 42", "destroy"};
   EXPECT_EQ(events, expected);
+  EXPECT_EQ(contextAtCreation, pageContext) << "the page was made in its activation context";
+  ReleaseActCtx(pageContext);
 }
 
 TEST_F(PropertySheetTest, ASheetFunctionThatFailsItsStartGetsDestroyOnly) {

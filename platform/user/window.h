@@ -44,6 +44,8 @@ WINAPI_EXPORT BOOL WINAPI EnableWindow(HWND window, BOOL enable);
 WINAPI_EXPORT BOOL WINAPI IsWindowEnabled(HWND window);
 WINAPI_EXPORT BOOL WINAPI IsIconic(HWND window);
 WINAPI_EXPORT BOOL WINAPI IsZoomed(HWND window);
+// Hides the visible pop-ups the window owns, or shows again those it hid.
+WINAPI_EXPORT BOOL WINAPI ShowOwnedPopups(HWND owner, BOOL show);
 
 // Position and z-order
 WINAPI_EXPORT BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "platform/kernel/machine.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
+#include "tools/machine/printer_properties.h"
 
 namespace {
 
@@ -34,6 +36,29 @@ TEST_F(InstallPrinterTest, DriverAndPrinterAreInstalledThroughTheSpooler) {
     EXPECT_TRUE(std::filesystem::is_regular_file(*host)) << host->string();
   }
   ClosePrinter(printer);
+}
+
+// The driver's device sheet has no page yet: the command says so; an unknown
+// printer and a missing name are told apart.
+TEST_F(InstallPrinterTest, PrinterPropertiesNameWhatCannotBeShown) {
+  korla::tools::InstallPrinter({u"KORLA QX-T7730N Series 0000", u"127.0.0.1", 9100, KORLA_BIN_DIR});
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;  // in the error; empty for words the command does not take
+  };
+  for (const Case& c : {Case{{"printer-properties", "KORLA QX-T7730N Series 0000"}, "shows no printer properties"},
+                        Case{{"printer-properties", "Nowhere"}, "cannot open printer \"Nowhere\""},
+                        Case{{"printer-properties"}, ""}}) {
+    std::ostringstream out;
+    try {
+      korla::machine_tool::ShowPrinterProperties(c.args, out);
+      ADD_FAILURE() << "no error for " << c.args.size() << " words";
+    } catch (const std::invalid_argument&) {
+      EXPECT_EQ(*c.said, '\0') << "taken as bad words: " << c.said;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(InstallPrinterTest, AMissingBuildFolderNamesTheFailedStep) {

@@ -17,6 +17,7 @@
 #include "tools/machine/jobs_command.h"
 #include "tools/machine/port_dialogs_command.h"
 #include "tools/machine/show_link.h"
+#include "tools/machine/printer_properties.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
 #include "tools/common/windows_error.h"
@@ -45,7 +46,8 @@ constexpr const char* kUsage =
     "       korla-machine wait CLASS|- TITLE|- [MS]     waits up to MS ms of machine time (default 10000)\n"
     "       korla-machine box HWND\n"
     "       korla-machine sysmenu HWND                            a window's window menu: ids, texts, states\n"
-    "       korla-machine tray                                    the icons of the tray: window, id, tip\n";
+    "       korla-machine tray                                    the icons of the tray: window, id, tip\n"
+    "       korla-machine printer-properties NAME                 the printer's properties, as the printers folder shows them\n";
 
 constexpr const char* kMachineHelp =
     "The machine is the folder KORLA_MACHINE names; without it, $XDG_DATA_HOME/korla/machine\n"
@@ -173,6 +175,7 @@ int main(int argc, char** argv) {
       {"box", [](const Args& a) { Window(tool::ShowMessageBox, a); }},
       {"sysmenu", [](const Args& a) { Window(tool::ShowSystemMenu, a); }},
       {"tray", [](const Args& a) { Window(tool::ShowTray, a); }},
+      {"printer-properties", [](const Args& a) { Window(tool::ShowPrinterProperties, a); }},
       {"act", [](const Args& a) { Window(tool::Act, a); }},
       {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
       {"configure-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},

@@ -30,6 +30,8 @@ const char kUsage[] =
     "  --name TEXT          the job's name (else the document's file name)\n"
     "  --output PATH        a file of the machine (e.g. C:\\job.prn) that takes the printer stream\n"
     "                       instead of the printer's port\n"
+    "  --preferences        shows the printer's printing preferences, set from the options above,\n"
+    "                       and prints with what they give (Cancel keeps the settings as they were)\n"
     "  --help               this text\n";
 
 namespace {
@@ -72,6 +74,7 @@ class Parser {
       else if (arg == "--copies") Range(&o.copies, 1, 999);
       else if (arg == "--collate") o.collate = true;
       else if (arg == "--no-collate") o.collate = false;
+      else if (arg == "--preferences") o.preferences = true;
       else if (arg == "--portrait") o.orientation = DMORIENT_PORTRAIT;
       else if (arg == "--landscape") o.orientation = DMORIENT_LANDSCAPE;
       else if (arg == "--duplex") Named(&o.duplex, kDuplexNames, false);

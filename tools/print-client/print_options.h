@@ -25,6 +25,7 @@ struct PrintOptions {
   std::optional<SHORT> source;       // DMBIN_*
   std::optional<SHORT> scale;        // percent
   std::optional<DWORD> mediaType;    // DMMEDIA_*
+  bool preferences = false;          // show the printer's preferences before printing
 };
 
 struct CommandLine {

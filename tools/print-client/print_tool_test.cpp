@@ -11,12 +11,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 #include "driver/stream_format.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/user/controls.h"
+#include "platform/user/property_sheet.h"
+#include "platform/user/dialog.h"
+#include "platform/user/property_sheet.h"
 #include "tools/machine/install_printer.h"
 #include "tools/stream-reader/stream_reader.h"
 #include "tools/testing/tool_process.h"
@@ -26,6 +33,7 @@ namespace {
 
 using namespace korla::render;
 using korla::testing::RunTool;
+namespace automation = korla::automation;
 using stream_reader::StreamContents;
 using stream_reader::StreamPage;
 
@@ -148,6 +156,69 @@ TEST_F(PrintToolTest, EachOptionReachesThePrinterStream) {
     EXPECT_EQ(ink.top > page.lines / 2 || ink.left > page.dotsAcross / 2, c.turned) << name;
     EXPECT_NEAR(ink.width(), c.square, 4) << name;
     EXPECT_NEAR(ink.height(), c.square, 4) << name;
+  }
+}
+
+// korla-print --preferences shows the driver's sheet in its own process; a
+// person on this side answers it.
+TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
+  Install(9);
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::function<void(HWND)> person;
+    std::vector<int> order;
+    std::uint32_t dotFactor, copies;
+    int duplexPauses;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"3 collated two-sided copies at 1200 dpi", {},
+       [](HWND sheet) {
+         EXPECT_TRUE(automation::SetText(sheet, 1019, u"3"));
+         EXPECT_TRUE(automation::Check(sheet, 1008, BST_CHECKED));
+         EXPECT_TRUE(automation::Click(sheet, 1125));
+         EXPECT_TRUE(automation::Click(sheet, 1243));
+         EXPECT_TRUE(automation::Click(sheet, IDOK));
+       },
+       // Collated copies are printed one by one; the fronts of all, then their backs.
+       {1, 1, 1, 2, 2, 2}, 2, 1, 1, ""},
+      {"Cancel keeps the options given", {"--copies", "2", "--no-collate"},
+       [](HWND sheet) {
+         EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"2");
+         EXPECT_TRUE(automation::Click(sheet, 1243));
+         EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+       },
+       {1, 2}, 1, 2, 0, "printing preferences cancelled"},
+      {"4 pages a sheet, landscape", {},
+       [](HWND sheet) {
+         EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+         EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"4 pages per sheet"));
+         EXPECT_TRUE(automation::Click(sheet, 1240));
+         EXPECT_TRUE(automation::Click(sheet, IDOK));
+       },
+       {}, 1, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--preferences", "--output", kOutput, Document()});
+    korla::testing::ToolResult run;
+    std::thread client([&] { run = Print(args); });
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+    EXPECT_NE(sheet, nullptr) << c.what;
+    if (sheet && automation::Settle(sheet)) c.person(sheet);
+    client.join();
+    ASSERT_EQ(run.status, 0) << c.what << run.err;
+    EXPECT_NE(run.out.find(c.note) == std::string::npos && run.err.find(c.note) == std::string::npos, true) << c.what;
+    const StreamContents contents = Output();
+    if (c.order.empty())  // both pages on one sheet
+      EXPECT_EQ(contents.pages.size(), 1u) << c.what;
+    else
+      EXPECT_EQ(PageOrder(contents), c.order) << c.what;
+    EXPECT_EQ(contents.duplexPauses, c.duplexPauses) << c.what;
+    ASSERT_FALSE(contents.pages.empty()) << c.what;
+    EXPECT_EQ(contents.pages[0].Item(ITEM_DOT_FACTOR), c.dotFactor) << c.what;
+    EXPECT_EQ(contents.pages[0].Item(ITEM_COPIES), c.copies) << c.what;
   }
 }
 

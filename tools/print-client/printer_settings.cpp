@@ -124,10 +124,25 @@ class Chooser {
     for (const auto& choice : choices) Compare(result, choice);
     Compare(result, media);
     settings_.devmode = std::move(merged);
+    if (options_.preferences) ShowPreferences();
     return std::move(settings_);
   }
 
  private:
+  // The printer's preferences, showing the settings so far; OK gives the settings to print with.
+  void ShowPreferences() {
+    std::vector<BYTE> input = settings_.devmode, output(settings_.devmode.size());
+    const LONG answer = DocumentPropertiesW(nullptr, printer_, name_.data(), reinterpret_cast<DEVMODEW*>(output.data()),
+                                            reinterpret_cast<DEVMODEW*>(input.data()),
+                                            DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    if (answer == IDOK)
+      settings_.devmode = std::move(output);
+    else if (answer == IDCANCEL)
+      settings_.notes.push_back("printing preferences cancelled: printing with the settings as they were");
+    else
+      settings_.notes.push_back("the printer's preferences could not be shown: printing with the settings as they were");
+  }
+
   bool AnyChoice() const {
     const PrintOptions& o = options_;
     return o.copies || o.collate || o.duplex || o.orientation || o.paperSize || o.quality || o.source || o.scale || o.mediaType;

@@ -23,7 +23,7 @@ constexpr char kUsage[] =
     "  raw HEX        any bytes, such as a header with a payload (00000000 02000000 03000000 04000000 559c0000)\n"
     "  close          closes the pipe          wait MS   waits on the machine's clock\n"
     "  --program PATH  the monitor, a Windows path of the machine (default: the Wardlet.exe built beside this\n"
-    "                  tool, put with its pop-up and language modules into C:\\Program Files\\KORLA\\KVT30)\n";
+    "                  tool, put with its pop-up, language and picture modules into C:\\Program Files\\KORLA\\KVT30)\n";
 
 constexpr char16_t kInstallFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
 
@@ -31,7 +31,7 @@ constexpr char16_t kInstallFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
 std::u16string InstallMonitor() {
   std::error_code ec;
   const fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  for (const char* file : {"Wardview.exe", "Wardletenus.dll", "Wardletzhcn.dll"})
+  for (const char* file : {"Wardview.exe", "Wardletenus.dll", "Wardletzhcn.dll", "Wardletgifrc.dll"})
     korla::kernel::InstallProgram(folder / file, kInstallFolder + korla::text::Utf8ToUtf16(file));
   const std::u16string program = kInstallFolder + std::u16string(u"Wardlet.exe");
   korla::kernel::InstallProgram(folder / "Wardlet.exe", program);

@@ -174,7 +174,7 @@ TEST_F(DocumentPropertiesTest, RequestsWithoutOutput) {
   EXPECT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
   EXPECT_EQ(out.Public.dmSize, 0);
 
-  // No sheets until the window system hosts them.
+  // The device sheet needs its request.
   EXPECT_EQ(Export<LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM)>("DrvDevicePropertySheets")(nullptr, 0), -1);
 }
 

@@ -30,6 +30,8 @@ std::set<std::string> DefinedDynamicSymbols(const char* file) {
   return names;
 }
 
+// The driver interface, and the resource image that every module of ours
+// carries (its manifest) for the module loader.
 TEST(Exports, OnlyTheDriverInterface) {
   const std::set<std::string> expected{"DllMain",
                                        "DevQueryPrintEx",
@@ -41,7 +43,9 @@ TEST(Exports, OnlyTheDriverInterface) {
                                        "DrvDriverEvent",
                                        "DrvPrinterEvent",
                                        "DrvUpgradePrinter",
-                                       "MxdcGetPDEVAdjustment"};
+                                       "MxdcGetPDEVAdjustment",
+                                       "korla_resource_image",
+                                       "korla_resource_image_size"};
   EXPECT_EQ(DefinedDynamicSymbols(MQ4870UI_DLL), expected);
 }
 

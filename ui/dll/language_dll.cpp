@@ -5,6 +5,7 @@
 
 #include "platform/win32.h"
 #include "ui/devmode/fixed_text.h"
+#include "ui/lang/module_context.h"
 #include "ui/lang/driver_module.h"
 #include "ui/lang/language_select.h"
 
@@ -22,12 +23,18 @@ DWORD LoadLanguageDll(HMODULE* module) {
   SelectLanguageDll(name);
   std::u16string path = DriverModuleFolder() + std::u16string(FieldText(name));
   if (path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
-  *module = LoadLibraryW(path.c_str());
+  *module = LoadLibraryInContext(path.c_str());
   return *module ? 0 : GetLastError();
 }
 
 HMODULE ProcessLanguageDll() {
   std::lock_guard lock(g_lock);
+  return g_processLanguage;
+}
+
+HMODULE EnsureProcessLanguageDll() {
+  std::lock_guard lock(g_lock);
+  if (!g_processLanguage) LoadLanguageDll(&g_processLanguage);
   return g_processLanguage;
 }
 

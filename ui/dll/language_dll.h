@@ -12,6 +12,8 @@ DWORD LoadLanguageDll(HMODULE* module);
 // The process-wide language DLL, or null before a property sheet loaded it
 // (the sheets load it once they are hosted).
 HMODULE ProcessLanguageDll();
+// Loads the process-wide language DLL when it is not loaded yet; null when it cannot be.
+HMODULE EnsureProcessLanguageDll();
 void ReleaseProcessLanguageDll();
 
 }  // namespace korla::ui

@@ -4,6 +4,7 @@
 #include "platform/win32.h"
 #include "platform/spooler/driver_ui.h"
 #include "platform/spooler/winspool.h"
+#include "ui/lang/module_context.h"
 #include "ui/dll/printer_data.h"
 #include "ui/dll/ui_data.h"
 
@@ -29,7 +30,7 @@ bool StoreDriverRecord(HANDLE printer) {
 
 // Stores the record as the spooler itself, then speaks for the client again.
 BOOL RefreshAsSpooler(LPWSTR printerName) {
-  HMODULE spoolss = LoadLibraryW(u"spoolss.dll");
+  HMODULE spoolss = LoadLibraryInContext(u"spoolss.dll");
   if (!spoolss) return FALSE;
   auto revert = reinterpret_cast<RevertToPrinterSelfFn>(
       reinterpret_cast<void*>(GetProcAddress(spoolss, "RevertToPrinterSelf")));

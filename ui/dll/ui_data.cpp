@@ -10,6 +10,7 @@
 #include "ui/devmode/devmode_init.h"
 #include "ui/devmode/devmode_merge.h"
 #include "ui/dll/language_dll.h"
+#include "ui/lang/module_context.h"
 #include "ui/dll/printer_data.h"
 #include "ui/lang/driver_module.h"
 #include "ui/lang/lang_string.h"
@@ -49,7 +50,7 @@ void InitUIData(DriverUIData& data) {
 
 HMODULE LoadPictureDll() {
   std::u16string path = DriverModuleFolder() + kPictureDll;
-  return path.size() < MAX_PATH ? LoadLibraryW(path.c_str()) : nullptr;
+  return path.size() < MAX_PATH ? LoadLibraryInContext(path.c_str()) : nullptr;
 }
 
 bool IsNetworkPrinter(HANDLE printer) {

@@ -45,12 +45,12 @@ TEST_F(LangStringTest, BothLanguages) {
 
 TEST_F(LangStringTest, MissingStringOrDllGivesTheReplacementWhenItFits) {
   int length = -1;
-  EXPECT_EQ(Load(kEnglish, 4011, 512, &length), u"id:4011 missing!");
+  EXPECT_EQ(Load(kEnglish, 4999, 512, &length), u"id:4999 missing!");
   EXPECT_EQ(length, 16);
   EXPECT_EQ(Load(nullptr, 146, 512, &length), u"id:146 missing!");
   EXPECT_EQ(length, 15);
-  EXPECT_EQ(Load(kEnglish, 4011, 17, &length), u"id:4011 missing!");
-  EXPECT_EQ(Load(kEnglish, 4011, 16, &length), u"");
+  EXPECT_EQ(Load(kEnglish, 4999, 17, &length), u"id:4999 missing!");
+  EXPECT_EQ(Load(kEnglish, 4999, 16, &length), u"");
   EXPECT_EQ(length, 0);
 }
 

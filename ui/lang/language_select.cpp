@@ -6,6 +6,7 @@
 #include "ui/devmode/fixed_text.h"
 #include "ui/lang/driver_module.h"
 #include "ui/lang/language_table.h"
+#include "ui/lang/module_context.h"
 
 namespace korla::ui {
 namespace {
@@ -31,7 +32,7 @@ WCHAR* SelectLanguageDll(WCHAR (&buffer)[MAX_PATH]) {
   SetLanguageFlag(row.flag);
 
   std::u16string path = DriverModuleFolder() + std::u16string(FieldText(buffer));
-  HMODULE dll = path.size() < MAX_PATH ? LoadLibraryW(path.c_str()) : nullptr;
+  HMODULE dll = path.size() < MAX_PATH ? LoadLibraryInContext(path.c_str()) : nullptr;
   if (dll)
     FreeLibrary(dll);
   else
@@ -50,7 +51,7 @@ LanguageModule::LanguageModule() {
   WCHAR name[MAX_PATH];
   SelectLanguageDll(name);
   std::u16string path = DriverModuleFolder() + std::u16string(FieldText(name));
-  if (path.size() < MAX_PATH) module_ = LoadLibraryW(path.c_str());
+  if (path.size() < MAX_PATH) module_ = LoadLibraryInContext(path.c_str());
 }
 
 LanguageModule::~LanguageModule() {

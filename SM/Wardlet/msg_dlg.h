@@ -1,0 +1,31 @@
+// The address box: shows the monitor's address text for the first listed
+// printer over its background bitmap; either button, Enter or Escape ends it.
+#pragma once
+
+#include "SM/Wardlet/picture_button.h"
+#include "platform/mfc/mfc.h"
+
+namespace korla::wardlet {
+
+class CMsgDlg : public CDialog {
+ public:
+  // `address` is the owner's address text, read when the box opens.
+  CMsgDlg(CWnd* owner, LPCWSTR address);
+
+  // Ends the box as confirmed.
+  void Confirm() { EndDialog(IDOK); }
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  BOOL OnEraseBkgnd(CDC* dc);
+  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+  LRESULT OnNcHitTest(CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  LPCWSTR address_;
+  CPictureButton buttons_[2];
+};
+
+}  // namespace korla::wardlet

@@ -1,0 +1,44 @@
+#include "ui/dll/page_states.h"
+
+#include <memory>
+#include <new>
+
+#include "ui/pages/layout_page.h"
+#include "ui/pages/main_page_state.h"
+
+namespace korla::ui {
+namespace {
+
+// Each thread has its own table, so sheets on two threads never share a state.
+struct PageStateTable {
+  std::unique_ptr<MainPageState> Main;
+  std::unique_ptr<PaperPageState> Paper;
+  std::unique_ptr<LayoutPageState> Layout;
+};
+
+thread_local PageStateTable t_states;
+
+}  // namespace
+
+MainPageState* GetMainPageState() {
+  if (!t_states.Main) t_states.Main.reset(new (std::nothrow) MainPageState);
+  return t_states.Main.get();
+}
+
+PaperPageState* GetPaperPageState() {
+  if (!t_states.Paper) t_states.Paper.reset(new (std::nothrow) PaperPageState);
+  return t_states.Paper.get();
+}
+
+LayoutPageState* GetLayoutPageState() {
+  if (!t_states.Layout) t_states.Layout.reset(new (std::nothrow) LayoutPageState);
+  return t_states.Layout.get();
+}
+
+void DestroyPageStates() {
+  t_states.Main.reset();
+  t_states.Paper.reset();
+  t_states.Layout.reset();
+}
+
+}  // namespace korla::ui

@@ -1,0 +1,25 @@
+// The page states of the pages and dialogs of the driver UI: one per page
+// kind and thread, made on first use.
+#pragma once
+
+namespace korla::ui {
+
+struct MainPageState;
+struct LayoutPageState;
+
+// What the paper and quality page keeps that the main page also sets.
+struct PaperPageState {
+  bool MediaSelectable = true;  // the media type may be chosen (no two-sided printing)
+};
+
+// The calling thread's main page state, made when missing; null when it
+// cannot be made.
+MainPageState* GetMainPageState();
+PaperPageState* GetPaperPageState();
+LayoutPageState* GetLayoutPageState();
+
+// Destroys the calling thread's states of the document sheet's pages (the
+// sheet is gone).
+void DestroyPageStates();
+
+}  // namespace korla::ui

@@ -1,0 +1,68 @@
+#include "ui/pages/page_common.h"
+
+#include <string>
+
+#include "ui/devmode/fixed_text.h"
+#include "ui/dll/apply_settings.h"
+#include "ui/lang/lang_string.h"
+#include "ui/pages/page_messages.h"
+
+namespace korla::ui {
+namespace {
+
+constexpr UINT kJointId = 408;
+constexpr int kTipChars = 1024;
+
+}  // namespace
+
+void SetPageTexts(HWND page, HMODULE language, UINT titleId, ControlStrings labels) {
+  WCHAR text[256];
+  if (LoadStringW(language, titleId, text, 256) > 0) SetWindowTextW(page, text);
+  for (auto [id, string] : labels)
+    if (HWND control = GetDlgItem(page, id); control && LoadStringW(language, string, text, 256) > 0)
+      SetWindowTextW(control, text);
+}
+
+void ShowContextHelp(HWND page, const HELPINFO& info, ControlContexts contexts) {
+  for (auto [id, context] : contexts)
+    if (info.iCtrlId == id) ShowHelpTopic(page, context);
+}
+
+void EnableControls(HWND page, std::span<const int> ids, bool enable) {
+  for (int id : ids) EnableWindow(GetDlgItem(page, id), enable);
+}
+
+std::optional<LRESULT> OnCommonSheetNotify(HWND page, DriverUIData* data, UINT code, DWORD helpContext) {
+  switch (code) {
+    case PSN_APPLY:
+      return ApplySheetSettings(page, data);
+    case PSN_RESET:
+      data->Applied = 0;
+      return 0;
+    case PSN_HELP:
+      ShowHelpTopic(page, helpContext);
+      return 1;
+    default:
+      return std::nullopt;
+  }
+}
+
+void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<UINT>& reasons) {
+  // The tip reads the text after the notification returns.
+  static thread_local WCHAR text[kTipChars];
+  std::u16string joined;
+  for (UINT reason : reasons) {
+    WCHAR part[kTipChars];
+    if (!joined.empty()) {
+      WCHAR joint[10];
+      LoadLangString(language, kJointId, joint, 10);
+      joined += joint;
+    }
+    LoadLangString(language, reason, part, kTipChars);
+    joined += part;
+  }
+  CopyToField(text, joined);
+  info.lpszText = text;
+}
+
+}  // namespace korla::ui

@@ -1,0 +1,31 @@
+// What the document pages do the same way: their texts, context help, the
+// sheet's notifications that every page answers alike and tool-tip texts
+// made of several reasons.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/win32.h"
+#include "ui/dll/ui_data.h"
+
+namespace korla::ui {
+
+using ControlStrings = std::span<const std::pair<int, UINT>>;   // control id, string id
+using ControlContexts = std::span<const std::pair<int, DWORD>>;  // control id, help context
+
+// Sets the page's title and each label whose string loads; the template's
+// texts stay otherwise.
+void SetPageTexts(HWND page, HMODULE language, UINT titleId, ControlStrings labels);
+void ShowContextHelp(HWND page, const HELPINFO& info, ControlContexts contexts);
+void EnableControls(HWND page, std::span<const int> ids, bool enable);
+
+// PSN_APPLY, PSN_RESET and PSN_HELP; nullopt for any other notification.
+std::optional<LRESULT> OnCommonSheetNotify(HWND page, DriverUIData* data, UINT code, DWORD helpContext);
+
+// A tip's text: the strings of the reasons joined by string 408.
+void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<UINT>& reasons);
+
+}  // namespace korla::ui

@@ -1,0 +1,32 @@
+// Message boxes, names and help of the driver's pages. Texts and captions
+// are strings of the language DLL; boxes read right to left when the
+// language does.
+#pragma once
+
+#include "platform/win32.h"
+#include "ui/dll/ui_data.h"
+
+namespace korla::ui {
+
+inline constexpr int kUntitledChars = 260;
+
+// The UI data a page keeps in its DWLP_USER value.
+DriverUIData* PageUIData(HWND page);
+
+// The name of settings that match no favorite (string 5005); its length.
+int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data);
+
+// A message box with language strings for text and caption; its answer.
+int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style = MB_OK | MB_ICONWARNING);
+// A warning box with fixed texts.
+void ShowTextBox(HWND owner, LPCWSTR caption, LPCWSTR text);
+
+// A warning of the page with string `id` (caption 2000).
+void ShowPageWarning(HWND page, UINT id);
+// Two-sided printing refused for poster printing (text 5032, caption 5004).
+void ShowPosterDuplexWarning(HWND window, const DriverUIData* data);
+
+// Opens the language's help file at a context.
+int ShowHelpTopic(HWND window, DWORD context);
+
+}  // namespace korla::ui
