@@ -149,10 +149,7 @@ BOOL WINAPI GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* 
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
-  // System classes are application-global, as their style tells: a class
-  // registered with a copy of it is global too.
-  const UINT style = windowClass->style | (windowClass->system ? CS_GLOBALCLASS : 0);
-  *info = WNDCLASSEXW{sizeof(WNDCLASSEXW), style, windowClass->procedure, windowClass->classExtra,
+  *info = WNDCLASSEXW{sizeof(WNDCLASSEXW), windowClass->style, windowClass->procedure, windowClass->classExtra,
                       windowClass->windowExtra, windowClass->instance, windowClass->icon, windowClass->cursor,
                       windowClass->background, windowClass->menuName, className, windowClass->smallIcon};
   return windowClass->atom;

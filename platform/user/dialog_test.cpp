@@ -418,9 +418,6 @@ TEST_F(DialogTest, ClassInformationInBothForms) {
       EXPECT_EQ(plain.cbWndExtra, c.windowExtra);
     }
   }
-  WNDCLASSW dialogClass{};
-  ASSERT_TRUE(GetClassInfoW(self, WC_DIALOG, &dialogClass));
-  EXPECT_TRUE(dialogClass.style & CS_GLOBALCLASS) << "a system class is global";
   EXPECT_FALSE(GetClassInfoW(self, u"InfoClass", nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_TRUE(UnregisterClassW(u"InfoClass", self));

@@ -47,11 +47,13 @@ void BringRunningInstanceForward(LPCWSTR windowClass) {
 }
 
 // The system dialog class under the mode's name, so that the frame's
-// template can name it.
+// template can name it. The class is global to the program: the template
+// comes from the language module, or from the program when none loads.
 void RegisterFrameClass(HINSTANCE instance, LPCWSTR windowClass) {
   WNDCLASSW frameClass{};
   GetClassInfoW(instance, u"#32770", &frameClass);
   frameClass.lpszClassName = windowClass;
+  frameClass.style |= CS_GLOBALCLASS;
   AfxRegisterClass(&frameClass);
 }
 
