@@ -74,6 +74,8 @@ Facts ReadFacts(const fs::path& file) {
     else if (key == "country_code") f.countryCode = static_cast<int>(ParseNumber(value, f.countryCode));
     else if (key == "ansi_code_page") f.ansiCodePage = static_cast<UINT>(ParseNumber(value, f.ansiCodePage));
     else if (key == "oem_code_page") f.oemCodePage = static_cast<UINT>(ParseNumber(value, f.oemCodePage));
+    else if (key == "disk_free_bytes") f.diskFreeBytes = static_cast<ULONGLONG>(ParseNumber(value, 0));
+    else if (key == "disk_query_fails") f.diskQueryFails = ParseNumber(value, 0) != 0;
     else if (key == "time_scale") {
       char* end = nullptr;
       const double d = std::strtod(value.c_str(), &end);
@@ -230,6 +232,8 @@ void WriteFacts(const fs::path& root, const Facts& f) {
       << "ansi_code_page = " << f.ansiCodePage << "\n"
       << "oem_code_page = " << f.oemCodePage << "\n"
       << "time_scale = " << f.timeScale << "\n";
+  if (f.diskFreeBytes) out << "disk_free_bytes = " << *f.diskFreeBytes << "\n";
+  if (f.diskQueryFails) out << "disk_query_fails = 1\n";
   if (!out) throw std::runtime_error("cannot write the machine's facts in " + root.string());
 }
 

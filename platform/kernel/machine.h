@@ -37,6 +37,10 @@ struct Facts {
   UINT ansiCodePage = 1252;
   UINT oemCodePage = 437;
   double timeScale = 1.0;  // 1 for a person; tests speed the clock up with e.g. 0.01
+  // Free bytes GetDiskFreeSpaceExW reports for every drive (the host file
+  // system's when unset); with diskQueryFails the query fails instead.
+  std::optional<ULONGLONG> diskFreeBytes;
+  bool diskQueryFails = false;
 };
 
 // The machine's root folder: $KORLA_MACHINE, else the default machine under

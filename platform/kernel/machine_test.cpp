@@ -109,6 +109,7 @@ TEST(MachineFacts, WrittenFactsAreReadBack) {
   facts.systemLanguage = 0x0804;
   facts.ansiCodePage = 936;
   facts.timeScale = 0.01;
+  facts.diskFreeBytes = 209715199;
   korla::testing::TempMachine m(facts);
   const auto read = machine::GetFacts();
   EXPECT_EQ(read.majorVersion, 6u);
@@ -118,6 +119,8 @@ TEST(MachineFacts, WrittenFactsAreReadBack) {
   EXPECT_EQ(read.systemLanguage, 0x0804);
   EXPECT_EQ(read.ansiCodePage, 936u);
   EXPECT_DOUBLE_EQ(read.timeScale, 0.01);
+  EXPECT_EQ(read.diskFreeBytes, 209715199u);
+  EXPECT_FALSE(read.diskQueryFails);
   EXPECT_EQ(machine::UserProfileDir(), u"C:\\Users\\Zoë");
   EXPECT_TRUE(fs::is_directory(m.Host(u"C:\\Users\\Zoë\\AppData\\Roaming")));
 }

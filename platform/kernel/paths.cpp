@@ -1,5 +1,7 @@
 // Path queries: full paths, the current folder, the fixed folders, temporary
 // file names and free disk space.
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -127,10 +129,20 @@ WINAPI_EXPORT BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER
   const std::u16string folder = directory ? std::u16string(korla::text::View(directory)) : machine::CurrentDirectory();
   auto host = Map(folder.c_str());
   if (!host) return FALSE;
+  const machine::Facts facts = machine::GetFacts();
+  if (facts.diskQueryFails) {
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+  }
   struct statvfs vfs;
   if (::statvfs(host->c_str(), &vfs) != 0) return FailFromErrno(*host);
   if (freeToCaller) freeToCaller->QuadPart = static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize;
   if (total) total->QuadPart = static_cast<ULONGLONG>(vfs.f_blocks) * vfs.f_frsize;
   if (totalFree) totalFree->QuadPart = static_cast<ULONGLONG>(vfs.f_bfree) * vfs.f_frsize;
+  if (facts.diskFreeBytes) {
+    if (freeToCaller) freeToCaller->QuadPart = *facts.diskFreeBytes;
+    if (totalFree) totalFree->QuadPart = *facts.diskFreeBytes;
+    if (total) total->QuadPart = std::max<ULONGLONG>(total->QuadPart, *facts.diskFreeBytes);
+  }
   return TRUE;
 }

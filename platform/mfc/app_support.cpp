@@ -1,5 +1,7 @@
 #include "platform/mfc/app_support.h"
 
+#include "platform/shell/shell_link.h"
+
 BOOL AfxRegisterClass(const WNDCLASSW* windowClass) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof(existing);
@@ -11,3 +13,5 @@ BOOL AfxSocketInit(WSADATA* data) {
   WSADATA local{};
   return WSAStartup(MAKEWORD(1, 1), data ? data : &local) == 0;
 }
+
+BOOL AfxOleInit() { return SUCCEEDED(CoInitialize(nullptr)); }

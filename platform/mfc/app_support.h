@@ -12,3 +12,5 @@ KORLA_EXPORT BOOL AfxSocketInit(WSADATA* data = nullptr);
 // Allows hosting controls of other components in dialogs. The dialogs here
 // hold only the window system's own controls, so there is nothing to set up.
 inline void AfxEnableControlContainer() {}
+// Initialises COM for the thread; FALSE when it cannot.
+KORLA_EXPORT BOOL AfxOleInit();

@@ -20,6 +20,7 @@
 #include "platform/mfc/picture_ex.h"
 #include "platform/mfc/progress_ctrl.h"
 #include "platform/mfc/property_sheet.h"
+#include "platform/mfc/skin_button.h"
 #include "platform/mfc/string_map.h"
 #include "platform/mfc/tool_tip_ctrl.h"
 #include "platform/mfc/win_app.h"

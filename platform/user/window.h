@@ -91,3 +91,5 @@ WINAPI_EXPORT HWND WINAPI SetActiveWindow(HWND window);
 WINAPI_EXPORT HWND WINAPI GetActiveWindow();
 WINAPI_EXPORT BOOL WINAPI SetForegroundWindow(HWND window);
 WINAPI_EXPORT HWND WINAPI GetForegroundWindow();
+// The window itself, or the modal pop-up of its thread that blocks it.
+WINAPI_EXPORT HWND WINAPI GetLastActivePopup(HWND window);

@@ -1,0 +1,125 @@
+// Tests' side of setup.exe: a machine holding the package in a folder with
+// blanks, the program started there as a real process and driven through
+// the automation interface, pictures of its windows kept for review.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/process.h"
+#include "platform/testing/temp_machine.h"
+#include "platform/user/picture_test_support.h"
+#include "platform/user/automation.h"
+#include "platform/win32.h"
+
+namespace setup::testing {
+
+namespace automation = korla::automation;
+
+inline constexpr char16_t kPackageFolder[] = u"C:\\KVT30 Package";
+inline constexpr char16_t kInstallerClass[] = u"K7DUNE SFP WNDCLASS_INS";
+
+class SetupAppTest : public korla::testing::MachineTest {
+ protected:
+  void SetUp() override {
+    korla::machine::Facts facts;
+    facts.timeScale = 0.1;
+    SetFacts(facts);
+    std::filesystem::copy(SETUP_PACKAGE_DIR, machine_.Host(kPackageFolder),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    for (HANDLE process : processes_) {
+      TerminateProcess(process, 1);
+      CloseHandle(process);
+    }
+  }
+  void SetFacts(const korla::machine::Facts& facts) { machine_.SetFacts(facts); }
+  korla::machine::Facts Facts() const { return korla::machine::GetFacts(); }
+  static std::u16string PackagePath(std::u16string_view file) { return std::u16string(kPackageFolder) + u"\\" + std::u16string(file); }
+  // Replaces the first occurrence of a text in the package's SetupCFG.xml.
+  void EditConfig(std::string_view from, std::string_view to) {
+    const auto config = machine_.Host(PackagePath(u"SetupCFG.xml"));
+    std::ifstream in(config, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    xml.replace(at, from.size(), to);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+  }
+  void WriteFile(std::u16string_view path, std::string_view bytes) {
+    const auto host = machine_.Host(path);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary) << bytes;
+  }
+
+  // Starts a setup.exe of the machine with these arguments after its quoted path.
+  HANDLE Start(const std::u16string& arguments, std::u16string program = PackagePath(u"setup.exe")) {
+    std::u16string line = u"\"" + program + u"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
+    CloseHandle(info.hThread);
+    processes_.push_back(info.hProcess);
+    return info.hProcess;
+  }
+  // The first visible top-level window of a process with this class (any when null).
+  static HWND WindowOf(HANDLE process, LPCWSTR className = nullptr) {
+    HWND found = nullptr;
+    automation::WaitFor([&] {
+      for (const auto& w : automation::ListWindows())
+        if (w.processId == GetProcessId(process) && w.visible && (!className || w.className == className)) {
+          found = w.handle;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+  static HWND FrameOf(HANDLE process) { return WindowOf(process, kInstallerClass); }
+  static HWND MessageBoxOf(HANDLE process) { return WindowOf(process, u"#32770"); }
+  static DWORD ExitCode(HANDLE process) {
+    EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process, &code);
+    return code;
+  }
+  static bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+  // A picture of a window, once its thread has settled, kept and compared
+  // with the expected one of testdata/.
+  static void KeepPicture(HWND window, const char* name) {
+    const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(automation::Settle(window));
+    EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
+  }
+  static std::string DebugLog() {
+    std::ifstream in(korla::machine::DebugLogPath());
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  static bool WaitForDebugText(const std::string& text) {
+    return automation::WaitFor([&] { return DebugLog().find(text) != std::string::npos; });
+  }
+  // Closes the frame through its close box and the question's OK.
+  void CloseConfirmed(HANDLE process, HWND frame) {
+    ASSERT_TRUE(automation::ClickCloseBox(frame));
+    HWND box = MessageBoxOf(process);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    EXPECT_EQ(ExitCode(process), 0u);
+  }
+
+  std::vector<HANDLE> processes_;
+};
+
+}  // namespace setup::testing
