@@ -53,14 +53,6 @@ def background():
     return p
 
 
-def cross(face, edge):
-    p = rounded_button(14, 14, face, edge)
-    for i in range(3, 11):
-        p[i][i] = (255, 255, 255)
-        p[i][13 - i] = (255, 255, 255)
-    return p
-
-
 def minus(face, edge):
     p = rounded_button(14, 14, face, edge)
     fill(p, 3, 9, 11, 11, (255, 255, 255))
@@ -169,8 +161,6 @@ if __name__ == '__main__':
     write_bmp(pictures + 'popup_dismiss_hover.bmp', dismiss((90, 160, 240), (30, 60, 120)))
     write_bmp(pictures + 'popup_dismiss_pressed.bmp', dismiss((20, 60, 130), (10, 30, 80)))
     write_bmp(pictures + 'popup_background.bmp', background())
-    write_bmp(pictures + 'popup_close_pressed.bmp', cross((150, 20, 20), (90, 0, 0)))
-    write_bmp(pictures + 'popup_close.bmp', cross((210, 60, 60), (120, 20, 20)))
     write_bmp(pictures + 'popup_minimize_pressed.bmp', minus((20, 60, 130), (10, 30, 80)))
     write_bmp(pictures + 'popup_minimize.bmp', minus((60, 120, 200), (30, 60, 120)))
     for number, colour in COLOURS.items():

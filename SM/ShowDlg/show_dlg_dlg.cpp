@@ -35,10 +35,8 @@ constexpr struct {
 
 // The picture buttons: control, then the normal, pressed and hover bitmaps
 // (none for the button that does nothing).
-constexpr struct {
-  int control;
-  UINT normal, pressed, hover;
-} kButtons[] = {{kNoAction, 0, 0, 0}, {kDismiss, 135, 137, 136}, {kMinimize, 147, 146, 146}, {kClose, 145, 144, 144}};
+constexpr sm::ButtonPictures kButtons[] = {
+    {kNoAction, 0, 0, 0}, {kDismiss, 135, 137, 136}, {kMinimize, 147, 146, 146}, {kClose, 145, 144, 144}};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "SM/Wardlet/msg_dlg.h"
 
-#include "SM/Wardlet/window_look.h"
+#include <iterator>
+
+#include "SM/common/status_window.h"
 
 namespace korla::wardlet {
 namespace {
@@ -10,7 +12,7 @@ constexpr UINT kBackground = 139;
 constexpr UINT kMonitorName = 1114;
 constexpr int kNameText = 1133;
 constexpr int kAddressText = 1129;
-constexpr int kButtonIds[] = {1130, 1131};
+constexpr sm::ButtonPictures kButtons[] = {{1130, 140, 142, 141}, {1131, 145, 144, 144}};
 
 }  // namespace
 
@@ -26,7 +28,7 @@ CMsgDlg::CMsgDlg(CWnd* owner, LPCWSTR address) : CDialog(kTemplate, owner), addr
 
 void CMsgDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
-  for (int i = 0; i < 2; ++i) DDX_Control(dx, kButtonIds[i], buttons_[i]);
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) DDX_Control(dx, kButtons[i].control, buttons_[i]);
 }
 
 BOOL CMsgDlg::OnInitDialog() {
@@ -35,16 +37,20 @@ BOOL CMsgDlg::OnInitDialog() {
   name.LoadString(kMonitorName);
   SetDlgItemText(kNameText, name);
   SetDlgItemText(kAddressText, address_);
+  for (std::size_t i = 0; i < std::size(kButtons); ++i)
+    buttons_[i].SetBitmaps(kButtons[i].normal, kButtons[i].pressed, kButtons[i].hover);
   return TRUE;
 }
 
-BOOL CMsgDlg::OnEraseBkgnd(CDC* dc) { return StretchBackground(*this, dc, kBackground) || CDialog::OnEraseBkgnd(dc); }
+BOOL CMsgDlg::OnEraseBkgnd(CDC* dc) {
+  return sm::PaintBackgroundBitmap(m_hWnd, dc->GetSafeHdc(), kBackground) || CDialog::OnEraseBkgnd(dc);
+}
 
 HBRUSH CMsgDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  TransparentControlColors(dc);
+  sm::UseTransparentText(dc->GetSafeHdc());
   return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
-LRESULT CMsgDlg::OnNcHitTest(CPoint point) { return DragByBody(CDialog::OnNcHitTest(point)); }
+LRESULT CMsgDlg::OnNcHitTest(CPoint point) { return sm::DragByBody(CDialog::OnNcHitTest(point)); }
 
 }  // namespace korla::wardlet

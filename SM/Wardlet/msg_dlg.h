@@ -2,7 +2,7 @@
 // printer over its background bitmap; either button, Enter or Escape ends it.
 #pragma once
 
-#include "SM/Wardlet/picture_button.h"
+#include "SM/common/picture_button.h"
 #include "platform/mfc/mfc.h"
 
 namespace korla::wardlet {
@@ -25,7 +25,7 @@ class CMsgDlg : public CDialog {
 
  private:
   LPCWSTR address_;
-  CPictureButton buttons_[2];
+  sm::CPictureButton buttons_[2];
 };
 
 }  // namespace korla::wardlet

@@ -1,12 +1,13 @@
 #include "SM/Wardlet/wardlet_dlg.h"
 
+#include <iterator>
 #include <memory>
 
 #include "SM/Wardlet/status_decision.h"
 #include "SM/Wardlet/status_globals.h"
-#include "SM/Wardlet/window_look.h"
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
+#include "SM/common/status_window.h"
 
 namespace korla::wardlet {
 namespace {
@@ -23,7 +24,7 @@ constexpr struct {
   UINT text;
   int width;
 } kColumns[] = {{1115, 155}, {1116, 170}, {1118, 95}};
-constexpr int kButtonIds[] = {1001, 1000, 1127};
+constexpr sm::ButtonPictures kButtons[] = {{1001, 132, 134, 133}, {1000, 152, 154, 153}, {1127, 158, 157, 157}};
 
 // The keys that the exit clears, in order; PortType stays.
 constexpr LPCWSTR kClearedKeys[] = {u"TonerLow",     u"TonerRemain",       u"Status",   u"ValueCode",
@@ -77,7 +78,7 @@ CWardletDlg::~CWardletDlg() {
 void CWardletDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Control(dx, kList, list_);
-  for (int i = 0; i < 3; ++i) DDX_Control(dx, kButtonIds[i], buttons_[i]);
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) DDX_Control(dx, kButtons[i].control, buttons_[i]);
 }
 
 int CWardletDlg::OnCreate(LPCREATESTRUCT create) {
@@ -101,6 +102,8 @@ BOOL CWardletDlg::OnInitDialog() {
   SetIcon(icon_, TRUE);
   SetIcon(icon_, FALSE);
   brush_ = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  for (std::size_t i = 0; i < std::size(kButtons); ++i)
+    buttons_[i].SetBitmaps(kButtons[i].normal, kButtons[i].pressed, kButtons[i].hover);
   for (int column = 0; column < 3; ++column) {
     CString heading;
     heading.LoadString(kColumns[column].text);
@@ -162,14 +165,16 @@ void CWardletDlg::OnPaint() {
 
 HCURSOR CWardletDlg::OnQueryDragIcon() { return icon_; }
 
-BOOL CWardletDlg::OnEraseBkgnd(CDC* dc) { return StretchBackground(*this, dc, kBackground) || CDialog::OnEraseBkgnd(dc); }
+BOOL CWardletDlg::OnEraseBkgnd(CDC* dc) {
+  return sm::PaintBackgroundBitmap(m_hWnd, dc->GetSafeHdc(), kBackground) || CDialog::OnEraseBkgnd(dc);
+}
 
 HBRUSH CWardletDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  TransparentControlColors(dc);
+  sm::UseTransparentText(dc->GetSafeHdc());
   return brush_;
 }
 
-LRESULT CWardletDlg::OnNcHitTest(CPoint point) { return DragByBody(CDialog::OnNcHitTest(point)); }
+LRESULT CWardletDlg::OnNcHitTest(CPoint point) { return sm::DragByBody(CDialog::OnNcHitTest(point)); }
 
 HWND CWardletDlg::FindPopup(LPCWSTR printer) const {
   CString suffix;

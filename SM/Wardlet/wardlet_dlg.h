@@ -8,10 +8,10 @@
 
 #include "SM/Wardlet/list_ctrl_link.h"
 #include "SM/Wardlet/msg_dlg.h"
-#include "SM/Wardlet/picture_button.h"
 #include "SM/Wardlet/printer_address.h"
 #include "SM/Wardlet/system_tray.h"
 #include "SM/Wardlet/thread_query_status.h"
+#include "SM/common/picture_button.h"
 #include "platform/mfc/mfc.h"
 
 namespace korla::wardlet {
@@ -58,7 +58,7 @@ class CWardletDlg : public CDialog {
   HMODULE languageModule_;
   CSystemTray tray_;
   CListCtrlLink list_;
-  CPictureButton buttons_[3];
+  sm::CPictureButton buttons_[3];
   HICON icon_ = nullptr;
   HBRUSH brush_ = nullptr;
   BOOL visible_ = FALSE;
