@@ -3,11 +3,12 @@
 #pragma once
 
 #include "SM/common/picture_button.h"
+#include "SM/common/status_dialog.h"
 #include "platform/mfc/mfc.h"
 
 namespace korla::wardlet {
 
-class CMsgDlg : public CDialog {
+class CMsgDlg : public sm::CStatusDialog {
  public:
   // `address` is the owner's address text, read when the box opens.
   CMsgDlg(CWnd* owner, LPCWSTR address);
@@ -18,9 +19,6 @@ class CMsgDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
-  BOOL OnEraseBkgnd(CDC* dc);
-  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
-  LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
