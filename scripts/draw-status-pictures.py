@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the status pop-up: the bitmaps of its language
-modules (resources/WardletPictures), its animations (resources/WardletGifs)
-and the animated-picture kit's test files (platform/mfc/testdata). Run from
-the source root; the files are kept in the tree."""
+"""Draws the pictures of the status programs: the bitmaps of their language
+modules (resources/WardletPictures), the pop-up's animations
+(resources/WardletGifs) and the animated-picture kit's test files
+(platform/mfc/testdata). Run from the source root; the files are kept in the
+tree."""
 import struct
 
 MAGENTA = (255, 0, 255)
@@ -53,14 +54,6 @@ def background():
     return p
 
 
-def cross(face, edge):
-    p = rounded_button(14, 14, face, edge)
-    for i in range(3, 11):
-        p[i][i] = (255, 255, 255)
-        p[i][13 - i] = (255, 255, 255)
-    return p
-
-
 def minus(face, edge):
     p = rounded_button(14, 14, face, edge)
     fill(p, 3, 9, 11, 11, (255, 255, 255))
@@ -72,6 +65,38 @@ def dismiss(face, edge):
     for x in range(30, 40):  # a tick mark
         y = 9 + (x - 30) // 2 if x < 34 else 11 - (x - 34)
         fill(p, x, y, x + 1, y + 2, (255, 255, 255))
+    return p
+
+
+def monitor_background(width, height, band):
+    """The monitor window's and address box's background: a darker band over
+    a pale vertical gradient."""
+    p = canvas(width, height, (40, 90, 160))
+    for y in range(band, height):
+        shade = 250 - (y - band) // 4
+        fill(p, 0, y, width, y + 1, (shade - 12, shade - 4, shade))
+    return p
+
+
+MONITOR_GLYPHS = {
+    'bar': {(x, y) for x in range(22, 38) for y in (9, 10)},
+    'help': {(x, y) for x in (29, 30) for y in list(range(4, 12)) + [14, 15]},
+    'cross': {(20 + i + d, 3 + i) for i in range(14) for d in (0, 1)} |
+             {(33 - i + d, 3 + i) for i in range(14) for d in (0, 1)},
+    'tick': {(22 + i, 8 + i) for i in range(5)} | {(26 + i, 12 - i) for i in range(10)},
+}
+
+
+def monitor_button(kind, state):
+    """A face of the monitor's and address box's buttons: a framed face with
+    a glyph (hide bar, help, close cross, confirm tick), shifted when pressed."""
+    face = {'normal': (225, 230, 240), 'pressed': (180, 190, 210), 'hover': (240, 245, 255)}[state]
+    shift = 1 if state == 'pressed' else 0
+    p = canvas(60, 20, (70, 90, 130))
+    fill(p, 1, 1, 59, 19, face)
+    for x, y in MONITOR_GLYPHS[kind]:
+        if 0 < x + shift < 59 and 0 < y + shift < 19:
+            p[y + shift][x + shift] = (20, 40, 90)
     return p
 
 
@@ -165,12 +190,16 @@ def kit_test_animations(folder):
 
 if __name__ == '__main__':
     pictures = 'resources/WardletPictures/'
+    write_bmp(pictures + 'monitor_background.bmp', monitor_background(64, 96, 8))
+    write_bmp(pictures + 'address_background.bmp', monitor_background(48, 48, 6))
+    for kind in MONITOR_GLYPHS:
+        # The close button looks pressed when hovered: it has no hover face.
+        for state in ('normal', 'pressed') if kind == 'cross' else ('normal', 'pressed', 'hover'):
+            write_bmp(pictures + 'button_%s_%s.bmp' % (kind, state), monitor_button(kind, state))
     write_bmp(pictures + 'popup_dismiss.bmp', dismiss((60, 120, 200), (30, 60, 120)))
     write_bmp(pictures + 'popup_dismiss_hover.bmp', dismiss((90, 160, 240), (30, 60, 120)))
     write_bmp(pictures + 'popup_dismiss_pressed.bmp', dismiss((20, 60, 130), (10, 30, 80)))
     write_bmp(pictures + 'popup_background.bmp', background())
-    write_bmp(pictures + 'popup_close_pressed.bmp', cross((150, 20, 20), (90, 0, 0)))
-    write_bmp(pictures + 'popup_close.bmp', cross((210, 60, 60), (120, 20, 20)))
     write_bmp(pictures + 'popup_minimize_pressed.bmp', minus((20, 60, 130), (10, 30, 80)))
     write_bmp(pictures + 'popup_minimize.bmp', minus((60, 120, 200), (30, 60, 120)))
     for number, colour in COLOURS.items():

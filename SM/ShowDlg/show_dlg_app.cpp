@@ -15,9 +15,7 @@ namespace {
 
 constexpr char16_t kPictureModule[] = u"Wardletgifrc.dll";
 
-void ReportFailedStart() {
-  MessageBoxW(nullptr, u"Initialization failed, please re-install the printer driver.", u"Status Show", MB_OK);
-}
+constexpr char16_t kFailureCaption[] = u"Status Show";
 
 class CShowDlgApp : public CWinApp {
  public:
@@ -35,7 +33,7 @@ BOOL CShowDlgApp::InitInstance() {
   sm::SelectLanguageDll(languageDll);
   g_hLanguageModule = LoadLibraryW(languageDll);
   if (!g_hLanguageModule) {
-    ReportFailedStart();
+    sm::ReportFailedStart(kFailureCaption);
     return FALSE;
   }
   AfxSetResourceHandle(g_hLanguageModule);
@@ -43,13 +41,10 @@ BOOL CShowDlgApp::InitInstance() {
   lstrcpynW(g_szPrinterName, m_lpCmdLine ? m_lpCmdLine : u"", MAX_PATH);
 
   WCHAR pictureDll[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, pictureDll, MAX_PATH);
-  const std::size_t slash = std::u16string_view(pictureDll).rfind(u'\\');
-  pictureDll[slash == std::u16string_view::npos ? 0 : slash + 1] = 0;
-  wcsncat_s(pictureDll, MAX_PATH, kPictureModule, _TRUNCATE);
+  sm::PathBesideProgram(kPictureModule, pictureDll);
   g_hPictureModule = LoadLibraryW(pictureDll);
   if (!g_hPictureModule) {
-    ReportFailedStart();
+    sm::ReportFailedStart(kFailureCaption);
     return FALSE;
   }
   WCHAR trace[256];

@@ -6,7 +6,6 @@
 #include "SM/ShowDlg/status_view.h"
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
-#include "SM/common/status_window.h"
 
 namespace korla::showdlg {
 namespace {
@@ -35,19 +34,14 @@ constexpr struct {
 
 // The picture buttons: control, then the normal, pressed and hover bitmaps
 // (none for the button that does nothing).
-constexpr struct {
-  int control;
-  UINT normal, pressed, hover;
-} kButtons[] = {{kNoAction, 0, 0, 0}, {kDismiss, 135, 137, 136}, {kMinimize, 147, 146, 146}, {kClose, 145, 144, 144}};
+constexpr sm::ButtonPictures kButtons[] = {
+    {kNoAction, 0, 0, 0}, {kDismiss, 135, 137, 136}, {kMinimize, 147, 146, 146}, {kClose, 145, 144, 144}};
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CShowDlgDlg, CDialog)
+BEGIN_MESSAGE_MAP(CShowDlgDlg, sm::CStatusDialog)
 ON_WM_QUERYDRAGICON()
-ON_WM_CTLCOLOR()
-ON_WM_ERASEBKGND()
 ON_MESSAGE(WM_HELP, &CShowDlgDlg::OnHelp)
-ON_WM_NCHITTEST()
 ON_BN_CLICKED(kMinimize, &CShowDlgDlg::OnMinimizePopup)
 ON_BN_CLICKED(kClose, &CShowDlgDlg::OnDismissPopup)
 ON_MESSAGE(sm::WM_POPUP_REFRESH, &CShowDlgDlg::OnPopupRefresh)
@@ -56,7 +50,8 @@ ON_BN_CLICKED(kNoAction, &CShowDlgDlg::OnNothing)
 ON_BN_CLICKED(kDismiss, &CShowDlgDlg::OnDismissPopup)
 END_MESSAGE_MAP()
 
-CShowDlgDlg::CShowDlgDlg(CWnd* parent) : CDialog(kDialog, parent), icon_(AfxGetApp()->LoadIcon(kIcon)) {}
+CShowDlgDlg::CShowDlgDlg(CWnd* parent)
+    : CStatusDialog(kDialog, kBackground, parent), icon_(AfxGetApp()->LoadIcon(kIcon)) {}
 
 CShowDlgDlg::~CShowDlgDlg() {
   if (g_hLanguageModule) FreeLibrary(g_hLanguageModule);
@@ -64,21 +59,19 @@ CShowDlgDlg::~CShowDlgDlg() {
 }
 
 void CShowDlgDlg::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
+  CStatusDialog::DoDataExchange(dx);
   DDX_Control(dx, kAnimation, animation_);
   DDX_Control(dx, kLink, link_);
   for (std::size_t i = 0; i < std::size(kButtons); ++i) DDX_Control(dx, kButtons[i].control, buttons_[i]);
 }
 
 BOOL CShowDlgDlg::PreTranslateMessage(MSG* message) {
-  if (message->message == WM_KEYDOWN &&
-      (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE || message->wParam == VK_SPACE))
-    return TRUE;
-  return CDialog::PreTranslateMessage(message);
+  if (IsIgnoredKey(*message)) return TRUE;
+  return CStatusDialog::PreTranslateMessage(message);
 }
 
 BOOL CShowDlgDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CStatusDialog::OnInitDialog();
   SetIcon(icon_, TRUE);
   SetIcon(icon_, FALSE);
 
@@ -99,7 +92,6 @@ BOOL CShowDlgDlg::OnInitDialog() {
     return TRUE;
   }
 
-  hollowBrush_ = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
   for (const auto& label : kLabels) {
     CString text;
     text.LoadString(label.string);
@@ -158,17 +150,6 @@ void CShowDlgDlg::ShowStatus() {
   WriteIfChanged(kPrinterName, building_.printerName, written_.printerName);
   animation_.Draw();
 }
-
-HBRUSH CShowDlgDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  sm::UseTransparentText(dc->GetSafeHdc());
-  return hollowBrush_;
-}
-
-BOOL CShowDlgDlg::OnEraseBkgnd(CDC* dc) {
-  return sm::PaintBackgroundBitmap(m_hWnd, dc->GetSafeHdc(), kBackground) || CDialog::OnEraseBkgnd(dc);
-}
-
-LRESULT CShowDlgDlg::OnNcHitTest(CPoint point) { return sm::DragByBody(CDialog::OnNcHitTest(point)); }
 
 void CShowDlgDlg::OnMinimizePopup() { ShowWindow(SW_MINIMIZE); }
 

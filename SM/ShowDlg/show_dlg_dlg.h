@@ -6,11 +6,12 @@
 #include "SM/ShowDlg/hyperlink_static.h"
 #include "SM/ShowDlg/popup_texts.h"
 #include "SM/common/picture_button.h"
+#include "SM/common/status_dialog.h"
 #include "platform/mfc/mfc.h"
 
 namespace korla::showdlg {
 
-class CShowDlgDlg : public CDialog {
+class CShowDlgDlg : public sm::CStatusDialog {
  public:
   explicit CShowDlgDlg(CWnd* parent = nullptr);
   ~CShowDlgDlg() override;
@@ -23,10 +24,7 @@ class CShowDlgDlg : public CDialog {
   BOOL PreTranslateMessage(MSG* message) override;
   BOOL OnInitDialog() override;
   HCURSOR OnQueryDragIcon() { return icon_; }
-  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
-  BOOL OnEraseBkgnd(CDC* dc);
   LRESULT OnHelp(WPARAM, LPARAM) { return TRUE; }
-  LRESULT OnNcHitTest(CPoint point);
   void OnMinimizePopup();
   void OnDismissPopup();
   LRESULT OnPopupRefresh(WPARAM, LPARAM);
@@ -45,7 +43,6 @@ class CShowDlgDlg : public CDialog {
   HICON icon_;
   WCHAR section_[MAX_PATH] = {};
   WCHAR dataFile_[MAX_PATH] = {};
-  HBRUSH hollowBrush_ = nullptr;
   PopupTexts building_;
   PopupTexts written_;
   CPictureEx animation_;

@@ -2,12 +2,13 @@
 // printer over its background bitmap; either button, Enter or Escape ends it.
 #pragma once
 
-#include "SM/Wardlet/picture_button.h"
+#include "SM/common/picture_button.h"
+#include "SM/common/status_dialog.h"
 #include "platform/mfc/mfc.h"
 
 namespace korla::wardlet {
 
-class CMsgDlg : public CDialog {
+class CMsgDlg : public sm::CStatusDialog {
  public:
   // `address` is the owner's address text, read when the box opens.
   CMsgDlg(CWnd* owner, LPCWSTR address);
@@ -18,14 +19,11 @@ class CMsgDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
-  BOOL OnEraseBkgnd(CDC* dc);
-  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
-  LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
   LPCWSTR address_;
-  CPictureButton buttons_[2];
+  sm::CPictureButton buttons_[2];
 };
 
 }  // namespace korla::wardlet

@@ -34,7 +34,7 @@ BOOL CWardletApp::InitInstance() {
   swprintf_s(trace, MAX_PATH + 40, u"Wardlet:achRcDllName =%s\n", dll);
   OutputDebugStringW(trace);
   if (!language) {
-    MessageBoxW(nullptr, u"Initialization failed, please re-install the printer driver.", u"Status Monitor", MB_OK);
+    sm::ReportFailedStart(u"Status Monitor");
     return FALSE;
   }
   AfxSetResourceHandle(language);

@@ -1,10 +1,10 @@
 #include "SM/Wardlet/wardlet_dlg.h"
 
+#include <iterator>
 #include <memory>
 
 #include "SM/Wardlet/status_decision.h"
 #include "SM/Wardlet/status_globals.h"
-#include "SM/Wardlet/window_look.h"
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
 
@@ -23,7 +23,7 @@ constexpr struct {
   UINT text;
   int width;
 } kColumns[] = {{1115, 155}, {1116, 170}, {1118, 95}};
-constexpr int kButtonIds[] = {1001, 1000, 1127};
+constexpr sm::ButtonPictures kButtons[] = {{1001, 132, 134, 133}, {1000, 152, 154, 153}, {1127, 158, 157, 157}};
 
 // The keys that the exit clears, in order; PortType stays.
 constexpr LPCWSTR kClearedKeys[] = {u"TonerLow",     u"TonerRemain",       u"Status",   u"ValueCode",
@@ -41,15 +41,12 @@ void WriteNumber(LPCWSTR section, LPCWSTR key, UINT value) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CWardletDlg, CDialog)
+BEGIN_MESSAGE_MAP(CWardletDlg, sm::CStatusDialog)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
-ON_WM_ERASEBKGND()
-ON_WM_CTLCOLOR()
-ON_WM_NCHITTEST()
 ON_MESSAGE(WM_HELP, &CWardletDlg::OnHelp)
 ON_MESSAGE(sm::WM_PRINTER_STATUS, &CWardletDlg::OnPrinterStatus)
 ON_MESSAGE(sm::WM_PRINTER_LIST, &CWardletDlg::OnPrinterList)
@@ -66,7 +63,7 @@ ON_COMMAND(32776, &CWardletDlg::OnPrinterOpen)
 END_MESSAGE_MAP()
 
 CWardletDlg::CWardletDlg(HMODULE languageModule, CWnd* parent)
-    : CDialog(kDialog, parent), languageModule_(languageModule) {
+    : CStatusDialog(kDialog, kBackground, parent), languageModule_(languageModule) {
   icon_ = AfxGetApp()->LoadIcon(kDialogIcon);
 }
 
@@ -75,13 +72,13 @@ CWardletDlg::~CWardletDlg() {
 }
 
 void CWardletDlg::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
+  CStatusDialog::DoDataExchange(dx);
   DDX_Control(dx, kList, list_);
-  for (int i = 0; i < 3; ++i) DDX_Control(dx, kButtonIds[i], buttons_[i]);
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) DDX_Control(dx, kButtons[i].control, buttons_[i]);
 }
 
 int CWardletDlg::OnCreate(LPCREATESTRUCT create) {
-  if (CDialog::OnCreate(create) == -1) return -1;
+  if (CStatusDialog::OnCreate(create) == -1) return -1;
   sm::BuildDataFilePath(g_szDataFile, true);
   reader_ = static_cast<CThreadQueryStatus*>(
       AfxBeginThread(RUNTIME_CLASS(CThreadQueryStatus), 0 /* normal priority */, 0, CREATE_SUSPENDED));
@@ -97,10 +94,11 @@ int CWardletDlg::OnCreate(LPCREATESTRUCT create) {
 }
 
 BOOL CWardletDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CStatusDialog::OnInitDialog();
   SetIcon(icon_, TRUE);
   SetIcon(icon_, FALSE);
-  brush_ = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  for (std::size_t i = 0; i < std::size(kButtons); ++i)
+    buttons_[i].SetBitmaps(kButtons[i].normal, kButtons[i].pressed, kButtons[i].hover);
   for (int column = 0; column < 3; ++column) {
     CString heading;
     heading.LoadString(kColumns[column].text);
@@ -134,14 +132,12 @@ BOOL CWardletDlg::PreTranslateMessage(MSG* message) {
         break;
     }
   }
-  if (message->message == WM_KEYDOWN &&
-      (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE || message->wParam == VK_SPACE))
-    return TRUE;
-  return CDialog::PreTranslateMessage(message);
+  if (IsIgnoredKey(*message)) return TRUE;
+  return CStatusDialog::PreTranslateMessage(message);
 }
 
 void CWardletDlg::OnDestroy() {
-  CDialog::OnDestroy();
+  CStatusDialog::OnDestroy();
   list_.DeleteAllRows();
   if (addressBox_) addressBox_->DestroyWindow();
 }
@@ -150,7 +146,7 @@ void CWardletDlg::OnClose() { HideMonitorWindow(); }
 
 void CWardletDlg::OnPaint() {
   if (!IsIconic()) {
-    CDialog::OnPaint();
+    CStatusDialog::OnPaint();
     return;
   }
   CPaintDC dc(this);
@@ -161,15 +157,6 @@ void CWardletDlg::OnPaint() {
 }
 
 HCURSOR CWardletDlg::OnQueryDragIcon() { return icon_; }
-
-BOOL CWardletDlg::OnEraseBkgnd(CDC* dc) { return StretchBackground(*this, dc, kBackground) || CDialog::OnEraseBkgnd(dc); }
-
-HBRUSH CWardletDlg::OnCtlColor(CDC* dc, CWnd*, UINT) {
-  TransparentControlColors(dc);
-  return brush_;
-}
-
-LRESULT CWardletDlg::OnNcHitTest(CPoint point) { return DragByBody(CDialog::OnNcHitTest(point)); }
 
 HWND CWardletDlg::FindPopup(LPCWSTR printer) const {
   CString suffix;

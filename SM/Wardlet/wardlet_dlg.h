@@ -8,15 +8,16 @@
 
 #include "SM/Wardlet/list_ctrl_link.h"
 #include "SM/Wardlet/msg_dlg.h"
-#include "SM/Wardlet/picture_button.h"
 #include "SM/Wardlet/printer_address.h"
 #include "SM/Wardlet/system_tray.h"
 #include "SM/Wardlet/thread_query_status.h"
+#include "SM/common/picture_button.h"
+#include "SM/common/status_dialog.h"
 #include "platform/mfc/mfc.h"
 
 namespace korla::wardlet {
 
-class CWardletDlg : public CDialog {
+class CWardletDlg : public sm::CStatusDialog {
  public:
   explicit CWardletDlg(HMODULE languageModule, CWnd* parent = nullptr);
   ~CWardletDlg() override;
@@ -39,9 +40,6 @@ class CWardletDlg : public CDialog {
   void OnClose();
   void OnPaint();
   HCURSOR OnQueryDragIcon();
-  BOOL OnEraseBkgnd(CDC* dc);
-  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
-  LRESULT OnNcHitTest(CPoint point);
   LRESULT OnHelp(WPARAM, LPARAM) { return TRUE; }
   LRESULT OnPrinterStatus(WPARAM wParam, LPARAM lParam);
   LRESULT OnPrinterList(WPARAM wParam, LPARAM lParam);
@@ -58,9 +56,8 @@ class CWardletDlg : public CDialog {
   HMODULE languageModule_;
   CSystemTray tray_;
   CListCtrlLink list_;
-  CPictureButton buttons_[3];
+  sm::CPictureButton buttons_[3];
   HICON icon_ = nullptr;
-  HBRUSH brush_ = nullptr;
   BOOL visible_ = FALSE;
   CThreadQueryStatus* reader_ = nullptr;
   std::unique_ptr<CMsgDlg> addressBox_;

@@ -64,12 +64,20 @@ void SelectLanguageDll(WCHAR (&path)[MAX_PATH]) {
   WCHAR name[kLanguageNameChars] = {};
   ReadLanguageSetting(name);
   if (!name[0]) lstrcpynW(name, LanguageNameForLangId(GetSystemDefaultLangID()), kLanguageNameChars);
+  PathBesideProgram(LanguageDllName(name), path);
+}
+
+void PathBesideProgram(LPCWSTR fileName, WCHAR (&path)[MAX_PATH]) {
   WCHAR folder[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, folder, MAX_PATH);
   if (WCHAR* slash = wcsrchr(folder, u'\\')) slash[1] = 0;
   else folder[0] = 0;
-  wcsncat_s(folder, MAX_PATH, LanguageDllName(name), _TRUNCATE);
+  wcsncat_s(folder, MAX_PATH, fileName, _TRUNCATE);
   lstrcpynW(path, folder, MAX_PATH);
+}
+
+void ReportFailedStart(LPCWSTR caption) {
+  MessageBoxW(nullptr, u"Initialization failed, please re-install the printer driver.", caption, MB_OK);
 }
 
 }  // namespace korla::sm

@@ -22,4 +22,11 @@ LPCWSTR LanguageDllName(LPCWSTR languageName);
 // The full path of the language module in the running program's folder.
 void SelectLanguageDll(WCHAR (&path)[MAX_PATH]);
 
+// The full path of `fileName` in the running program's folder.
+void PathBesideProgram(LPCWSTR fileName, WCHAR (&path)[MAX_PATH]);
+
+// Tells the user, in a box captioned `caption`, that a module the program
+// needs could not be loaded.
+void ReportFailedStart(LPCWSTR caption);
+
 }  // namespace korla::sm

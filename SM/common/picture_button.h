@@ -9,6 +9,13 @@
 
 namespace korla::sm {
 
+// A dialog's picture button: its control id and its normal, pressed and hover
+// bitmaps (0 for a button without pictures).
+struct ButtonPictures {
+  int control;
+  UINT normal, pressed, hover;
+};
+
 class CPictureButton : public CButton {
   DECLARE_DYNAMIC(CPictureButton)
  public:
