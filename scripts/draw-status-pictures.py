@@ -60,6 +60,16 @@ def minus(face, edge):
     return p
 
 
+def cross(face, edge):
+    """The close button of the pop-up and the address box, beside the
+    pop-up's minimise button and of its size."""
+    p = rounded_button(14, 14, face, edge)
+    for i in range(8):
+        fill(p, 3 + i, 3 + i, 5 + i, 4 + i, (255, 255, 255))
+        fill(p, 9 - i, 3 + i, 11 - i, 4 + i, (255, 255, 255))
+    return p
+
+
 def dismiss(face, edge):
     p = rounded_button(70, 18, face, edge)
     for x in range(30, 40):  # a tick mark
@@ -81,15 +91,13 @@ def monitor_background(width, height, band):
 MONITOR_GLYPHS = {
     'bar': {(x, y) for x in range(22, 38) for y in (9, 10)},
     'help': {(x, y) for x in (29, 30) for y in list(range(4, 12)) + [14, 15]},
-    'cross': {(20 + i + d, 3 + i) for i in range(14) for d in (0, 1)} |
-             {(33 - i + d, 3 + i) for i in range(14) for d in (0, 1)},
     'tick': {(22 + i, 8 + i) for i in range(5)} | {(26 + i, 12 - i) for i in range(10)},
 }
 
 
 def monitor_button(kind, state):
     """A face of the monitor's and address box's buttons: a framed face with
-    a glyph (hide bar, help, close cross, confirm tick), shifted when pressed."""
+    a glyph (hide bar, help, confirm tick), shifted when pressed."""
     face = {'normal': (225, 230, 240), 'pressed': (180, 190, 210), 'hover': (240, 245, 255)}[state]
     shift = 1 if state == 'pressed' else 0
     p = canvas(60, 20, (70, 90, 130))
@@ -193,9 +201,11 @@ if __name__ == '__main__':
     write_bmp(pictures + 'monitor_background.bmp', monitor_background(64, 96, 8))
     write_bmp(pictures + 'address_background.bmp', monitor_background(48, 48, 6))
     for kind in MONITOR_GLYPHS:
-        # The close button looks pressed when hovered: it has no hover face.
-        for state in ('normal', 'pressed') if kind == 'cross' else ('normal', 'pressed', 'hover'):
+        for state in ('normal', 'pressed', 'hover'):
             write_bmp(pictures + 'button_%s_%s.bmp' % (kind, state), monitor_button(kind, state))
+    # The close button looks pressed when hovered: it has no hover face.
+    write_bmp(pictures + 'button_cross_normal.bmp', cross((60, 120, 200), (30, 60, 120)))
+    write_bmp(pictures + 'button_cross_pressed.bmp', cross((20, 60, 130), (10, 30, 80)))
     write_bmp(pictures + 'popup_dismiss.bmp', dismiss((60, 120, 200), (30, 60, 120)))
     write_bmp(pictures + 'popup_dismiss_hover.bmp', dismiss((90, 160, 240), (30, 60, 120)))
     write_bmp(pictures + 'popup_dismiss_pressed.bmp', dismiss((20, 60, 130), (10, 30, 80)))
