@@ -5,6 +5,7 @@
 
 #include "ui/pages/layout_page.h"
 #include "ui/pages/main_page_state.h"
+#include "ui/pages/paper_page.h"
 
 namespace korla::ui {
 namespace {

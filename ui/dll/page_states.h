@@ -6,11 +6,7 @@ namespace korla::ui {
 
 struct MainPageState;
 struct LayoutPageState;
-
-// What the paper and quality page keeps that the main page also sets.
-struct PaperPageState {
-  bool MediaSelectable = true;  // the media type may be chosen (no two-sided printing)
-};
+struct PaperPageState;
 
 // The calling thread's main page state, made when missing; null when it
 // cannot be made.

@@ -78,6 +78,8 @@ void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT wid
   CustomPaperRecord paper{};
   paper.Width = width;
   paper.Length = length;
+  paper.ExactWidth = width;
+  paper.ExactLength = length;
   CopyToField(paper.Name, name);
   paper.Code = code;
   paper.Unit = 1;

@@ -21,6 +21,8 @@ using ControlContexts = std::span<const std::pair<int, DWORD>>;  // control id, 
 void SetPageTexts(HWND page, HMODULE language, UINT titleId, ControlStrings labels);
 void ShowContextHelp(HWND page, const HELPINFO& info, ControlContexts contexts);
 void EnableControls(HWND page, std::span<const int> ids, bool enable);
+// Widens a combo box's drop-down list to its widest item.
+void FitDroppedWidth(HWND page, int id);
 
 // PSN_APPLY, PSN_RESET and PSN_HELP; nullopt for any other notification.
 std::optional<LRESULT> OnCommonSheetNotify(HWND page, DriverUIData* data, UINT code, DWORD helpContext);

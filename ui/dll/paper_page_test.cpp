@@ -1,0 +1,178 @@
+// The paper and quality page of the document sheet, shown through
+// DocumentPropertiesW and driven from another thread as a person would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/user/automation.h"
+#include "ui/devmode/fixed_text.h"
+#include "ui/dll/ui_dll_fixture.h"
+
+namespace korla::ui::testing {
+namespace {
+
+namespace automation = korla::automation;
+
+class PaperPageTest : public UiDllTest {
+ protected:
+  void SetUp() override {
+    AddPrinter(u"Office");
+    printer_ = Open(u"Office");
+  }
+
+  DriverDevmode Defaults() {
+    DriverDevmode record{};
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &record.Public, nullptr, DM_OUT_BUFFER), IDOK);
+    return record;
+  }
+
+  // Shows the document sheet on its paper page while `person` works it.
+  LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
+    std::thread helper([&] {
+      HWND sheet = automation::WaitForWindow(nullptr, u"Office Properties");
+      ASSERT_NE(sheet, nullptr);
+      ASSERT_TRUE(automation::Settle(sheet));
+      EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+      person(sheet);
+    });
+    const LONG answer = DocumentPropertiesW(nullptr, nullptr, const_cast<LPWSTR>(u"Office"), &out.Public,
+                                            const_cast<DEVMODEW*>(&input.Public),
+                                            DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER);
+    helper.join();
+    return answer;
+  }
+
+  static void SavePage(HWND sheet, const std::string& name) {
+    const std::filesystem::path folder = UI_PICTURES_DIR;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(automation::SavePicture(sheet, folder / name));
+  }
+
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(PaperPageTest, PaperSourceAndFeedDirectionFollowThePaper) {
+  SetCountry(1);
+  StoreCustomPaper(u"Sheet", 288, 4961, 7016);
+  DriverDevmode out{};
+  const LONG answer = Prompt(Defaults(), out, [](HWND sheet) {
+    const auto papers = automation::ReadControl(sheet, 1404);
+    ASSERT_EQ(papers->items.size(), 29u);
+    EXPECT_EQ(papers->items[0], u"Letter");
+    EXPECT_EQ(papers->items[28], u"Sheet(210.0 \u00D7 297.0 mm)");
+    EXPECT_EQ(papers->text, u"Letter");
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Plain Paper");
+    EXPECT_EQ(automation::ReadControl(sheet, 1393)->items,
+              (std::vector<std::u16string>{u"Automatic", u"Manual Feed", u"Tray 1"}));
+    EXPECT_FALSE(automation::ReadControl(sheet, 1125)->enabled) << "only A5 is fed long edge first";
+    EXPECT_TRUE(automation::ReadControl(sheet, 1449)->visible);
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1449), u"Only A5 paper can be fed long edge first.");
+    EXPECT_FALSE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
+    SavePage(sheet, "paper_page_enus.png");
+
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"Envelope DL"));
+    const auto sources = automation::ReadControl(sheet, 1393);
+    EXPECT_FALSE(sources->enabled);
+    EXPECT_EQ(sources->text, u"Manual Feed");
+    EXPECT_TRUE(automation::ReadControl(sheet, 1450)->visible);
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1450), u"This paper is fed by hand only.");
+    EXPECT_TRUE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
+
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"A5"));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1393)->enabled) << "A5 takes every source";
+    EXPECT_FALSE(automation::ReadControl(sheet, 1450)->visible);
+    EXPECT_TRUE(automation::ReadControl(sheet, 1125)->enabled);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1449)->visible);
+    EXPECT_TRUE(automation::Click(sheet, 1125));
+    EXPECT_EQ(automation::ReadControl(sheet, 1125)->check, BST_CHECKED);
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1393, u"Tray 1"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Untitled");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(out.Public.dmPaperSize, 11);
+  EXPECT_EQ(out.Private.FeedOrient, 2);
+  EXPECT_EQ(out.Private.SourceTray, 2);
+  EXPECT_EQ(out.Public.dmDefaultSource, DMBIN_UPPER);
+  EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Untitled");
+}
+
+TEST_F(PaperPageTest, ACustomPaperGivesItsSizeAndOtherMediaAreFedByHand) {
+  SetCountry(1);
+  StoreCustomPaper(u"Sheet", 290, 4961, 7016);
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"Sheet(210.0 \u00D7 297.0 mm)"));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1393)->enabled);
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Transparency"));
+    EXPECT_FALSE(automation::ReadControl(sheet, 1393)->enabled);
+    EXPECT_EQ(automation::ReadControl(sheet, 1393)->text, u"Manual Feed");
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1450), u"Media other than plain paper are fed by hand.");
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"Envelope DL"));
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1450),
+              u"Media other than plain paper are fed by hand. and This paper is fed by hand only.");
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"Sheet(210.0 \u00D7 297.0 mm)"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+    EXPECT_FALSE(automation::ReadControl(sheet, 1125)->enabled) << "no two-sided printing on transparencies";
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmPaperSize, 290);
+  EXPECT_EQ(out.Public.dmPaperWidth, 2100);
+  EXPECT_EQ(out.Public.dmPaperLength, 2970);
+  EXPECT_EQ(out.Public.dmMediaType, 2);
+  EXPECT_EQ(out.Public.dmDuplex, DMDUP_SIMPLEX);
+  EXPECT_EQ(out.Private.SourceTray, 1);
+  EXPECT_EQ(out.Public.dmDefaultSource, DMBIN_MANUAL);
+}
+
+TEST_F(PaperPageTest, TwoSidedPrintingLocksTheMediaType) {
+  DriverDevmode input = Defaults();
+  input.Public.dmDuplex = DMDUP_VERTICAL;
+  DriverDevmode out{};
+  Prompt(input, out, [](HWND sheet) {
+    EXPECT_FALSE(automation::ReadControl(sheet, 1009)->enabled);
+    EXPECT_TRUE(automation::ReadControl(sheet, 1446)->visible);
+    EXPECT_EQ(automation::ReadToolTip(sheet, 1446), u"The media type cannot be changed with two-sided printing.");
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+    EXPECT_TRUE(automation::Click(sheet, 1240));  // one-sided
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1009)->enabled);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1446)->visible);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmDuplex, DMDUP_SIMPLEX);
+}
+
+// A paper the list lacks is replaced by the country's paper without asking
+// for Apply; Defaults brings back the country's paper once.
+TEST_F(PaperPageTest, AnUnlistedPaperAndTheDefaultsGiveTheCountrysPaper) {
+  SetCountry(49);
+  DriverDevmode input = Defaults();
+  input.Public.dmPaperSize = 8;
+  input.Public.dmMediaType = 2;
+  input.Private.SourceTray = 1;
+  DriverDevmode out{};
+  Prompt(input, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"A4");
+    EXPECT_FALSE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"A5"));
+    EXPECT_TRUE(automation::Click(sheet, 1064));
+    EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"A4");
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Plain Paper");
+    EXPECT_EQ(automation::ReadControl(sheet, 1393)->text, u"Automatic");
+    EXPECT_TRUE(automation::ReadControl(sheet, 1393)->enabled);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1125)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(out.Public.dmMediaType, 1);
+  EXPECT_EQ(out.Private.SourceTray, 0);
+  EXPECT_EQ(out.Public.dmDefaultSource, DMBIN_AUTO);
+}
+
+}  // namespace
+}  // namespace korla::ui::testing
