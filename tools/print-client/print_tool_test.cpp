@@ -222,6 +222,30 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
   }
 }
 
+// A paper and source chosen on the sheet's paper page are what the printer
+// is told.
+TEST_F(PrintToolTest, ThePaperPageDecidesPaperAndSource) {
+  Install(9);
+  korla::testing::ToolResult run;
+  std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
+  HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+  EXPECT_NE(sheet, nullptr);
+  if (sheet && automation::Settle(sheet)) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"A5"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1393, u"Manual Feed"));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  }
+  client.join();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_EQ(contents.pages.size(), 2u);
+  for (const StreamPage& page : contents.pages) {
+    EXPECT_EQ(page.Item(ITEM_PAPER_CODE), 11u);
+    EXPECT_EQ(page.Item(ITEM_SOURCE), 1u);
+  }
+}
+
 TEST_F(PrintToolTest, ChoicesThePrinterRefusesAreToldWithWhatIsPrinted) {
   Install(9);
   struct Case {
