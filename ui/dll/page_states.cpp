@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "ui/pages/custom_paper_dialog.h"
 #include "ui/pages/layout_page.h"
 #include "ui/pages/main_page_state.h"
 #include "ui/pages/paper_page.h"
@@ -15,6 +16,7 @@ struct PageStateTable {
   std::unique_ptr<MainPageState> Main;
   std::unique_ptr<PaperPageState> Paper;
   std::unique_ptr<LayoutPageState> Layout;
+  std::unique_ptr<CustomPaperDlgState> CustomPaper;
 };
 
 thread_local PageStateTable t_states;
@@ -36,10 +38,16 @@ LayoutPageState* GetLayoutPageState() {
   return t_states.Layout.get();
 }
 
+CustomPaperDlgState* GetCustomPaperDlgState() {
+  if (!t_states.CustomPaper) t_states.CustomPaper.reset(new (std::nothrow) CustomPaperDlgState);
+  return t_states.CustomPaper.get();
+}
+
 void DestroyPageStates() {
   t_states.Main.reset();
   t_states.Paper.reset();
   t_states.Layout.reset();
+  t_states.CustomPaper.reset();
 }
 
 }  // namespace korla::ui

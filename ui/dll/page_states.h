@@ -7,12 +7,14 @@ namespace korla::ui {
 struct MainPageState;
 struct LayoutPageState;
 struct PaperPageState;
+struct CustomPaperDlgState;
 
 // The calling thread's main page state, made when missing; null when it
 // cannot be made.
 MainPageState* GetMainPageState();
 PaperPageState* GetPaperPageState();
 LayoutPageState* GetLayoutPageState();
+CustomPaperDlgState* GetCustomPaperDlgState();
 
 // Destroys the calling thread's states of the document sheet's pages (the
 // sheet is gone).

@@ -174,5 +174,81 @@ TEST_F(PaperPageTest, AnUnlistedPaperAndTheDefaultsGiveTheCountrysPaper) {
   EXPECT_EQ(out.Public.dmDefaultSource, DMBIN_AUTO);
 }
 
+// Replaces the whole text of an edit by typing, as a person would.
+void TypeOver(HWND window, int id, std::u16string_view text) {
+  EXPECT_TRUE(automation::Click(window, id));
+  EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
+  EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
+  EXPECT_TRUE(automation::Type(window, text));
+}
+
+// Opens the custom paper dialog from the page; the person works it until it ends.
+void WorkCustomPaperDialog(HWND sheet, const std::function<void(HWND)>& person) {
+  std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1407)); });
+  HWND dialog = automation::WaitForWindow(nullptr, u"Custom Paper");
+  if (dialog && automation::Settle(dialog)) person(dialog);
+  open.join();
+  ASSERT_NE(dialog, nullptr);
+}
+
+TEST_F(PaperPageTest, ACustomPaperSavedInTheDialogBecomesThePaper) {
+  SetCountry(49);
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    WorkCustomPaperDialog(sheet, [](HWND dialog) {
+      EXPECT_EQ(automation::ReadControl(dialog, 1358)->text, u"210.0");
+      EXPECT_EQ(automation::ReadControl(dialog, 1442)->text, u"297.0");
+      EXPECT_EQ(automation::ReadControl(dialog, 1110)->check, BST_CHECKED);
+      EXPECT_EQ(automation::ReadControl(dialog, 1274)->text, u"mm");
+      EXPECT_EQ(automation::ReadControl(dialog, 1009)->text, u"Untitled");
+      EXPECT_FALSE(automation::ReadControl(dialog, 1421)->enabled);
+      EXPECT_FALSE(automation::ReadControl(dialog, 1417)->enabled);
+      SavePage(dialog, "custom_paper_enus.png");
+      TypeOver(dialog, 1358, u"100.55");  // a second decimal is refused while typing
+      EXPECT_EQ(automation::ReadControl(dialog, 1358)->text, u"100.5");
+      TypeOver(dialog, 1442, u"150.3");
+      TypeOver(dialog, 1009, u"Card");
+      EXPECT_TRUE(automation::ReadControl(dialog, 1421)->enabled);
+      EXPECT_TRUE(automation::Click(dialog, 1421));
+      EXPECT_EQ(automation::ReadControl(dialog, 1009)->items, (std::vector<std::u16string>{u"Card"}));
+      EXPECT_TRUE(automation::ReadControl(dialog, 1417)->enabled);
+      EXPECT_TRUE(automation::Click(dialog, 1111));
+      EXPECT_EQ(automation::ReadControl(dialog, 1358)->text, u"3.96");
+      EXPECT_EQ(automation::ReadControl(dialog, 1442)->text, u"5.92");
+      EXPECT_EQ(automation::ReadControl(dialog, 1274)->text, u"in");
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    });
+    EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"Card(100.5 \u00D7 150.3 mm)");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmPaperSize, 288);
+  EXPECT_EQ(out.Public.dmPaperWidth, 1005);
+  EXPECT_EQ(out.Public.dmPaperLength, 1503);
+}
+
+// Cancel gives the sheet back the paper it had; the stored list keeps its changes.
+TEST_F(PaperPageTest, CancellingTheCustomPaperDialogGivesThePaperBack) {
+  SetCountry(1);
+  StoreCustomPaper(u"Card", 288, 5100, 6600);
+  StoreCustomPaper(u"Slip", 289, 2400, 4200);
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    WorkCustomPaperDialog(sheet, [](HWND dialog) {
+      EXPECT_EQ(automation::ReadControl(dialog, 1009)->items, (std::vector<std::u16string>{u"Card", u"Slip"}));
+      EXPECT_EQ(automation::ReadControl(dialog, 1110)->check, BST_CHECKED) << "the first paper in its own unit";
+      EXPECT_EQ(automation::ReadControl(dialog, 1358)->text, u"215.9");
+      EXPECT_TRUE(automation::ChooseItem(dialog, 1009, u"Slip"));
+      EXPECT_EQ(automation::ReadControl(dialog, 1358)->text, u"101.6") << "Slip was entered in millimetres";
+      EXPECT_TRUE(automation::Click(dialog, 1417));
+      EXPECT_EQ(automation::ReadControl(dialog, 1009)->items, (std::vector<std::u16string>{u"Card"}));
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"Letter");
+    EXPECT_EQ(automation::ReadControl(sheet, 1404)->items.size(), 29u);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmPaperSize, DMPAPER_LETTER);
+}
+
 }  // namespace
 }  // namespace korla::ui::testing

@@ -12,6 +12,8 @@
 #include "ui/dll/page_states.h"
 #include "ui/lang/lang_string.h"
 #include "ui/lang/language_table.h"
+#include "ui/lang/module_context.h"
+#include "ui/pages/custom_paper_dialog.h"
 #include "ui/pages/main_page_state.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
@@ -291,6 +293,16 @@ void OnFeedDirection(PaperPageState& state, HWND page, DriverUIData* data, int i
   Changed(page);
 }
 
+void RunCustomPaperDialog(PaperPageState& state, HWND page, DriverUIData* data) {
+  {
+    ModuleContextScope context;
+    DialogBoxParamW(data->LanguageDll, MAKEINTRESOURCEW(657), page, CustomPaperDlgProc, reinterpret_cast<LPARAM>(data));
+  }
+  FillPaperList(page, data);
+  SynchronisePaperPage(state, data);
+  Changed(page);
+}
+
 void RestorePaperDefaults(PaperPageState& state, HWND page, DriverUIData* data) {
   DEVMODEW& pub = Public(data);
   PrivateDevmode& priv = Private(data);
@@ -366,6 +378,9 @@ void OnPaperCommand(HWND page, DriverUIData* data, int id, int code) {
     case kShortEdgeFirst:
     case kLongEdgeFirst:
       OnFeedDirection(*state, page, data, id);
+      return;
+    case kCustomPaper:
+      RunCustomPaperDialog(*state, page, data);
       return;
     case kDefaults:
       RestorePaperDefaults(*state, page, data);
