@@ -34,6 +34,13 @@ std::u16string WithPoints(std::u16string text) {
   return text;
 }
 
+// Characters after the language's first decimal separator, as typed.
+int DecimalsTyped(const std::u16string& text, bool decimalComma) {
+  const auto separator = text.find(decimalComma ? u',' : u'.');
+  if (separator == std::u16string::npos || separator == 0) return 0;
+  return static_cast<int>(text.size() - separator - 1);
+}
+
 float NumberOf(const std::u16string& pointed) {
   return pointed.empty() ? 0.0f : static_cast<float>(std::strtod(text::Utf16ToUtf8(pointed).c_str(), nullptr));
 }
@@ -44,7 +51,7 @@ std::optional<float> ReadDecimalText(std::u16string text, int decimals, bool dec
   TrimBlanks(text);
   if (HoldsSpace(text)) return std::nullopt;
   const std::u16string pointed = decimalComma ? WithPoints(text) : text;
-  if (!IsDecimalSyntax(pointed) || CountDecimals(text) > decimals) return std::nullopt;
+  if (!IsDecimalSyntax(pointed) || DecimalsTyped(text, decimalComma) > decimals) return std::nullopt;
   return NumberOf(pointed) + kReadMargin;
 }
 
@@ -107,7 +114,7 @@ int DecimalEdit::CheckRange() {
     SendMessageW(window(), EM_UNDO, 0, 0);
     return -1;
   }
-  if (CountDecimals(text) > decimals_) {
+  if (DecimalsTyped(text, comma) > decimals_) {
     SetFocus(window());
     return -1;
   }

@@ -2,10 +2,12 @@
 // arithmetic, as pure functions.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/kernel/text.h"
 #include "ui/devmode/fixed_text.h"
+#include "ui/pages/decimal_edit.h"
 #include "ui/pages/paper_rules.h"
 #include "ui/paper/custom_paper_measure.h"
 
@@ -113,6 +115,38 @@ TEST(SetDevmodeCustomSize, TypedSizesReachTheDevmodeInTenthsOfAMillimetre) {
     EXPECT_EQ(devmode.dmPaperWidth, c.paperWidth) << c.width;
     EXPECT_EQ(devmode.dmPaperLength, c.paperLength) << c.length;
   }
+}
+
+// What the size edits accept, with the point and with the decimal comma.
+TEST(DecimalText, ReadsNumbersWithTheirDecimals) {
+  struct Case {
+    const char16_t* text;
+    int decimals;
+    bool comma;
+    std::optional<float> value;
+  };
+  const Case cases[] = {
+      {u"100.5", 1, false, 100.50001f},
+      {u" 99.5 ", 1, false, 99.50001f},
+      {u"", 1, false, 0.00001f},
+      {u"99.55", 1, false, std::nullopt},  // two decimals in millimetres
+      {u"8.55", 2, false, 8.55001f},
+      {u".5", 1, false, std::nullopt},
+      {u"1.2.3", 2, false, std::nullopt},
+      {u"1 2", 1, false, std::nullopt},
+      {u"-3", 1, false, std::nullopt},
+      {u"99,5", 1, true, 99.50001f},
+      {u"99,55", 1, true, std::nullopt},
+      {u"99,5", 1, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto value = ReadDecimalText(c.text, c.decimals, c.comma);
+    ASSERT_EQ(value.has_value(), c.value.has_value()) << korla::text::Utf16ToUtf8(c.text);
+    EXPECT_FLOAT_EQ(value.value_or(0), c.value.value_or(0)) << korla::text::Utf16ToUtf8(c.text);
+  }
+  EXPECT_EQ(FormatDecimal(216.0001f, 1, false), u"216.0");
+  EXPECT_EQ(FormatDecimal(8.5001f, 2, true), u"8,50");
+  EXPECT_EQ(FormatDecimal(3.956, 2, false), u"3.96") << "the nearest";
 }
 
 }  // namespace
