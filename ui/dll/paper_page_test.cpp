@@ -226,6 +226,51 @@ TEST_F(PaperPageTest, ACustomPaperSavedInTheDialogBecomesThePaper) {
   EXPECT_EQ(out.Public.dmPaperLength, 1503);
 }
 
+void ClickSpinArrow(HWND dialog, int id, bool up) {
+  const RECT rect = automation::ReadControl(dialog, id)->rect;
+  const LONG height = rect.bottom - rect.top;
+  EXPECT_TRUE(automation::ClickAt(dialog, POINT{(rect.left + rect.right) / 2, rect.top + (up ? height / 4 : height * 3 / 4)}));
+}
+
+// The spins step by the last decimal and stop at the limits; a language
+// with the decimal comma (German, whose module is absent: English texts)
+// types and shows sizes with a comma.
+TEST_F(PaperPageTest, SizesStepWithinTheLimitsAndFollowTheDecimalComma) {
+  SetCountry(49);
+  HKEY key = nullptr;
+  const std::u16string path = u"Software\\" + std::u16string(kDriverName), value = u"German";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    WorkCustomPaperDialog(sheet, [](HWND dialog) {
+      auto width = [dialog] { return automation::ReadControl(dialog, 1358)->text; };
+      EXPECT_EQ(width(), u"210,0");
+      ClickSpinArrow(dialog, 1270, true);
+      EXPECT_EQ(width(), u"210,1");
+      ClickSpinArrow(dialog, 1270, false);
+      ClickSpinArrow(dialog, 1270, false);
+      EXPECT_EQ(width(), u"209,9");
+      TypeOver(dialog, 1358, u"99.");  // the point is refused while typing
+      EXPECT_EQ(width(), u"99");
+      TypeOver(dialog, 1358, u"99,55");
+      EXPECT_EQ(width(), u"99,5");
+      TypeOver(dialog, 1358, u"300");
+      EXPECT_TRUE(automation::Click(dialog, 1442));  // leaving the edit takes the nearer limit
+      EXPECT_EQ(width(), u"216,0");
+      ClickSpinArrow(dialog, 1270, true);
+      EXPECT_EQ(width(), u"216,0") << "no step beyond the limit";
+      EXPECT_TRUE(automation::Click(dialog, 1111));
+      EXPECT_EQ(width(), u"8,50");
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
+
 // Cancel gives the sheet back the paper it had; the stored list keeps its changes.
 TEST_F(PaperPageTest, CancellingTheCustomPaperDialogGivesThePaperBack) {
   SetCountry(1);
