@@ -246,6 +246,46 @@ TEST_F(PrintToolTest, ThePaperPageDecidesPaperAndSource) {
   }
 }
 
+// A custom paper saved in the preferences' custom paper dialog is printed
+// as a custom size.
+TEST_F(PrintToolTest, ACustomPaperSavedInThePreferencesIsPrintedAtItsSize) {
+  Install(9);
+  korla::testing::ToolResult run;
+  std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
+  HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+  EXPECT_NE(sheet, nullptr);
+  if (sheet && automation::Settle(sheet)) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+    std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1407)); });
+    HWND dialog = automation::WaitForWindow(nullptr, u"Custom Paper");
+    if (dialog && automation::Settle(dialog)) {
+      auto typeOver = [dialog](int id, std::u16string_view text) {
+        EXPECT_TRUE(automation::Click(dialog, id));
+        EXPECT_TRUE(automation::PressKey(dialog, 'A', automation::kControl));
+        EXPECT_TRUE(automation::PressKey(dialog, VK_DELETE));
+        EXPECT_TRUE(automation::Type(dialog, text));
+      };
+      EXPECT_TRUE(automation::Click(dialog, 1110));  // millimetres
+      typeOver(1358, u"100.5");
+      typeOver(1442, u"150.3");
+      typeOver(1009, u"Slip");  // leaving the edits took the sizes
+      EXPECT_TRUE(automation::Click(dialog, IDOK));  // saves, then ends
+    }
+    open.join();
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"Slip(100.5 \u00D7 150.3 mm)");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  }
+  client.join();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_FALSE(contents.pages.empty());
+  const StreamPage& page = contents.pages[0];
+  EXPECT_EQ(page.Item(ITEM_PAPER_CODE), 0u) << "a custom size";
+  EXPECT_NEAR(page.Item(ITEM_CUSTOM_WIDTH), 2374, 1);   // 100.5 mm at 600 dpi
+  EXPECT_NEAR(page.Item(ITEM_CUSTOM_LENGTH), 3550, 1);  // 150.3 mm
+}
+
 TEST_F(PrintToolTest, ChoicesThePrinterRefusesAreToldWithWhatIsPrinted) {
   Install(9);
   struct Case {
