@@ -271,6 +271,49 @@ TEST_F(PaperPageTest, SizesStepWithinTheLimitsAndFollowTheDecimalComma) {
   });
 }
 
+// A settings file that cannot be used when the dialog opens: the dialog says
+// so, offers neither Save nor Delete, and OK stores nothing.
+TEST_F(PaperPageTest, TheCustomPaperDialogWithoutASettingsFileSavesNothing) {
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [this](HWND sheet) {
+    std::filesystem::remove(SettingsFile());
+    std::filesystem::create_directory(SettingsFile());
+    std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1407)); });
+    HWND box = automation::WaitForWindow(nullptr, u"Paper");
+    if (box) {
+      EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Initialize paper error.");
+      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    }
+    HWND dialog = automation::WaitForWindow(nullptr, u"Custom Paper");
+    if (dialog && automation::Settle(dialog)) {
+      EXPECT_FALSE(automation::ReadControl(dialog, 1421)->enabled);
+      EXPECT_FALSE(automation::ReadControl(dialog, 1417)->enabled);
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    }
+    open.join();
+    EXPECT_NE(box, nullptr);
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
+  EXPECT_EQ(out.Public.dmPaperSize, Defaults().Public.dmPaperSize);
+}
+
+// A media type the list lacks is replaced by the one chosen.
+TEST_F(PaperPageTest, AMediumIsAppliedOverAnUnlistedOne) {
+  DriverDevmode input = Defaults();
+  input.Public.dmMediaType = 3;
+  DriverDevmode out{};
+  Prompt(input, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->selection, -1);
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Transparency"));
+    EXPECT_TRUE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Public.dmMediaType, 2);
+  EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Untitled");
+}
+
 // Cancel gives the sheet back the paper it had; the stored list keeps its changes.
 TEST_F(PaperPageTest, CancellingTheCustomPaperDialogGivesThePaperBack) {
   SetCountry(1);
