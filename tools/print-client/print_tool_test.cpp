@@ -104,6 +104,18 @@ class PrintToolTest : public korla::testing::MachineTest {
     return RunTool(args);
   }
 
+  // Prints the document after `person` has worked the printing preferences
+  // sheet, which korla-print shows first.
+  korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person) {
+    korla::testing::ToolResult run;
+    std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+    EXPECT_NE(sheet, nullptr);
+    if (sheet && automation::Settle(sheet)) person(sheet);
+    client.join();
+    return run;
+  }
+
   // The stream written to kOutput.
   StreamContents Output() {
     std::ifstream in(machine_.Host(text::Utf8ToUtf16(kOutput)), std::ios::binary);
@@ -226,17 +238,12 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
 // is told.
 TEST_F(PrintToolTest, ThePaperPageDecidesPaperAndSource) {
   Install(9);
-  korla::testing::ToolResult run;
-  std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
-  HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
-  EXPECT_NE(sheet, nullptr);
-  if (sheet && automation::Settle(sheet)) {
+  const auto run = PrintWithPreferences([](HWND sheet) {
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
     EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"A5"));
     EXPECT_TRUE(automation::ChooseItem(sheet, 1393, u"Manual Feed"));
     EXPECT_TRUE(automation::Click(sheet, IDOK));
-  }
-  client.join();
+  });
   ASSERT_EQ(run.status, 0) << run.err;
   const StreamContents contents = Output();
   ASSERT_EQ(contents.pages.size(), 2u);
@@ -250,11 +257,7 @@ TEST_F(PrintToolTest, ThePaperPageDecidesPaperAndSource) {
 // as a custom size.
 TEST_F(PrintToolTest, ACustomPaperSavedInThePreferencesIsPrintedAtItsSize) {
   Install(9);
-  korla::testing::ToolResult run;
-  std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
-  HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
-  EXPECT_NE(sheet, nullptr);
-  if (sheet && automation::Settle(sheet)) {
+  const auto run = PrintWithPreferences([](HWND sheet) {
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
     std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1407)); });
     HWND dialog = automation::WaitForWindow(nullptr, u"Custom Paper");
@@ -275,8 +278,7 @@ TEST_F(PrintToolTest, ACustomPaperSavedInThePreferencesIsPrintedAtItsSize) {
     EXPECT_NE(dialog, nullptr);
     EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"Slip(100.5 \u00D7 150.3 mm)");
     EXPECT_TRUE(automation::Click(sheet, IDOK));
-  }
-  client.join();
+  });
   ASSERT_EQ(run.status, 0) << run.err;
   const StreamContents contents = Output();
   ASSERT_FALSE(contents.pages.empty());

@@ -104,6 +104,14 @@ std::u16string SizeText(float dots, int unit, bool isLength) {
   return FormatDecimal(isLength && inches > 14.0 ? 14.0 : inches, 2, comma);
 }
 
+// Sizes in dots; the whole dots rounded (held within what the fields hold).
+void SetExactSize(CustomPaperRecord& work, double widthDots, double lengthDots) {
+  work.ExactWidth = static_cast<float>(widthDots);
+  work.ExactLength = static_cast<float>(lengthDots);
+  work.Width = static_cast<SHORT>(std::clamp(work.ExactWidth + 0.5f, 0.0f, 32767.0f));
+  work.Length = static_cast<SHORT>(std::clamp(work.ExactLength + 0.5f, 0.0f, 32767.0f));
+}
+
 void ConfigureEdits(CustomPaperDlgState& state) {
   const UnitLimits& limits = LimitsOf(state.DialogUnit);
   state.WidthEdit.Configure(limits.WidthMin, limits.WidthMax, limits.Decimals, kTypedLimit, false);
@@ -186,10 +194,8 @@ void LoadWorkRecord(CustomPaperDlgState& state, DriverUIData* data) {
   } else {
     CustomPaperRecord& work = state.WorkRecord;
     work = {};
-    work.ExactWidth = static_cast<float>(Measure{600, MeasureUnit::Millimetres, 210, 2}.AsDots());
-    work.ExactLength = static_cast<float>(Measure{600, MeasureUnit::Millimetres, 297, 2}.AsDots());
-    work.Width = static_cast<SHORT>(work.ExactWidth + 0.5f);
-    work.Length = static_cast<SHORT>(work.ExactLength + 0.5f);
+    SetExactSize(work, Measure{600, MeasureUnit::Millimetres, 210, 2}.AsDots(),
+                 Measure{600, MeasureUnit::Millimetres, 297, 2}.AsDots());
     CopyToField(work.Name, kUntitledRecordChars + 1, UntitledName(data));
     work.Code = LowestFreeCode(papers);
     work.Unit = state.DialogUnit;
@@ -263,15 +269,12 @@ void TakeSizes(CustomPaperDlgState& state, DriverUIData* data) {
     GetWindowTextW(edits[i]->window(), buffer, 260);
     std::u16string text(FieldText(buffer));
     std::replace(text.begin(), text.end(), u',', u'.');
-    const auto value = ReadDecimalText(text, 99, false);
+    const auto value = ReadDecimalNumber(text);
     if (!value) return;
-    sizes[i] = *value - 0.00001f;
+    sizes[i] = *value;
   }
-  CustomPaperRecord& work = state.WorkRecord;
-  work.ExactWidth = static_cast<float>(Measure{600, MeasureOf(state.DialogUnit), sizes[0], 1}.AsDots());
-  work.ExactLength = static_cast<float>(Measure{600, MeasureOf(state.DialogUnit), sizes[1], 1}.AsDots());
-  work.Width = static_cast<SHORT>(work.ExactWidth + 0.5f);
-  work.Length = static_cast<SHORT>(work.ExactLength + 0.5f);
+  SetExactSize(state.WorkRecord, Measure{600, MeasureOf(state.DialogUnit), sizes[0], 1}.AsDots(),
+               Measure{600, MeasureOf(state.DialogUnit), sizes[1], 1}.AsDots());
   EnableItem(state.Dialog, kSave, false);
   EnableItem(state.Dialog, kDelete, false);
   ShowUntitled(state.Dialog, data);
@@ -405,10 +408,8 @@ void OnDefaults(CustomPaperDlgState& state, DriverUIData* data) {
   state.DialogUnit = UsesA4Paper() ? kUnitMillimetres : kUnitInches;
   const UnitLimits& limits = LimitsOf(state.DialogUnit);
   CustomPaperRecord& work = state.WorkRecord;
-  work.ExactWidth = static_cast<float>(Measure{600, MeasureOf(state.DialogUnit), limits.WidthMax, 2}.AsDots());
-  work.ExactLength = static_cast<float>(Measure{600, MeasureOf(state.DialogUnit), limits.LengthMax, 2}.AsDots());
-  work.Width = static_cast<SHORT>(work.ExactWidth + 0.5f);
-  work.Length = static_cast<SHORT>(work.ExactLength + 0.5f);
+  SetExactSize(work, Measure{600, MeasureOf(state.DialogUnit), limits.WidthMax, 2}.AsDots(),
+               Measure{600, MeasureOf(state.DialogUnit), limits.LengthMax, 2}.AsDots());
   CopyToField(work.Name, kUntitledRecordChars + 1, UntitledName(data));
   work.Code = LowestFreeCode(ReadCustomPapers());
   ShowUnitControls(state, data);

@@ -41,8 +41,8 @@ int DecimalsTyped(const std::u16string& text, bool decimalComma) {
   return static_cast<int>(text.size() - separator - 1);
 }
 
-float NumberOf(const std::u16string& pointed) {
-  return pointed.empty() ? 0.0f : static_cast<float>(std::strtod(text::Utf16ToUtf8(pointed).c_str(), nullptr));
+double NumberOf(const std::u16string& pointed) {
+  return pointed.empty() ? 0.0 : std::strtod(text::Utf16ToUtf8(pointed).c_str(), nullptr);
 }
 
 }  // namespace
@@ -52,7 +52,13 @@ std::optional<float> ReadDecimalText(std::u16string text, int decimals, bool dec
   if (HoldsSpace(text)) return std::nullopt;
   const std::u16string pointed = decimalComma ? WithPoints(text) : text;
   if (!IsDecimalSyntax(pointed) || DecimalsTyped(text, decimalComma) > decimals) return std::nullopt;
-  return NumberOf(pointed) + kReadMargin;
+  return static_cast<float>(NumberOf(pointed)) + kReadMargin;
+}
+
+std::optional<double> ReadDecimalNumber(std::u16string text) {
+  TrimBlanks(text);
+  if (HoldsSpace(text) || !IsDecimalSyntax(text)) return std::nullopt;
+  return NumberOf(text);
 }
 
 std::u16string FormatDecimal(double value, int decimals, bool decimalComma) {
@@ -81,14 +87,7 @@ void DecimalEdit::Refuse() {
 
 int DecimalEdit::CheckTyping() {
   std::u16string text = Text();
-  if (static_cast<int>(text.size()) > maxLength_) {
-    if (lastValid_.empty())
-      SendMessageW(window(), EM_UNDO, 0, 0);
-    else
-      SetText(lastValid_);
-    RefocusInPlace();
-    return -1;
-  }
+  if (RefuseOverlong(text)) return -1;
   TrimBlanks(text);
   const bool comma = UsesDecimalComma();
   if (HoldsSpace(text) || (comma && text.find(u'.') != std::u16string::npos) ||
@@ -118,7 +117,7 @@ int DecimalEdit::CheckRange() {
     SetFocus(window());
     return -1;
   }
-  const float value = NumberOf(pointed) + kReadMargin;
+  const float value = static_cast<float>(NumberOf(pointed)) + kReadMargin;
   if (value > maximum_) SetValue(maximum_);
   if (value < minimum_) SetValue(minimum_);
   return 1;

@@ -15,6 +15,8 @@ namespace korla::ui {
 // `decimals` decimals (counted after the language's separator); empty reads
 // 0. The number plus 0.00001 in single precision, or nullopt.
 std::optional<float> ReadDecimalText(std::u16string text, int decimals, bool decimalComma);
+// A decimal text's number (after TrimBlanks), whatever its decimals.
+std::optional<double> ReadDecimalNumber(std::u16string text);
 // `value` with `decimals` decimals, the point a comma when the language
 // uses the decimal comma.
 std::u16string FormatDecimal(double value, int decimals, bool decimalComma);

@@ -519,11 +519,7 @@ void DrawLayoutItem(HWND page, DriverUIData* data, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == 1387 && !ReadsRightToLeft()) id = 4026;
   if (item.CtlID == 1388) id = 901;
   if (item.CtlID == 1412 && !ReadsRightToLeft()) id = 4027;
-  if (!id) return;
-  if (HBITMAP bitmap = LoadBitmapW(data->PictureDll, MAKEINTRESOURCEW(id))) {
-    DrawCentredBitmap(item, bitmap);
-    DeleteObject(bitmap);
-  }
+  DrawCentredPicture(item, data, id);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // arithmetic, as pure functions.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -115,6 +116,22 @@ TEST(SetDevmodeCustomSize, TypedSizesReachTheDevmodeInTenthsOfAMillimetre) {
     EXPECT_EQ(devmode.dmPaperWidth, c.paperWidth) << c.width;
     EXPECT_EQ(devmode.dmPaperLength, c.paperLength) << c.length;
   }
+}
+
+// Records from the settings file may hold any sizes: they are held within
+// what the DEVMODE's fields hold.
+TEST(SetDevmodeCustomSize, SizesBeyondTheFieldsAreHeldAtTheirLimits) {
+  CustomPaperRecord paper{};
+  paper.ExactWidth = 3.0e38f;
+  paper.ExactLength = std::numeric_limits<float>::quiet_NaN();
+  paper.Code = 288;
+  DEVMODEW devmode{};
+  SetDevmodeCustomSize(paper, devmode);
+  EXPECT_EQ(devmode.dmPaperWidth, 32767);
+  EXPECT_EQ(devmode.dmPaperLength, 0);
+  paper.ExactWidth = -1.0e9f;
+  SetDevmodeCustomSize(paper, devmode);
+  EXPECT_EQ(devmode.dmPaperWidth, -32768);
 }
 
 // What the size edits accept, with the point and with the decimal comma.

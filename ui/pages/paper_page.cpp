@@ -396,11 +396,7 @@ void DrawPaperPicture(DriverUIData* data, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == 1315) id = 119;
   if (item.CtlID == 1318 && Private(data).ImageAdjustMode == 0) id = 120;
   if (item.CtlID == 1387) id = 901;
-  if (!id) return;
-  if (HBITMAP bitmap = LoadBitmapW(data->PictureDll, MAKEINTRESOURCEW(id))) {
-    DrawCentredBitmap(item, bitmap);
-    DeleteObject(bitmap);
-  }
+  DrawCentredPicture(item, data, id);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "ui/paper/custom_paper_measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace korla::ui {
 namespace {
@@ -15,11 +17,20 @@ float TenthPower(int count) {
   return factor;
 }
 
+// Sizes come from the settings file too: a value no integer holds (or not a
+// number) is taken as the nearest that one does.
+template <class Integer>
+Integer TruncatedInto(double value) {
+  if (std::isnan(value)) return 0;
+  const double low = std::numeric_limits<Integer>::min(), high = std::numeric_limits<Integer>::max();
+  return static_cast<Integer>(std::trunc(std::clamp(value, low, high)));
+}
+
 }  // namespace
 
 double Measure::Adjust(double x, int digits) {
   if (digits == 1) return x;
-  const auto cut = static_cast<std::int32_t>(std::trunc((x + 0.00001) * std::pow(10.0, digits + 1)));
+  const auto cut = TruncatedInto<std::int32_t>((x + 0.00001) * std::pow(10.0, digits + 1));
   return static_cast<float>(static_cast<float>(cut) * TenthPower(digits + 1));
 }
 
@@ -57,8 +68,8 @@ void SetDevmodeCustomSize(const CustomPaperRecord& paper, DEVMODEW& devmode) {
   const Measure width{600, MeasureUnit::Dots, paper.ExactWidth, 2};
   const Measure length{600, MeasureUnit::Dots, paper.ExactLength, 1};
   devmode.dmPaperSize = static_cast<SHORT>(paper.Code & 0xFFFF);
-  devmode.dmPaperWidth = static_cast<SHORT>(std::trunc(width.AsMillimetres() * 10 + 0.5));
-  devmode.dmPaperLength = static_cast<SHORT>(std::trunc(length.AsMillimetres() * 10 + 0.5));
+  devmode.dmPaperWidth = TruncatedInto<SHORT>(width.AsMillimetres() * 10 + 0.5);
+  devmode.dmPaperLength = TruncatedInto<SHORT>(length.AsMillimetres() * 10 + 0.5);
 }
 
 }  // namespace korla::ui
