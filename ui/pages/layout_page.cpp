@@ -36,12 +36,6 @@ enum : int {
   kZoomIcon = 1452,
 };
 
-// One list item: its string and its value.
-struct ChoiceEntry {
-  UINT StringId;
-  SHORT Value;
-};
-
 constexpr ChoiceEntry kPagesChoices[] = {{195, 1}, {143, 2}, {144, 4}, {145, 9}, {147, kPoster}};
 constexpr ChoiceEntry kBorderChoices[] = {{4028, 0}, {4029, 1}};
 constexpr ChoiceEntry kTwoUpPortrait[] = {{154, 0}, {155, 1}};
@@ -65,25 +59,6 @@ void Changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret
 void Redraw(HWND page, int id) { InvalidateRect(GetDlgItem(page, id), nullptr, TRUE); }
 LRESULT ToList(HWND page, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendDlgItemMessageW(page, id, message, wParam, lParam);
-}
-
-template <std::size_t N>
-void FillChoiceList(HWND page, int id, HMODULE language, const ChoiceEntry (&entries)[N]) {
-  ToList(page, id, CB_RESETCONTENT);
-  for (std::size_t i = 0; i < N; ++i) {
-    WCHAR text[256];
-    LoadLangString(language, entries[i].StringId, text, 256);
-    ToList(page, id, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
-    ToList(page, id, CB_SETITEMDATA, i, entries[i].Value);
-  }
-  ToList(page, id, CB_SETCURSEL, 0);
-}
-
-int FindItemByData(HWND page, int id, SHORT value) {
-  const auto count = static_cast<int>(ToList(page, id, CB_GETCOUNT));
-  for (int i = 0; i < count; ++i)
-    if (static_cast<SHORT>(ToList(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i))) == value) return i;
-  return -1;
 }
 
 void ResetLayoutFavoriteName(DriverUIData* data) {

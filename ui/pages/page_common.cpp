@@ -66,6 +66,24 @@ void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<U
   info.lpszText = text;
 }
 
+void FillChoiceList(HWND page, int id, HMODULE language, std::span<const ChoiceEntry> entries) {
+  SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    WCHAR text[256];
+    LoadLangString(language, entries[i].StringId, text, 256);
+    SendDlgItemMessageW(page, id, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageW(page, id, CB_SETITEMDATA, i, entries[i].Value);
+  }
+  SendDlgItemMessageW(page, id, CB_SETCURSEL, 0, 0);
+}
+
+int FindItemByData(HWND page, int id, SHORT value) {
+  const auto count = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (static_cast<SHORT>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) return i;
+  return -1;
+}
+
 void FitDroppedWidth(HWND page, int id) {
   HWND list = GetDlgItem(page, id);
   HDC dc = GetDC(list);

@@ -43,12 +43,6 @@ enum : int {
   kSourceIcon = 1450,
 };
 
-// One list item: its string and its value.
-struct ChoiceEntry {
-  UINT StringId;
-  SHORT Value;
-};
-
 constexpr ChoiceEntry kMediaChoices[] = {{127, 1},    {388, 289}, {139, 259}, {4075, 286},
                                          {334, 261},  {4076, 2},  {130, 263}};
 constexpr ChoiceEntry kSourceChoices[] = {{4017, 0}, {4018, 1}, {4019, 2}};
@@ -74,27 +68,9 @@ LRESULT ToList(HWND page, int id, UINT message, WPARAM wParam = 0, LPARAM lParam
   return SendDlgItemMessageW(page, id, message, wParam, lParam);
 }
 
-int FindItemByData(HWND page, int id, int value) {
-  const auto count = static_cast<int>(ToList(page, id, CB_GETCOUNT));
-  for (int i = 0; i < count; ++i)
-    if (static_cast<int>(ToList(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i))) == value) return i;
-  return -1;
-}
-
 int SelectedData(HWND page, int id) {
   const auto position = ToList(page, id, CB_GETCURSEL);
   return position < 0 ? -1 : static_cast<int>(ToList(page, id, CB_GETITEMDATA, static_cast<WPARAM>(position)));
-}
-
-template <std::size_t N>
-void FillChoiceList(HWND page, int id, HMODULE language, const ChoiceEntry (&entries)[N]) {
-  ToList(page, id, CB_RESETCONTENT);
-  for (std::size_t i = 0; i < N; ++i) {
-    WCHAR text[256];
-    LoadLangString(language, entries[i].StringId, text, 256);
-    ToList(page, id, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
-    ToList(page, id, CB_SETITEMDATA, i, entries[i].Value);
-  }
 }
 
 UINT MediaStringId(int media) {
