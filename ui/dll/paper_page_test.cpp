@@ -45,12 +45,6 @@ class PaperPageTest : public UiDllTest {
     return answer;
   }
 
-  static void SavePage(HWND sheet, const std::string& name) {
-    const std::filesystem::path folder = UI_PICTURES_DIR;
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(automation::SavePicture(sheet, folder / name));
-  }
-
   HANDLE printer_ = nullptr;
 };
 
@@ -237,13 +231,7 @@ void ClickSpinArrow(HWND dialog, int id, bool up) {
 // types and shows sizes with a comma.
 TEST_F(PaperPageTest, SizesStepWithinTheLimitsAndFollowTheDecimalComma) {
   SetCountry(49);
-  HKEY key = nullptr;
-  const std::u16string path = u"Software\\" + std::u16string(kDriverName), value = u"German";
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  SetDriverLanguage(u"German");
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
     WorkCustomPaperDialog(sheet, [](HWND dialog) {

@@ -45,12 +45,6 @@ class PropertySheetsTest : public UiDllTest {
     return answer;
   }
 
-  static void SavePage(HWND sheet, const std::string& name) {
-    const std::filesystem::path folder = UI_PICTURES_DIR;
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(automation::SavePicture(sheet, folder / name));
-  }
-
   HANDLE printer_ = nullptr;
 };
 
@@ -161,13 +155,7 @@ TEST_F(PropertySheetsTest, WarningIconsTellWhyAChoiceIsClosed) {
 }
 
 TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
-  HKEY key = nullptr;
-  const std::u16string path = u"Software\\" + std::u16string(kDriverName), value = u"Simplified_Chinese";
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  SetDriverLanguage(u"Simplified_Chinese");
   DriverDevmode out{};
   Prompt(nullptr, out, [](HWND sheet) {
     EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"基本", u"纸张/质量", u"版面"}));

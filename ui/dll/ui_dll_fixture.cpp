@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/kernel/process.h"
+#include "platform/user/automation.h"
 
 #include "ui/devmode/devmode_init.h"
 #include "ui/devmode/fixed_text.h"
@@ -66,6 +67,22 @@ HANDLE UiDllTest::Open(std::u16string name) {
   EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults)) << GetLastError();
   if (printer) opened_.push_back(printer);
   return printer;
+}
+
+void UiDllTest::SetDriverLanguage(std::u16string_view language) {
+  HKEY key = nullptr;
+  const std::u16string path = u"Software\\" + std::u16string(kDriverName), value(language);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+}
+
+void UiDllTest::SavePage(HWND window, const std::string& name) {
+  const std::filesystem::path folder = UI_PICTURES_DIR;
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(korla::automation::SavePicture(window, folder / name));
 }
 
 void UiDllTest::SetCountry(int code) {

@@ -36,6 +36,10 @@ class UiDllTest : public ::testing::Test {
   // Opens a printer with all access; closed by the fixture.
   HANDLE Open(std::u16string name);
 
+  // Chooses the driver's language by its name ("Simplified_Chinese").
+  void SetDriverLanguage(std::u16string_view language);
+  // Keeps a picture of a window for review, under the pictures folder.
+  static void SavePage(HWND window, const std::string& name);
   // Sets the user's country code, which chooses A4 or Letter.
   void SetCountry(int code);
   // Stores a custom paper in the user's settings file.
