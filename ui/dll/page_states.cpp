@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "ui/pages/advanced_dialog.h"
 #include "ui/pages/custom_paper_dialog.h"
 #include "ui/pages/layout_page.h"
 #include "ui/pages/main_page_state.h"
@@ -17,6 +18,7 @@ struct PageStateTable {
   std::unique_ptr<PaperPageState> Paper;
   std::unique_ptr<LayoutPageState> Layout;
   std::unique_ptr<CustomPaperDlgState> CustomPaper;
+  std::unique_ptr<AdvancedDlgState> Advanced;
 };
 
 thread_local PageStateTable t_states;
@@ -43,11 +45,17 @@ CustomPaperDlgState* GetCustomPaperDlgState() {
   return t_states.CustomPaper.get();
 }
 
+AdvancedDlgState* GetAdvancedDlgState() {
+  if (!t_states.Advanced) t_states.Advanced.reset(new (std::nothrow) AdvancedDlgState);
+  return t_states.Advanced.get();
+}
+
 void DestroyPageStates() {
   t_states.Main.reset();
   t_states.Paper.reset();
   t_states.Layout.reset();
   t_states.CustomPaper.reset();
+  t_states.Advanced.reset();
 }
 
 }  // namespace korla::ui

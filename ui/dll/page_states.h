@@ -8,6 +8,7 @@ struct MainPageState;
 struct LayoutPageState;
 struct PaperPageState;
 struct CustomPaperDlgState;
+struct AdvancedDlgState;
 
 // The calling thread's main page state, made when missing; null when it
 // cannot be made.
@@ -15,6 +16,7 @@ MainPageState* GetMainPageState();
 PaperPageState* GetPaperPageState();
 LayoutPageState* GetLayoutPageState();
 CustomPaperDlgState* GetCustomPaperDlgState();
+AdvancedDlgState* GetAdvancedDlgState();
 
 // Destroys the calling thread's states of the document sheet's pages (the
 // sheet is gone).

@@ -31,18 +31,7 @@ class PaperPageTest : public UiDllTest {
 
   // Shows the document sheet on its paper page while `person` works it.
   LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
-    std::thread helper([&] {
-      HWND sheet = automation::WaitForWindow(nullptr, u"Office Properties");
-      ASSERT_NE(sheet, nullptr);
-      ASSERT_TRUE(automation::Settle(sheet));
-      EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
-      person(sheet);
-    });
-    const LONG answer = DocumentPropertiesW(nullptr, nullptr, const_cast<LPWSTR>(u"Office"), &out.Public,
-                                            const_cast<DEVMODEW*>(&input.Public),
-                                            DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER);
-    helper.join();
-    return answer;
+    return PromptSheet(u"Office", input, out, u"Paper/Quality", person);
   }
 
   HANDLE printer_ = nullptr;

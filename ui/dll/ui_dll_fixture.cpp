@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/kernel/process.h"
 #include "platform/user/automation.h"
@@ -67,6 +68,22 @@ HANDLE UiDllTest::Open(std::u16string name) {
   EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults)) << GetLastError();
   if (printer) opened_.push_back(printer);
   return printer;
+}
+
+LONG UiDllTest::PromptSheet(std::u16string printer, const DriverDevmode& input, DriverDevmode& out,
+                            std::u16string_view tab, const std::function<void(HWND)>& person) {
+  std::thread helper([&] {
+    HWND sheet = korla::automation::WaitForWindow(nullptr, (printer + u" Properties").c_str());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(korla::automation::Settle(sheet));
+    EXPECT_TRUE(korla::automation::ChooseItem(sheet, IDC_TABCONTROL, tab));
+    person(sheet);
+  });
+  const LONG answer = DocumentPropertiesW(nullptr, nullptr, printer.data(), &out.Public,
+                                          const_cast<DEVMODEW*>(&input.Public),
+                                          DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER);
+  helper.join();
+  return answer;
 }
 
 void UiDllTest::SetDriverLanguage(std::u16string_view language) {

@@ -11,6 +11,8 @@
 #include "ui/dll/page_states.h"
 #include "ui/lang/lang_string.h"
 #include "ui/lang/language_table.h"
+#include "ui/lang/module_context.h"
+#include "ui/pages/advanced_dialog.h"
 #include "ui/pages/layout_preview.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
@@ -34,6 +36,7 @@ enum : int {
   kBorder = 1393,
   kBorderLabel = 1409,
   kZoomIcon = 1452,
+  kAdvanced = 1413,
 };
 
 constexpr ChoiceEntry kPagesChoices[] = {{195, 1}, {143, 2}, {144, 4}, {145, 9}, {147, kPoster}};
@@ -44,10 +47,10 @@ constexpr ChoiceEntry kManyUpOrders[] = {{150, 2}, {151, 3}, {152, 4}, {153, 5}}
 
 constexpr std::pair<int, UINT> kLabels[] = {{1408, 4020}, {kBorderLabel, 4021}, {1043, 1204}, {1410, 4022},
                                             {1411, 1057}, {kPortrait, 4023},    {kLandscape, 4024}, {kOrderLabel, 1015},
-                                            {kDefaults, 1011}, {1413, 4046}};
+                                            {kDefaults, 1011}, {kAdvanced, 4046}};
 constexpr std::pair<int, DWORD> kHelpContexts[] = {{kPagesPerSheet, 1172}, {kBorder, 1172}, {kPageOrder, 1172},
                                                    {kZoom, 1172},          {kLandscape, 1165}, {kPortrait, 1165},
-                                                   {1413, 1125},           {kDefaults, 2004}};
+                                                   {kAdvanced, 1125},      {kDefaults, 2004}};
 constexpr DWORD kSheetHelpContext = 506;
 constexpr int kNoPermissionDisabled[] = {1015, 1043, kOrderLabel, kPagesPerSheet, kZoom, kDefaults, 1443};
 
@@ -385,6 +388,17 @@ void OnLayoutCommand(HWND page, DriverUIData* data, int id, int code) {
     case kZoom:
       OnZoom(*state, page, data, code);
       return;
+    case kAdvanced: {
+      {
+        ModuleContextScope context;
+        DialogBoxParamW(data->LanguageDll, MAKEINTRESOURCEW(1049), page, AdvancedDlgProc, reinterpret_cast<LPARAM>(data));
+      }
+      RefreshLayoutPage(*state, page, data);
+      ApplyNupEnabling(page, data, Private(data).MultipleUp);
+      Redraw(page, kPreview);
+      Changed(page);
+      return;
+    }
     case kDefaults:
       RestoreLayoutDefaults(*state, page, data);
       Redraw(page, kPreview);
