@@ -288,6 +288,31 @@ TEST_F(PrintToolTest, ACustomPaperSavedInThePreferencesIsPrintedAtItsSize) {
   EXPECT_NEAR(page.Item(ITEM_CUSTOM_LENGTH), 3550, 1);  // 150.3 mm
 }
 
+// Negative printing chosen in the advanced options inks the page where the
+// document leaves it blank.
+TEST_F(PrintToolTest, NegativePrintingFromTheAdvancedOptionsInvertsThePage) {
+  Install(9);
+  const auto run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+    std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1413)); });
+    HWND dialog = automation::WaitForWindow(nullptr, u"Advanced Options");
+    if (dialog && automation::Settle(dialog)) {
+      EXPECT_TRUE(automation::Click(dialog, 1394));
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    }
+    open.join();
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_FALSE(contents.pages.empty());
+  const StreamPage& page = contents.pages[0];
+  const Ink ink = InkOf(page);
+  EXPECT_GT(ink.width(), page.dotsAcross / 2) << "the blank page is inked";
+  EXPECT_GT(ink.height(), page.lines / 2);
+}
+
 TEST_F(PrintToolTest, ChoicesThePrinterRefusesAreToldWithWhatIsPrinted) {
   Install(9);
   struct Case {
