@@ -13,19 +13,8 @@ namespace {
 
 namespace automation = korla::automation;
 
-class AdvancedDialogTest : public UiDllTest {
+class AdvancedDialogTest : public OfficeSheetTest {
  protected:
-  void SetUp() override {
-    AddPrinter(u"Office");
-    printer_ = Open(u"Office");
-  }
-
-  DriverDevmode Defaults() {
-    DriverDevmode record{};
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &record.Public, nullptr, DM_OUT_BUFFER), IDOK);
-    return record;
-  }
-
   // Opens the dialog from the layout page; the person works it until it ends.
   LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
     return PromptSheet(u"Office", input, out, u"Layout", [&](HWND sheet) {
@@ -38,8 +27,6 @@ class AdvancedDialogTest : public UiDllTest {
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });
   }
-
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(AdvancedDialogTest, TonerSavingAndNegativePrintingExcludeEachOther) {

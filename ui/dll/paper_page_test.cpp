@@ -16,25 +16,12 @@ namespace {
 
 namespace automation = korla::automation;
 
-class PaperPageTest : public UiDllTest {
+class PaperPageTest : public OfficeSheetTest {
  protected:
-  void SetUp() override {
-    AddPrinter(u"Office");
-    printer_ = Open(u"Office");
-  }
-
-  DriverDevmode Defaults() {
-    DriverDevmode record{};
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &record.Public, nullptr, DM_OUT_BUFFER), IDOK);
-    return record;
-  }
-
   // Shows the document sheet on its paper page while `person` works it.
   LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
     return PromptSheet(u"Office", input, out, u"Paper/Quality", person);
   }
-
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(PaperPageTest, PaperSourceAndFeedDirectionFollowThePaper) {

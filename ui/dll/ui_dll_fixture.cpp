@@ -86,6 +86,17 @@ LONG UiDllTest::PromptSheet(std::u16string printer, const DriverDevmode& input, 
   return answer;
 }
 
+void OfficeSheetTest::SetUp() {
+  AddPrinter(u"Office");
+  printer_ = Open(u"Office");
+}
+
+DriverDevmode OfficeSheetTest::Defaults() {
+  DriverDevmode record{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &record.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  return record;
+}
+
 void UiDllTest::SetDriverLanguage(std::u16string_view language) {
   HKEY key = nullptr;
   const std::u16string path = u"Software\\" + std::u16string(kDriverName), value(language);

@@ -60,6 +60,16 @@ class UiDllTest : public ::testing::Test {
   std::vector<HANDLE> opened_;
 };
 
+// A printer "Office" of the driver, whose document sheet the tests show.
+class OfficeSheetTest : public UiDllTest {
+ protected:
+  void SetUp() override;
+  // The printer's document defaults.
+  DriverDevmode Defaults();
+
+  HANDLE printer_ = nullptr;
+};
+
 // The driver's own record with its defaults, as the DLL would make it.
 DriverDevmode DriverRecord(std::u16string_view deviceName = kDriverName);
 
