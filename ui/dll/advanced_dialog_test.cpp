@@ -45,6 +45,7 @@ TEST_F(AdvancedDialogTest, TonerSavingAndNegativePrintingExcludeEachOther) {
     EXPECT_FALSE(automation::ReadControl(dialog, 1414)->enabled);
     EXPECT_EQ(automation::ReadToolTip(dialog, 1449), u"Toner saving is not available with negative printing.");
     EXPECT_TRUE(automation::Click(dialog, 1416));
+    SavePage(dialog, "advanced_options_negative_mirror_enus.png");
     EXPECT_TRUE(automation::Click(dialog, IDOK));
   });
   EXPECT_EQ(out.Private.Negative, 1);
