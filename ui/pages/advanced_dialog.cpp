@@ -207,7 +207,7 @@ void TooltipText(AdvancedDlgState& state, DriverUIData* data, NMTTDISPINFOW& inf
   if (info.hdr.hwndFrom == state.NegativeTip) {
     if (tonerTicked) reasons = {5028};
     if (priv.Zoom != 100) reasons = priv.TonerSavingMode != 0 || tonerTicked ? std::vector<UINT>{5046, 5028} : std::vector<UINT>{5046};
-    if (priv.MultipleUp == 2 || priv.MultipleUp == 4 || priv.MultipleUp == 9)
+    if (priv.MultipleUp > 1 && priv.MultipleUp != kPoster)
       reasons = tonerTicked ? std::vector<UINT>{5035, 5028} : std::vector<UINT>{5035};
   } else if (info.hdr.hwndFrom == state.TonerTip) {
     if (priv.Negative != 0 || Ticked(state.Dialog, kNegative)) reasons = {5029};
