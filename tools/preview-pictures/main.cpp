@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/pages/advanced_preview.h"
 #include "ui/pages/layout_preview.h"
 
 namespace {
@@ -53,6 +54,19 @@ class Canvas {
         const int r = upsideDown ? 4 - row : row, c = upsideDown ? 2 - col : col;
         Fill(cx - 3 * scale / 2 + c * scale, cy - 5 * scale / 2 + r * scale, scale, scale, colour);
       }
+  }
+  // The picture in negative, turned by 180 degrees and mirrored left to right as asked.
+  Canvas Transformed(bool negative, bool turned, bool mirrored) const {
+    Canvas result(width_, height_);
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        int sx = turned ? width_ - 1 - x : x;
+        if (mirrored) sx = width_ - 1 - sx;
+        const int sy = turned ? height_ - 1 - y : y;
+        const std::uint32_t colour = pixels_[static_cast<std::size_t>(sy * width_ + sx)];
+        result.pixels_[static_cast<std::size_t>(y * width_ + x)] = negative ? ~colour & 0xFFFFFF : colour;
+      }
+    return result;
   }
   void Write(const fs::path& path) const {
     const int stride = (width_ * 3 + 3) & ~3;
@@ -213,6 +227,15 @@ int main(int argc, char** argv) {
                                  border, turned, mixed);
                     save(id, canvas);
                   }
+
+  // The advanced options' sample page (888, one portrait page) with each effect.
+  Canvas sample(96, 112);
+  DrawLayout(sample, false, 1, 0, false, false, false);
+  for (SHORT negative : {0, 1})
+    for (SHORT turned : {0, 1})
+      for (SHORT mirrored : {0, 1})
+        if (const WORD id = korla::ui::AdvancedPreviewId(negative, turned, mirrored); !pictures.contains(id))
+          save(id, sample.Transformed(negative, turned, mirrored));
 
   struct SheetPicture {
     int id;

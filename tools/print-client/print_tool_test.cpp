@@ -104,6 +104,18 @@ class PrintToolTest : public korla::testing::MachineTest {
     return RunTool(args);
   }
 
+  // Prints the document after `person` has worked the printing preferences
+  // sheet, which korla-print shows first.
+  korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person) {
+    korla::testing::ToolResult run;
+    std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+    EXPECT_NE(sheet, nullptr);
+    if (sheet && automation::Settle(sheet)) person(sheet);
+    client.join();
+    return run;
+  }
+
   // The stream written to kOutput.
   StreamContents Output() {
     std::ifstream in(machine_.Host(text::Utf8ToUtf16(kOutput)), std::ios::binary);
@@ -220,6 +232,85 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
     EXPECT_EQ(contents.pages[0].Item(ITEM_DOT_FACTOR), c.dotFactor) << c.what;
     EXPECT_EQ(contents.pages[0].Item(ITEM_COPIES), c.copies) << c.what;
   }
+}
+
+// A paper and source chosen on the sheet's paper page are what the printer
+// is told.
+TEST_F(PrintToolTest, ThePaperPageDecidesPaperAndSource) {
+  Install(9);
+  const auto run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"A5"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1393, u"Manual Feed"));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_EQ(contents.pages.size(), 2u);
+  for (const StreamPage& page : contents.pages) {
+    EXPECT_EQ(page.Item(ITEM_PAPER_CODE), 11u);
+    EXPECT_EQ(page.Item(ITEM_SOURCE), 1u);
+  }
+}
+
+// A custom paper saved in the preferences' custom paper dialog is printed
+// as a custom size.
+TEST_F(PrintToolTest, ACustomPaperSavedInThePreferencesIsPrintedAtItsSize) {
+  Install(9);
+  const auto run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+    std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1407)); });
+    HWND dialog = automation::WaitForWindow(nullptr, u"Custom Paper");
+    if (dialog && automation::Settle(dialog)) {
+      auto typeOver = [dialog](int id, std::u16string_view text) {
+        EXPECT_TRUE(automation::Click(dialog, id));
+        EXPECT_TRUE(automation::PressKey(dialog, 'A', automation::kControl));
+        EXPECT_TRUE(automation::PressKey(dialog, VK_DELETE));
+        EXPECT_TRUE(automation::Type(dialog, text));
+      };
+      EXPECT_TRUE(automation::Click(dialog, 1110));  // millimetres
+      typeOver(1358, u"100.5");
+      typeOver(1442, u"150.3");
+      typeOver(1009, u"Slip");  // leaving the edits took the sizes
+      EXPECT_TRUE(automation::Click(dialog, IDOK));  // saves, then ends
+    }
+    open.join();
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"Slip(100.5 \u00D7 150.3 mm)");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_FALSE(contents.pages.empty());
+  const StreamPage& page = contents.pages[0];
+  EXPECT_EQ(page.Item(ITEM_PAPER_CODE), 0u) << "a custom size";
+  EXPECT_NEAR(page.Item(ITEM_CUSTOM_WIDTH), 2374, 1);   // 100.5 mm at 600 dpi
+  EXPECT_NEAR(page.Item(ITEM_CUSTOM_LENGTH), 3550, 1);  // 150.3 mm
+}
+
+// Negative printing chosen in the advanced options inks the page where the
+// document leaves it blank.
+TEST_F(PrintToolTest, NegativePrintingFromTheAdvancedOptionsInvertsThePage) {
+  Install(9);
+  const auto run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+    std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1413)); });
+    HWND dialog = automation::WaitForWindow(nullptr, u"Advanced Options");
+    if (dialog && automation::Settle(dialog)) {
+      EXPECT_TRUE(automation::Click(dialog, 1394));
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    }
+    open.join();
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_FALSE(contents.pages.empty());
+  const StreamPage& page = contents.pages[0];
+  const Ink ink = InkOf(page);
+  EXPECT_GT(ink.width(), page.dotsAcross / 2) << "the blank page is inked";
+  EXPECT_GT(ink.height(), page.lines / 2);
 }
 
 TEST_F(PrintToolTest, ChoicesThePrinterRefusesAreToldWithWhatIsPrinted) {

@@ -3,8 +3,11 @@
 #include <memory>
 #include <new>
 
+#include "ui/pages/advanced_dialog.h"
+#include "ui/pages/custom_paper_dialog.h"
 #include "ui/pages/layout_page.h"
 #include "ui/pages/main_page_state.h"
+#include "ui/pages/paper_page.h"
 
 namespace korla::ui {
 namespace {
@@ -14,6 +17,8 @@ struct PageStateTable {
   std::unique_ptr<MainPageState> Main;
   std::unique_ptr<PaperPageState> Paper;
   std::unique_ptr<LayoutPageState> Layout;
+  std::unique_ptr<CustomPaperDlgState> CustomPaper;
+  std::unique_ptr<AdvancedDlgState> Advanced;
 };
 
 thread_local PageStateTable t_states;
@@ -35,10 +40,22 @@ LayoutPageState* GetLayoutPageState() {
   return t_states.Layout.get();
 }
 
+CustomPaperDlgState* GetCustomPaperDlgState() {
+  if (!t_states.CustomPaper) t_states.CustomPaper.reset(new (std::nothrow) CustomPaperDlgState);
+  return t_states.CustomPaper.get();
+}
+
+AdvancedDlgState* GetAdvancedDlgState() {
+  if (!t_states.Advanced) t_states.Advanced.reset(new (std::nothrow) AdvancedDlgState);
+  return t_states.Advanced.get();
+}
+
 void DestroyPageStates() {
   t_states.Main.reset();
   t_states.Paper.reset();
   t_states.Layout.reset();
+  t_states.CustomPaper.reset();
+  t_states.Advanced.reset();
 }
 
 }  // namespace korla::ui

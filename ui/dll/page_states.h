@@ -6,17 +6,17 @@ namespace korla::ui {
 
 struct MainPageState;
 struct LayoutPageState;
-
-// What the paper and quality page keeps that the main page also sets.
-struct PaperPageState {
-  bool MediaSelectable = true;  // the media type may be chosen (no two-sided printing)
-};
+struct PaperPageState;
+struct CustomPaperDlgState;
+struct AdvancedDlgState;
 
 // The calling thread's main page state, made when missing; null when it
 // cannot be made.
 MainPageState* GetMainPageState();
 PaperPageState* GetPaperPageState();
 LayoutPageState* GetLayoutPageState();
+CustomPaperDlgState* GetCustomPaperDlgState();
+AdvancedDlgState* GetAdvancedDlgState();
 
 // Destroys the calling thread's states of the document sheet's pages (the
 // sheet is gone).

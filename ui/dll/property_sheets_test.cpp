@@ -45,19 +45,13 @@ class PropertySheetsTest : public UiDllTest {
     return answer;
   }
 
-  static void SavePage(HWND sheet, const std::string& name) {
-    const std::filesystem::path folder = UI_PICTURES_DIR;
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(automation::SavePicture(sheet, folder / name));
-  }
-
   HANDLE printer_ = nullptr;
 };
 
 TEST_F(PropertySheetsTest, TheMainPageSetsCopiesCollationDuplexAndResolution) {
   DriverDevmode out{};
   const LONG answer = Prompt(nullptr, out, [](HWND sheet) {
-    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"Basic", u"Layout"}));
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"Basic", u"Paper/Quality", u"Layout"}));
     EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"1");
     EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
     EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_BIG, 0), 0) << "icon 64082";
@@ -161,18 +155,15 @@ TEST_F(PropertySheetsTest, WarningIconsTellWhyAChoiceIsClosed) {
 }
 
 TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
-  HKEY key = nullptr;
-  const std::u16string path = u"Software\\" + std::u16string(kDriverName), value = u"Simplified_Chinese";
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  SetDriverLanguage(u"Simplified_Chinese");
   DriverDevmode out{};
   Prompt(nullptr, out, [](HWND sheet) {
-    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"基本", u"版面"}));
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"基本", u"纸张/质量", u"版面"}));
     EXPECT_EQ(automation::ReadControl(sheet, 1008)->text, u"逐份打印(&O)");
     SavePage(sheet, "main_page_zhcn.png");
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"纸张/质量"));
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"普通纸");
+    SavePage(sheet, "paper_page_zhcn.png");
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"版面"));
     EXPECT_EQ(automation::ReadControl(sheet, 1240)->text, u"横向(&L)");
     SavePage(sheet, "layout_page_zhcn.png");

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/kernel/process.h"
+#include "platform/user/automation.h"
 
 #include "ui/devmode/devmode_init.h"
 #include "ui/devmode/fixed_text.h"
@@ -68,6 +70,49 @@ HANDLE UiDllTest::Open(std::u16string name) {
   return printer;
 }
 
+LONG UiDllTest::PromptSheet(std::u16string printer, const DriverDevmode& input, DriverDevmode& out,
+                            std::u16string_view tab, const std::function<void(HWND)>& person) {
+  std::thread helper([&] {
+    HWND sheet = korla::automation::WaitForWindow(nullptr, (printer + u" Properties").c_str());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(korla::automation::Settle(sheet));
+    EXPECT_TRUE(korla::automation::ChooseItem(sheet, IDC_TABCONTROL, tab));
+    person(sheet);
+  });
+  const LONG answer = DocumentPropertiesW(nullptr, nullptr, printer.data(), &out.Public,
+                                          const_cast<DEVMODEW*>(&input.Public),
+                                          DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER);
+  helper.join();
+  return answer;
+}
+
+void OfficeSheetTest::SetUp() {
+  AddPrinter(u"Office");
+  printer_ = Open(u"Office");
+}
+
+DriverDevmode OfficeSheetTest::Defaults() {
+  DriverDevmode record{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &record.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  return record;
+}
+
+void UiDllTest::SetDriverLanguage(std::u16string_view language) {
+  HKEY key = nullptr;
+  const std::u16string path = u"Software\\" + std::u16string(kDriverName), value(language);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+}
+
+void UiDllTest::SavePage(HWND window, const std::string& name) {
+  const std::filesystem::path folder = UI_PICTURES_DIR;
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(korla::automation::SavePicture(window, folder / name));
+}
+
 void UiDllTest::SetCountry(int code) {
   machine::Facts facts = machine::GetFacts();
   facts.countryCode = code;
@@ -78,6 +123,8 @@ void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT wid
   CustomPaperRecord paper{};
   paper.Width = width;
   paper.Length = length;
+  paper.ExactWidth = width;
+  paper.ExactLength = length;
   CopyToField(paper.Name, name);
   paper.Code = code;
   paper.Unit = 1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ class UiDllTest : public ::testing::Test {
   // Opens a printer with all access; closed by the fixture.
   HANDLE Open(std::u16string name);
 
+  // Shows the document sheet of `printer` with `input` while `person` works
+  // it from another thread, once the sheet is on the tab `tab`; the answer
+  // of DocumentPropertiesW, its output in `out`.
+  LONG PromptSheet(std::u16string printer, const DriverDevmode& input, DriverDevmode& out, std::u16string_view tab,
+                   const std::function<void(HWND)>& person);
+  // Chooses the driver's language by its name ("Simplified_Chinese").
+  void SetDriverLanguage(std::u16string_view language);
+  // Keeps a picture of a window for review, under the pictures folder.
+  static void SavePage(HWND window, const std::string& name);
   // Sets the user's country code, which chooses A4 or Letter.
   void SetCountry(int code);
   // Stores a custom paper in the user's settings file.
@@ -48,6 +58,16 @@ class UiDllTest : public ::testing::Test {
   korla::testing::TempMachine machine_;
   HMODULE dll_ = nullptr;
   std::vector<HANDLE> opened_;
+};
+
+// A printer "Office" of the driver, whose document sheet the tests show.
+class OfficeSheetTest : public UiDllTest {
+ protected:
+  void SetUp() override;
+  // The printer's document defaults.
+  DriverDevmode Defaults();
+
+  HANDLE printer_ = nullptr;
 };
 
 // The driver's own record with its defaults, as the DLL would make it.

@@ -51,6 +51,16 @@ void EditControl::RefocusInPlace() const {
   KeepPointer();
 }
 
+bool EditControl::RefuseOverlong(const std::u16string& text) const {
+  if (static_cast<int>(text.size()) <= maxLength_) return false;
+  if (lastValid_.empty())
+    SendMessageW(window(), EM_UNDO, 0, 0);
+  else
+    SetText(lastValid_);
+  RefocusInPlace();
+  return true;
+}
+
 bool IntegerEdit::SyntaxFits(const std::u16string& text) const {
   return signed_ ? text != u"-" && IsSignedIntegerText(text) : IsDigitText(text);
 }
@@ -82,14 +92,7 @@ int IntegerEdit::CheckRange() {
 int IntegerEdit::CheckTyping() {
   std::u16string text = Text();
   if (text.empty()) return -1;
-  if (static_cast<int>(text.size()) > maxLength_) {
-    if (lastValid_.empty())
-      SendMessageW(window(), EM_UNDO, 0, 0);
-    else
-      SetText(lastValid_);
-    RefocusInPlace();
-    return -1;
-  }
+  if (RefuseOverlong(text)) return -1;
   TrimBlanks(text);
   if (text.empty()) return -1;
   if (signed_ && text == u"-") return 1;

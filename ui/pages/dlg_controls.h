@@ -40,6 +40,9 @@ class EditControl : public DlgControl {
   void SetText(const std::u16string& text) const;
   // Gives the edit the focus, with the pointer left where it is.
   void RefocusInPlace() const;
+  // A text longer than the maximum length: the last valid text comes back
+  // (an undo when there is none) and the answer is true.
+  bool RefuseOverlong(const std::u16string& text) const;
 
   float maximum_ = 0;
   float minimum_ = 0;

@@ -9,6 +9,7 @@
 #include "ui/lang/lang_string.h"
 #include "ui/pages/main_page.h"
 #include "ui/pages/name_text.h"
+#include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
 #include "ui/pages/watermark_list.h"
 #include "ui/settings/favorite_record.h"
@@ -210,24 +211,6 @@ void OnFavoriteSelEndCancel(MainPageState& state) {
   }
 }
 
-void FitDroppedWidth(HWND page) {
-  HWND list = GetDlgItem(page, kFavorites);
-  HDC dc = GetDC(list);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
-  LONG widest = 0;
-  const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    if (SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 1024) continue;
-    WCHAR text[1024] = {};
-    const auto length = static_cast<int>(SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)));
-    SIZE size{};
-    if (length > 0 && GetTextExtentPoint32W(dc, text, length, &size)) widest = std::max(widest, size.cx);
-  }
-  SelectObject(dc, old);
-  ReleaseDC(list, dc);
-  SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + 10), 0);
-}
-
 void SaveFavorite(MainPageState& state, DriverUIData* data) {
   HWND page = state.Page;
   const std::u16string name = Trimmed(ListText(page));
@@ -256,7 +239,7 @@ void SaveFavorite(MainPageState& state, DriverUIData* data) {
   if (!StoreSettings(store, name, data)) return;
   SendDlgItemMessageW(page, kFavorites, CB_INSERTSTRING, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(name.c_str()));
   SendDlgItemMessageW(page, kFavorites, CB_SETCURSEL, static_cast<WPARAM>(count), 0);
-  FitDroppedWidth(page);
+  FitDroppedWidth(page, kFavorites);
   state.Save.Enable(false);
   state.Delete.Enable(true);
   Changed(page);
@@ -281,7 +264,7 @@ void DeleteFavorite(MainPageState& state, DriverUIData* data) {
   store.DeleteItem(name.c_str());
   if (int item = FindExact(page, name); item >= 0)
     SendDlgItemMessageW(page, kFavorites, CB_DELETESTRING, static_cast<WPARAM>(item), 0);
-  FitDroppedWidth(page);
+  FitDroppedWidth(page, kFavorites);
   RefreshMainPage(state, data);
   Changed(page);
 }

@@ -11,6 +11,8 @@
 #include "ui/dll/page_states.h"
 #include "ui/lang/lang_string.h"
 #include "ui/lang/language_table.h"
+#include "ui/lang/module_context.h"
+#include "ui/pages/advanced_dialog.h"
 #include "ui/pages/layout_preview.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
@@ -34,12 +36,7 @@ enum : int {
   kBorder = 1393,
   kBorderLabel = 1409,
   kZoomIcon = 1452,
-};
-
-// One list item: its string and its value.
-struct ChoiceEntry {
-  UINT StringId;
-  SHORT Value;
+  kAdvanced = 1413,
 };
 
 constexpr ChoiceEntry kPagesChoices[] = {{195, 1}, {143, 2}, {144, 4}, {145, 9}, {147, kPoster}};
@@ -50,10 +47,10 @@ constexpr ChoiceEntry kManyUpOrders[] = {{150, 2}, {151, 3}, {152, 4}, {153, 5}}
 
 constexpr std::pair<int, UINT> kLabels[] = {{1408, 4020}, {kBorderLabel, 4021}, {1043, 1204}, {1410, 4022},
                                             {1411, 1057}, {kPortrait, 4023},    {kLandscape, 4024}, {kOrderLabel, 1015},
-                                            {kDefaults, 1011}, {1413, 4046}};
+                                            {kDefaults, 1011}, {kAdvanced, 4046}};
 constexpr std::pair<int, DWORD> kHelpContexts[] = {{kPagesPerSheet, 1172}, {kBorder, 1172}, {kPageOrder, 1172},
                                                    {kZoom, 1172},          {kLandscape, 1165}, {kPortrait, 1165},
-                                                   {1413, 1125},           {kDefaults, 2004}};
+                                                   {kAdvanced, 1125},      {kDefaults, 2004}};
 constexpr DWORD kSheetHelpContext = 506;
 constexpr int kNoPermissionDisabled[] = {1015, 1043, kOrderLabel, kPagesPerSheet, kZoom, kDefaults, 1443};
 
@@ -65,25 +62,6 @@ void Changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret
 void Redraw(HWND page, int id) { InvalidateRect(GetDlgItem(page, id), nullptr, TRUE); }
 LRESULT ToList(HWND page, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendDlgItemMessageW(page, id, message, wParam, lParam);
-}
-
-template <std::size_t N>
-void FillChoiceList(HWND page, int id, HMODULE language, const ChoiceEntry (&entries)[N]) {
-  ToList(page, id, CB_RESETCONTENT);
-  for (std::size_t i = 0; i < N; ++i) {
-    WCHAR text[256];
-    LoadLangString(language, entries[i].StringId, text, 256);
-    ToList(page, id, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
-    ToList(page, id, CB_SETITEMDATA, i, entries[i].Value);
-  }
-  ToList(page, id, CB_SETCURSEL, 0);
-}
-
-int FindItemByData(HWND page, int id, SHORT value) {
-  const auto count = static_cast<int>(ToList(page, id, CB_GETCOUNT));
-  for (int i = 0; i < count; ++i)
-    if (static_cast<SHORT>(ToList(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i))) == value) return i;
-  return -1;
 }
 
 void ResetLayoutFavoriteName(DriverUIData* data) {
@@ -410,6 +388,17 @@ void OnLayoutCommand(HWND page, DriverUIData* data, int id, int code) {
     case kZoom:
       OnZoom(*state, page, data, code);
       return;
+    case kAdvanced: {
+      {
+        ModuleContextScope context;
+        DialogBoxParamW(data->LanguageDll, MAKEINTRESOURCEW(1049), page, AdvancedDlgProc, reinterpret_cast<LPARAM>(data));
+      }
+      RefreshLayoutPage(*state, page, data);
+      ApplyNupEnabling(page, data, Private(data).MultipleUp);
+      Redraw(page, kPreview);
+      Changed(page);
+      return;
+    }
     case kDefaults:
       RestoreLayoutDefaults(*state, page, data);
       Redraw(page, kPreview);
@@ -519,11 +508,7 @@ void DrawLayoutItem(HWND page, DriverUIData* data, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == 1387 && !ReadsRightToLeft()) id = 4026;
   if (item.CtlID == 1388) id = 901;
   if (item.CtlID == 1412 && !ReadsRightToLeft()) id = 4027;
-  if (!id) return;
-  if (HBITMAP bitmap = LoadBitmapW(data->PictureDll, MAKEINTRESOURCEW(id))) {
-    DrawCentredBitmap(item, bitmap);
-    DeleteObject(bitmap);
-  }
+  DrawCentredPicture(item, data, id);
 }
 
 }  // namespace

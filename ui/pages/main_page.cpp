@@ -13,6 +13,7 @@
 #include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
 #include "ui/pages/page_pictures.h"
+#include "ui/pages/paper_page.h"
 
 namespace korla::ui {
 namespace {

@@ -1,5 +1,6 @@
 #include "ui/pages/page_common.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ui/devmode/fixed_text.h"
@@ -63,6 +64,42 @@ void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<U
   }
   CopyToField(text, joined);
   info.lpszText = text;
+}
+
+void FillChoiceList(HWND page, int id, HMODULE language, std::span<const ChoiceEntry> entries) {
+  SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    WCHAR text[256];
+    LoadLangString(language, entries[i].StringId, text, 256);
+    SendDlgItemMessageW(page, id, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageW(page, id, CB_SETITEMDATA, i, entries[i].Value);
+  }
+  SendDlgItemMessageW(page, id, CB_SETCURSEL, 0, 0);
+}
+
+int FindItemByData(HWND page, int id, SHORT value) {
+  const auto count = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    if (static_cast<SHORT>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) return i;
+  return -1;
+}
+
+void FitDroppedWidth(HWND page, int id) {
+  HWND list = GetDlgItem(page, id);
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= 1024) continue;
+    WCHAR text[1024] = {};
+    const auto length = static_cast<int>(SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)));
+    SIZE size{};
+    if (length > 0 && GetTextExtentPoint32W(dc, text, length, &size)) widest = std::max(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + 10), 0);
 }
 
 }  // namespace korla::ui

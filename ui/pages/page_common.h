@@ -21,6 +21,18 @@ using ControlContexts = std::span<const std::pair<int, DWORD>>;  // control id, 
 void SetPageTexts(HWND page, HMODULE language, UINT titleId, ControlStrings labels);
 void ShowContextHelp(HWND page, const HELPINFO& info, ControlContexts contexts);
 void EnableControls(HWND page, std::span<const int> ids, bool enable);
+// One item of a choice list: its language string and its value.
+struct ChoiceEntry {
+  UINT StringId;
+  SHORT Value;
+};
+// Fills a combo box with the entries' strings, each with its value as item
+// data, and selects the first.
+void FillChoiceList(HWND page, int id, HMODULE language, std::span<const ChoiceEntry> entries);
+// The position of the item whose data is `value`, or -1.
+int FindItemByData(HWND page, int id, SHORT value);
+// Widens a combo box's drop-down list to its widest item.
+void FitDroppedWidth(HWND page, int id);
 
 // PSN_APPLY, PSN_RESET and PSN_HELP; nullopt for any other notification.
 std::optional<LRESULT> OnCommonSheetNotify(HWND page, DriverUIData* data, UINT code, DWORD helpContext);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr UINT kUntitledNameId = 5005;
 constexpr UINT kWarningCaptionId = 2000;
-constexpr UINT kPosterCaptionId = 5004;
+constexpr UINT kPosterCaptionId = 5004;  // "Printing"
 constexpr UINT kPosterDuplexId = 5032;
 constexpr int kMessageChars = 260;
 
@@ -29,6 +29,23 @@ int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, U
 
 void ShowTextBox(HWND owner, LPCWSTR caption, LPCWSTR text) {
   MessageBoxW(owner, text, caption, WithReadingOrder(MB_OK | MB_ICONWARNING));
+}
+
+void ShowErrorBox(HWND owner, LPCWSTR caption, LPCWSTR text) {
+  MessageBoxW(owner, text, caption, WithReadingOrder(MB_OK | MB_ICONERROR));
+}
+
+void ShowMediaWarning(HWND window, const DriverUIData* data, UINT mediumStringId) {
+  HMODULE language = data ? data->LanguageDll : nullptr;
+  std::u16string text;
+  for (UINT id : {mediumStringId, 5001u, 5003u, 5002u}) {
+    WCHAR part[kMessageChars];
+    LoadLangString(language, id, part, kMessageChars);
+    text += part;
+  }
+  WCHAR caption[kMessageChars];
+  LoadLangString(language, kPosterCaptionId, caption, kMessageChars);
+  MessageBoxW(window, text.c_str(), caption, WithReadingOrder(MB_OK | MB_ICONWARNING));
 }
 
 DriverUIData* PageUIData(HWND page) { return reinterpret_cast<DriverUIData*>(GetWindowLongPtrW(page, DWLP_USER)); }

@@ -20,6 +20,10 @@ int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data);
 int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style = MB_OK | MB_ICONWARNING);
 // A warning box with fixed texts.
 void ShowTextBox(HWND owner, LPCWSTR caption, LPCWSTR text);
+void ShowErrorBox(HWND owner, LPCWSTR caption, LPCWSTR text);
+// A medium refused with two-sided printing: the medium's string followed by
+// strings 5001, 5003 and 5002 (caption 5004).
+void ShowMediaWarning(HWND window, const DriverUIData* data, UINT mediumStringId);
 
 // A warning of the page with string `id` (caption 2000).
 void ShowPageWarning(HWND page, UINT id);

@@ -73,4 +73,12 @@ void DrawCentredBitmap(const DRAWITEMSTRUCT& item, HBITMAP bitmap) {
   DrawBitmap(item.hDC, bitmap, RECT{left, top, left + info.bmWidth, top + info.bmHeight});
 }
 
+void DrawCentredPicture(const DRAWITEMSTRUCT& item, const DriverUIData* data, WORD id) {
+  if (!id || !data) return;
+  if (HBITMAP bitmap = LoadBitmapW(data->PictureDll, MAKEINTRESOURCEW(id))) {
+    DrawCentredBitmap(item, bitmap);
+    DeleteObject(bitmap);
+  }
+}
+
 }  // namespace korla::ui

@@ -15,5 +15,8 @@ HWND AddToolTip(HWND dialog, int id, const DriverUIData* data);
 int DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& rect);
 // Draws a bitmap at its own size centred in the item's rectangle.
 void DrawCentredBitmap(const DRAWITEMSTRUCT& item, HBITMAP bitmap);
+// Draws bitmap `id` of the picture DLL centred in the item; nothing for id 0
+// or a bitmap that does not load.
+void DrawCentredPicture(const DRAWITEMSTRUCT& item, const DriverUIData* data, WORD id);
 
 }  // namespace korla::ui
