@@ -26,11 +26,6 @@ enum : int {
   kWebSite = 1255,
 };
 
-struct ChoiceEntry {
-  UINT StringId;
-  int Value;
-};
-
 constexpr ChoiceEntry SleepTimeChoices[] = {{4081, 1}, {4083, 5}, {4084, 15}, {4085, 30}, {5026, 60}};
 constexpr std::pair<int, UINT> kLabels[] = {{1249, 1172}, {1252, 1174}, {kWebSite, 4080}, {kSleepTimeLabel, 4086}, {1387, 4079}};
 constexpr std::pair<int, DWORD> kHelpContexts[] = {{kSleepTimeList, 1171}, {kSleepTimeLabel, 1171}, {1444, 1170}, {kWebSite, 1170}, {1387, 1170}};
@@ -41,16 +36,6 @@ constexpr int kFallbackSleepTime = 1;
 
 HMODULE Language(const DriverUIData* data) { return data && data->LanguageDll ? data->LanguageDll : ProcessLanguageDll(); }
 HWND List(HWND page) { return GetDlgItem(page, kSleepTimeList); }
-
-void FillChoiceList(HWND page, int id, HMODULE language) {
-  SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
-  for (std::size_t i = 0; i < std::size(SleepTimeChoices); ++i) {
-    WCHAR text[256];
-    LoadLangString(language, SleepTimeChoices[i].StringId, text, 256);
-    SendDlgItemMessageW(page, id, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
-    SendDlgItemMessageW(page, id, CB_SETITEMDATA, i, SleepTimeChoices[i].Value);
-  }
-}
 
 std::u16string DriverVersion(HANDLE printer) {
   DWORD needed = 0;
@@ -96,7 +81,7 @@ void FillPage(HWND page, DriverUIData* data) {
     else
       minutes = StoredSleepTime(data->Printer).value_or(kFallbackSleepTime);
   }
-  FillChoiceList(page, kSleepTimeList, Language(data));
+  FillChoiceList(page, kSleepTimeList, Language(data), SleepTimeChoices);
   SelectSleepTime(page, List(page), minutes);
 }
 
