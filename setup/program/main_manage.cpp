@@ -169,6 +169,8 @@ void CDlg_MainManage::ShowFirstPage() {
 
 void CDlg_MainManage::ShowSearchPage() { EnableCloseCommand(false); }
 
+void CDlg_MainManage::ShowPrinterListPage() { EnableCloseCommand(true); }
+
 void CDlg_MainManage::ShowInstallPage() {
   EnableCloseCommand(false);
   WCHAR install[1024];

@@ -5,8 +5,10 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/mfc.h"
+#include "setup/operations/printer_discovery.h"
 #include "setup/program/language_list.h"
 #include "setup/program/model_list.h"
 
@@ -52,6 +54,7 @@ class CDlg_MainManage : public CDialog {
   // pages grey the Close command, the printer list and finished pages enable it.
   void ShowFirstPage();
   void ShowSearchPage();
+  void ShowPrinterListPage();
   void ShowInstallPage();
   void ShowCompletePage();
   void ShowChildPage(CDialog* page);
@@ -93,6 +96,11 @@ class CDlg_MainManage : public CDialog {
   WCHAR m_szFaxPort[260] = {};
   int m_nConnection = CONNECTION_USB;
   int m_bUsbPrinterFound = 0;
+  // Printers the network search found, and those the user ticked on the
+  // printer list page (their third text then names the TCP/IP port when the
+  // configuration asks for one).
+  std::vector<setup::FoundPrinterRecord> m_foundPrinters;
+  std::vector<setup::FoundPrinterRecord> m_chosenPrinters;
   HMODULE m_hLangDll = nullptr;
   HMODULE m_hPictureDll = nullptr;
   int m_bUsePictureDll = 0;
