@@ -32,6 +32,7 @@ constexpr char16_t kFolder[] = u"C:\\Program Files\\KORLA\\Wi-Fi";
 const std::u16string kUsbId = u"USB\\VID_ABCD&PID_0001\\1";
 // Frame controls, and the pages' (each page's controls are read through the frame).
 constexpr int kBack = 1018, kCancel = 1019, kNext = 1020, kFinish = 1021, kPrint = 1022, kRefresh = 1023, kHeading = 1024;
+constexpr int kPlaceholder = 1017;
 constexpr int kList = 1000, kManual = 1026, kSsidEdit = 1002, kKey = 1003, kMode = 1009, kProgress = 1008, kBody = 1010;
 
 // A window of the installer's class in this process, counting the finish messages it gets.
@@ -63,7 +64,10 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
     WinsockNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aerobind.exe", Path(u"Aerobind.exe")));
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aeroglotenus.dll", Path(u"Aeroglotenus.dll")));
+    for (const char16_t* module : {u"Aeroglotenus.dll", u"Aeroglottr.dll"}) {
+      const std::u16string name = module;
+      ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/" + std::string(name.begin(), name.end()), Path(name)));
+    }
     std::ofstream(machine_.Host(Path(u"wifi.ini")), std::ios::binary) << "USB\\VID_ABCD 1\r\n";
     ASSERT_TRUE(korla::devices::WriteWirelessSettings(wireless_));
   }
@@ -133,6 +137,13 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
   static bool ClickMiddle(HWND wizard, int id) {
     const RECT rect = Read(wizard, id).rect;
     return automation::ClickAt(wizard, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  }
+  // Clicks a column's header in the network list: the name over half its
+  // width, security and signal over a quarter each.
+  static bool ClickColumn(HWND wizard, int column) {
+    const RECT list = Read(wizard, kList).rect;
+    const int middles[] = {25, 62, 87};
+    return automation::ClickAt(wizard, {list.left + (list.right - list.left) * middles[column] / 100, list.top + 8});
   }
   // The result page's heading once the attempt has ended.
   static std::u16string WaitForResult(HWND wizard) {
@@ -286,6 +297,25 @@ TEST_F(WizardTest, TheFrameKeepsItsPagesWhileAnAttemptRuns) {
   AttachPrinter("replyNever=1\n");
   HWND wizard = Start();
   ASSERT_TRUE(wizard);
+  // The pages lie over the placeholder as two edges and a caption would
+  // place it: with the modal frame's border and caption, a pixel off.
+  RECT frame{};
+  ASSERT_TRUE(AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, FALSE, WS_EX_DLGMODALFRAME));
+  const RECT placeholder = Read(wizard, kPlaceholder).rect;
+  const int dx = -frame.left - 2 * GetSystemMetrics(SM_CXEDGE);
+  const int dy = -frame.top - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYEDGE);
+  int pages = 0;
+  for (const auto& control : automation::ReadControls(wizard))
+    if (control.className == u"#32770") {
+      ++pages;
+      EXPECT_EQ(control.rect.left, placeholder.left + dx);
+      EXPECT_EQ(control.rect.top, placeholder.top + dy);
+      EXPECT_EQ(control.rect.right, placeholder.right + dx);
+      EXPECT_EQ(control.rect.bottom, placeholder.bottom + dy);
+    }
+  EXPECT_EQ(pages, 4);
+  EXPECT_EQ(std::make_pair(dx, dy), std::make_pair(-1, 1));
+
   // Enter and Escape neither press a button nor close the wizard.
   ASSERT_TRUE(automation::ChooseItems(wizard, kList, {u"Office"}));
   ASSERT_TRUE(automation::PressKey(wizard, VK_RETURN));
@@ -414,11 +444,6 @@ TEST_F(WizardTest, TheListSortsByTheClickedColumnAndRefreshes) {
   EXPECT_TRUE(Read(wizard, kList).visible);
   EXPECT_FALSE(Read(wizard, kNext).enabled);
 
-  // The header: the name over half the width, security and signal a quarter each.
-  const auto clickHeader = [&](int column) {
-    const int middles[] = {25, 62, 87};
-    return automation::ClickAt(wizard, {list.left + (list.right - list.left) * middles[column] / 100, list.top + 8});
-  };
   const struct {
     int column;
     std::vector<std::u16string> order;
@@ -430,12 +455,12 @@ TEST_F(WizardTest, TheListSortsByTheClickedColumnAndRefreshes) {
       {1, {u"Office", u"Lab", u"Cafe"}},
   };
   for (const auto& click : clicks) {
-    ASSERT_TRUE(clickHeader(click.column));
+    ASSERT_TRUE(ClickColumn(wizard, click.column));
     EXPECT_EQ(names(), click.order) << click.column;
   }
 
   // Refresh lists what the adapters see now, sorted as before, and waits for a new choice.
-  ASSERT_TRUE(clickHeader(0));
+  ASSERT_TRUE(ClickColumn(wizard, 0));
   using korla::devices::WirelessSecurity;
   wireless_.networks.push_back({0, "Hall", {0, 1, 2, 3, 4, 5}, -99, WirelessSecurity::kNone, {}, false});
   wireless_.networks.push_back({0, "Yard", {0, 1, 2, 3, 4, 6}, -70, WirelessSecurity::kWep, {}, false});
@@ -450,6 +475,19 @@ TEST_F(WizardTest, TheListSortsByTheClickedColumnAndRefreshes) {
                                                       {u"Office", u"WPA/WPA2", u"80%"},
                                                       {u"Yard", u"WEP", u"60%"}}));
   EXPECT_FALSE(Read(wizard, kNext).enabled);
+}
+
+TEST_F(WizardTest, WithTheTurkishModuleTheSignalLeadsAndSortsAsZero) {
+  HWND wizard = Start(u"Turkish");
+  ASSERT_TRUE(wizard);
+  const std::vector<std::vector<std::u16string>> byName{
+      {u"Cafe", u"Yok", u"%40"}, {u"Lab", u"WEP", u"%100"}, {u"Office", u"WPA/WPA2", u"%80"}};
+  EXPECT_EQ(Read(wizard, kList).cells, byName);
+  // Ascending, then descending by signal: every row counts 0, so none moves.
+  for (int click = 0; click < 2; ++click) {
+    ASSERT_TRUE(ClickColumn(wizard, 2));
+    EXPECT_EQ(Read(wizard, kList).cells, byName) << click;
+  }
 }
 
 TEST_F(WizardTest, TheKeyStaysForTheSameNetworkAndNoneSendsNoKey) {
