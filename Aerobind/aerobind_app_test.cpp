@@ -79,18 +79,13 @@ class AerobindAppTest : public korla::testing::MachineTest {
     return code;
   }
   // The caption and the Next button's text the program shows for these
-  // arguments; a picture of the wizard is kept under `picture` when given.
+  // arguments; a picture of the wizard is kept and compared under `picture` when given.
   std::pair<std::u16string, std::u16string> Shown(const std::u16string& arguments, const char* picture = nullptr) {
     HANDLE process = Start(arguments);
     EXPECT_NE(process, nullptr);
     const auto wizard = WindowOf(process);
     if (!wizard) return {u"<no window>", u""};
-    if (picture) {
-      const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
-      std::filesystem::create_directories(dir);
-      EXPECT_TRUE(automation::Settle(wizard->handle));
-      EXPECT_TRUE(automation::SavePicture(wizard->handle, dir / picture));
-    }
+    if (picture) testing::KeepPicture(wizard->handle, picture);
     const std::pair<std::u16string, std::u16string> shown{wizard->text, TextOf(wizard->handle, kNext)};
     EXPECT_EQ(Close(process, wizard->handle), 0u);
     return shown;

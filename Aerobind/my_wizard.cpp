@@ -85,7 +85,9 @@ BOOL CMyWizard::OnInitDialog() {
     pageList_.push_back({++number, page.get()});
   }
   ShowPage(kListPage);
-  return TRUE;
+  // The first page has put the focus in its list or its name field; the
+  // dialog's default focus would move it to the frame's first button.
+  return FALSE;
 }
 
 BOOL CMyWizard::PreTranslateMessage(MSG* message) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Aerobind/acl_frame.h"
+#include "Aerobind/busy_port_test_support.h"
 #include "Aerobind/wifi_ini.h"
-#include "Nimbrel/product_monitor_test_support.h"
 #include "platform/devices/usb_printer.h"
 #include "platform/kernel/machine.h"
 #include "platform/testing/temp_machine.h"
@@ -210,23 +210,7 @@ TEST_F(UsbChannelTest, ASupportedPrinterOnTheDot4StackGivesNoPortEvenIfALaterOne
   EXPECT_EQ(FindUsbPrinterPort(), u"");
 }
 
-// Adds a paused printer on a port holding `jobs` jobs.
-void AddPrinterWithJobs(std::u16string name, std::u16string_view port, int jobs) {
-  ASSERT_TRUE(nimbrel::testing::AddPrinterOnPort(name, port)) << GetLastError();
-  HANDLE printer = nullptr;
-  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &admin));
-  ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
-  for (int i = 0; i < jobs; ++i) {
-    std::u16string document = u"waiting";
-    DOC_INFO_1W doc{document.data(), nullptr, nullptr};
-    ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-    DWORD written = 0;
-    ASSERT_TRUE(WritePrinter(printer, const_cast<char*>("job"), 3, &written));
-    ASSERT_TRUE(EndDocPrinter(printer));
-  }
-  ClosePrinter(printer);
-}
+using testing::AddPrinterWithJobs;
 
 TEST_F(UsbChannelTest, TheFirstPrinterOnThePortDecidesWhetherItIsBusy) {
   Attach(u"USB\\VID_0000&PID_0000\\1", 1);

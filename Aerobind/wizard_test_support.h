@@ -1,10 +1,14 @@
-// What the tests of Aerobind.exe share: the wizard's message box found and
-// answered as a person would.
+// What the tests of Aerobind.exe share: the wizard's message box found as a
+// person would, and pictures of the wizard compared with the expected ones.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 
 #include "platform/user/automation.h"
+#include "platform/user/picture_test_support.h"
 #include "platform/win32.h"
 
 namespace aerobind::testing {
@@ -28,6 +32,15 @@ inline HWND WaitForMessageBox(HANDLE process, HWND wizard) {
     return box != nullptr;
   });
   return box;
+}
+
+// A picture of a window of the program, once its thread has settled, kept
+// under `name` and compared with the expected one of testdata/.
+inline void KeepPicture(HWND window, const std::string& name) {
+  const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(korla::automation::Settle(window));
+  EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
 }
 
 }  // namespace aerobind::testing
