@@ -11,6 +11,7 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/shell/command_processor_install.h"
 #include "platform/spooler/rundll32_install.h"
 #include "platform/spooler/winspool.h"
 #include "tools/machine/install_printer.h"
@@ -72,9 +73,9 @@ void Create(const Args& args) {
   }
   machine::Create(machine::Root(), facts);
   machine::Reload();
-  // The spooler's programs: printer removal and the retries of jobs that missed their printer.
-  if (!korla::spooler::InstallRundll32() || !korla::spooler::InstallSpoolerService())
-    throw std::runtime_error("the spooler's programs could not be put into the machine");
+  // The spooler's programs (printer removal and the retries of jobs that missed their printer) and cmd.exe for batch files.
+  if (!korla::spooler::InstallRundll32() || !korla::spooler::InstallSpoolerService() || !korla::shell::InstallCommandProcessor())
+    throw std::runtime_error("the system's programs could not be put into the machine");
   std::cout << "machine created in " << machine::Root().string() << "\n";
 }
 
