@@ -18,6 +18,7 @@
 #include "tools/machine/jobs_command.h"
 #include "tools/machine/port_dialogs_command.h"
 #include "tools/machine/show_link.h"
+#include "tools/machine/start_command.h"
 #include "tools/machine/printer_properties.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
@@ -37,6 +38,9 @@ constexpr const char* kUsage =
     "                                  the first printer becomes the default\n"
     "       korla-machine printers                                printers, their ports and jobs\n"
     "       korla-machine link PATH.lnk                           a shell link: target, arguments, folder\n"
+    "       korla-machine open-link PATH.lnk                      opens a shell link's target, as a click on the shortcut does\n"
+    "       korla-machine uninstall ENTRY                         runs the UninstallString of an entry of the installed\n"
+    "                                  programs (HKLM\\...\\CurrentVersion\\Uninstall\\ENTRY), as the control panel does\n"
     "       korla-machine default-printer NAME                    makes NAME the default printer\n"
     "       korla-machine jobs [PRINTER] | jobs restart ID | jobs cancel ID\n"
     "                                  waiting jobs; a job that missed its printer is tried again every\n"
@@ -135,6 +139,16 @@ void ShowLinkFile(const Args& args) {
     throw std::runtime_error(args[1] + " is not a link file of the machine");
 }
 
+void OpenLinkFile(const Args& args) {
+  if (args.size() != 2) Bad("open-link takes the path of a link file of the machine, such as C:\\Users\\Public\\Desktop\\KORLA.lnk");
+  korla::tools::OpenLink(korla::text::Utf8ToUtf16(args[1]), std::cout);
+}
+
+void Uninstall(const Args& args) {
+  if (args.size() != 2) Bad("uninstall takes the name of one entry of the installed programs, such as \"KORLA QX-T7730N Series\"");
+  korla::tools::RunUninstallEntry(korla::text::Utf8ToUtf16(args[1]), std::cout);
+}
+
 void ShowPrinters(const Args& args) {
   if (args.size() != 1) Bad("printers takes nothing");
   korla::tools::ShowPrinters(std::cout);
@@ -166,6 +180,8 @@ int main(int argc, char** argv) {
       {"info", [](const Args& a) { a.size() == 1 ? Info() : Bad("info takes nothing"); }},
       {"install-printer", InstallPrinter},
       {"link", ShowLinkFile},
+      {"open-link", OpenLinkFile},
+      {"uninstall", Uninstall},
       {"printers", ShowPrinters},
       {"default-printer", SetDefaultPrinter},
       {"jobs", Jobs},
