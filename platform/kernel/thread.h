@@ -24,7 +24,7 @@ KORLA_EXPORT void AddThreadExitHook(void (*hook)(DWORD threadId));
 // The object behind the pseudo handle GetCurrentThread().
 KORLA_EXPORT std::shared_ptr<kernel::KernelObject> CurrentThreadObject();
 // Test switch (see failure_switch.h): after `succeeding` more CreateThread
-// calls succeed, the next `failing` ones fail with ERROR_NOT_ENOUGH_MEMORY;
+// calls (AfxBeginThread's among them) succeed, the next `failing` ones fail with ERROR_NOT_ENOUGH_MEMORY;
 // FailThreadCreationAfter(-1) turns it off. Read at start from
 // KORLA_FAIL_THREADS, so child processes fail too.
 KORLA_EXPORT void FailThreadCreationAfter(long succeeding, long failing = kernel::kFailForever);

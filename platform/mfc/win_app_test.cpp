@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
+#include "platform/kernel/thread.h"
 #include "platform/mfc/mfc.h"
 #include "platform/testing/temp_machine.h"
 
@@ -87,6 +89,25 @@ TEST_F(WinApp, HideApplicationHidesTheMainWindowAndItsPopUpsAtTheBottom) {
   app.m_pMainWnd = nullptr;
   wnd.Detach();
   for (HWND window : {popup, main, other}) DestroyWindow(window);
+}
+
+TEST_F(WinApp, AWorkerThreadThatCannotBeMadeGivesNoThreadAndNeverRuns) {
+  static std::atomic<int> runs = 0;
+  auto work = [](LPVOID) -> UINT {
+    ++runs;
+    return 0;
+  };
+  korla::threads::FailThreadCreationAfter(0);
+  EXPECT_EQ(AfxBeginThread(work, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  korla::threads::FailThreadCreationAfter(-1);
+  CWinThread* thread = AfxBeginThread(work, nullptr, 0, 0, CREATE_SUSPENDED);
+  ASSERT_NE(thread, nullptr);
+  thread->m_bAutoDelete = FALSE;
+  thread->ResumeThread();
+  WaitForSingleObject(thread->m_hThread, INFINITE);
+  delete thread;
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

@@ -60,6 +60,25 @@ INT_PTR FromCreateProcessError(DWORD error) {
   }
 }
 
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view end) {
+  return text.size() > end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
+}
+
+// Starts a program of the machine, not waited for.
+HINSTANCE Start(const std::u16string& program, std::u16string commandLine, LPCWSTR directory, INT showCommand) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(showCommand);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory && *directory ? directory : nullptr,
+                      &startup, &info))
+    return Result(FromCreateProcessError(GetLastError()));
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return Result(kSuccess);
+}
+
 }  // namespace
 
 WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
@@ -82,23 +101,14 @@ WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR fi
     if (target.size() > 4 && EqualsNoCase(target.substr(0, 4), u"www.")) return Record(target, View(parameters));
     return Result(host && fs::is_directory(host->parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF);
   }
-  if (!(full->size() > 4 && EqualsNoCase(std::u16string_view(*full).substr(full->size() - 4), u".exe"))) {
-    return Record(*full, View(parameters));
+  std::u16string parameterText = parameters && *parameters ? u" " + std::u16string(View(parameters)) : u"";
+  if (EndsWithNoCase(*full, u".exe")) return Start(*full, u"\"" + *full + u"\"" + parameterText, directory, showCommand);
+  if (EndsWithNoCase(*full, u".bat") || EndsWithNoCase(*full, u".cmd")) {
+    // As the batch file association runs it: cmd /c ""batch" parameters".
+    const std::u16string cmd = std::u16string(korla::machine::kSystemDir) + u"\\cmd.exe";
+    return Start(cmd, u"\"" + cmd + u"\" /c \"\"" + *full + u"\"" + parameterText + u"\"", directory, showCommand);
   }
-
-  std::u16string commandLine = u"\"" + *full + u"\"";
-  if (parameters && *parameters) commandLine += u" " + std::u16string(View(parameters));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = static_cast<WORD>(showCommand);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(full->c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      directory && *directory ? directory : nullptr, &startup, &info))
-    return Result(FromCreateProcessError(GetLastError()));
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return Result(kSuccess);
+  return Record(*full, View(parameters));
 }
 
 WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,

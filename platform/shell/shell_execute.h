@@ -1,8 +1,9 @@
 // ShellExecuteW: opens a program, document or address.
 //
 // A program (.exe) inside the machine is started with its quoted path and the
-// parameter text as its command line. Documents and addresses are only
-// recorded in the machine's debug log: no host program opens them.
+// parameter text as its command line; a batch file (.bat, .cmd) is run by the
+// machine's cmd.exe ("cmd /c"), not waited for. Other documents and addresses
+// are only recorded in the machine's debug log: no host program opens them.
 #pragma once
 
 #include "platform/kernel/types.h"

@@ -196,29 +196,60 @@ bool ChooseItem(HWND window, int id, std::u16string_view item) {
   return false;
 }
 
-bool ChooseItems(HWND window, int id, const std::vector<std::u16string>& items) {
-  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kChooseItems, id, 0, JoinTexts(items)));
+namespace {
+
+// The list view `id` of the window, shown and enabled, and the middles of the
+// rows of these texts; nullopt when one is not there.
+std::optional<std::pair<Control, std::vector<POINT>>> ListRows(HWND window, int id, const std::vector<std::u16string>& items) {
   auto control = ReadControl(window, id);
-  if (!control || !control->visible || !control->enabled || !text::EqualsNoCase(control->className, WC_LISTVIEWW) || items.empty() ||
-      (items.size() > 1 && (control->style & LVS_SINGLESEL)))
-    return false;
+  if (!control || !control->visible || !control->enabled || !text::EqualsNoCase(control->className, WC_LISTVIEWW)) return std::nullopt;
   std::vector<POINT> rows;
   for (const auto& item : items) {
     auto at = std::find(control->items.begin(), control->items.end(), item);
-    if (at == control->items.end()) return false;
-    auto index = static_cast<WPARAM>(at - control->items.begin());
-    rows.push_back(ItemMiddle(control->handle, true, index));
+    if (at == control->items.end()) return std::nullopt;
+    rows.push_back(ItemMiddle(control->handle, true, static_cast<WPARAM>(at - control->items.begin())));
   }
-  if (!MouseAt(control->handle, rows.front(), kClick)) return false;
-  if (rows.size() == 1) return true;
-  // Ctrl is held over the other clicks, as the focus window's thread sees the keyboard.
-  HWND focus = FocusOfThreadOf(control->handle);
+  return std::pair{std::move(*control), std::move(rows)};
+}
+
+// Clicks the points of a control with Ctrl and Shift held as `held` says,
+// as the focus window's thread sees the keyboard.
+bool ClickHolding(HWND control, UINT held, const std::vector<POINT>& points) {
+  if (held == 0 || points.empty()) {
+    for (POINT point : points)
+      if (!MouseAt(control, point, kClick)) return false;
+    return true;
+  }
+  HWND focus = FocusOfThreadOf(control);
   DWORD threadId = ThreadOf(focus);
-  if (!PostMessageW(focus, WM_KEYDOWN, VK_CONTROL, 1) || !user::SettleThread(threadId, focus, kDefaultTimeout)) return false;
+  std::vector<WORD> keys;
+  if (held & kControl) keys.push_back(VK_CONTROL);
+  if (held & kShift) keys.push_back(VK_SHIFT);
+  for (WORD key : keys)
+    if (!PostMessageW(focus, WM_KEYDOWN, key, 1)) return false;
+  if (!user::SettleThread(threadId, focus, kDefaultTimeout)) return false;
   bool clicked = true;
-  for (std::size_t i = 1; clicked && i < rows.size(); ++i) clicked = MouseAt(control->handle, rows[i], kClick);
-  PostMessageW(focus, WM_KEYUP, VK_CONTROL, 0xC0000001);
+  for (std::size_t i = 0; clicked && i < points.size(); ++i) clicked = MouseAt(control, points[i], kClick);
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) PostMessageW(focus, WM_KEYUP, *key, 0xC0000001);
   return user::SettleThread(threadId, focus, kDefaultTimeout) && clicked;
+}
+
+}  // namespace
+
+bool ChooseItems(HWND window, int id, const std::vector<std::u16string>& items) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kChooseItems, id, 0, JoinTexts(items)));
+  auto list = ListRows(window, id, items);
+  if (!list || items.empty() || (items.size() > 1 && (list->first.style & LVS_SINGLESEL))) return false;
+  auto& [control, rows] = *list;
+  // A click on the first; Ctrl is held over the clicks on the others.
+  return MouseAt(control.handle, rows.front(), kClick) &&
+         ClickHolding(control.handle, kControl, std::vector<POINT>(rows.begin() + 1, rows.end()));
+}
+
+bool ClickItem(HWND window, int id, std::u16string_view item, UINT held) {
+  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kClickItem, id, held, item));
+  auto list = ListRows(window, id, {std::u16string(item)});
+  return list && ClickHolding(list->first.handle, held, list->second);
 }
 
 bool PressKey(HWND window, WORD key, UINT held) {

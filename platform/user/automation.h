@@ -91,6 +91,12 @@ KORLA_EXPORT bool ChooseItems(HWND window, int id, const std::vector<std::u16str
 inline constexpr UINT kShift = 1;
 inline constexpr UINT kControl = 2;
 
+// Clicks one row of a list view by its text as a person would, with Shift
+// and Ctrl held as `held` says: Ctrl adds or takes away the row, Shift selects
+// the rows from the last one clicked without it (in a list with multiple
+// selection). False when the row is not there or the list is disabled.
+KORLA_EXPORT bool ClickItem(HWND window, int id, std::u16string_view item, UINT held = 0);
+
 // Presses and releases a key in the window's thread's focus window, with
 // Shift and Ctrl held as `held` says (kShift, kControl): Ctrl+C is
 // PressKey(window, 'C', kControl).

@@ -48,6 +48,7 @@ enum class Op : std::uint32_t {
   kReadSystemMenu,
   kClickCloseBox,
   kChooseItems,
+  kClickItem,
 };
 
 // Several texts travel as one, each ended by a zero character.

@@ -176,6 +176,7 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kChooseMenuItem: out.U32(ChooseMenuItem(window, text)); return;
     case Op::kChooseMenuPath: out.U32(ChooseMenuPath(window, SplitTexts(text))); return;
     case Op::kChooseItems: out.U32(ChooseItems(window, id, SplitTexts(text))); return;
+    case Op::kClickItem: out.U32(ClickItem(window, id, text, state)); return;
     case Op::kSubMenuWindow: out.U64(reinterpret_cast<std::uint64_t>(SubMenuWindow(window))); return;
     case Op::kMoveMouse: out.U32(MoveMouse(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
     case Op::kClickAt:

@@ -315,6 +315,33 @@ TEST_F(ListViewTest, TheAutomationReadsChecksAndCellsAndChoosesSeveralRows) {
   EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "Ctrl is let go";
 }
 
+TEST_F(ListViewTest, TheAutomationClicksRowsWithCtrlAndShiftHeld) {
+  SetWindowLongW(list_, GWL_STYLE, GetWindowLongW(list_, GWL_STYLE) & ~LVS_SINGLESEL);
+  PumpWhile([] {
+    HWND window = automation::WaitForWindow(u"ListViewParent", u"Printers");
+    ASSERT_NE(window, nullptr);
+    struct Case {
+      const char16_t* row;
+      UINT held;
+      std::vector<int> selected;
+    } cases[] = {
+        {u"office", 0, {0}},
+        {u"cellar", automation::kControl, {0, 2}},
+        {u"office", automation::kControl, {2}},
+        {u"Attic", automation::kShift, {0, 1}},
+        {u"cellar", automation::kShift | automation::kControl, {0, 1, 2}},
+        {u"Attic", 0, {1}},
+    };
+    for (const auto& c : cases) {
+      EXPECT_TRUE(automation::ClickItem(window, 1000, c.row, c.held));
+      EXPECT_EQ(automation::ReadControl(window, 1000)->selected, c.selected) << c.held;
+    }
+    EXPECT_FALSE(automation::ClickItem(window, 1000, u"garage", automation::kControl));
+  });
+  EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0) << "Ctrl is let go";
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0) << "Shift is let go";
+}
+
 TEST_F(ListViewTest, TheAutomationReadsAndChoosesRowsAndTheParentDrawsThem) {
   PumpWhile([] {
     HWND window = automation::WaitForWindow(u"ListViewParent", u"Printers");

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "platform/kernel/clock.h"
+#include "platform/kernel/test_child.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shell_link.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
@@ -85,6 +91,8 @@ TEST_F(MachineCommandTest, BadArgumentsAreNamedWithWhatIsAccepted) {
            {{"jobs", "restart", "x"}, {"\"x\" is not a job id"}},
            {{"printers", "extra"}, {"printers takes nothing"}},
            {{"fly"}, {"no command \"fly\""}},
+           {{"uninstall"}, {"uninstall takes the name of one entry"}},
+           {{"open-link"}, {"open-link takes the path of a link file"}},
        }) {
     const Ran ran = Tool(c.args);
     EXPECT_EQ(ran.exitCode, 2) << c.args[0];
@@ -92,6 +100,52 @@ TEST_F(MachineCommandTest, BadArgumentsAreNamedWithWhatIsAccepted) {
     EXPECT_TRUE(Says(ran.err, {"usage: korla-machine"})) << ran.err;
   }
   EXPECT_TRUE(Says(Tool({"printers"}).out, {"no printers"}));
+}
+
+// What the test child started in "note" mode saw: its command line and show flag.
+std::string TakeNote() {
+  const auto note = *korla::machine::MapPath(korla::testing::kNoteFile);
+  for (int i = 0; i < 30000 && !std::filesystem::exists(note); ++i) korla::clock::SleepMs(1);
+  std::ifstream in(note);
+  std::stringstream all;
+  all << in.rdbuf();
+  in.close();
+  std::filesystem::remove(note);
+  return all.str();
+}
+
+TEST_F(MachineCommandTest, AnUninstallEntryAndAShortcutStartTheirProgramsAsThePeoplesWaysDo) {
+  const std::u16string program = u"C:\\Windows\\System32\\KORLA Series\\Uninstall\\KVT30Uninst.exe";
+  ASSERT_TRUE(korla::kernel::InstallProgram(korla::testing::kTestChild, program));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORLA QX-T7730N Series", 0,
+                            nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string command = u"\"" + program + u"\" note";
+  RegSetValueExW(key, u"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>((command.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+
+  const Ran uninstall = Tool({"uninstall", "KORLA QX-T7730N Series"});
+  ASSERT_EQ(uninstall.exitCode, 0) << uninstall.err;
+  EXPECT_EQ(TakeNote(), "\"C:\\Windows\\System32\\KORLA Series\\Uninstall\\KVT30Uninst.exe\" note\n1");
+
+  korla::shell::LinkFile link{.target = program, .arguments = u"note from the Start menu", .description = u"Uninstall", .workingDirectory = u"C:\\Windows",
+                              .showCommand = 7};
+  std::ofstream(*korla::machine::MapPath(u"C:\\Users\\Public\\Desktop\\Uninstall.lnk")) << korla::shell::FormatLinkFile(link);
+  const Ran opened = Tool({"open-link", "C:\\Users\\Public\\Desktop\\Uninstall.lnk"});
+  ASSERT_EQ(opened.exitCode, 0) << opened.err;
+  EXPECT_EQ(TakeNote(), "\"C:\\Windows\\System32\\KORLA Series\\Uninstall\\KVT30Uninst.exe\" note from the Start menu\n7");
+
+  const Ran missing = Tool({"uninstall", "KORLA Other"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(Says(missing.err, {"no Uninstall entry \"KORLA Other\""})) << missing.err;
+  const Ran escape = Tool({"uninstall", "..\\..\\Run"});
+  EXPECT_EQ(escape.exitCode, 1);
+  EXPECT_TRUE(Says(escape.err, {"is no Uninstall entry's name"})) << escape.err;
+  const Ran notLink = Tool({"open-link", "C:\\Windows\\System32\\spoolsv.exe"});
+  EXPECT_EQ(notLink.exitCode, 1);
+  EXPECT_TRUE(Says(notLink.err, {"is not a link file"})) << notLink.err;
 }
 
 // A job that could not reach its printer is listed with the reason, restarted and cancelled.

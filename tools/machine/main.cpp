@@ -11,12 +11,14 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/shell/command_processor_install.h"
 #include "platform/spooler/rundll32_install.h"
 #include "platform/spooler/winspool.h"
 #include "tools/machine/install_printer.h"
 #include "tools/machine/jobs_command.h"
 #include "tools/machine/port_dialogs_command.h"
 #include "tools/machine/show_link.h"
+#include "tools/machine/start_command.h"
 #include "tools/machine/printer_properties.h"
 #include "tools/machine/show_printers.h"
 #include "tools/machine/windows_command.h"
@@ -36,6 +38,9 @@ constexpr const char* kUsage =
     "                                  the first printer becomes the default\n"
     "       korla-machine printers                                printers, their ports and jobs\n"
     "       korla-machine link PATH.lnk                           a shell link: target, arguments, folder\n"
+    "       korla-machine open-link PATH.lnk                      opens a shell link's target, as a click on the shortcut does\n"
+    "       korla-machine uninstall ENTRY                         runs the UninstallString of an entry of the installed\n"
+    "                                  programs (HKLM\\...\\CurrentVersion\\Uninstall\\ENTRY), as the control panel does\n"
     "       korla-machine default-printer NAME                    makes NAME the default printer\n"
     "       korla-machine jobs [PRINTER] | jobs restart ID | jobs cancel ID\n"
     "                                  waiting jobs; a job that missed its printer is tried again every\n"
@@ -72,9 +77,9 @@ void Create(const Args& args) {
   }
   machine::Create(machine::Root(), facts);
   machine::Reload();
-  // The spooler's programs: printer removal and the retries of jobs that missed their printer.
-  if (!korla::spooler::InstallRundll32() || !korla::spooler::InstallSpoolerService())
-    throw std::runtime_error("the spooler's programs could not be put into the machine");
+  // The spooler's programs (printer removal and the retries of jobs that missed their printer) and cmd.exe for batch files.
+  if (!korla::spooler::InstallRundll32() || !korla::spooler::InstallSpoolerService() || !korla::shell::InstallCommandProcessor())
+    throw std::runtime_error("the system's programs could not be put into the machine");
   std::cout << "machine created in " << machine::Root().string() << "\n";
 }
 
@@ -134,6 +139,16 @@ void ShowLinkFile(const Args& args) {
     throw std::runtime_error(args[1] + " is not a link file of the machine");
 }
 
+void OpenLinkFile(const Args& args) {
+  if (args.size() != 2) Bad("open-link takes the path of a link file of the machine, such as C:\\Users\\Public\\Desktop\\KORLA.lnk");
+  korla::tools::OpenLink(korla::text::Utf8ToUtf16(args[1]), std::cout);
+}
+
+void Uninstall(const Args& args) {
+  if (args.size() != 2) Bad("uninstall takes the name of one entry of the installed programs, such as \"KORLA QX-T7730N Series\"");
+  korla::tools::RunUninstallEntry(korla::text::Utf8ToUtf16(args[1]), std::cout);
+}
+
 void ShowPrinters(const Args& args) {
   if (args.size() != 1) Bad("printers takes nothing");
   korla::tools::ShowPrinters(std::cout);
@@ -165,6 +180,8 @@ int main(int argc, char** argv) {
       {"info", [](const Args& a) { a.size() == 1 ? Info() : Bad("info takes nothing"); }},
       {"install-printer", InstallPrinter},
       {"link", ShowLinkFile},
+      {"open-link", OpenLinkFile},
+      {"uninstall", Uninstall},
       {"printers", ShowPrinters},
       {"default-printer", SetDefaultPrinter},
       {"jobs", Jobs},

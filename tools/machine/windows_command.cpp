@@ -228,17 +228,21 @@ void Type(HWND window, const Args& w) {
     Failed("the edit " + std::to_string(edit->id) + " took " + std::to_string(after->text.size() + typed.size() - expected) +
            " of the " + std::to_string(typed.size()) + " characters typed: it holds at most " + std::to_string(limit));
 }
-void Key(HWND window, const Args& w) {
-  if (w.empty()) Bad("key takes a key's name and, after it, ctrl or shift");
-  const WORD key = KeyOf(w[0]);
+// The keys held that the words from w[from] name: ctrl, shift.
+UINT HeldKeys(const Args& w, std::size_t from) {
   UINT held = 0;
-  for (std::size_t i = 1; i < w.size(); ++i) {
+  for (std::size_t i = from; i < w.size(); ++i) {
     const std::string word = Lower(w[i]);
     if (word == "ctrl") held |= automation::kControl;
     else if (word == "shift") held |= automation::kShift;
     else Bad("\"" + w[i] + "\" is not a key held: ctrl or shift");
   }
-  if (!automation::PressKey(window, key, held)) Failed("the key " + w[0] + " did not reach " + HandleText(window));
+  return held;
+}
+void Key(HWND window, const Args& w) {
+  if (w.empty()) Bad("key takes a key's name and, after it, ctrl or shift");
+  const WORD key = KeyOf(w[0]);
+  if (!automation::PressKey(window, key, HeldKeys(w, 1))) Failed("the key " + w[0] + " did not reach " + HandleText(window));
 }
 void Scroll(HWND window, const Args& w) {
   if (w.size() < 3 || w.size() > 4) Bad("scroll takes a control id, vert or horz, a code and for thumb a position");
@@ -269,6 +273,11 @@ void ChooseRows(HWND window, const Args& w) {
   for (std::size_t i = 1; i < w.size(); ++i) rows.push_back(Utf16(w[i]));
   if (!automation::ChooseItems(window, control.id, rows)) NotDone("choosing the rows", control);
 }
+void ClickRow(HWND window, const Args& w) {
+  if (w.size() < 2) Bad("click-row takes a list view's id, a row's text and, after them, ctrl or shift");
+  const auto control = ControlOf(window, w[0]);
+  if (!automation::ClickItem(window, control.id, Utf16(w[1]), HeldKeys(w, 2))) NotDone("clicking the row", control);
+}
 void Close(HWND window, const Args& w) {
   WordCount(w, 0, "close", "nothing");
   if (!automation::ClickCloseBox(window))
@@ -294,6 +303,7 @@ void Answer(HWND window, const Args& w) {
 const std::map<std::string, Verb> kVerbs{
     {"click", Click}, {"click-at", ClickAt}, {"double-click-at", DoubleClickAt}, {"drag", Drag},
     {"check", Check}, {"set-text", SetText}, {"choose", Choose},                 {"choose-rows", ChooseRows},
+    {"click-row", ClickRow},
     {"type", Type},   {"key", Key},          {"scroll", Scroll},                 {"menu", Menu},
     {"close", Close}, {"tray", Tray},        {"answer", Answer}};
 

@@ -26,7 +26,7 @@ inline constexpr const char* kActUsage =
     "       korla-machine act HWND click ID | click-at X Y | double-click-at X Y | drag X1 Y1 X2 Y2\n"
     "                              | check ID 0|1|2 | set-text ID TEXT | choose ID ITEM | type TEXT\n"
     "                              | key KEY [ctrl] [shift] | scroll ID vert|horz CODE [POS]\n"
-    "                              | choose-rows ID ITEM... | menu ITEM... | close | tray ICON-ID left|right|double\n"
+    "                              | choose-rows ID ITEM... | click-row ID ITEM [ctrl] [shift] | menu ITEM... | close | tray ICON-ID left|right|double\n"
     "                              | answer BUTTON-ID\n"
     "         KEY: a letter, a digit, enter, escape, tab, space, back, delete, insert, home, end,\n"
     "              pageup, pagedown, left, right, up, down, f1 to f12 (in any case)\n"

@@ -122,6 +122,10 @@ TEST_F(WindowCommandTest, APersonReadsTheWindowMenuAndClosesTheDialogByItsCloseB
   EXPECT_NE(controls.out.find("      [ ] \"Office\"  \""), std::string::npos) << "a list view's rows, checks and cells";
   EXPECT_EQ(Tool({"act", window, "choose-rows", "1502", "Office", "Attic"}).exitCode, 1) << "a list of single selection";
   EXPECT_EQ(Tool({"act", window, "choose-rows", "1502"}).exitCode, 2);
+  EXPECT_EQ(Tool({"act", window, "click-row", "1502", "Attic", "ctrl"}).exitCode, 0);
+  EXPECT_NE(Tool({"controls", window}).out.find("    * [ ] \"Attic\"  \""), std::string::npos) << "the row clicked is selected";
+  EXPECT_EQ(Tool({"act", window, "click-row", "1502", "Garage"}).exitCode, 1);
+  EXPECT_EQ(Tool({"act", window, "click-row", "1502", "Attic", "alt"}).exitCode, 2);
   EXPECT_EQ(Tool({"act", window, "close", "now"}).exitCode, 2);
   EXPECT_EQ(Tool({"sysmenu", "0x7ffffff0"}).exitCode, 1);
   EXPECT_EQ(Tool({"tray"}).out, "") << "the gallery shows no icon in the tray";
