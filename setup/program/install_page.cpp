@@ -97,7 +97,12 @@ LRESULT CDlg_Install::OnInstallProgress(WPARAM kind, LPARAM percent) {
   return 0;
 }
 
-void CDlg_Install::PostProgress(int percent) { ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallProgress, percent); }
+void CDlg_Install::PostProgress(int percent) {
+  WCHAR text[32];
+  wsprintfW(text, u"install progress %d", percent);
+  OutputDebugStringW(text);
+  ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallProgress, percent);
+}
 
 void CDlg_Install::ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type) {
   ::MessageBoxW(m_hWnd, text, caption, type | MessageBoxReadingFlags(m_pFrame->m_szLanguage));

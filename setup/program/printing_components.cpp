@@ -58,7 +58,8 @@ std::u16string DependentFileList(std::u16string_view text) {
   std::u16string list(text);
   for (char16_t& c : list)
     if (c == u'#') c = u'\0';
-  list.push_back(u'\0');
+  // The last name's terminator and the empty name that ends the list.
+  list.append(2, u'\0');
   return list;
 }
 
