@@ -120,7 +120,7 @@ DWORD WINAPI CloseHardwareWizardProc(LPVOID page) {
   WCHAR uiLanguage[128] = {};
   GetUiLanguageName(uiLanguage, std::size(uiLanguage));
   const std::u16string title = setup::HardwareWizardTitle(uiLanguage);
-  const int toClose = std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1") ? 2 : 0;
+  const int toClose = setup::IsMultiFunctionModel() ? 2 : 0;
   int closed = 0;
   for (int attempt = 0; attempt < kWizardAttempts && closed < toClose; ++attempt) {
     if (HWND wizard = FindWindowW(nullptr, title.c_str())) {

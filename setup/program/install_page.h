@@ -101,6 +101,9 @@ int TimerProgress(int shown);
 // The bar after a posted percentage: it only rises.
 int PostedProgress(int shown, int posted);
 
+// Whether the configuration's model is a multifunction one (MultiFunc/Type "1").
+bool IsMultiFunctionModel();
+
 // Ids 7-10, 12 and 14 take the earlier road, every other (0 too) the Windows 7 road.
 bool IsWindows7Road(UINT osId);
 bool IsWindows7OrLater();

@@ -22,11 +22,11 @@ constexpr UINT IDS_NOT_EXIST = 201;
 constexpr UINT IDS_COPY_FAILED = 203;
 constexpr UINT IDS_STI_SERVICE_MISSING = 248;
 
-bool IsMultiFunction() { return std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1"); }
-
 }  // namespace
 
 namespace setup {
+
+bool IsMultiFunctionModel() { return std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1"); }
 
 bool IsWindows7Road(UINT osId) {
   switch (osId) {
@@ -64,7 +64,7 @@ int CDlg_Install::doInstall() {
   WCHAR caption[256] = u"Printer Series";
   LoadStringText(IDS_CAPTION, caption, std::size(caption));
 
-  if (IsMultiFunction() && EnsureStiServiceRunning() == 0) {
+  if (setup::IsMultiFunctionModel() && EnsureStiServiceRunning() == 0) {
     WCHAR text[1024] = u"为了不影响您使用扫描功能，请在安装“桌面体验”功能，并开启WIA服务后再安装扫描仪驱动";
     LoadStringText(IDS_STI_SERVICE_MISSING, text);
     ExitWithMessage(text, caption, MB_OK);

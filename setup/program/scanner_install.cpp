@@ -23,8 +23,6 @@ constexpr DWORD kCopyNewer = 0x4;  // SP_COPY_NEWER
 constexpr DWORD kPreinstallPauseMs = 100;
 constexpr DWORD kStagePauseMs = 500;
 
-bool IsMultiFunction() { return std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1"); }
-
 ConfigList ScannerPackages() {
   ConfigList packages;
   GetConfigList(setup::paths::kScannerInf, "ID", packages);
@@ -61,7 +59,7 @@ std::u16string ScanAppFolderName(std::u16string_view appText) {
 }  // namespace setup
 
 void CDlg_Install::InstallScannerByDifx() {
-  if (!IsMultiFunction()) return;
+  if (!setup::IsMultiFunctionModel()) return;
   HMODULE difx = LoadDifxLibrary();
   if (!difx) return;
   const std::u16string folder = *setup::InstallFolder(m_pFrame->m_szProgramFiles, kDifxFolderCapacity);
@@ -76,7 +74,7 @@ void CDlg_Install::InstallScannerByDifx() {
 }
 
 void CDlg_Install::InstallScannerByInf() {
-  if (!IsMultiFunction()) return;
+  if (!setup::IsMultiFunctionModel()) return;
   const CDlg_MainManage& frame = *m_pFrame;
   std::vector<setup::PrinterPortRecord> printers;
   std::vector<setup::FaxPortRecord> faxes;

@@ -62,60 +62,75 @@ bool AnyFileNamed(const std::filesystem::path& root, const std::string& name) {
   return false;
 }
 
-TEST_F(SetupInstallTest, WindowsXpOverUsbInstallsDriverAndPrinterOnTheDevicesPortAndPrints) {
-  UseWindowsXp();
-  AttachPrinter();
-  HWND frame = StartUsbInstall();
-  ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(WaitForInstallPage(frame));
-  // The bar moves with the timer: this picture is kept for review only.
-  std::filesystem::create_directories(KORLA_PICTURE_DIR);
-  EXPECT_TRUE(automation::SavePicture(frame, std::filesystem::path(KORLA_PICTURE_DIR) / "install-page-enus.png"));
-  const InstallRun run = FollowInstall(frame);
-  ASSERT_TRUE(run.finished);
-  KeepPicture(frame, "install-finished-enus.png");
-  EXPECT_EQ(ExitCode(setup_), 0u);
-  EXPECT_EQ(PostedProgress(), (std::vector<int>{3, 5, 10, 15, 25, 30, 40, 50, 95, 100}));
-  EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
-  ASSERT_FALSE(run.shown.empty());
-  EXPECT_EQ(run.shown.back(), 100);
+// Installs for the printer on USB001 through every page, then checks what a
+// USB install leaves on any road, the posted progress and a printed page.
+class UsbRoadTest : public SetupInstallTest {
+ protected:
+  void InstallAndPrint(const std::vector<int>& posted) {
+    AttachPrinter();
+    HWND frame = StartUsbInstall();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitForInstallPage(frame));
+    // The bar moves with the timer: this picture is kept for review only.
+    std::filesystem::create_directories(KORLA_PICTURE_DIR);
+    EXPECT_TRUE(automation::SavePicture(frame, std::filesystem::path(KORLA_PICTURE_DIR) / "install-page-enus.png"));
+    const InstallRun run = FollowInstall(frame);
+    ASSERT_TRUE(run.finished);
+    KeepPicture(frame, "install-finished-enus.png");
+    EXPECT_EQ(ExitCode(setup_), 0u);
+    EXPECT_EQ(PostedProgress(), posted);
+    EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
+    ASSERT_FALSE(run.shown.empty());
+    EXPECT_EQ(run.shown.back(), 100);
 
-  // The real driver DLLs in the driver directory's "3" folder.
-  for (std::u16string_view dll : {u"mq4870dr.dll", u"mq4870ui.dll", u"KVT30enus.dll", u"Flipwise.exe"}) {
-    const auto installed = machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(dll));
-    EXPECT_EQ(ReadHostFile(installed), ReadHostFile(machine_.Host(PackagePath(u"Driver\\" + std::u16string(dll)))))
-        << korla::text::Utf16ToUtf8(dll);
+    // The real driver DLLs in the driver directory's "3" folder.
+    for (std::u16string_view dll : {u"mq4870dr.dll", u"mq4870ui.dll", u"KVT30enus.dll", u"Flipwise.exe"}) {
+      const auto installed = machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(dll));
+      EXPECT_EQ(ReadHostFile(installed), ReadHostFile(machine_.Host(PackagePath(u"Driver\\" + std::u16string(dll)))))
+          << korla::text::Utf16ToUtf8(dll);
+    }
+    const auto printer = PrinterPortAndDriver(kModel);
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->first, u"USB001");
+    EXPECT_EQ(printer->second, kModel);
+    EXPECT_EQ(DefaultPrinter(), kModel);
+
+    for (std::u16string_view key : {u"Software\\KORLA QX-T7730N Series", u"Software\\Wow6432Node\\KORLA QX-T7730N Series"})
+      EXPECT_EQ(RegistryText(key, u"Language"), u"English") << korla::text::Utf16ToUtf8(key);
+    EXPECT_TRUE(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORLA QX-T7730N Series", u"DisplayName"));
+    EXPECT_TRUE(AnyFileNamed(machine_.Host(u"C:\\"), "Uninstall.lnk"));
+    EXPECT_TRUE(MachineHas(u"C:\\Program Files\\KORLA\\KVT30\\Driver\\mq4870dr.dll"));
+    EXPECT_TRUE(MachineHas(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\SetupCFG.xml"));
+    EXPECT_TRUE(MachineHas(u"C:\\Windows\\INF\\oem0.inf"));
+
+    // A test page on the new printer reaches the device and reads back as pages.
+    const auto printed = korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(kModel), "test"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+    std::filesystem::path job;
+    ASSERT_TRUE(automation::WaitFor([&] {
+      const auto state = korla::devices::ReadUsbPrinterState(printer_.usbInstanceId);
+      if (!state || state->jobs < 1) return false;
+      job = std::filesystem::path(state->jobsFolder) / "job1.prn";
+      return true;
+    }));
+    const auto pages = machine_.root() / "pages";
+    const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
+    EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
   }
+};
+
+TEST_F(UsbRoadTest, WindowsXpInstallsDriverAndPrinterOnTheDevicesPortAndPrints) {
+  UseWindowsXp();
+  InstallAndPrint({3, 5, 10, 15, 25, 30, 40, 50, 95, 100});
   const auto monitors = MonitorNames();
   EXPECT_NE(std::find(monitors.begin(), monitors.end(), u"KORLA QX Language Monitor"), monitors.end());
-  const auto printer = PrinterPortAndDriver(kModel);
-  ASSERT_TRUE(printer);
-  EXPECT_EQ(printer->first, u"USB001");
-  EXPECT_EQ(printer->second, kModel);
-  EXPECT_EQ(DefaultPrinter(), kModel);
+}
 
-  for (std::u16string_view key : {u"Software\\KORLA QX-T7730N Series", u"Software\\Wow6432Node\\KORLA QX-T7730N Series"})
-    EXPECT_EQ(RegistryText(key, u"Language"), u"English") << korla::text::Utf16ToUtf8(key);
-  EXPECT_TRUE(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORLA QX-T7730N Series", u"DisplayName"));
-  EXPECT_TRUE(AnyFileNamed(machine_.Host(u"C:\\"), "Uninstall.lnk"));
-  EXPECT_TRUE(MachineHas(u"C:\\Program Files\\KORLA\\KVT30\\Driver\\mq4870dr.dll"));
-  EXPECT_TRUE(MachineHas(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\SetupCFG.xml"));
-  EXPECT_TRUE(MachineHas(u"C:\\Windows\\INF\\oem0.inf"));
-
-  // A test page on the new printer reaches the device and reads back as one page.
-  const auto printed = korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(kModel), "test"});
-  ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
-  std::filesystem::path job;
-  ASSERT_TRUE(automation::WaitFor([&] {
-    const auto state = korla::devices::ReadUsbPrinterState(printer_.usbInstanceId);
-    if (!state || state->jobs < 1) return false;
-    job = std::filesystem::path(state->jobsFolder) / "job1.prn";
-    return true;
-  }));
-  const auto pages = machine_.root() / "pages";
-  const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job.string()});
-  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
-  EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
+// Waits for the printer class installer's part of plug and play and for the
+// package's DIFx library in the install folder.
+TEST_F(UsbRoadTest, DISABLED_Windows10InstallsTheDriverPackagesAndPlugAndPlayMakesThePrinter) {
+  InstallAndPrint({3, 5, 10, 15, 25, 30, 95, 100});
 }
 
 constexpr char16_t kStiServiceMessage[] =
@@ -172,6 +187,7 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
           box = w.handle;
       return box != nullptr;
     }));
+    ASSERT_TRUE(automation::Settle(box));
     const auto content = automation::ReadMessageBox(box);
     ASSERT_TRUE(content);
     EXPECT_EQ(content->text, c.message);
