@@ -69,6 +69,11 @@ bool CopyDriverFiles(const std::vector<std::u16string>& sources) {
     const std::u16string target = DriverFilePath(FileName(source));
     const auto from = korla::machine::FullWindowsPath(source);
     if (from && EqualsNoCase(*from, target)) continue;
+    // A file named in the driver directory that is no longer there but lies in
+    // the version folder already (an installer put it there) is in place.
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES && EqualsNoCase(Folder(source), korla::machine::kDriverDir) &&
+        GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+      continue;
     if (!PutDriverFile(source, target)) return false;
   }
   return true;

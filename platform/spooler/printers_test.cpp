@@ -87,6 +87,18 @@ TEST_F(Printers, BadDriverRequests) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }
 
+TEST_F(Printers, DriverFilesNamedInTheDriverDirectoryMayAlreadyLieInItsVersionFolder) {
+  for (const char* file : {"TestUI.dll", "TestDR.dll"}) std::filesystem::remove(machine_.Host(machine::kDriverDir) / file);
+  std::u16string name = u"Placed", driverPath = std::u16string(machine::kDriverDir) + u"\\TestDR.dll",
+                 uiPath = std::u16string(machine::kDriverDir) + u"\\TestUI.dll";
+  DRIVER_INFO_2W info{3, name.data(), nullptr, driverPath.data(), uiPath.data(), uiPath.data()};
+  EXPECT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  std::u16string missing = std::u16string(machine::kDriverDir) + u"\\Missing.dll";
+  info.pDriverPath = missing.data();
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(Printers, PrinterRecordAndEnumerationWithTheSizeProtocol) {
   for (const auto* name : {u"Alpha", u"Beta"}) ClosePrinter(AddPrinter(name, u"LPT1:"));
   HANDLE printer = nullptr;

@@ -11,6 +11,7 @@
 namespace {
 
 using setup::ConfigText;
+using setup::CopyWithRetry;
 using setup::ConfigTextById;
 using setup::Fits;
 using setup::FoundFileName;
@@ -19,16 +20,6 @@ using setup::ReplaceSystembit;
 constexpr std::size_t kRootCapacity = 512;
 constexpr UINT IDS_COPY_FAILED = 203;
 constexpr UINT IDS_PRINTER_SERIES = 156;
-
-// Copies over an existing target; when that fails (a read-only file of an
-// earlier installation), the target gets normal attributes and the copy is
-// tried once more. Paths too long for their buffers are not used.
-void CopyWithRetry(const std::u16string& source, const std::u16string& target) {
-  if (!Fits(source) || !Fits(target)) return;
-  if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return;
-  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  CopyFileW(source.c_str(), target.c_str(), FALSE);
-}
 
 // Copies a file named relative to the program folder into a folder under the
 // name the file system gives it; nothing when it is missing.
@@ -163,3 +154,14 @@ void CopyPrintProcessorFiles() {
   if (name.empty()) return;
   CopyWithRetry(setup::DriverDirectory() + u"\\" + name, setup::PrintProcessorDirectory() + u"\\" + name);
 }
+
+namespace setup {
+
+void CopyWithRetry(const std::u16string& source, const std::u16string& target) {
+  if (!Fits(source) || !Fits(target)) return;
+  if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return;
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  CopyFileW(source.c_str(), target.c_str(), FALSE);
+}
+
+}  // namespace setup

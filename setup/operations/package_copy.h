@@ -3,6 +3,8 @@
 // uninstaller, the print processor, and whole folder paths.
 #pragma once
 
+#include <string>
+
 #include "platform/kernel/types.h"
 
 // Copies the tree below sourceRoot to targetRoot (which exists). rootLength
@@ -26,3 +28,12 @@ void CopySetupConfig();
 void CopyPrintProcessorFiles();
 // Creates every missing level of a drive-absolute path.
 void CreateDirectoryTree(LPCWSTR path);
+
+namespace setup {
+
+// Copies over an existing target; when that fails (a read-only file of an
+// earlier installation), the target gets normal attributes and the copy is
+// tried once more. Paths too long for their buffers are not used.
+void CopyWithRetry(const std::u16string& source, const std::u16string& target);
+
+}  // namespace setup

@@ -14,6 +14,7 @@
 #include "setup/program/agreement.h"
 #include "setup/program/install_complete.h"
 #include "setup/program/install_for_all.h"
+#include "setup/program/install_page.h"
 #include "setup/program/installer_checks.h"
 #include "setup/program/key_filter.h"
 #include "setup/program/usb_only_install.h"
@@ -64,6 +65,7 @@ CDlg_MainManage::CDlg_MainManage(CWnd* parent, LPCWSTR languageKey) : CDialog(ID
 CDlg_MainManage::~CDlg_MainManage() {
   delete m_pOnlyUsbPage;
   delete m_pInstallForAllPage;
+  delete m_pInstallPage;
   delete m_pCompletePage;
   delete m_pAgreement;
   FreeLanguageModules();
@@ -177,6 +179,8 @@ void CDlg_MainManage::ShowInstallPage() {
   wsprintfW(install, u"install: model %s connection %d found %d port %s fax %s", m_szModel, m_nConnection, m_bUsbPrinterFound,
             m_szUsbPort, m_szFaxPort);
   OutputDebugStringW(install);
+  // Creating the page starts the installation.
+  ShowChildPage(CreatePage(m_pInstallPage));
 }
 
 void CDlg_MainManage::ShowCompletePage() {

@@ -37,6 +37,7 @@ inline constexpr UINT IDI_SETUP = 128;
 
 class COnlyUsbInsatllDlg;
 class CDlg_InstallForAll;
+class CDlg_Install;
 class CDlg_InstallComplete;
 class CDlg_Agreement;
 
@@ -84,6 +85,7 @@ class CDlg_MainManage : public CDialog {
   HICON m_hIcon = nullptr;
   COnlyUsbInsatllDlg* m_pOnlyUsbPage = nullptr;
   CDlg_InstallForAll* m_pInstallForAllPage = nullptr;
+  CDlg_Install* m_pInstallPage = nullptr;
   CDlg_InstallComplete* m_pCompletePage = nullptr;
   CDlg_Agreement* m_pAgreement = nullptr;
   ModelList m_models;

@@ -1,0 +1,109 @@
+// Tests' side of an installation through setup.exe: the installer driven
+// from its first page to the finished page, and what the machine holds then.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/devices/usb_printer.h"
+#include "platform/testing/spawn.h"
+#include "setup/program/setup_app_fixture.h"
+
+namespace setup::testing {
+
+inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
+inline constexpr int kInstallButton = 1005;
+inline constexpr int kUsbChoice = 1011;
+inline constexpr int kProgressBar = 1028;
+inline constexpr int kFinishedText = 1043;
+
+// The bar's positions as the person saw them, and whether the finished page came.
+struct InstallRun {
+  std::vector<int> shown;
+  bool finished = false;
+};
+
+class SetupInstallTest : public SetupAppTest {
+ protected:
+  void SetUp() override {
+    SetupAppTest::SetUp();
+    auto facts = Facts();
+    facts.timeScale = 0.5;  // the finished page stays 1.5 s: long enough for its picture
+    SetFacts(facts);
+  }
+  void TearDown() override {
+    SetupAppTest::TearDown();
+    if (printerPid_ > 0) {
+      EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(printerPid_));
+    }
+  }
+  void UseWindowsXp() {
+    auto facts = Facts();
+    facts.majorVersion = 5;
+    facts.minorVersion = 1;
+    facts.buildNumber = 2600;
+    SetFacts(facts);
+  }
+  // The virtual printer of the model on USB001.
+  void AttachPrinter() {
+    printer_.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
+    printer_.printerInstanceId = u"USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001";
+    printer_.portNumber = 1;
+    printerPid_ = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, printer_);
+    ASSERT_GT(printerPid_, 0);
+  }
+  // Starts setup and presses Install for a USB printer on the choice page;
+  // the frame once the install page shows.
+  HWND StartUsbInstall() {
+    setup_ = Start(u"");
+    HWND frame = FrameOf(setup_);
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return nullptr;
+    EXPECT_TRUE(automation::WaitFor([&] {
+      const auto install = automation::ReadControl(frame, kInstallButton);
+      return install && install->visible;
+    }));
+    EXPECT_TRUE(automation::Click(frame, kUsbChoice));
+    EXPECT_TRUE(automation::Click(frame, kInstallButton));
+    return frame;
+  }
+  // Follows the install page until the finished page shows or setup ends.
+  InstallRun FollowInstall(HWND frame) {
+    InstallRun run;
+    automation::WaitFor([&] {
+      const auto bar = automation::ReadControl(frame, kProgressBar);
+      if (bar && bar->visible && (run.shown.empty() || run.shown.back() != bar->position)) run.shown.push_back(bar->position);
+      const auto finished = automation::ReadControl(frame, kFinishedText);
+      run.finished = finished && finished->visible;
+      return run.finished || !Running(setup_);
+    });
+    return run;
+  }
+  // The bar first showing on the install page.
+  static bool WaitForInstallPage(HWND frame) {
+    return automation::WaitFor([&] {
+      const auto bar = automation::ReadControl(frame, kProgressBar);
+      return bar && bar->visible;
+    });
+  }
+  static std::vector<int> PostedProgress() {
+    std::vector<int> posted;
+    const std::string log = DebugLog();
+    const std::string marker = "install progress ";
+    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1))
+      posted.push_back(std::stoi(log.substr(at + marker.size())));
+    return posted;
+  }
+  bool MachineHas(std::u16string_view path) { return std::filesystem::exists(machine_.Host(path)); }
+  static std::string ReadHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  korla::devices::UsbPrinterSpec printer_;
+  int printerPid_ = -1;
+  HANDLE setup_ = nullptr;
+};
+
+}  // namespace setup::testing
