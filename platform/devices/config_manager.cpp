@@ -1,6 +1,7 @@
 // The configuration manager: device nodes by instance id and DEVINST.
 #include <cstring>
 
+#include "platform/devices/device_install.h"
 #include "platform/devices/device_instances.h"
 #include "platform/devices/device_tree.h"
 #include "platform/devices/setupapi.h"
@@ -40,6 +41,7 @@ WINAPI_EXPORT CONFIGRET WINAPI CM_Reenumerate_DevNode(DEVINST devInst, ULONG fla
   auto id = InstanceIdOf(devInst);
   if (!id) return CR_INVALID_DEVNODE;
   if (!DeviceExists(*id)) return CR_NO_SUCH_DEVNODE;
+  ReinstallFlaggedDevice(*id);
   NotifyDeviceChange();
   return CR_SUCCESS;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/devices/device_install.h"
 #include "platform/devices/registry_values.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
@@ -70,13 +71,15 @@ bool PlugDevice(const DeviceNode& node, const std::vector<DeviceInterface>& inte
   if (!IsValidInstanceId(node.instanceId)) return false;
   const std::u16string key = DeviceKey(node.instanceId);
   registry::Transaction transaction;
+  const DWORD configFlags = reg::ReadDword(key, u"ConfigFlags").value_or(node.configFlags);
   bool ok = reg::WriteMultiString(key, u"HardwareID", node.hardwareIds) &&
             reg::WriteMultiString(key, u"CompatibleIDs", node.compatibleIds) && reg::WriteString(key, u"Class", node.className) &&
             reg::WriteString(key, u"ClassGUID", GuidText(node.classGuid)) && reg::WriteString(key, u"DeviceDesc", node.deviceDesc) &&
-            reg::WriteString(key, u"Mfg", node.mfg) && reg::WriteDword(key, u"ConfigFlags", node.configFlags) &&
+            reg::WriteString(key, u"Mfg", node.mfg) && reg::WriteDword(key, u"ConfigFlags", configFlags) &&
             reg::CreateKey(Join(key, u"Control"));
   if (ok && !node.friendlyName.empty()) ok = reg::WriteString(key, u"FriendlyName", node.friendlyName);
   if (ok && !node.service.empty()) ok = reg::WriteString(key, u"Service", node.service);
+  if (ok && !node.portName.empty()) ok = reg::WriteString(Join(key, u"Device Parameters"), u"PortName", node.portName);
   for (const auto& itf : interfaces) {
     if (!ok) break;
     const std::u16string path = InterfacePath(node.instanceId, itf.interfaceClass);
@@ -89,6 +92,7 @@ bool PlugDevice(const DeviceNode& node, const std::vector<DeviceInterface>& inte
     }
   }
   if (!ok || transaction.Commit() != ERROR_SUCCESS) return false;
+  ReinstallFlaggedDevice(node.instanceId);
   NotifyDeviceChange();
   return true;
 }

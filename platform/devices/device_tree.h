@@ -4,6 +4,7 @@
 //       HardwareID, CompatibleIDs (REG_MULTI_SZ), Class, ClassGUID, DeviceDesc,
 //       FriendlyName, Mfg, Service, Driver (REG_SZ), ConfigFlags (REG_DWORD)
 //       \Control           present while the device is plugged in
+//       \Device Parameters PortName of a printer device ("USB001")
 //   HKLM\SYSTEM\CurrentControlSet\Control\DeviceClasses\{interface class}
 //     \##?#<instance id with # for \>#{interface class}   DeviceInstance
 //       \#                    SymbolicLink (the interface's device path)
@@ -38,7 +39,8 @@ struct DeviceNode {
   std::u16string friendlyName;
   std::u16string mfg;
   std::u16string service;
-  DWORD configFlags = 0;
+  DWORD configFlags = 0;  // a node plugged in again keeps the flags it has
+  std::u16string portName;  // a printer device's port, for the printer class installer
 };
 
 // One interface a device exposes; a USB printer port carries its port number.
@@ -60,7 +62,8 @@ KORLA_EXPORT std::u16string InterfacePath(std::u16string_view instanceId, const 
 // HKLM-relative key of an interface (the device path with # for \ under its class).
 KORLA_EXPORT std::u16string InterfaceKey(std::u16string_view devicePath, const GUID& interfaceClass);
 
-// Writes the device node and its interfaces and marks them present.
+// Writes the device node and its interfaces and marks them present; a node
+// flagged for reinstall then gets its driver from the store (device_install.h).
 KORLA_EXPORT bool PlugDevice(const DeviceNode& node, const std::vector<DeviceInterface>& interfaces = {});
 // Marks a device and its interfaces absent; the node stays, as a phantom.
 KORLA_EXPORT bool UnplugDevice(std::u16string_view instanceId);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/devices/device_tree.h"
+#include "platform/devices/inf_file.h"
 #include "platform/devices/registry_values.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -88,6 +89,23 @@ bool IsOemInfName(std::u16string_view name) {
   return true;
 }
 
+std::u16string FolderOf(std::u16string_view path) {
+  const auto slash = path.find_last_of(u"\\/");
+  return std::u16string(slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash));
+}
+
+// The files the INF lists, from beside it into the store folder.
+DWORD CopyPackageFiles(std::u16string_view infPath, std::u16string_view storeFolder) {
+  const auto inf = ReadInf(infPath);
+  if (!inf) return ERROR_FILE_NOT_FOUND;
+  for (const auto& file : InfSourceFiles(*inf)) {
+    auto content = ReadBytes(Join(FolderOf(infPath), file));
+    if (!content) return ERROR_FILE_NOT_FOUND;
+    if (!WriteBytes(Join(storeFolder, file), *content)) return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::u16string OemInfPath(std::u16string_view oemInfName) { return Join(machine::kInfDir, oemInfName); }
@@ -152,6 +170,13 @@ DWORD AddDriverPackage(std::u16string_view infPath, DriverPackage* package) {
   }
   const std::u16string storeInf = Join(Join(kRepository, name), infName);
   if (!WriteBytes(storeInf, *bytes)) return ERROR_ACCESS_DENIED;
+  if (const DWORD copied = CopyPackageFiles(infPath, Join(kRepository, name)); copied != ERROR_SUCCESS) {
+    if (auto folder = machine::MapPath(Join(kRepository, name))) {
+      std::error_code ec;
+      fs::remove_all(*folder, ec);
+    }
+    return copied;
+  }
   bool existed = false;
   DWORD error = ERROR_SUCCESS;
   auto oem = CopyOemInf(infPath, &existed, &error);

@@ -1,6 +1,6 @@
 // The machine's driver store and its OEM INF copies.
 //
-// A driver package is an INF copied into
+// A driver package is an INF and its files copied into
 // C:\Windows\System32\DriverStore\FileRepository\<name>.inf_amd64_<hash>\ and,
 // under a generated oem<N>.inf name, into the INF folder (with a precompiled
 // oem<N>.PNF beside it). The registry records the packages under
@@ -37,8 +37,10 @@ KORLA_EXPORT std::optional<std::u16string> CopyOemInf(std::u16string_view infPat
 // Deletes oem<N>.inf and its PNF, and the store package made from it.
 KORLA_EXPORT DWORD DeleteOemInf(std::u16string_view oemInfName);
 
-// Adds the package of an INF to the store: ERROR_SUCCESS, ERROR_ALREADY_EXISTS
-// (*package then names the package already there), or the failure.
+// Adds the package of an INF to the store, with the files it lists from
+// beside it: ERROR_SUCCESS, ERROR_ALREADY_EXISTS (*package then names the
+// package already there), or the failure (ERROR_FILE_NOT_FOUND when a listed
+// file is missing; nothing is stored then).
 KORLA_EXPORT DWORD AddDriverPackage(std::u16string_view infPath, DriverPackage* package);
 // The package of an INF given by its source path, its store path or its OEM copy.
 KORLA_EXPORT std::optional<DriverPackage> FindDriverPackage(std::u16string_view infPath);

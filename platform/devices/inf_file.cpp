@@ -1,8 +1,10 @@
 #include "platform/devices/inf_file.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <set>
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -10,16 +12,9 @@
 namespace korla::devices {
 namespace {
 
-using Sections = std::map<std::u16string, std::vector<std::u16string>>;  // lower-case name -> lines
-
-std::u16string Trim(std::u16string_view s) {
-  const auto begin = s.find_first_not_of(u" \t\r");
-  if (begin == std::u16string_view::npos) return {};
-  const auto end = s.find_last_not_of(u" \t\r");
-  std::u16string out(s.substr(begin, end - begin + 1));
-  if (out.size() >= 2 && out.front() == u'"' && out.back() == u'"') out = out.substr(1, out.size() - 2);
-  return out;
-}
+constexpr std::size_t kMaxFileNameChars = 255;
+// Decorations of models and install sections, best first, as an x64 machine chooses them.
+constexpr std::u16string_view kDecorations[] = {u".ntamd64", u".nt", u""};
 
 std::u16string Lower(std::u16string_view s) {
   std::u16string out(s);
@@ -27,13 +22,163 @@ std::u16string Lower(std::u16string_view s) {
   return out;
 }
 
-// The file's text: UTF-16 with a byte-order mark, else 8-bit text taken as UTF-8.
-std::optional<std::u16string> ReadText(std::u16string_view windowsPath) {
+std::u16string Trim(std::u16string_view s) {
+  const auto begin = s.find_first_not_of(u" \t\r");
+  if (begin == std::u16string_view::npos) return {};
+  const auto end = s.find_last_not_of(u" \t\r");
+  return std::u16string(s.substr(begin, end - begin + 1));
+}
+
+std::u16string Unquote(std::u16string_view s) {
+  std::u16string out = Trim(s);
+  if (out.size() >= 2 && out.front() == u'"' && out.back() == u'"') out = out.substr(1, out.size() - 2);
+  return out;
+}
+
+// Where an unquoted `c` stands in a line, or npos.
+std::size_t FindUnquoted(std::u16string_view line, char16_t c, std::size_t from = 0) {
+  bool quoted = false;
+  for (std::size_t i = from; i < line.size(); ++i) {
+    if (line[i] == u'"') quoted = !quoted;
+    else if (line[i] == c && !quoted) return i;
+  }
+  return std::u16string_view::npos;
+}
+
+std::vector<std::u16string> Fields(std::u16string_view value) {
+  std::vector<std::u16string> fields;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t comma = FindUnquoted(value, u',', pos);
+    fields.push_back(Unquote(value.substr(pos, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - pos)));
+    if (comma == std::u16string_view::npos) return fields;
+    pos = comma + 1;
+  }
+}
+
+// A line split at its first unquoted '=': the key (empty when there is none) and the value.
+std::pair<std::u16string, std::u16string> KeyValue(std::u16string_view line) {
+  const std::size_t eq = FindUnquoted(line, u'=');
+  if (eq == std::u16string_view::npos) return {{}, std::u16string(line)};
+  return {Unquote(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+}
+
+const std::vector<std::u16string>* Section(const Inf& inf, std::u16string_view name) {
+  const auto it = inf.sections.find(Lower(name));
+  return it == inf.sections.end() ? nullptr : &it->second;
+}
+
+// %key% replaced by its [Strings] value and %% by %; nullopt when the result
+// outgrows a line.
+std::optional<std::u16string> Substitute(const Inf& inf, std::u16string_view value) {
+  std::u16string out;
+  std::size_t pos = 0;
+  while (pos < value.size()) {
+    const std::size_t open = value.find(u'%', pos);
+    const std::size_t close = open == std::u16string_view::npos ? open : value.find(u'%', open + 1);
+    if (close == std::u16string_view::npos) {
+      out += value.substr(pos);
+      break;
+    }
+    out += value.substr(pos, open - pos);
+    const std::u16string_view key = value.substr(open + 1, close - open - 1);
+    const auto found = inf.strings.find(Lower(key));
+    if (key.empty()) out += u'%';
+    else if (found != inf.strings.end()) out += found->second;
+    else out += value.substr(open, close - open + 1);
+    if (out.size() > kMaxInfLineChars) return std::nullopt;
+    pos = close + 1;
+  }
+  if (out.size() > kMaxInfLineChars) return std::nullopt;
+  return out;
+}
+
+std::u16string Field(const std::vector<std::u16string>& fields, std::size_t i) { return i < fields.size() ? fields[i] : u""; }
+
+// The value of the first `key = value` line of a section, its strings substituted.
+std::u16string Value(const Inf& inf, const std::vector<std::u16string>& lines, std::u16string_view key) {
+  for (const auto& line : lines) {
+    auto [name, value] = KeyValue(line);
+    if (text::EqualsNoCase(name, key)) return Substitute(inf, value).value_or(u"");
+  }
+  return {};
+}
+
+bool IsPlainFileName(std::u16string_view name) {
+  return !name.empty() && name.size() <= kMaxFileNameChars && name != u"." && name != u".." &&
+         name.find_first_of(u"\\/:*?\"<>|") == std::u16string_view::npos;
+}
+
+// The Windows folder of a DestinationDirs entry ("11" or "66000,sub" ...).
+std::u16string FolderOf(std::u16string_view entry) {
+  const auto fields = Fields(entry);
+  if (fields.size() > 1 && !fields[1].empty()) return {};  // sub-folders are not installed
+  const std::u16string id = Field(fields, 0);
+  if (id == u"10") return std::u16string(machine::kWindowsDir);
+  if (id == u"11") return std::u16string(machine::kSystemDir);
+  if (id == u"66000") return std::u16string(machine::kDriverDir);
+  return {};
+}
+
+std::u16string Destination(const Inf& inf, std::u16string_view fileSection) {
+  const auto* dirs = Section(inf, u"destinationdirs");
+  if (!dirs) return {};
+  std::u16string fallback;
+  for (const auto& line : *dirs) {
+    auto [name, value] = KeyValue(line);
+    if (text::EqualsNoCase(name, fileSection)) return FolderOf(value);
+    if (text::EqualsNoCase(name, u"DefaultDestDir")) fallback = FolderOf(value);
+  }
+  return fallback;
+}
+
+void AddCopyFiles(const Inf& inf, std::u16string_view list, std::vector<InfCopyFile>* files) {
+  std::set<std::u16string> seen;
+  for (const auto& f : *files) seen.insert(Lower(f.destination + u"\\" + f.name));
+  const auto add = [files, &seen](InfCopyFile file) {
+    if (!IsPlainFileName(file.name) || !IsPlainFileName(file.source)) return;
+    if (seen.insert(Lower(file.destination + u"\\" + file.name)).second) files->push_back(std::move(file));
+  };
+  for (const auto& item : Fields(list)) {
+    if (!item.empty() && item.front() == u'@') {
+      const std::u16string name = item.substr(1);
+      add({name, name, Destination(inf, u"DefaultDestDir")});
+      continue;
+    }
+    const auto* lines = Section(inf, item);
+    if (!lines) continue;
+    const std::u16string destination = Destination(inf, item);
+    for (const auto& line : *lines) {
+      const auto fields = Fields(line);
+      const std::u16string name = Field(fields, 0);
+      const std::u16string source = Field(fields, 1).empty() ? name : Field(fields, 1);
+      add({name, source, destination});
+    }
+  }
+}
+
+// The install section of a model, with the best decoration the INF has.
+const std::vector<std::u16string>* InstallSection(const Inf& inf, std::u16string_view name) {
+  for (auto decoration : kDecorations)
+    if (const auto* lines = Section(inf, Lower(name) + std::u16string(decoration))) return lines;
+  return nullptr;
+}
+
+std::optional<std::u16string> ReadBytes(std::u16string_view windowsPath) {
   auto host = machine::MapPath(windowsPath);
   if (!host) return std::nullopt;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(*host, ec);
+  if (ec || size > kMaxInfBytes) return std::nullopt;
   std::ifstream in(*host, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return DecodeInf(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+
+}  // namespace
+
+std::optional<std::u16string> DecodeInf(std::string_view bytes) {
+  if (bytes.size() > kMaxInfBytes) return std::nullopt;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::u16string s((bytes.size() - 2) / 2, u'\0');
     for (std::size_t i = 0; i < s.size(); ++i)
@@ -43,12 +188,13 @@ std::optional<std::u16string> ReadText(std::u16string_view windowsPath) {
   return text::Utf8ToUtf16(bytes);
 }
 
-Sections Parse(std::u16string_view content) {
-  Sections sections;
+std::optional<Inf> ParseInf(std::u16string_view content) {
+  Inf inf;
   std::vector<std::u16string>* current = nullptr;
-  std::size_t pos = 0;
+  std::size_t pos = 0, lines = 0;
   while (pos <= content.size()) {
     const std::size_t end = std::min(content.find(u'\n', pos), content.size());
+    if (end - pos > kMaxInfLineChars || ++lines > kMaxInfLines) return std::nullopt;
     std::u16string line(content.substr(pos, end - pos));
     pos = end + 1;
     bool quoted = false;
@@ -62,58 +208,121 @@ Sections Parse(std::u16string_view content) {
     line = Trim(line);
     if (line.empty()) continue;
     if (line.front() == u'[' && line.back() == u']') {
-      current = &sections[Lower(Trim(std::u16string_view(line).substr(1, line.size() - 2)))];
+      current = &inf.sections[Lower(Unquote(std::u16string_view(line).substr(1, line.size() - 2)))];
     } else if (current) {
       current->push_back(line);
     }
   }
-  return sections;
+  if (!inf.sections.count(u"version")) return std::nullopt;
+  if (const auto* strings = Section(inf, u"strings"))
+    for (const auto& line : *strings) {
+      auto [key, value] = KeyValue(line);
+      inf.strings.emplace(Lower(key), Unquote(value));
+    }
+  return inf;
 }
 
-std::vector<std::u16string> Fields(std::u16string_view value) {
-  std::vector<std::u16string> fields;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t comma = value.find(u',', pos);
-    const std::size_t stop = comma == std::u16string_view::npos ? value.size() : comma;
-    fields.push_back(Trim(value.substr(pos, stop - pos)));
-    if (comma == std::u16string_view::npos) break;
-    pos = comma + 1;
-  }
-  return fields;
-}
-
-std::u16string ValueOf(const std::u16string& line) {
-  const auto eq = line.find(u'=');
-  return eq == std::u16string::npos ? line : line.substr(eq + 1);
-}
-
-}  // namespace
-
-std::optional<std::vector<std::u16string>> InfHardwareIds(std::u16string_view windowsPath) {
-  auto content = ReadText(windowsPath);
+std::optional<Inf> ReadInf(std::u16string_view windowsPath) {
+  auto content = ReadBytes(windowsPath);
   if (!content) return std::nullopt;
-  const Sections sections = Parse(*content);
-  if (!sections.count(u"version")) return std::nullopt;
-  std::vector<std::u16string> ids;
-  auto manufacturers = sections.find(u"manufacturer");
-  if (manufacturers == sections.end()) return ids;
-  for (const auto& entry : manufacturers->second) {
-    const auto fields = Fields(ValueOf(entry));
+  return ParseInf(*content);
+}
+
+std::u16string InfClass(const Inf& inf) {
+  const auto* version = Section(inf, u"version");
+  return version ? Value(inf, *version, u"Class") : u"";
+}
+
+std::vector<InfModel> InfModels(const Inf& inf) {
+  std::vector<InfModel> models;
+  const auto* manufacturers = Section(inf, u"manufacturer");
+  if (!manufacturers) return models;
+  for (const auto& entry : *manufacturers) {
+    const auto fields = Fields(KeyValue(entry).second);
     if (fields.empty() || fields[0].empty()) continue;
-    std::vector<std::u16string> names = {Lower(fields[0])};
+    std::vector<std::u16string> names = {fields[0]};
     for (std::size_t i = 1; i < fields.size(); ++i)
-      if (!fields[i].empty()) names.push_back(Lower(fields[0] + u"." + fields[i]));
+      if (!fields[i].empty()) names.push_back(fields[0] + u"." + fields[i]);
     for (const auto& name : names) {
-      auto models = sections.find(name);
-      if (models == sections.end()) continue;
-      for (const auto& line : models->second) {
-        const auto modelFields = Fields(ValueOf(line));
+      const auto* lines = Section(inf, name);
+      if (!lines) continue;
+      for (const auto& line : *lines) {
+        auto [key, value] = KeyValue(line);
+        auto description = Substitute(inf, key);
+        const auto modelFields = Fields(value);
+        if (key.empty() || !description || modelFields.size() < 2) continue;
+        InfModel model{Unquote(*description), modelFields[0], {}};
         for (std::size_t i = 1; i < modelFields.size(); ++i)
-          if (!modelFields[i].empty()) ids.push_back(modelFields[i]);
+          if (!modelFields[i].empty()) model.ids.push_back(modelFields[i]);
+        models.push_back(std::move(model));
       }
     }
   }
+  return models;
+}
+
+std::optional<InfModel> InfModelFor(const Inf& inf, std::u16string_view hardwareId) {
+  for (auto& model : InfModels(inf))
+    for (const auto& id : model.ids)
+      if (text::EqualsNoCase(id, hardwareId)) return model;
+  return std::nullopt;
+}
+
+std::optional<InfPrinterInstall> InfPrinterInstallOf(const Inf& inf, const InfModel& model) {
+  const auto* lines = InstallSection(inf, model.installSection);
+  if (!lines) return std::nullopt;
+  InfPrinterInstall install;
+  install.driverFile = Value(inf, *lines, u"DriverFile");
+  install.dataFile = Value(inf, *lines, u"DataFile");
+  install.configFile = Value(inf, *lines, u"ConfigFile");
+  install.helpFile = Value(inf, *lines, u"HelpFile");
+  for (const auto* file : {&install.driverFile, &install.dataFile, &install.configFile})
+    if (!IsPlainFileName(*file)) return std::nullopt;
+  if (!install.helpFile.empty() && !IsPlainFileName(install.helpFile)) return std::nullopt;
+  const auto monitor = Fields(Value(inf, *lines, u"LanguageMonitor"));
+  if (IsPlainFileName(Field(monitor, 1)) && !Field(monitor, 0).empty()) {
+    install.monitorName = monitor[0];
+    install.monitorDll = monitor[1];
+  }
+  for (const auto& line : *lines) {
+    auto [key, value] = KeyValue(line);
+    if (text::EqualsNoCase(key, u"CopyFiles")) AddCopyFiles(inf, value, &install.files);
+  }
+  return install;
+}
+
+std::vector<std::u16string> InfSourceFiles(const Inf& inf) {
+  std::vector<std::u16string> sources;
+  std::set<std::u16string> seen;
+  const auto add = [&](const std::u16string& name) {
+    if (IsPlainFileName(name) && seen.insert(Lower(name)).second) sources.push_back(name);
+  };
+  for (auto section : {u"sourcedisksfiles.amd64", u"sourcedisksfiles"})
+    if (const auto* lines = Section(inf, section))
+      for (const auto& line : *lines) {
+        auto [key, value] = KeyValue(line);
+        add(key.empty() ? Unquote(value) : key);
+      }
+  std::set<std::u16string> installSections;
+  for (const auto& model : InfModels(inf)) {
+    if (!installSections.insert(Lower(model.installSection)).second) continue;
+    const auto* lines = InstallSection(inf, model.installSection);
+    if (!lines) continue;
+    std::vector<InfCopyFile> files;
+    for (const auto& line : *lines) {
+      auto [key, value] = KeyValue(line);
+      if (text::EqualsNoCase(key, u"CopyFiles")) AddCopyFiles(inf, value, &files);
+    }
+    for (const auto& file : files) add(file.source);
+  }
+  return sources;
+}
+
+std::optional<std::vector<std::u16string>> InfHardwareIds(std::u16string_view windowsPath) {
+  auto inf = ReadInf(windowsPath);
+  if (!inf) return std::nullopt;
+  std::vector<std::u16string> ids;
+  for (const auto& model : InfModels(*inf)) ids.insert(ids.end(), model.ids.begin(), model.ids.end());
   return ids;
 }
 

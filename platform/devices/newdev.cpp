@@ -1,7 +1,8 @@
-// newdev: installing a driver on the devices of a hardware id, and
-// uninstalling a device.
+// newdev: installing a driver on the devices of a hardware id (with what
+// their class installer adds), and uninstalling a device.
 #include "platform/devices/fail.h"
 #include "platform/devices/device_info_set.h"
+#include "platform/devices/device_install.h"
 #include "platform/devices/device_tree.h"
 #include "platform/devices/driver_store.h"
 #include "platform/devices/inf_file.h"
@@ -37,7 +38,7 @@ WINAPI_EXPORT BOOL WINAPI UpdateDriverForPlugAndPlayDevicesW(HWND, LPCWSTR hardw
   auto oem = CopyOemInf(text::View(fullInfPath), &existed, &error);
   if (!oem) return Fail(error);
   for (const auto& [device, matched] : devices)
-    if (!BindDriver(device, *oem, matched)) return Fail(ERROR_ACCESS_DENIED);
+    if (!InstallDeviceDriver(device, *oem, matched, text::View(fullInfPath))) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
 

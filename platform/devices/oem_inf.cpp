@@ -5,6 +5,7 @@
 #include "platform/devices/device_tree.h"
 #include "platform/devices/driver_store.h"
 #include "platform/devices/setupapi.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/text.h"
 
 using namespace korla;
@@ -25,6 +26,7 @@ WINAPI_EXPORT BOOL WINAPI SetupCopyOEMInfW(PCWSTR sourceInf, PCWSTR, DWORD media
     if (destinationComponent) *destinationComponent = destination + (path.size() - name->size());
   }
   if (existed && (copyStyle & SP_COPY_NOOVERWRITE)) return Fail(ERROR_FILE_EXISTS);
+  if (copyStyle & SP_COPY_DELETESOURCE) DeleteFileW(sourceInf);
   return TRUE;
 }
 

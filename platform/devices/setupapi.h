@@ -64,6 +64,8 @@ using DEVINSTID_W = WCHAR*;
 #define SUOI_FORCEDELETE 0x00000001u
 #define SPOST_NONE 0u
 #define SPOST_PATH 1u
+#define SP_COPY_DELETESOURCE 0x0000001u
+#define SP_COPY_NEWER 0x0000004u
 #define SP_COPY_NOOVERWRITE 0x0000008u
 
 // SetupAPI's own error codes.

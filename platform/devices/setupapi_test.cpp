@@ -222,6 +222,19 @@ TEST_F(SetupApiTest, CopyOemInfReusesTheCopyOfTheSameInf) {
   EXPECT_FALSE(SetupCopyOEMInfW(u"C:\\Drivers\\a.inf", nullptr, SPOST_PATH, SP_COPY_NOOVERWRITE, path, MAX_PATH, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
   EXPECT_EQ(std::u16string(path), u"C:\\Windows\\INF\\oem0.inf");
+
+  // The source goes once its copy is in the store, also when that copy was there already, but not on a refusal.
+  EXPECT_FALSE(SetupCopyOEMInfW(u"C:\\Drivers\\a.inf", nullptr, SPOST_PATH, SP_COPY_NOOVERWRITE | SP_COPY_DELETESOURCE, path,
+                                MAX_PATH, nullptr, nullptr));
+  EXPECT_TRUE(std::filesystem::exists(machine_.Host(u"C:\\Drivers\\a.inf")));
+  ASSERT_TRUE(SetupCopyOEMInfW(u"C:\\Drivers\\a.inf", nullptr, SPOST_PATH, SP_COPY_DELETESOURCE, path, MAX_PATH, nullptr, nullptr));
+  EXPECT_EQ(std::u16string(path), u"C:\\Windows\\INF\\oem0.inf");
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(u"C:\\Drivers\\a.inf")));
+  WriteInf(u"C:\\Drivers\\c.inf", "USBPRINT\\C");
+  ASSERT_TRUE(SetupCopyOEMInfW(u"C:\\Drivers\\c.inf", nullptr, SPOST_PATH, SP_COPY_DELETESOURCE, path, MAX_PATH, nullptr, nullptr));
+  EXPECT_EQ(std::u16string(path), u"C:\\Windows\\INF\\oem2.inf");
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(u"C:\\Drivers\\c.inf")));
+  EXPECT_TRUE(std::filesystem::exists(machine_.Host(u"C:\\Windows\\INF\\oem2.inf")));
 }
 
 TEST(GuidText, StringFromGuid2WritesBracedUpperCase) {

@@ -178,13 +178,14 @@ bool PlugUsbPrinter(const UsbPrinterSpec& spec) {
                  {},
                  u"(Standard USB Host Controller)",
                  u"usbprint",
-                 0};
+                 0,
+                 {}};
   if (!PlugDevice(usb, {{GUID_DEVINTERFACE_USBPRINT, spec.portNumber}})) return false;
   if (spec.printerInstanceId.empty()) return true;
   const std::u16string printerId = HardwareIdOf(spec.printerInstanceId);
   const std::u16string model = printerId.substr(printerId.find(u'\\') + 1);
   DeviceNode printer{spec.printerInstanceId, {printerId, model}, {u"GenPrintQueue"}, u"Printer", GUID_DEVCLASS_PRINTER,
-                     spec.name, spec.name, {}, {}, 0};
+                     spec.name, spec.name, {}, {}, 0, PortName(spec.portNumber)};
   return PlugDevice(printer);
 }
 

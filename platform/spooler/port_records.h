@@ -64,7 +64,7 @@ namespace korla::spooler {
 
 // The file name under which setup registers the product's TCP/IP port monitor
 // (AddMonitorW); a monitor added with it answers the port commands here.
-inline constexpr std::u16string_view kProductPortMonitorDll = u"KVT30tcpmon.dll";
+inline constexpr std::u16string_view kProductPortMonitorDll = u"KVT30tcp.dll";
 // Its user-interface DLL, which the spooler loads for the port dialogs.
 inline constexpr std::u16string_view kProductPortMonitorUiDll = u"Nimbrel.dll";
 

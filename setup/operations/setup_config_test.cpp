@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/kernel/test_child.h"
+#include "platform/kernel/text.h"
 #include "setup/operations/config_paths.h"
 #include "setup/operations/package_fixture.h"
 #include "setup/operations/package_paths.h"
@@ -74,6 +77,97 @@ TEST_F(SetupConfigTest, ThePackageAnswersEveryReadingMode) {
       {Select(u"/SERTUP_INFO/MODEL/Model_Info/@type", "type"), u"="},
   };
   for (const Case& c : cases) EXPECT_EQ(c.answer, c.expected);
+}
+
+TEST_F(SetupConfigTest, TheMultifunctionPackageAnswersEveryMultifunctionEntry) {
+  std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(setup::testing::kTestProgramFolder),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  LoadSetupConfig();
+  const std::u16string model = u"KORLA QX-T7730N Series", fax = u"KORLA QX-T7730N Fax";
+  struct Case {
+    std::u16string answer, expected;
+  } cases[] = {
+      {Text(kMultiFuncType), u"1"},
+      {TextById(kInfInPackage, u"FAX"), u"Fax\\KVT30fax.inf"},
+      {TextById(kInfInPackage, u"EWS"), u"EWS\\KVT30EWS.inf"},
+      {List(kInfInPackage, ""), u"=Driver\\KVT30.inf|=Fax\\KVT30fax.inf|=EWS\\KVT30EWS.inf"},
+      {TextById(kScannerInf, model.c_str()), u"x64\\Scan\\KVT30scan.inf"},
+      {List(kScannerInf, "ID"), model + u"=x64\\Scan\\KVT30scan.inf"},
+      {TextById(kScannerHardwareId, model.c_str()), u"USB\\VID_ABCD&PID_0001&MI_01"},
+      {List(kScannerHardwareId, "ID"), model + u"=USB\\VID_ABCD&PID_0001&MI_01"},
+      {TextById(kFaxHardwareId, model.c_str()), u"USBPRINT\\KORLAQX-T7730N_Fax"},
+      {TextById(kEwsHardwareId, model.c_str()), u"USB\\VID_ABCD&PID_0001&MI_02"},
+      {TextById(kFaxModel, model.c_str()), fax},
+      {Text(kFaxModel), fax},
+      {List(kFaxModel, "ID"), model + u"=" + fax},
+      {TextById(kDeviceFlag, fax.c_str()), u"USBPRINT\\KORLAQX-T7730N_Fax"},
+      {List(kDeviceFlag, "ID"), model + u"=USBPRINT\\KORLAQX-T7730N|" + fax + u"=USBPRINT\\KORLAQX-T7730N_Fax"},
+      {TextById(kNormalDll, u"FaxDR"), u"KVT30faxdr.dll"},
+      {TextById(kNormalDll, u"FaxUI"), u"KVT30faxui.dll"},
+      {TextById(kNormalDll, u"Tcp"), u"KVT30tcp.dll"},
+      {Text(kFaxDependentFiles), u"KVT30faxres.dll"},
+      {Text(kAppExe), u"\\ScanTool\\KVT30Scan.exe"},
+      {Text(kPushExe), u"\\ScanTool\\KVT30PushTool.exe"},
+      {Text(kPushMonitor), u"\\KORLA\\KVT30\\ScanTool\\KVT30PushScan.exe"},
+      {Text(kMonitorKey), u"KVT30PushScan"},
+      {Text(kApRegDll), u"KVT30ApReg.dll"},
+      {Text(kFaxDat), u"\\KORLA\\KVT30\\KVT30fax.dat"},
+      {Text(kTwainMutex), u"KVT30TwainScanning"},
+      {List(kSourceFolders, ""), u"=\\Driver|=\\Fax|=\\EWS|=\\%Systembit%\\Scan"},
+      {Select(kProgramDestinations, "ID"), u"WIFI=\\KORLA\\KVT30\\|SCAN=\\KORLA\\KVT30\\ScanTool\\"},
+      {SelectByValue(kProgramSourceFile, u"SCAN"), u"SCAN=%Systembit%\\ScanTool\\KVT30Scan.exe|SCAN=%Systembit%\\ScanTool\\KVT30PushTool.exe|"
+                                                   u"SCAN=%Systembit%\\ScanTool\\KVT30PushScan.exe"},
+      {SelectByValue(kTwainDestination, model.c_str()), model + u"=\\Windows\\twain_32\\KORLA\\KVT30\\"},
+      {SelectByValue(kTwainDestination, fax.c_str()), u""},
+      {Select(kTwainSourceFile, nullptr), u"=%Systembit%\\Twain\\KVT30.ds|=%Systembit%\\Twain\\KVT30twain.ini"},
+      {SelectByValue(kCopySourceFile, u"MON"), u"MON=Driver\\KVT30lm.dll|MON=Driver\\KVT30tcp.dll|MON=%Systembit%\\KVT30ApReg.dll"},
+      {Text(kFaxInfData), u"KVT30fax.inf"},
+      {List(kScannerOem, "ID"), u"KORLA QX-T7730N Scanner=KVT30scan.inf"},
+      {TextById(kScannerElement, model.c_str()), u"KORLA QX-T7730N Scanner"},
+      {List(kStopProcess, ""), u"=Wardlet.exe|=Wardview.exe|=Flipwise.exe|=Aerobind.exe|=KVT30PushScan.exe|=KVT30PushTool.exe|=KVT30Scan.exe"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.answer, c.expected);
+}
+
+// Every file the configuration of each package names beside the program is in the package.
+TEST_F(SetupConfigTest, EachPackageHoldsTheFilesItsConfigurationNames) {
+  for (const char* tree : {SETUP_PACKAGE_DIR, SETUP_MFP_PACKAGE_DIR}) {
+    const std::u16string folder = u"C:\\Packages\\" + korla::text::Utf8ToUtf16(std::filesystem::path(tree).filename().string());
+    std::filesystem::create_directories(machine_.Host(folder));
+    std::filesystem::copy(tree, machine_.Host(folder), std::filesystem::copy_options::recursive);
+    WriteFile(std::u16string(setup::testing::kTestProgramFolder) + u"\\SetupCFG.xml",
+              [tree] {
+                std::ifstream in(std::filesystem::path(tree) / "SetupCFG.xml");
+                return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+              }());
+    LoadSetupConfig();
+    std::vector<std::u16string> named;
+    const auto add = [&named](const ConfigList& list) {
+      for (const ConfigEntry& entry : list) named.push_back(entry.szText);
+    };
+    ConfigList list;
+    for (LPCWSTR path : {kInfInPackage, kScannerInf, kCatalogueFiles, kHelpFile, kUninstallDll, kSetupDll, kManual, kLicence}) {
+      GetConfigList(path, "ID", list);
+      add(list);
+    }
+    for (LPCWSTR path : {kCopySourceFile, kProgramSourceFile}) {
+      SelectConfigList(path, "ID", list);
+      add(list);
+    }
+    SelectConfigList(kTwainSourceFile, nullptr, list);
+    add(list);
+    for (LPCWSTR path : {kUninstallerExe, kWifiExe, kIconFile}) named.push_back(Text(path));
+    for (std::u16string file : named) {
+      if (const auto at = file.find(u"%Systembit%"); at != std::u16string::npos) file.replace(at, 11, u"x64");
+      EXPECT_TRUE(Exists(folder + u"\\" + file)) << tree << ": " << korla::text::Utf16ToUtf8(file);
+    }
+    GetConfigList(kSourceFolders, "", list);
+    for (const ConfigEntry& entry : list) {
+      std::u16string sub = entry.szText;
+      if (const auto at = sub.find(u"%Systembit%"); at != std::u16string::npos) sub.replace(at, 11, u"x64");
+      EXPECT_TRUE(std::filesystem::is_directory(machine_.Host(folder + sub))) << tree << ": " << korla::text::Utf16ToUtf8(sub);
+    }
+  }
 }
 
 TEST_F(SetupConfigTest, TextsKeysAndListsFollowTheDocument) {

@@ -49,7 +49,8 @@ void CopySourcesInto(const std::u16string& programFolder, const ConfigList& sour
     if (!Fits(path, kTwainCapacity)) continue;
     const auto name = FoundFileName(path);
     if (!name) continue;
-    const std::u16string target = targetFolder + (targetFolder.ends_with(u'\\') ? u"" : u"\\") + *name;
+    // The configured folder texts carry their own trailing backslash.
+    const std::u16string target = targetFolder + *name;
     if (!Fits(target, kTwainCapacity)) continue;
     if (announce) OutputDebugStringW(u"files is coping....");
     CopyWithRetry(path, target);

@@ -2,6 +2,7 @@
 // of the machine's driver store (driver_store.h).
 #include <cstring>
 
+#include "platform/devices/device_install.h"
 #include "platform/devices/driver_store.h"
 #include "platform/devices/inf_file.h"
 #include "platform/kernel/errors.h"
@@ -36,7 +37,8 @@ WINAPI_EXPORT DWORD WINAPI DriverPackagePreinstallW(LPCWSTR infPath, DWORD flags
 }
 
 // Installs the package on every present device that one of its hardware ids
-// names; ERROR_NO_SUCH_DEVINST (the package stays in the store) when none does.
+// names, with what the device's class installer adds from the store's copy of
+// the package; ERROR_NO_SUCH_DEVINST (the package stays in the store) when none does.
 WINAPI_EXPORT DWORD WINAPI DriverPackageInstallW(LPCWSTR infPath, DWORD flags, const INSTALLERINFO_W*, BOOL* needReboot) {
   if (needReboot) *needReboot = FALSE;
   DriverPackage package;
@@ -47,7 +49,7 @@ WINAPI_EXPORT DWORD WINAPI DriverPackageInstallW(LPCWSTR infPath, DWORD flags, c
   const auto devices = PresentDevicesMatching(*ids);
   if (devices.empty()) return static_cast<DWORD>(ERROR_NO_SUCH_DEVINST);
   for (const auto& [device, matched] : devices)
-    if (!BindDriver(device, package.oemInf, matched)) return ERROR_ACCESS_DENIED;
+    if (!InstallDeviceDriver(device, package.oemInf, matched, package.storeInf)) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
 }
 
