@@ -191,7 +191,9 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
     const auto content = automation::ReadMessageBox(box);
     ASSERT_TRUE(content);
     EXPECT_EQ(content->text, c.message);
-    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    // The process ends as the box closes, so the click may go unconfirmed;
+    // the exit code tells that it arrived.
+    automation::AnswerMessageBox(box, IDOK);
     EXPECT_EQ(ExitCode(setup_), 1u);
     const auto posted = PostedProgress();
     EXPECT_EQ(posted.empty() ? 0 : posted.back(), c.lastProgress);
