@@ -58,7 +58,17 @@ void DeleteTreeBelow(std::u16string_view base, std::u16string_view text, bool em
   const std::u16string path = std::u16string(base) + std::u16string(text);
   if (!Fits(path)) return;
   DeleteFolderTree(path.c_str());
-  if (emptyParents) RemoveEmptyFolders(path.c_str());
+  if (!emptyParents) return;
+  // The parents the text added, while empty; never the base or above it,
+  // though a fresh system folder such as Program Files may be empty.
+  std::u16string parent = path;
+  while (parent.size() > base.size()) {
+    if (PathIsDirectoryEmptyW(parent.c_str())) RemoveDirectoryW(parent.c_str());
+    else if (GetFileAttributesW(parent.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    const std::size_t slash = parent.find_last_of(u"\\/");
+    if (slash == std::u16string::npos) return;
+    parent.resize(slash);
+  }
 }
 
 std::u16string JoinedFolderChain() {

@@ -15,7 +15,8 @@ namespace setup {
 // dots and blanks only), drive colons or wildcards, at least one of them.
 bool IsDescendantText(std::u16string_view text);
 // Removes base + text with everything below it (through the guarded
-// DeleteFolderTree), then, when asked, its empty parents; nothing for a text
+// DeleteFolderTree), then, when asked, its empty parents below the base
+// (the base itself stays, empty or not); nothing for a text
 // that is not a descendant or a path of 1024 characters or more.
 void DeleteTreeBelow(std::u16string_view base, std::u16string_view text, bool emptyParents);
 // The product's folder chain joined, "" when one of its texts is not a
