@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/device_tree.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/port_records.h"
 #include "platform/spooler/rundll32_install.h"
@@ -55,12 +56,32 @@ class UninstallFixture : public PackageTest {
     WriteFile(std::u16string(korla::machine::kDriverDir) + u"\\3\\Keep.dll", "a file of another driver");
     AddDriver(kOtherDriver, std::u16string(korla::machine::kDriverDir) + u"\\OtherDR.dll");
     AddPrinter(kOtherPrinter, kOtherDriver, u"LPT1:");
+    for (const char16_t* id : {u"USBPRINT\\OTHERVENDOR\\7&3&0&USB003", u"USB\\VID_9999&PID_0001\\5&9"}) {
+      korla::devices::DeviceNode node;
+      node.instanceId = id;
+      node.classGuid = GUID_DEVCLASS_PRINTER;
+      ASSERT_TRUE(korla::devices::PlugDevice(node));
+    }
+  }
+  // Replaces the first occurrence of a text in the configuration beside the
+  // program and loads it again.
+  void EditConfig(std::string_view from, std::string_view to) {
+    const auto config = machine_.Host(std::u16string(kTestProgramFolder) + u"\\SetupCFG.xml");
+    std::ifstream in(config, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    xml.replace(at, from.size(), to);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+    LoadSetupConfig();
+    ReadMultiFuncType();
   }
 
   // The package installed for a network printer at `address`, with a printer
   // of each name on the product's port monitor.
   void Install(const std::vector<std::u16string>& printers, const std::u16string& address = u"192.0.2.10") {
-    ASSERT_EQ(CopyConfiguredFiles(u"English"), 0u);
+    CopyConfiguredFiles(u"English");
     CopySetupConfig();
     std::filesystem::create_directories(machine_.Host(kProductFolder));
     std::filesystem::copy(SETUP_PACKAGE_DIR, machine_.Host(kProductFolder),

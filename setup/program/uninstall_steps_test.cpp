@@ -91,5 +91,54 @@ TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
   EXPECT_EQ(Added(before, after), ExpectedRemains());
 }
 
+TEST_F(UninstallStepsTest, RemovingOnePrinterTakesOnlyThatOneByItsWholeName) {
+  // Quoted carelessly, the name would hand the removal command a second printer.
+  const std::u16string chosen = u"KORLA QX-T7730N Series \" /n \"KORLA QX-T7730N Series 0000";
+  Install({kPrinter0, chosen});
+  const Snapshot installed = Take();
+  ASSERT_TRUE(installed.printers.contains(chosen));
+
+  EXPECT_EQ(Run(0, chosen, 2), (std::vector<int>{5, 20, 50, 80, 100}));
+  const Snapshot after = Take();
+  const std::u16string printerKey = u"key HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + chosen;
+  for (const std::u16string& lost : Lost(installed, after))
+    EXPECT_TRUE(lost == u"printer " + chosen || lost.starts_with(printerKey)) << korla::text::Utf16ToUtf8(lost);
+  EXPECT_FALSE(after.printers.contains(chosen));
+  EXPECT_TRUE(after.printers.contains(kPrinter0));
+}
+
+// Texts of SetupCFG.xml beside the uninstaller that would make a careless
+// removal take the system's folders, the driver directory or other devices.
+struct ConfigEdit {
+  std::string_view from, to;
+};
+const ConfigEdit kDangerousConfigurations[] = {
+    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\</Dir>"},
+    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\..</Dir>"},
+    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\..\\Windows</Dir>"},
+    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir></Dir>"},
+    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\KORLA</Dir><Dir>\\..\\..</Dir>"},
+    {"3\\KORLA</Store_Info>", "\\3</Store_Info>"},
+    {"3\\KORLA</Store_Info>", "\\</Store_Info>"},
+    {"3\\KORLA</Store_Info>", "\\3\\..\\..</Store_Info>"},
+    {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\">USB</USB_Info>"},
+    {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\"></USB_Info>"},
+    {"<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT\\KORLAQX-T7730N</Flag>", "<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT</Flag>"},
+    {"<Type>0</Type>", "<Type>1</Type></MultiFunc><ScannerHID><ScannerInfo ID=\"KORLA QX-T7730N Series\">USB</ScannerInfo></ScannerHID>"
+                       "<DEVICEFLAG><Flag ID=\"KORLA QX-T7730N Series\"></Flag></DEVICEFLAG><MultiFunc>"},
+};
+
+class DangerousConfigurationTest : public UninstallStepsTest, public ::testing::WithParamInterface<ConfigEdit> {};
+
+TEST_P(DangerousConfigurationTest, RemovesNothingOfTheSystem) {
+  EditConfig(GetParam().from, GetParam().to);
+  const Snapshot before = Take();
+  Install({kPrinter0});
+  Run(1);
+  EXPECT_EQ(Lost(before, Take()), std::set<std::u16string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Guards, DangerousConfigurationTest, ::testing::ValuesIn(kDangerousConfigurations));
+
 }  // namespace
 }  // namespace setup::testing
