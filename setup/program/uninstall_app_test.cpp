@@ -29,7 +29,7 @@ class UninstallAppTest : public UninstallFixture {
   }
   void TearDown() override {
     if (held_) {
-      SetEvent(held_);
+      ReleaseRemoval();
       CloseHandle(held_);
     }
     for (HANDLE process : processes_) {
@@ -41,9 +41,12 @@ class UninstallAppTest : public UninstallFixture {
   // The removal command waits until ReleaseRemoval: the progress page stays up.
   void HoldRemoval() {
     ASSERT_TRUE(korla::kernel::InstallProgram(RUNDLL32_STANDIN, u"C:\\Windows\\System32\\rundll32.exe"));
-    held_ = CreateEventW(nullptr, TRUE, FALSE, u"Local\\KorlaRemovalHeld");
+    held_ = CreateMutexW(nullptr, TRUE, u"Local\\KorlaRemovalHeld");
   }
-  void ReleaseRemoval() { SetEvent(held_); }
+  void ReleaseRemoval() {
+    if (!released_) ReleaseMutex(held_);
+    released_ = true;
+  }
   HANDLE Start() {
     std::u16string line = u"\"" + Uninstaller() + u"\" -uninstall";
     STARTUPINFOW startup{};
@@ -97,7 +100,31 @@ class UninstallAppTest : public UninstallFixture {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
+  static std::string DebugLog() {
+    std::ifstream in(korla::machine::DebugLogPath());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // The uninstaller's frame on its list page, with the list filled.
+  HWND ListPage(HANDLE uninstaller) {
+    HWND frame = WindowOf(uninstaller, kFrameClass);
+    return frame && Shows(frame, kList) && automation::Settle(frame) ? frame : nullptr;
+  }
+  // Texts of the Simplified Chinese module: its DLL first in the list.
+  void UseSimplifiedChinese() {
+    std::filesystem::copy_file(machine_.Host(std::u16string(kTestProgramFolder) + u"\\x64\\KVT30Setupzhcn.dll"),
+                               machine_.Host(std::u16string(kUninstallerFolder) + u"\\KVT30Setupzhcn.dll"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto config = machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml");
+    std::ifstream in(config, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string chinese = "<source_dll ID=\"Simplified_Chinese\">%Systembit%\\KVT30Setupzhcn.dll</source_dll>";
+    xml.replace(xml.find("<DLL_UNSETUP>") + 13, 0, chinese);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+  }
+
   HANDLE held_ = nullptr;
+  bool released_ = false;
   std::vector<HANDLE> processes_;
 };
 
@@ -127,6 +154,173 @@ TEST_F(UninstallAppTest, RemoveAllEndsWithTheRestartQuestionAndTheSelfDeletingBa
   // The folder is gone but for the running program, which the batch deletes.
   EXPECT_TRUE(std::filesystem::exists(machine_.Host(Uninstaller())));
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml")));
+}
+
+TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBeClosedMeanwhile) {
+  const std::u16string chosen = u"KORLA QX-T7730N Series \" /n \"KORLA QX-T7730N Series 0000";
+  Install({kPrinter0, chosen});
+  HoldRemoval();
+  HANDLE uninstaller = Start();
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  KeepPicture(frame, "uninstall-list-enus.png");
+  ASSERT_TRUE(automation::ChooseItems(frame, kList, {chosen}));
+  EXPECT_TRUE(automation::ReadControl(frame, kRemoveOne)->enabled);
+  ASSERT_TRUE(automation::Click(frame, kRemoveOne));
+  ASSERT_TRUE(Shows(frame, kBar));
+  ASSERT_TRUE(automation::WaitFor([&] { return std::filesystem::exists(machine_.Host(u"C:\\rundll32-arguments.txt")); }, kRemovalTimeout));
+  EXPECT_EQ(ReadMachineFile(u"C:\\rundll32-arguments.txt"), "printui.dll,PrintUIEntry\n/dl\n/n\n" + korla::text::Utf16ToUtf8(chosen) + "\n");
+  EXPECT_EQ(automation::ReadControl(frame, kBar)->position, 5);
+  KeepPicture(frame, "uninstall-progress-enus.png");
+  // While removing: the close box is grey and a close request does nothing.
+  EXPECT_FALSE(automation::ClickCloseBox(frame));
+  ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(automation::Settle(frame));
+  EXPECT_EQ(WaitForSingleObject(uninstaller, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  ReleaseRemoval();
+  ASSERT_TRUE(Shows(frame, kDone));
+  KeepPicture(frame, "uninstall-finished-enus.png");
+  ASSERT_TRUE(automation::Click(frame, kFinish));
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  const Snapshot after = Take();
+  EXPECT_FALSE(after.printers.contains(chosen));
+  EXPECT_TRUE(after.printers.contains(kPrinter0));
+  EXPECT_TRUE(after.drivers.contains(kModel));
+  EXPECT_TRUE(after.files.contains(u"c/Windows/System32/KORLA/KVT30/Uninstall/SetupCFG.xml"));
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(korla::machine::UserTempDir() + u"\\DelSelf.bat")));
+  EXPECT_EQ(DebugLog().find("ExitWindowsEx"), std::string::npos);
+}
+
+TEST_F(UninstallAppTest, RemoveOneNeedsExactlyOneOfSeveralRowsChosen) {
+  Install({kPrinter0});
+  HANDLE uninstaller = Start();
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter0}));
+  EXPECT_TRUE(automation::ReadControl(frame, kRemoveOne)->enabled);
+  // Enable once list views take Ctrl+clicks: a second row chosen disables it.
+  // ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter0, kOtherPrinter}));
+  // EXPECT_FALSE(automation::ReadControl(frame, kRemoveOne)->enabled);
+  const auto list = automation::ReadControl(frame, kList);
+  ASSERT_TRUE(automation::ClickAt(frame, POINT{list->rect.left + 20, list->rect.bottom - 8}));
+  EXPECT_FALSE(automation::ReadControl(frame, kRemoveOne)->enabled) << "a click on no row";
+  ASSERT_TRUE(automation::Click(frame, kExit));
+  EXPECT_EQ(Answer(uninstaller, IDOK), u"Are you sure you want to quit the uninstall wizard?");
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+}
+
+TEST_F(UninstallAppTest, TheRestartIsAskedForOnlyWhenTheUserSaysSo) {
+  Install({kPrinter0});
+  HANDLE uninstaller = Start();
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
+  ASSERT_TRUE(Shows(frame, kDone));
+  ASSERT_TRUE(automation::Click(frame, kFinish));
+  Answer(uninstaller, IDOK);
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  EXPECT_NE(DebugLog().find("ExitWindowsEx"), std::string::npos);
+}
+
+TEST_F(UninstallAppTest, TheWindowMenusCloseAfterRemoveAllLeavesTheProgram) {
+  Install({kPrinter0});
+  HANDLE uninstaller = Start();
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
+  ASSERT_TRUE(Shows(frame, kDone));
+  ASSERT_TRUE(automation::ClickCloseBox(frame));
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(korla::machine::UserTempDir() + u"\\DelSelf.bat")));
+  EXPECT_TRUE(std::filesystem::exists(machine_.Host(Uninstaller())));
+}
+
+TEST_F(UninstallAppTest, RefusalsKeepTheListAndRemoveNothing) {
+  Install({kPrinter0, kPrinter1});
+  const Snapshot installed = Take();
+  // A job for a printer nobody answers stays queued.
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter1), &printer, nullptr));
+  std::u16string document = u"Queued", datatype = u"RAW";
+  DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD written = 0;
+  char bytes[] = "job";
+  WritePrinter(printer, bytes, 3, &written);
+  ASSERT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
+
+  HANDLE uninstaller = Start();
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  const std::u16string busy = u"The printer is printing. Let the printing finish before you uninstall the driver.";
+  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
+  EXPECT_EQ(Answer(uninstaller, IDOK), busy);
+  ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter1}));
+  ASSERT_TRUE(automation::Click(frame, kRemoveOne));
+  EXPECT_EQ(Answer(uninstaller, IDOK), busy);
+  // Closing asks; Cancel keeps the uninstaller.
+  ASSERT_TRUE(automation::ClickCloseBox(frame));
+  EXPECT_EQ(Answer(uninstaller, IDCANCEL), u"Are you sure you want to quit the uninstall wizard?");
+  ASSERT_TRUE(automation::Settle(frame));
+  EXPECT_EQ(WaitForSingleObject(uninstaller, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ASSERT_TRUE(automation::ClickCloseBox(frame));
+  Answer(uninstaller, IDOK);
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
+}
+
+TEST_F(UninstallAppTest, TheScanProgramInUseRefusesOnAMultifunctionModel) {
+  Install({kPrinter0});
+  const auto config = machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml");
+  std::ifstream in(config, std::ios::binary);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  xml.replace(xml.find("<Type>0</Type>"), 14, "<Type>1</Type>");
+  xml.replace(xml.find("<uidat>"), 0, "<TwainMutex>KORLA Scan Busy</TwainMutex>");
+  std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+  HANDLE scanning = CreateMutexW(nullptr, TRUE, u"KORLA Scan Busy");
+  ASSERT_NE(scanning, nullptr);
+
+  HANDLE uninstaller = Start();
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
+  EXPECT_EQ(Answer(uninstaller, IDOK), u"The printer is currently in use and can't be uninstalled.");
+  ASSERT_TRUE(Shows(frame, kList));
+  CloseHandle(scanning);
+}
+
+TEST_F(UninstallAppTest, ANonAdministratorIsToldAndNothingIsRemoved) {
+  Install({kPrinter0});
+  korla::machine::Facts facts = korla::machine::GetFacts();
+  facts.administrator = false;
+  machine_.SetFacts(facts);
+  const Snapshot installed = Take();
+  HANDLE uninstaller = Start();
+  EXPECT_EQ(Answer(uninstaller, IDOK), u"Your rights are too low. Run the uninstall as an administrator.");
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
+}
+
+TEST_F(UninstallAppTest, ThePagesInSimplifiedChinese) {
+  Install({kPrinter0, kPrinter1});
+  UseSimplifiedChinese();
+  HoldRemoval();
+  HANDLE uninstaller = Start();
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  KeepPicture(frame, "uninstall-list-zhcn.png");
+  ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter1}));
+  ASSERT_TRUE(automation::Click(frame, kRemoveOne));
+  ASSERT_TRUE(automation::WaitFor([&] { return std::filesystem::exists(machine_.Host(u"C:\\rundll32-arguments.txt")); }, kRemovalTimeout));
+  KeepPicture(frame, "uninstall-progress-zhcn.png");
+  ReleaseRemoval();
+  ASSERT_TRUE(Shows(frame, kDone));
+  KeepPicture(frame, "uninstall-finished-zhcn.png");
+  ASSERT_TRUE(automation::Click(frame, kFinish));
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A stand-in for the system's rundll32.exe in the uninstaller's tests:
 // writes the arguments it was given, one a line, to C:\rundll32-arguments.txt
-// and, while the test holds the event "Local\KorlaRemovalHeld" unset, waits
-// for it, so that the uninstaller's progress page stays up.
+// and, while the test holds the mutex "Local\KorlaRemovalHeld", waits for
+// it, so that the uninstaller's progress page stays up.
 #include <fstream>
 #include <string>
 
@@ -18,8 +18,8 @@ int main() {
     std::ofstream out(*file, std::ios::binary);
     for (std::size_t i = 1; i < arguments.size(); ++i) out << korla::text::Utf16ToUtf8(arguments[i]) << "\n";
   }
-  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, u"Local\\KorlaRemovalHeld");
-  if (held && GetLastError() == ERROR_ALREADY_EXISTS) WaitForSingleObject(held, INFINITE);
+  HANDLE held = CreateMutexW(nullptr, FALSE, u"Local\\KorlaRemovalHeld");
+  if (held && GetLastError() == ERROR_ALREADY_EXISTS && WaitForSingleObject(held, INFINITE) == WAIT_OBJECT_0) ReleaseMutex(held);
   if (held) CloseHandle(held);
   return 0;
 }
