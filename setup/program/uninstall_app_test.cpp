@@ -304,6 +304,23 @@ TEST_F(UninstallAppTest, ANonAdministratorIsToldAndNothingIsRemoved) {
   EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
 }
 
+TEST_F(UninstallAppTest, AnUninstallThreadThatCannotStartLeavesTheListToClose) {
+  Install({kPrinter0});
+  const Snapshot installed = Take();
+  ::setenv("KORLA_FAIL_THREADS", "0", 1);
+  HANDLE uninstaller = Start();
+  ::unsetenv("KORLA_FAIL_THREADS");
+  HWND frame = ListPage(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
+  ASSERT_TRUE(Shows(frame, kRemoveAll));
+  EXPECT_FALSE(automation::ReadControl(frame, kBar)->visible);
+  ASSERT_TRUE(automation::ClickCloseBox(frame));
+  EXPECT_EQ(Answer(uninstaller, IDOK), u"Are you sure you want to quit the uninstall wizard?");
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
+}
+
 TEST_F(UninstallAppTest, ThePagesInSimplifiedChinese) {
   Install({kPrinter0, kPrinter1});
   UseSimplifiedChinese();

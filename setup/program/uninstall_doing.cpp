@@ -41,11 +41,7 @@ BOOL CDlg_UinstallDoing::OnInitDialog() {
     ::PostMessageW(page, WM_UNINSTALL_PROGRESS, UNINSTALL_MSG_STEP, percent);
   });
   m_hThread = CreateThread(nullptr, 0, UninstallThreadProc, this, 0, nullptr);
-  if (!m_hThread) {
-    // Nothing was removed: back to the list, where the user may close.
-    OutputDebugStringW(u"the uninstall thread could not be created");
-    m_pFrame->ShowListPageAgain();
-  }
+  if (!m_hThread) OutputDebugStringW(u"the uninstall thread could not be created");
   return TRUE;
 }
 

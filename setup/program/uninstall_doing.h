@@ -22,6 +22,8 @@ class CDlg_UinstallDoing : public CUninstallPage {
   explicit CDlg_UinstallDoing(CDlg_UnistallMainManage* frame);
 
   static DWORD WINAPI UninstallThreadProc(LPVOID page);
+  // Whether the uninstall thread runs (or ran): it is made with the page.
+  bool RemovalStarted() const { return m_hThread != nullptr; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

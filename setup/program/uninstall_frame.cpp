@@ -147,19 +147,21 @@ void CDlg_UnistallMainManage::EnableCloseCommand(bool enable) {
 
 void CDlg_UnistallMainManage::ShowProgressPage() {
   EnableCloseCommand(false);
-  ShowChildPage(CreatePage(m_pProgressPage));
+  CreatePage(m_pProgressPage);
+  // Without its thread nothing was removed: back to the list, where the
+  // user may close, rather than a page that stays at 0.
+  if (!m_pProgressPage->RemovalStarted()) {
+    m_nState = STATE_UNINSTALL_LIST;
+    EnableCloseCommand(true);
+    ShowChildPage(m_pListPage);
+    return;
+  }
+  ShowChildPage(m_pProgressPage);
 }
 
 void CDlg_UnistallMainManage::ShowFinishedPage() {
   EnableCloseCommand(true);
   ShowChildPage(CreatePage(m_pFinishedPage));
-}
-
-void CDlg_UnistallMainManage::ShowListPageAgain() {
-  if (m_pProgressPage) m_pProgressPage->ShowWindow(SW_HIDE);
-  m_nState = STATE_UNINSTALL_LIST;
-  EnableCloseCommand(true);
-  ShowChildPage(m_pListPage);
 }
 
 void CDlg_UnistallMainManage::OnClose() {

@@ -32,10 +32,10 @@ class CDlg_UnistallMainManage : public CDialog {
   BOOL PreTranslateMessage(MSG* message) override;
   BOOL OnInitDialog() override;
 
+  // The progress page, which starts the removal; the list page again when
+  // the removal cannot start.
   void ShowProgressPage();
   void ShowFinishedPage();
-  // The list page again, Close enabled, when the removal could not start.
-  void ShowListPageAgain();
   // Frees the language module and removes the uninstaller's folder tree
   // below the system folder; the running program stays for the batch.
   void RemoveUninstallerFolder();
