@@ -15,4 +15,16 @@ void StretchPageBackground(CWnd& page, CDC* dc, HBITMAP background) {
   DeleteDC(memory);
 }
 
+bool PaintMinimisedIcon(CDialog& frame, HICON icon) {
+  if (!frame.IsIconic()) return false;
+  CPaintDC dc(&frame);
+  frame.SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+  RECT client{};
+  frame.GetClientRect(&client);
+  const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
+  dc.DrawIcon(x, y, icon);
+  return true;
+}
+
 }  // namespace setup

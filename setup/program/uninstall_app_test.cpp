@@ -109,18 +109,18 @@ class UninstallAppTest : public UninstallFixture {
     HWND frame = WindowOf(uninstaller, kFrameClass);
     return frame && Shows(frame, kList) && automation::Settle(frame) ? frame : nullptr;
   }
+  // The frame on its finished page after Remove all.
+  HWND FinishedAfterRemoveAll(HANDLE uninstaller) {
+    HWND frame = ListPage(uninstaller);
+    return frame && automation::Click(frame, kRemoveAll) && Shows(frame, kDone) ? frame : nullptr;
+  }
   // Texts of the Simplified Chinese module: its DLL first in the list.
   void UseSimplifiedChinese() {
     std::filesystem::copy_file(machine_.Host(std::u16string(kTestProgramFolder) + u"\\x64\\KVT30Setupzhcn.dll"),
                                machine_.Host(std::u16string(kUninstallerFolder) + u"\\KVT30Setupzhcn.dll"),
                                std::filesystem::copy_options::overwrite_existing);
-    const auto config = machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml");
-    std::ifstream in(config, std::ios::binary);
-    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const std::string chinese = "<source_dll ID=\"Simplified_Chinese\">%Systembit%\\KVT30Setupzhcn.dll</source_dll>";
-    xml.replace(xml.find("<DLL_UNSETUP>") + 13, 0, chinese);
-    std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+    ReplaceInFile(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml", "<DLL_UNSETUP>",
+                  "<DLL_UNSETUP><source_dll ID=\"Simplified_Chinese\">%Systembit%\\KVT30Setupzhcn.dll</source_dll>");
   }
 
   HANDLE held_ = nullptr;
@@ -131,9 +131,8 @@ class UninstallAppTest : public UninstallFixture {
 TEST_F(UninstallAppTest, RemoveAllEndsWithTheRestartQuestionAndTheSelfDeletingBatch) {
   Install({kPrinter0, kPrinter1});
   HANDLE uninstaller = Start();
-  HWND frame = WindowOf(uninstaller, kFrameClass);
+  HWND frame = ListPage(uninstaller);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(Shows(frame, kList));
   const auto list = automation::ReadControl(frame, kList);
   // Listed by the driver name's beginning: the other driver's printer too.
   EXPECT_EQ(list->cells, (std::vector<std::vector<std::u16string>>{
@@ -213,10 +212,8 @@ TEST_F(UninstallAppTest, RemoveOneNeedsExactlyOneOfSeveralRowsChosen) {
 TEST_F(UninstallAppTest, TheRestartIsAskedForOnlyWhenTheUserSaysSo) {
   Install({kPrinter0});
   HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
+  HWND frame = FinishedAfterRemoveAll(uninstaller);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
-  ASSERT_TRUE(Shows(frame, kDone));
   ASSERT_TRUE(automation::Click(frame, kFinish));
   Answer(uninstaller, IDOK);
   EXPECT_EQ(ExitCode(uninstaller), 0u);
@@ -226,10 +223,8 @@ TEST_F(UninstallAppTest, TheRestartIsAskedForOnlyWhenTheUserSaysSo) {
 TEST_F(UninstallAppTest, TheWindowMenusCloseAfterRemoveAllLeavesTheProgram) {
   Install({kPrinter0});
   HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
+  HWND frame = FinishedAfterRemoveAll(uninstaller);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
-  ASSERT_TRUE(Shows(frame, kDone));
   ASSERT_TRUE(automation::ClickCloseBox(frame));
   EXPECT_EQ(ExitCode(uninstaller), 0u);
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(korla::machine::UserTempDir() + u"\\DelSelf.bat")));
@@ -273,13 +268,9 @@ TEST_F(UninstallAppTest, RefusalsKeepTheListAndRemoveNothing) {
 
 TEST_F(UninstallAppTest, TheScanProgramInUseRefusesOnAMultifunctionModel) {
   Install({kPrinter0});
-  const auto config = machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml");
-  std::ifstream in(config, std::ios::binary);
-  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  xml.replace(xml.find("<Type>0</Type>"), 14, "<Type>1</Type>");
-  xml.replace(xml.find("<uidat>"), 0, "<TwainMutex>KORLA Scan Busy</TwainMutex>");
-  std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+  const std::u16string config = std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml";
+  ReplaceInFile(config, "<Type>0</Type>", "<Type>1</Type>");
+  ReplaceInFile(config, "<uidat>", "<TwainMutex>KORLA Scan Busy</TwainMutex><uidat>");
   HANDLE scanning = CreateMutexW(nullptr, TRUE, u"KORLA Scan Busy");
   ASSERT_NE(scanning, nullptr);
 

@@ -63,17 +63,20 @@ class UninstallFixture : public PackageTest {
       ASSERT_TRUE(korla::devices::PlugDevice(node));
     }
   }
-  // Replaces the first occurrence of a text in the configuration beside the
-  // program and loads it again.
-  void EditConfig(std::string_view from, std::string_view to) {
-    const auto config = machine_.Host(std::u16string(kTestProgramFolder) + u"\\SetupCFG.xml");
-    std::ifstream in(config, std::ios::binary);
-    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Replaces the first occurrence of a text in a file of the machine.
+  void ReplaceInFile(std::u16string_view path, std::string_view from, std::string_view to) {
+    const auto host = machine_.Host(path);
+    std::ifstream in(host, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    const std::size_t at = xml.find(from);
+    const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
-    xml.replace(at, from.size(), to);
-    std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
+    text.replace(at, from.size(), to);
+    std::ofstream(host, std::ios::binary | std::ios::trunc) << text;
+  }
+  // The same in the configuration beside the program, loaded again.
+  void EditConfig(std::string_view from, std::string_view to) {
+    ReplaceInFile(std::u16string(kTestProgramFolder) + u"\\SetupCFG.xml", from, to);
     LoadSetupConfig();
     ReadMultiFuncType();
   }

@@ -9,6 +9,7 @@
 #include "setup/operations/string_text.h"
 #include "setup/operations/system_operations.h"
 #include "setup/program/key_filter.h"
+#include "setup/program/page_background.h"
 #include "setup/program/language_list.h"
 #include "setup/program/main_manage.h"
 #include "setup/program/uninstall_complete.h"
@@ -208,17 +209,7 @@ void CDlg_UnistallMainManage::WriteSelfDeleteBatch() {
 }
 
 void CDlg_UnistallMainManage::OnPaint() {
-  if (!IsIconic()) {
-    CDialog::OnPaint();
-    return;
-  }
-  CPaintDC dc(this);
-  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-  RECT client{};
-  GetClientRect(&client);
-  const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
-  const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
-  dc.DrawIcon(x, y, m_hIcon);
+  if (!setup::PaintMinimisedIcon(*this, m_hIcon)) CDialog::OnPaint();
 }
 
 HCURSOR CDlg_UnistallMainManage::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
