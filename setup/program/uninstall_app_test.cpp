@@ -151,7 +151,10 @@ TEST_F(UninstallAppTest, RemoveAllEndsWithTheRestartQuestionAndTheSelfDeletingBa
   EXPECT_EQ(ReadMachineFile(batch), ":pepeat \n del \"" + program + "\" \n if exist \"" + program + "\" goto pepeat \n del \"" +
                                         korla::text::Utf16ToUtf8(batch) + "\"");
   // The folder is gone but for the running program, which the batch deletes.
-  EXPECT_TRUE(std::filesystem::exists(machine_.Host(Uninstaller())));
+  // Enable once ShellExecuteW runs batch files (now only recorded):
+  // EXPECT_TRUE(automation::WaitFor([&] { return !std::filesystem::exists(machine_.Host(Uninstaller())) &&
+  //                                              !std::filesystem::exists(machine_.Host(batch)); }, kRemovalTimeout));
+  EXPECT_NE(DebugLog().find("ShellExecute open " + korla::text::Utf16ToUtf8(batch)), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml")));
 }
 

@@ -7,10 +7,10 @@
 #include "platform/kernel/text.h"
 #include "platform/win32.h"
 #include "setup/operations/config_paths.h"
-#include "setup/operations/folder_removal.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/registry_removal.h"
 #include "setup/operations/setup_config.h"
+#include "setup/operations/shortcuts.h"
 #include "setup/operations/system_operations.h"
 #include "setup/program/uninstall_paths.h"
 #include "setup/program/uninstall_steps.h"
@@ -96,16 +96,7 @@ DWORD UninstallSteps::RemoveStartMenuFolder(const std::u16string& modelName) {
   const LONG read = RegQueryValueExW(shellFolders, u"Common Programs", nullptr, nullptr, reinterpret_cast<BYTE*>(programs), &size);
   RegCloseKey(shellFolders);
   if (read != ERROR_SUCCESS) return 1;
-  const std::u16string value(programs);
-  const std::size_t lastPart = windows.rfind(u'\\');
-  const std::u16string onDriveC = u"C:\\" + (lastPart == std::u16string::npos ? windows : windows.substr(lastPart + 1));
-  const std::size_t windowsColon = windows.find(u':');
-  const std::size_t valueColon = value.rfind(u':');
-  if (korla::text::EqualsNoCase(windows, onDriveC) || valueColon == std::u16string::npos || windowsColon == 0 ||
-      windowsColon == std::u16string::npos)
-    m_startMenuBase = value.substr(0, kFolderCapacity);
-  else
-    m_startMenuBase = windows.substr(windowsColon - 1, 1) + value.substr(valueColon);
+  m_startMenuBase = setup::StartMenuBase(windows, programs).substr(0, kFolderCapacity);
   if (folderName.empty() || modelName.empty()) return 1;
   // The folder of the model inside the product's Start-menu folder, only
   // when both names are single plain folder levels.

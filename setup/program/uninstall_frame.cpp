@@ -187,7 +187,9 @@ void CDlg_UnistallMainManage::RemoveUninstallerFolder() {
 
 void CDlg_UnistallMainManage::WriteSelfDeleteBatch() {
   WCHAR program[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  // A cut path would name another file: the batch would loop for ever.
+  const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
   WCHAR temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   std::u16string batch(temp);

@@ -26,7 +26,8 @@ constexpr std::array<WPARAM, 2> kListPageKeys = {0x26, 0x28};
 constexpr int kTransparentTexts[] = {IDC_WELCOME};
 constexpr ControlText kTexts[] = {{IDOK, 177}, {IDCANCEL, 160}, {IDC_REMOVE_ONE, 176}, {IDC_WELCOME, 239}};
 
-// PRINTER_INFO_2 records of an enumeration or query into a buffer of its own size.
+// The records of an enumeration or query, in a buffer of the size it asks for;
+// empty when there are none or a call fails.
 template <typename Call>
 std::vector<BYTE> SizedBuffer(Call call) {
   DWORD needed = 0;
@@ -183,15 +184,17 @@ DWORD CDlg_Unistall::CountPrinterJobs(std::u16string_view printerName) {
   const std::vector<BYTE> info = SizedBuffer([&](BYTE* data, DWORD size, DWORD* needed) {
     return GetPrinterW(printer, 2, data, size, needed);
   });
-  DWORD returned = 0;
+  DWORD jobs = 0;
   if (!info.empty()) {
     const DWORD queued = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->cJobs;
-    SizedBuffer([&](BYTE* data, DWORD size, DWORD* needed) {
+    DWORD returned = 0;
+    const std::vector<BYTE> listed = SizedBuffer([&](BYTE* data, DWORD size, DWORD* needed) {
       return EnumJobsW(printer, 0, queued, 2, data, size, needed, &returned);
     });
+    if (!listed.empty()) jobs = returned;
   }
   ClosePrinter(printer);
-  return returned;
+  return jobs;
 }
 
 int CDlg_Unistall::IsScanMutexHeld() {
