@@ -17,6 +17,7 @@
 #include "setup/program/install_page.h"
 #include "setup/program/installer_checks.h"
 #include "setup/program/key_filter.h"
+#include "setup/program/page_background.h"
 #include "setup/program/usb_only_install.h"
 
 namespace {
@@ -285,17 +286,7 @@ void CDlg_MainManage::OnClose() {
 }
 
 void CDlg_MainManage::OnPaint() {
-  if (!IsIconic()) {
-    CDialog::OnPaint();
-    return;
-  }
-  CPaintDC dc(this);
-  SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-  RECT client{};
-  GetClientRect(&client);
-  const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
-  const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
-  dc.DrawIcon(x, y, m_hIcon);
+  if (!setup::PaintMinimisedIcon(*this, m_hIcon)) CDialog::OnPaint();
 }
 
 HCURSOR CDlg_MainManage::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }

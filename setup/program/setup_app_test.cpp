@@ -74,13 +74,13 @@ TEST_F(SetupAppTest, TheUninstallerRunsThreeLevelsBelowTheSystemFolderBesideAnIn
   constexpr char16_t kUninstallerFolder[] = u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall";
   std::filesystem::create_directories(machine_.Host(kUninstallerFolder));
   std::filesystem::copy_file(machine_.Host(PackagePath(u"setup.exe")), machine_.Host(std::u16string(kUninstallerFolder) + u"\\setup.exe"));
+  std::filesystem::copy_file(machine_.Host(PackagePath(u"SetupCFG.xml")), machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml"));
   HANDLE installer = Start(u"");
   ASSERT_NE(FrameOf(installer), nullptr);
   HANDLE uninstaller = Start(u"-Uninstall", std::u16string(kUninstallerFolder) + u"\\setup.exe");
   HWND frame = WindowOf(uninstaller, u"K7DUNE SFP WNDCLASS_UNI");
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
-  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  CloseConfirmed(uninstaller, frame);
   EXPECT_TRUE(Running(installer));
 }
 

@@ -2,6 +2,7 @@
 
 #include "setup/program/key_filter.h"
 #include "setup/program/main_manage.h"
+#include "setup/program/page_background.h"
 
 namespace {
 
@@ -81,16 +82,7 @@ void CSetupPage::OnLicence(NMHDR*, LRESULT* result) {
 
 BOOL CSetupPage::OnEraseBkgnd(CDC* dc) {
   if (!background_) return CDialog::OnEraseBkgnd(dc);
-  RECT client{};
-  GetClientRect(&client);
-  BITMAP info{};
-  GetObjectW(background_, sizeof info, &info);
-  HDC memory = CreateCompatibleDC(dc->GetSafeHdc());
-  HGDIOBJ old = SelectObject(memory, background_);
-  SetStretchBltMode(dc->GetSafeHdc(), COLORONCOLOR);
-  StretchBlt(dc->GetSafeHdc(), 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  setup::StretchPageBackground(*this, dc, background_);
   return TRUE;
 }
 
