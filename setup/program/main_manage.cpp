@@ -16,6 +16,8 @@
 #include "setup/program/install_for_all.h"
 #include "setup/program/installer_checks.h"
 #include "setup/program/key_filter.h"
+#include "setup/program/net_print_info.h"
+#include "setup/program/search_net_print.h"
 #include "setup/program/usb_only_install.h"
 
 namespace {
@@ -66,6 +68,8 @@ CDlg_MainManage::~CDlg_MainManage() {
   delete m_pInstallForAllPage;
   delete m_pCompletePage;
   delete m_pAgreement;
+  delete m_pSearchPage;
+  delete m_pPrinterListPage;
   FreeLanguageModules();
 }
 
@@ -167,9 +171,15 @@ void CDlg_MainManage::ShowFirstPage() {
   TakeUsbPorts(printers.front().szPort, firstFax);
 }
 
-void CDlg_MainManage::ShowSearchPage() { EnableCloseCommand(false); }
+void CDlg_MainManage::ShowSearchPage() {
+  EnableCloseCommand(false);
+  ShowChildPage(CreatePage(m_pSearchPage));
+}
 
-void CDlg_MainManage::ShowPrinterListPage() { EnableCloseCommand(true); }
+void CDlg_MainManage::ShowPrinterListPage() {
+  EnableCloseCommand(true);
+  ShowChildPage(CreatePage(m_pPrinterListPage));
+}
 
 void CDlg_MainManage::ShowInstallPage() {
   EnableCloseCommand(false);
@@ -177,6 +187,10 @@ void CDlg_MainManage::ShowInstallPage() {
   wsprintfW(install, u"install: model %s connection %d found %d port %s fax %s", m_szModel, m_nConnection, m_bUsbPrinterFound,
             m_szUsbPort, m_szFaxPort);
   OutputDebugStringW(install);
+  for (const setup::FoundPrinterRecord& printer : m_chosenPrinters) {
+    wsprintfW(install, u"install: printer %s address %s port %s", printer.szModel, printer.szAddress, printer.szPrinterName);
+    OutputDebugStringW(install);
+  }
 }
 
 void CDlg_MainManage::ShowCompletePage() {
@@ -316,4 +330,5 @@ BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR) {
 void CDlg_MainManage::OnExitSizeMove() {
   CDialog::OnExitSizeMove();
   OutputDebugStringW(u"OnExitSizeMove");
+  if (m_nState == STATE_PRINTER_LIST && m_pPrinterListPage) FitToPage(m_pPrinterListPage);
 }
