@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Nimbrel/port_commands.h"
+#include "platform/devices/usb_printer.h"
+#include "platform/devices/wireless_fixture.h"
 #include "Nimbrel/product_monitor_test_support.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 #include "platform/net/testing/test_hosts.h"
 #include "setup/program/setup_app_fixture.h"
@@ -18,7 +21,7 @@ namespace {
 
 using korla::testing::TestHosts;
 
-constexpr int kNetwork = 1012;
+constexpr int kNetwork = 1012, kNewNetwork = 1013;
 constexpr int kInstall = 1005;
 constexpr int kProgress = 1017;
 constexpr int kFromList = 1029, kPrinters = 1026, kByHostName = 1053, kRefresh = 1022, kTyped = 1030, kAddress = 1054;
@@ -317,6 +320,63 @@ TEST_F(SetupNetworkTest, TheSimplifiedChineseListPage) {
   ASSERT_EQ(ListedPrinters(frame).size(), 1u);
   EXPECT_EQ(automation::ReadControl(frame, kNext)->text, u"下一步");
   KeepPicture(frame, "network-printers-zhcn.png");
+}
+
+}  // namespace
+}  // namespace setup::testing
+
+namespace setup::testing {
+namespace {
+
+// The real Wi-Fi program: its wizard puts a USB printer on the office
+// network, and the installer then finds it there.
+TEST_F(SetupNetworkTest, ANewNetworkRunsTheWifiProgramAndThenFindsThePrinter) {
+  for (const char* file : {"Aerobind.exe", "Aeroglotenus.dll"})
+    ASSERT_TRUE(korla::kernel::InstallProgram(std::string(KORLA_BIN_DIR "/") + file, PackagePath(u"x64\\" + Wide(file))));
+  WriteFile(PackagePath(u"x64\\wifi.ini"), "USB\\VID_ABCD 1\r\n");
+  ASSERT_TRUE(korla::devices::WriteWirelessSettings(korla::devices::testing::SampleWirelessSettings()));
+  StartPeer(1, "korla-snmp-agent", {});
+  StartSlpPrinter(1, "Office");
+  korla::devices::UsbPrinterSpec spec;
+  spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\1";
+  spec.portNumber = 7;
+  const int usbPrinter = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec, "address=" + TestHosts::PrinterAddress(1) + "\n");
+  ASSERT_GT(usbPrinter, 0);
+
+  setup_ = Start(u"");
+  HWND frame = FrameOf(setup_);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
+  ASSERT_TRUE(automation::Click(frame, kNewNetwork));
+  // The installer waits for the program inside Install: the click is not done before the program ends.
+  automation::Click(frame, kInstall);
+  HWND wizard = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series Wireless Setup", 300000);
+  ASSERT_NE(wizard, nullptr);
+  DWORD wizardProcess = 0;
+  GetWindowThreadProcessId(wizard, &wizardProcess);
+  processes_.push_back(OpenProcess(PROCESS_ALL_ACCESS, FALSE, wizardProcess));
+  EXPECT_FALSE(IsWindowVisible(frame)) << "the installer hides while the wizard runs";
+  constexpr int kList = 1000, kKey = 1003, kWizardNext = 1020, kHeading = 1024, kFinish = 1021;
+  ASSERT_TRUE(automation::ChooseItems(wizard, kList, {u"Office"}));
+  ASSERT_TRUE(automation::Click(wizard, kWizardNext));
+  ASSERT_TRUE(automation::Click(wizard, kKey));
+  ASSERT_TRUE(automation::Type(wizard, u"secret12"));
+  ASSERT_TRUE(automation::Click(wizard, kWizardNext));
+  auto heading = [&] {
+    for (const auto& control : automation::ReadControls(wizard))
+      if (control.id == kHeading && !control.text.empty()) return control.text;
+    return std::u16string();
+  };
+  ASSERT_TRUE(automation::WaitFor([&] { return !heading().empty(); }, 600000));
+  EXPECT_EQ(heading(), u"Wireless connection succeeded");
+  ASSERT_TRUE(automation::Click(wizard, kFinish));
+
+  // The wizard told the installer: on to the search and the list.
+  ASSERT_TRUE(automation::WaitFor([&] { return IsWindowVisible(frame) && Visible(frame, kProgress); }));
+  const auto rows = ListedPrinters(frame);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1], Wide(TestHosts::PrinterAddress(1)));
+  EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(usbPrinter));
 }
 
 }  // namespace
