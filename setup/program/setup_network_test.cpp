@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Nimbrel/port_commands.h"
 #include "platform/devices/usb_printer.h"
 #include "platform/devices/wireless_fixture.h"
 #include "Nimbrel/product_monitor_test_support.h"
@@ -74,18 +73,6 @@ class SetupNetworkTest : public SetupAppTestOn<PrinterHosts> {
     }
     hosts().Run("pc", {"/usr/sbin/ip", "route", "add", "169.254.0.0/16", "dev", TestHosts::kPcInterface});
   }
-  static void AddPnetPort(const std::u16string& name) {
-    PORT_DATA_1 config{};
-    name.copy(config.sztPortName, 63);
-    config.dwVersion = 1;
-    config.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    config.cbSize = sizeof config;
-    nimbrel::XcvHandle xcv(u",XcvMonitor Standard TCP/IP Port");
-    DWORD status = 1;
-    ASSERT_TRUE(xcv.Send(nimbrel::kCmdAddPort, &config, sizeof config, nullptr, 0, &status));
-    ASSERT_EQ(status, 0u);
-  }
-
   static bool Visible(HWND frame, int id) {
     const auto control = automation::ReadControl(frame, id);
     return control && control->visible;
@@ -236,7 +223,9 @@ TEST_F(SetupNetworkTest, AnEmptyRefreshTellsOfTheFirewall) {
 
 TEST_F(SetupNetworkTest, SnmpPrintersGetPnetPortsCountedByTheirRows) {
   UseSnmp();
-  for (const char16_t* port : {u"PNET001", u"PNET002", u"PNET003"}) AddPnetPort(port);
+  for (const char16_t* port : {u"PNET001", u"PNET002", u"PNET003"}) {
+    ASSERT_TRUE(nimbrel::testing::AddStandardTcpPort(port));
+  }
   for (int printer = 1; printer <= 3; ++printer) StartSnmpPrinter(printer);
   HWND frame = StartSearch();
   ASSERT_NE(frame, nullptr);
@@ -254,7 +243,7 @@ TEST_F(SetupNetworkTest, SnmpPrintersGetPnetPortsCountedByTheirRows) {
 
 TEST_F(SetupNetworkTest, ATypedAddressOrHostNameIsInstalledWhenValid) {
   UseSnmp();
-  AddPnetPort(u"PNET001");
+  ASSERT_TRUE(nimbrel::testing::AddStandardTcpPort(u"PNET001"));
   HWND frame = StartSearch();
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(ListedPrinters(frame).empty());
