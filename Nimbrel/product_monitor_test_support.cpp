@@ -74,4 +74,15 @@ BOOL AddPrinterOnPort(std::u16string_view printer, std::u16string_view port) {
   return TRUE;
 }
 
+bool AddStandardTcpPort(std::u16string_view name) {
+  PORT_DATA_1 config{};
+  name.copy(config.sztPortName, 63);
+  config.dwVersion = 1;
+  config.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+  config.cbSize = sizeof config;
+  XcvHandle xcv(u",XcvMonitor Standard TCP/IP Port");
+  DWORD status = 1;
+  return xcv.Send(kCmdAddPort, &config, sizeof config, nullptr, 0, &status) && status == 0;
+}
+
 }  // namespace nimbrel::testing

@@ -25,6 +25,8 @@ PORT_DATA_1 PortRecord(std::u16string_view name, std::u16string_view host, std::
 PORT_DATA_EXT PortExtension(std::u16string_view name, std::u16string_view mac);
 // Adds a printer on the port, so that the port is in use.
 BOOL AddPrinterOnPort(std::u16string_view printer, std::u16string_view port);
+// Adds a raw port of this name on the Standard TCP/IP Port monitor.
+bool AddStandardTcpPort(std::u16string_view name);
 
 class ProductMonitorTest : public korla::testing::MachineTest {
  protected:

@@ -18,17 +18,7 @@ const std::u16string kModel = u"QX-T7730N Series";
 class PrinterNamesTest : public korla::user::testing::PersonTest {
  protected:
   void AddPrinter(const std::u16string& name) { ASSERT_TRUE(nimbrel::testing::AddPrinterOnPort(name, u"LPT1:")); }
-  void AddStandardPort(const std::u16string& name) {
-    PORT_DATA_1 config{};
-    name.copy(config.sztPortName, 63);
-    config.dwVersion = 1;
-    config.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    config.cbSize = sizeof config;
-    nimbrel::XcvHandle xcv(u",XcvMonitor Standard TCP/IP Port");
-    DWORD status = 1;
-    ASSERT_TRUE(xcv.Send(nimbrel::kCmdAddPort, &config, sizeof config, nullptr, 0, &status));
-    ASSERT_EQ(status, 0u);
-  }
+  void AddStandardPort(const std::u16string& name) { ASSERT_TRUE(nimbrel::testing::AddStandardTcpPort(name)); }
 };
 
 TEST_F(PrinterNamesTest, PrinterNumbersRiseAboveTheHighestInUse) {

@@ -17,8 +17,9 @@ namespace setup {
 bool IsFilteredKey(const MSG& message, std::span<const WPARAM> pageKeys = {});
 
 // The install choice page's further keys: P and the arrow keys; the USB-only
-// page's: the arrow keys.
+// and printer list pages': the arrow keys.
 inline constexpr std::array<WPARAM, 5> kChoicePageKeys = {0x50, 0x25, 0x26, 0x27, 0x28};
 inline constexpr std::array<WPARAM, 4> kUsbOnlyPageKeys = {0x25, 0x26, 0x27, 0x28};
+inline constexpr std::array<WPARAM, 4> kPrinterListPageKeys = kUsbOnlyPageKeys;
 
 }  // namespace setup

@@ -18,6 +18,8 @@
 #include "setup/program/installer_checks.h"
 #include "setup/program/key_filter.h"
 #include "setup/program/page_background.h"
+#include "setup/program/net_print_info.h"
+#include "setup/program/search_net_print.h"
 #include "setup/program/usb_only_install.h"
 
 namespace {
@@ -69,6 +71,8 @@ CDlg_MainManage::~CDlg_MainManage() {
   delete m_pInstallPage;
   delete m_pCompletePage;
   delete m_pAgreement;
+  delete m_pSearchPage;
+  delete m_pPrinterListPage;
   FreeLanguageModules();
 }
 
@@ -170,9 +174,15 @@ void CDlg_MainManage::ShowFirstPage() {
   TakeUsbPorts(printers.front().szPort, firstFax);
 }
 
-void CDlg_MainManage::ShowSearchPage() { EnableCloseCommand(false); }
+void CDlg_MainManage::ShowSearchPage() {
+  EnableCloseCommand(false);
+  ShowChildPage(CreatePage(m_pSearchPage));
+}
 
-void CDlg_MainManage::ShowPrinterListPage() { EnableCloseCommand(true); }
+void CDlg_MainManage::ShowPrinterListPage() {
+  EnableCloseCommand(true);
+  ShowChildPage(CreatePage(m_pPrinterListPage));
+}
 
 void CDlg_MainManage::ShowInstallPage() {
   EnableCloseCommand(false);
@@ -180,6 +190,10 @@ void CDlg_MainManage::ShowInstallPage() {
   wsprintfW(install, u"install: model %s connection %d found %d port %s fax %s", m_szModel, m_nConnection, m_bUsbPrinterFound,
             m_szUsbPort, m_szFaxPort);
   OutputDebugStringW(install);
+  for (const setup::FoundPrinterRecord& printer : m_chosenPrinters) {
+    wsprintfW(install, u"install: printer %s address %s port %s", printer.szModel, printer.szAddress, printer.szPrinterName);
+    OutputDebugStringW(install);
+  }
   // Creating the page starts the installation.
   ShowChildPage(CreatePage(m_pInstallPage));
 }
@@ -311,4 +325,5 @@ BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR) {
 void CDlg_MainManage::OnExitSizeMove() {
   CDialog::OnExitSizeMove();
   OutputDebugStringW(u"OnExitSizeMove");
+  if (m_nState == STATE_PRINTER_LIST && m_pPrinterListPage) FitToPage(m_pPrinterListPage);
 }

@@ -40,6 +40,8 @@ class CDlg_InstallForAll;
 class CDlg_Install;
 class CDlg_InstallComplete;
 class CDlg_Agreement;
+class CDlg_SearchNetPrint;
+class CDlg_NetPrintInfo;
 
 class CDlg_MainManage : public CDialog {
  public:
@@ -63,6 +65,10 @@ class CDlg_MainManage : public CDialog {
   // Install for a USB printer of m_szModel: straight on when one is attached,
   // else after the user agreed to go on without; 1 when the install page shows.
   int InstallForUsb();
+
+  // One network search for printers of m_szModel into m_foundPrinters, each
+  // named as it will be installed; runs on the search pages' worker threads.
+  void SearchNetworkPrinters();
 
   // Ends the frame and starts a new installer in that language; 1 when it
   // did, 0 on pages past the first.
@@ -88,6 +94,8 @@ class CDlg_MainManage : public CDialog {
   CDlg_Install* m_pInstallPage = nullptr;
   CDlg_InstallComplete* m_pCompletePage = nullptr;
   CDlg_Agreement* m_pAgreement = nullptr;
+  CDlg_SearchNetPrint* m_pSearchPage = nullptr;
+  CDlg_NetPrintInfo* m_pPrinterListPage = nullptr;
   ModelList m_models;
   int m_nState = STATE_CHOOSE;
   WCHAR m_szLanguage[256] = {};

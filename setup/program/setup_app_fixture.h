@@ -25,13 +25,18 @@ namespace automation = korla::automation;
 inline constexpr char16_t kPackageFolder[] = u"C:\\KVT30 Package";
 inline constexpr char16_t kInstallerClass[] = u"K7DUNE SFP WNDCLASS_INS";
 
-class SetupAppTest : public korla::testing::MachineTest {
+// On a base that holds the machine (machine_): a plain machine, or one inside
+// test hosts.
+template <typename Base>
+class SetupAppTestOn : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
+    if (this->IsSkipped() || this->HasFatalFailure()) return;
     korla::machine::Facts facts;
     facts.timeScale = 0.1;
     SetFacts(facts);
-    std::filesystem::copy(SETUP_PACKAGE_DIR, machine_.Host(kPackageFolder),
+    std::filesystem::copy(SETUP_PACKAGE_DIR, this->machine_.Host(kPackageFolder),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
@@ -39,13 +44,14 @@ class SetupAppTest : public korla::testing::MachineTest {
       TerminateProcess(process, 1);
       CloseHandle(process);
     }
+    Base::TearDown();
   }
-  void SetFacts(const korla::machine::Facts& facts) { machine_.SetFacts(facts); }
+  void SetFacts(const korla::machine::Facts& facts) { this->machine_.SetFacts(facts); }
   korla::machine::Facts Facts() const { return korla::machine::GetFacts(); }
   static std::u16string PackagePath(std::u16string_view file) { return std::u16string(kPackageFolder) + u"\\" + std::u16string(file); }
   // Replaces the first occurrence of a text in the package's SetupCFG.xml.
   void EditConfig(std::string_view from, std::string_view to) {
-    const auto config = machine_.Host(PackagePath(u"SetupCFG.xml"));
+    const auto config = this->machine_.Host(PackagePath(u"SetupCFG.xml"));
     std::ifstream in(config, std::ios::binary);
     std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
@@ -55,7 +61,7 @@ class SetupAppTest : public korla::testing::MachineTest {
     std::ofstream(config, std::ios::binary | std::ios::trunc) << xml;
   }
   void WriteFile(std::u16string_view path, std::string_view bytes) {
-    const auto host = machine_.Host(path);
+    const auto host = this->machine_.Host(path);
     std::filesystem::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary) << bytes;
   }
@@ -121,5 +127,7 @@ class SetupAppTest : public korla::testing::MachineTest {
 
   std::vector<HANDLE> processes_;
 };
+
+using SetupAppTest = SetupAppTestOn<korla::testing::MachineTest>;
 
 }  // namespace setup::testing

@@ -39,11 +39,15 @@ BOOL CSetupPage::PreTranslateMessage(MSG* message) {
 }
 
 void CSetupPage::LoadPageBitmaps(CxSkinButton* button) {
+  LoadPageBitmaps(button ? std::span<CxSkinButton* const>(&button, 1) : std::span<CxSkinButton* const>{});
+}
+
+void CSetupPage::LoadPageBitmaps(std::span<CxSkinButton* const> buttons) {
   const HINSTANCE languageModule = AfxGetResourceHandle();
   if (m_pFrame->m_bUsePictureDll && m_pFrame->m_hPictureDll) AfxSetResourceHandle(m_pFrame->m_hPictureDll);
   if (background_) DeleteObject(background_);
   background_ = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(backgroundId_));
-  if (button) button->SetSkin(IDB_BUTTON, IDB_BUTTON_PRESSED, IDB_BUTTON_HOVER, IDB_BUTTON_DISABLED);
+  for (CxSkinButton* button : buttons) button->SetSkin(IDB_BUTTON, IDB_BUTTON_PRESSED, IDB_BUTTON_HOVER, IDB_BUTTON_DISABLED);
   AfxSetResourceHandle(languageModule);
 }
 

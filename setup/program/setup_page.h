@@ -27,6 +27,7 @@ class CSetupPage : public CDialog {
   // the frame uses it, else from the language module, which is the resource
   // module again afterwards.
   void LoadPageBitmaps(CxSkinButton* button);
+  void LoadPageBitmaps(std::span<CxSkinButton* const> buttons);
   // Makes these static texts show the page background through.
   void ExchangeTransparentTexts(CDataExchange* dx, std::span<const int> ids);
   // Fills the language list with the offered languages, selects the run's

@@ -1,0 +1,26 @@
+// CDlg_Fresh: the small modal pop-up (template 143) that repeats the
+// frame's network search on a worker thread and closes when it is done.
+#pragma once
+
+#include "platform/mfc/mfc.h"
+
+class CDlg_MainManage;
+
+inline constexpr UINT IDD_FRESH = 143;
+
+class CDlg_Fresh : public CDialog {
+ public:
+  CDlg_Fresh(CDlg_MainManage* frame, CWnd* owner);
+
+ protected:
+  BOOL OnInitDialog() override;
+  LRESULT OnSearchFinished(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Runs the frame's search and posts WM_SEARCH_FINISHED to the pop-up.
+  static DWORD WINAPI RefreshSearchThreadProc(LPVOID popup);
+
+  CDlg_MainManage* m_pFrame;
+  HANDLE m_hThread = nullptr;
+};
