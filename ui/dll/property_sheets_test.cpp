@@ -388,6 +388,35 @@ TEST_F(PropertySheetsTest, TheLayoutPageSetsPagesPerSheetOrderBorderAndOrientati
   EXPECT_EQ(out.Public.dmOrientation, DMORIENT_LANDSCAPE);
 }
 
+// With an overlay on, the open pages-per-sheet list marks the choices other
+// than one page and the one in force with the language module's bitmap 118.
+TEST_F(PropertySheetsTest, AnOverlayMarksThePagesPerSheetChoicesItAffects) {
+  for (SHORT overlay : {0, 1}) {
+    SCOPED_TRACE(overlay);
+    DriverDevmode input{};
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &input.Public, nullptr, DM_OUT_BUFFER), IDOK);
+    input.Private.OverlayFlag = overlay;
+    DriverDevmode out{};
+    Prompt(&input, out, [overlay](HWND sheet) {
+      EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+      EXPECT_TRUE(automation::Click(sheet, 1044));
+      HWND list = nullptr;
+      EXPECT_TRUE(automation::WaitFor([&list] {
+        for (const auto& window : automation::ListWindows())
+          if (window.className == u"ComboLBox" && window.visible && window.processId == GetCurrentProcessId()) list = window.handle;
+        return list != nullptr;
+      }));
+      const std::string name = overlay ? "layout_list_overlay.png" : "layout_list.png";
+      SavePage(list, name);
+      const auto picture = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / name);
+      const auto marks = std::count(picture.pixels.begin(), picture.pixels.end(), RGB(232, 150, 20));
+      EXPECT_EQ(marks != 0, overlay != 0);
+      EXPECT_TRUE(automation::Click(sheet, 1044));  // closes the list again
+      EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    });
+  }
+}
+
 // Choices of one page close choices of the other; the main page reads the
 // record again whenever it is shown.
 TEST_F(PropertySheetsTest, PosterPrintingAndTwoSidedPrintingExcludeEachOther) {
