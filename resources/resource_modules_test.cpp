@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "platform/kernel/module.h"
 #include "platform/kernel/resource_image.h"
@@ -51,6 +52,23 @@ TEST_F(LanguageModules, HoldEveryStringTheDriverAsksForWithinItsField) {
       const std::u16string text = String(module, id);
       EXPECT_FALSE(text.empty()) << name << " " << id;
       EXPECT_LE(text.size(), longest) << name << " " << id;
+    }
+  }
+}
+
+// The pages' own bitmaps: the emblem of the main page and the overlay mark of
+// the pages-per-sheet list, whose last four columns show before the text.
+TEST_F(LanguageModules, HoldTheEmblemAndTheOverlayMark) {
+  for (const char* name : {"KVT30enus.dll", "KVT30zhcn.dll"}) {
+    HMODULE module = Load(name);
+    for (const auto& [id, width, height] : {std::tuple{115, 88, 48}, std::tuple{118, 20, 16}}) {
+      HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(id));
+      ASSERT_NE(bitmap, nullptr) << name << " " << id;
+      BITMAP info{};
+      ASSERT_NE(GetObjectW(bitmap, sizeof info, &info), 0);
+      EXPECT_EQ(info.bmWidth, width) << name << " " << id;
+      EXPECT_EQ(info.bmHeight, height) << name << " " << id;
+      DeleteObject(bitmap);
     }
   }
 }

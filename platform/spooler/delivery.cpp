@@ -157,6 +157,7 @@ DWORD Deliver(const PortInfo& port, const fs::path& spool, std::u16string_view o
       if (text::EqualsNoCase(port.name, u"FILE:"))
         return Failed(ERROR_INVALID_PARAMETER, u"No output file was given for FILE:", message);
       return Failed(ERROR_NOT_READY, u"No device is attached to " + port.name, message);
+    case MonitorKind::Wsd: return Failed(ERROR_NOT_READY, u"No Web Services device answers on " + port.name, message);
     case MonitorKind::NoPorts: break;
   }
   return Failed(ERROR_UNKNOWN_PORT, u"Port " + port.name + u" cannot print", message);

@@ -149,6 +149,7 @@ MonitorKind KindOfDll(std::u16string_view dll) {
   for (const auto& m : kBuiltIn)
     if (EqualsNoCase(m.dll, dll)) return m.kind;
   if (EqualsNoCase(dll, kProductPortMonitorDll)) return MonitorKind::ProductTcp;
+  if (EqualsNoCase(dll, kWsdPortMonitorDll)) return MonitorKind::Wsd;
   return MonitorKind::NoPorts;
 }
 
@@ -206,6 +207,11 @@ std::vector<PortInfo> PortsOf(const MonitorInfo& monitor) {
       break;
     case MonitorKind::ProductTcp:
       for (const auto& name : TcpPortNames(monitor.name)) ports.push_back({name, monitor.name, monitor.name, monitor.name, monitor.kind});
+      break;
+    case MonitorKind::Wsd:
+      // A found device leaves its port (WSD-<id>) under the monitor's Ports key.
+      for (const auto& name : RegistryKey(HKEY_LOCAL_MACHINE, MonitorKeyPath(monitor.name) + u"\\Ports").ValueNames())
+        ports.push_back({name, monitor.name, u"WSD Port Monitor", u"WSD Port", monitor.kind});
       break;
     case MonitorKind::NoPorts:
       break;

@@ -1,9 +1,10 @@
 // The port monitors of the machine and their ports. The monitors are
 // stand-ins built into the spooler, chosen by the DLL a monitor is registered
 // with: the local monitor (FILE:, LPT and COM ports, file-name ports), the USB
-// monitor (USB001 upward), the Standard TCP/IP Port monitor and the product's
-// TCP/IP port monitor; a monitor of any other DLL (a language monitor) has no
-// ports.
+// monitor (USB001 upward), the Standard TCP/IP Port monitor, the product's
+// TCP/IP port monitor and the WSD port monitor (the ports of the Web Services
+// devices found on the network, kept under its Ports key); a monitor of any
+// other DLL (a language monitor) has no ports.
 #pragma once
 
 #include <optional>
@@ -15,7 +16,7 @@
 
 namespace korla::spooler {
 
-enum class MonitorKind { Local, Usb, StandardTcp, ProductTcp, NoPorts };
+enum class MonitorKind { Local, Usb, StandardTcp, ProductTcp, Wsd, NoPorts };
 
 struct MonitorInfo {
   std::u16string name;
@@ -37,6 +38,8 @@ std::vector<MonitorInfo> Monitors();
 std::optional<MonitorInfo> FindMonitor(std::u16string_view name);
 // The registry key of a monitor added with AddMonitorW.
 std::u16string MonitorKeyPath(std::u16string_view name);
+// The DLL the WSD port monitor is registered with.
+inline constexpr std::u16string_view kWsdPortMonitorDll = u"WSDMon.dll";
 MonitorKind KindOfDll(std::u16string_view dll);
 
 std::vector<PortInfo> Ports();

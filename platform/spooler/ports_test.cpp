@@ -5,8 +5,10 @@
 
 #include "platform/devices/usb_printer.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/spooler/tcp_ports.h"
+#include "platform/spooler/wsd_port_fixture.h"
 #include "platform/testing/spawn.h"
 
 using namespace korla;
@@ -70,6 +72,34 @@ TEST_F(Ports, PluggedUsbPrintersBringTheirPorts) {
   size_t listed = 0;
   for (const auto& p : EnumPorts()) listed += p.name == u"USB001";
   EXPECT_EQ(listed, 1u);
+}
+
+TEST_F(Ports, TheWsdMonitorListsTheDevicesItFound) {
+  const std::u16string port = u"WSD-5b1d0c3e-7a2f-4e61-9c0d-2f4a6b8c1d3e";
+  EXPECT_EQ(MonitorOf(port), u"(none)");
+  ASSERT_TRUE(AddFoundWsdPort(port));
+  EXPECT_EQ(MonitorOf(port), u"WSD Port Monitor");
+  ASSERT_TRUE(AddFoundWsdPort(u"WSD-00000000-0000-4000-8000-000000000002"));
+  EXPECT_EQ(MonitorOf(port), u"WSD Port Monitor") << "registered once, both ports listed";
+  EXPECT_EQ(MonitorOf(u"WSD-00000000-0000-4000-8000-000000000002"), u"WSD Port Monitor");
+  // A printer on the port keeps it and its monitor; a job finds no device behind it.
+  ClosePrinter(AddPrinter(u"Found", port));
+  std::u16string monitor = kWsdMonitor;
+  EXPECT_FALSE(DeleteMonitorW(nullptr, nullptr, monitor.data()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_MONITOR_IN_USE));
+  const DWORD job = PrintJob(u"Found", "bytes");
+  ASSERT_NE(job, 0u);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Found"), &printer, nullptr));
+  DWORD needed = 0;
+  GetJobW(printer, job, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetJobW(printer, job, 2, buffer.data(), needed, &needed));
+  const auto* info = reinterpret_cast<JOB_INFO_2W*>(buffer.data());
+  EXPECT_TRUE(info->Status & JOB_STATUS_ERROR);
+  ASSERT_NE(info->pStatus, nullptr);
+  EXPECT_NE(text::Utf16ToUtf8(info->pStatus).find("No Web Services device answers on WSD-"), std::string::npos);
+  ClosePrinter(printer);
 }
 
 TEST_F(Ports, ProductMonitorCreatesConfiguresAndDeletesPorts) {

@@ -16,10 +16,13 @@
 #include <thread>
 
 #include "driver/stream_format.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/shell/known_folders.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/person_test_support.h"
 #include "platform/user/controls.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/dialog.h"
@@ -425,6 +428,76 @@ TEST_F(PrintToolTest, TheMainScriptRefusesAMissingDocument) {
   const auto run = RunTool({"/bin/bash", KORLA_SOURCE_DIR "/scripts/main.sh", (machine_.root() / "missing.pdf").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("missing.pdf: no such readable file"), std::string::npos) << run.err;
+}
+
+
+// Favorites live in the user's settings file: a sheet in one process saves
+// one, a sheet in the next process finds it, replaces it and deletes it.
+class FavoritesAcrossProcessesTest : public PrintToolTest {
+ protected:
+  static constexpr auto TypeOver = automation::testing::TypeOver;
+
+  std::filesystem::path SettingsFile() {
+    WCHAR appData[MAX_PATH] = {};
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
+    return *machine::MapPath(std::u16string(appData) + u"\\KORLA\\KVT30\\KVT30settings.dat");
+  }
+
+  // Clicks Save and answers the question about the existing name.
+  static void SaveOverExisting(HWND sheet, int answer) {
+    EXPECT_EQ(automation::testing::AnswerBoxOf([sheet] { EXPECT_TRUE(automation::Click(sheet, kSave)); }, u"Warning", answer),
+              u"A favorite of this name exists. Replace it?");
+  }
+
+  static std::vector<std::u16string> Favorites(HWND sheet) { return automation::ReadControl(sheet, kFavorites)->items; }
+
+  static constexpr int kFavorites = 1009, kSave = 1181, kDelete = 1182, kCopies = 1019, kCollate = 1008;
+};
+
+TEST_F(FavoritesAcrossProcessesTest, ASavedFavoriteIsFoundReplacedAndDeletedByTheNextSheet) {
+  Install(9);
+  ASSERT_FALSE(std::filesystem::exists(SettingsFile())) << "first use: no settings file";
+  auto run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_EQ(Favorites(sheet), std::vector<std::u16string>{u"Default Settings"});
+    TypeOver(sheet, kCopies, u"2");
+    EXPECT_TRUE(automation::Check(sheet, kCollate, BST_CHECKED));
+    TypeOver(sheet, kFavorites, u"Memo");
+    EXPECT_TRUE(automation::Click(sheet, kSave));
+    EXPECT_EQ(Favorites(sheet), (std::vector<std::u16string>{u"Default Settings", u"Memo"}));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+
+  run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_EQ(Favorites(sheet), (std::vector<std::u16string>{u"Default Settings", u"Memo"}));
+    EXPECT_TRUE(automation::ChooseItem(sheet, kFavorites, u"Memo"));
+    EXPECT_EQ(automation::ReadControl(sheet, kCopies)->text, u"2");
+    EXPECT_EQ(automation::ReadControl(sheet, kCollate)->check, BST_CHECKED);
+    TypeOver(sheet, kCopies, u"3");
+    EXPECT_TRUE(automation::Check(sheet, kCollate, BST_UNCHECKED));
+    EXPECT_EQ(automation::ReadControl(sheet, kFavorites)->text, u"Untitled") << "a copy change";
+    TypeOver(sheet, kFavorites, u"Memo");
+    SaveOverExisting(sheet, IDNO);
+    SaveOverExisting(sheet, IDYES);
+    EXPECT_EQ(Favorites(sheet), (std::vector<std::u16string>{u"Default Settings", u"Memo"}));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Output().pages[0].Item(ITEM_COPIES), 3u) << "the replaced favorite's copies, not collated";
+
+  run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, kFavorites, u"Memo"));
+    EXPECT_EQ(automation::ReadControl(sheet, kCopies)->text, u"3") << "the replaced favorite";
+    EXPECT_EQ(automation::ReadControl(sheet, kCollate)->check, BST_UNCHECKED);
+    EXPECT_TRUE(automation::Click(sheet, kDelete));
+    EXPECT_EQ(Favorites(sheet), std::vector<std::u16string>{u"Default Settings"});
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+  run = PrintWithPreferences([](HWND sheet) {
+    EXPECT_EQ(Favorites(sheet), std::vector<std::u16string>{u"Default Settings"}) << "deleted for good";
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // as a person would from another thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,8 +11,11 @@
 
 #include "platform/resources/activation_context.h"
 #include "platform/user/automation.h"
+#include "platform/user/person_test_support.h"
+#include "platform/user/picture_test_support.h"
 #include "platform/kernel/text.h"
 #include "ui/devmode/fixed_text.h"
+#include "ui/dll/sheet_change_counter.h"
 #include "ui/dll/ui_dll_fixture.h"
 #include "ui/settings/settings_stores.h"
 
@@ -56,6 +60,9 @@ TEST_F(PropertySheetsTest, TheMainPageSetsCopiesCollationDuplexAndResolution) {
     EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
     EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_BIG, 0), 0) << "icon 64082";
     SavePage(sheet, "main_page_enus.png");
+    // The maker's emblem, the language module's bitmap 115, at the page's foot.
+    const auto picture = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / "main_page_enus.png");
+    EXPECT_NE(std::count(picture.pixels.begin(), picture.pixels.end(), RGB(24, 44, 96)), 0);
     EXPECT_TRUE(automation::SetText(sheet, 1019, u"3"));
     EXPECT_TRUE(automation::Click(sheet, 1008));
     EXPECT_TRUE(automation::Click(sheet, 1125));
@@ -74,6 +81,37 @@ TEST_F(PropertySheetsTest, TheMainPageSetsCopiesCollationDuplexAndResolution) {
   EXPECT_EQ(out.Public.dmDuplex, DMDUP_VERTICAL);
   EXPECT_EQ(out.Public.dmPrintQuality, 1200);
   EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Untitled");
+}
+
+// Each click that changes the record tells the sheet once; a click that
+// changes nothing tells it nothing.
+TEST_F(PropertySheetsTest, TheMainPageTellsTheSheetOfEachChange) {
+  struct Case {
+    const char* what;
+    std::vector<int> clicks;
+    int changed;
+  };
+  const Case cases[] = {
+      {"collate", {1008}, 1},
+      {"collate and back", {1008, 1008}, 2},
+      {"long edge", {1125}, 1},
+      {"long edge again", {1125, 1125}, 1},
+      {"one-sided, as it was", {1240}, 0},
+      {"1200 dpi", {1243}, 1},
+      {"600 dpi, as it was", {1242}, 0},
+      {"reverse order", {1394}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriverDevmode out{};
+    Prompt(nullptr, out, [&c](HWND sheet) {
+      SheetChangeCounter counter(sheet);
+      for (int id : c.clicks) EXPECT_TRUE(automation::Click(sheet, id));
+      EXPECT_EQ(counter.changed(), c.changed);
+      EXPECT_EQ(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled, c.changed > 0);
+      EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    });
+  }
 }
 
 TEST_F(PropertySheetsTest, TheCopiesEditChecksWhatIsTyped) {
@@ -172,12 +210,7 @@ TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
 }
 
 // Types into a control over all of its text, as a person would.
-void TypeOver(HWND sheet, int id, const char16_t* text) {
-  EXPECT_TRUE(automation::Click(sheet, id));
-  EXPECT_TRUE(automation::PressKey(sheet, VK_HOME));
-  EXPECT_TRUE(automation::PressKey(sheet, VK_END, automation::kShift));
-  EXPECT_TRUE(automation::Type(sheet, text));
-}
+using automation::testing::TypeOver;
 
 // Answers the message box `caption` that a click on `id` brings up.
 void ClickAndAnswer(HWND sheet, int id, const char16_t* caption, const char16_t* text, int answer) {
@@ -355,6 +388,35 @@ TEST_F(PropertySheetsTest, TheLayoutPageSetsPagesPerSheetOrderBorderAndOrientati
   EXPECT_EQ(out.Public.dmOrientation, DMORIENT_LANDSCAPE);
 }
 
+// With an overlay on, the open pages-per-sheet list marks the choices other
+// than one page and the one in force with the language module's bitmap 118.
+TEST_F(PropertySheetsTest, AnOverlayMarksThePagesPerSheetChoicesItAffects) {
+  for (SHORT overlay : {0, 1}) {
+    SCOPED_TRACE(overlay);
+    DriverDevmode input{};
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, &input.Public, nullptr, DM_OUT_BUFFER), IDOK);
+    input.Private.OverlayFlag = overlay;
+    DriverDevmode out{};
+    Prompt(&input, out, [overlay](HWND sheet) {
+      EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
+      EXPECT_TRUE(automation::Click(sheet, 1044));
+      HWND list = nullptr;
+      EXPECT_TRUE(automation::WaitFor([&list] {
+        for (const auto& window : automation::ListWindows())
+          if (window.className == u"ComboLBox" && window.visible && window.processId == GetCurrentProcessId()) list = window.handle;
+        return list != nullptr;
+      }));
+      const std::string name = overlay ? "layout_list_overlay.png" : "layout_list.png";
+      SavePage(list, name);
+      const auto picture = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / name);
+      const auto marks = std::count(picture.pixels.begin(), picture.pixels.end(), RGB(232, 150, 20));
+      EXPECT_EQ(marks != 0, overlay != 0);
+      EXPECT_TRUE(automation::Click(sheet, 1044));  // closes the list again
+      EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    });
+  }
+}
+
 // Choices of one page close choices of the other; the main page reads the
 // record again whenever it is shown.
 TEST_F(PropertySheetsTest, PosterPrintingAndTwoSidedPrintingExcludeEachOther) {
@@ -362,14 +424,9 @@ TEST_F(PropertySheetsTest, PosterPrintingAndTwoSidedPrintingExcludeEachOther) {
   Prompt(nullptr, out, [](HWND sheet) {
     EXPECT_TRUE(automation::Click(sheet, 1125));  // long edge
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
-    std::thread choose([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"Poster 2 x 2")); });
-    HWND box = automation::WaitForWindow(nullptr, u"Printing");
-    if (box) {
-      EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Poster printing cannot be two-sided. One-sided printing is used.");
-      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
-    }
-    choose.join();
-    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(automation::testing::AnswerBoxOf([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"Poster 2 x 2")); },
+                                               u"Printing", IDOK),
+              u"Poster printing cannot be two-sided. One-sided printing is used.");
     EXPECT_FALSE(automation::ReadControl(sheet, 1046)->enabled) << "one page a sheet again";
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
     EXPECT_EQ(automation::ReadControl(sheet, 1125)->check, BST_CHECKED) << "two-sided printing stays";
@@ -394,14 +451,9 @@ TEST_F(PropertySheetsTest, SeveralPagesASheetNeedTheZoomAt100) {
   Prompt(&input, out, [](HWND sheet) {
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
     EXPECT_EQ(automation::ReadControl(sheet, 1025)->text, u"150");
-    std::thread choose([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"2 pages per sheet")); });
-    HWND box = automation::WaitForWindow(nullptr, u"Printing");
-    if (box) {
-      EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Set the zoom to 100% before printing several pages per sheet.");
-      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
-    }
-    choose.join();
-    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(automation::testing::AnswerBoxOf([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"2 pages per sheet")); },
+                                               u"Printing", IDOK),
+              u"Set the zoom to 100% before printing several pages per sheet.");
     EXPECT_TRUE(automation::Click(sheet, IDOK));
   });
   EXPECT_EQ(out.Private.MultipleUp, 1) << "refused";

@@ -2,6 +2,8 @@
 // byte for byte, its replies, and printers that refuse, answer short, late or
 // never, or are not there.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <string>
 
@@ -85,6 +87,21 @@ TEST_F(SleepTimeCommandTest, PrintersOffUsbOrUnpluggedAreNotAsked) {
   DWORD minutes = 7;
   EXPECT_FALSE(SendSleepTimeCommand(u"Desk", &minutes, false));
   EXPECT_TRUE(Writes().empty());
+}
+
+// The printer's interface is still listed, but nothing serves it any more:
+// the device cannot be opened or answers nothing, and the ask fails at once.
+TEST_F(SleepTimeCommandTest, APrinterWhoseProgramDiedAnswersNothing) {
+  Attach("sleepTime=15\n");
+  ASSERT_EQ(::kill(pid_, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(pid_, nullptr, 0), pid_);
+  pid_ = -1;
+  for (bool set : {false, true}) {
+    DWORD minutes = 30;
+    EXPECT_FALSE(SendSleepTimeCommand(u"Desk", &minutes, set));
+    EXPECT_EQ(minutes, 30u);
+  }
+  EXPECT_TRUE(devices::UnplugUsbPrinter(spec_));
 }
 
 TEST_F(SleepTimeCommandTest, PortAndDriverAreCutToFitAndKeptWhenThePrinterIsMissing) {

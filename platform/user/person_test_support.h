@@ -1,0 +1,36 @@
+// Steps a person takes in another process's or thread's dialogs, for tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/user/automation.h"
+
+namespace korla::automation::testing {
+
+// Replaces the text of edit or combo box `id` with `text`, typed.
+inline void TypeOver(HWND window, int id, std::u16string_view text) {
+  EXPECT_TRUE(Click(window, id));
+  EXPECT_TRUE(PressKey(window, VK_HOME));
+  EXPECT_TRUE(PressKey(window, VK_END, kShift));
+  EXPECT_TRUE(Type(window, text));
+}
+
+// Does `act`, which brings up the message box `caption`, and answers the box
+// with `answer`; the box's text, or nullopt when no box came.
+inline std::optional<std::u16string> AnswerBoxOf(const std::function<void()>& act, const char16_t* caption, int answer) {
+  std::thread actor(act);
+  std::optional<std::u16string> text;
+  if (HWND box = WaitForWindow(nullptr, caption)) {
+    if (const auto content = ReadMessageBox(box)) text = content->text;
+    EXPECT_TRUE(AnswerMessageBox(box, answer));
+  }
+  actor.join();
+  return text;
+}
+
+}  // namespace korla::automation::testing
