@@ -65,7 +65,7 @@ struct BitmapPlan {
   DWORD Rop = SRCCOPY;
 };
 
-inline constexpr int kMaxBitmapTiles = 4096;
+inline constexpr int kMaxBitmapTiles = 1 << 16;
 
 // The stretches that draw a bitmap of bw x bh pixels on the page rectangle;
 // none for a scale below 2, tiles under one pixel or a position that draws
