@@ -225,7 +225,8 @@ void ChooseListedWatermark(WatermarkPageState& state, HWND page, DriverUIData* d
         store.DeleteItem(chosen.Name);
         RemoveSelectedWatermark(page, data);
       } else {
-        FallBackToFirst(page, data, list);
+        ToList(page, LB_SETCURSEL, 0);
+        SetWatermark(data, LocalizedBuiltInWatermark(0));
       }
     }
   }

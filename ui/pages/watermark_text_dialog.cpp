@@ -135,6 +135,12 @@ void BindControls(TextWatermarkEditor& editor, HWND dialog) {
   }
 }
 
+// Checks the radio and enables the position edits and spins only for a placed watermark.
+void SelectPosition(TextWatermarkEditor& editor, UINT id) {
+  editor.PositionGroup.Select(id);
+  editor.Placed.Select(id);
+}
+
 void MakeCheckBoxFonts(TextWatermarkEditor& editor, HWND dialog) {
   HWND bold = GetDlgItem(dialog, kBold);
   HDC dc = GetDC(bold);
@@ -172,7 +178,7 @@ void FillTextEditor(TextWatermarkEditor& editor, HWND dialog, const WatermarkDia
   if (editor.NewEntry) w.Index = NextWatermarkIndex(ReadWatermarkList(language));
   FillLists(dialog, language);
   EnableWindow(editor.NameEdit.window(), FALSE);
-  editor.PositionGroup.Select(w.Position == 5 ? kCentre : kPlaced);
+  SelectPosition(editor, w.Position == 5 ? kCentre : kPlaced);
   SelectByData(dialog, kSizes, w.Size);
   SelectByData(dialog, kDarkness, w.Darkness);
   editor.PosXEdit.SetValue(w.PosX);
@@ -191,8 +197,7 @@ void FillTextEditor(TextWatermarkEditor& editor, HWND dialog, const WatermarkDia
   editor.AngleEdit.SetValue(w.Angle);
   ToItem(dialog, kAngleSpin, UDM_SETRANGE32, static_cast<WPARAM>(-90), 90);
   ToItem(dialog, kAngleSpin, UDM_SETPOS32, 0, w.Angle);
-  editor.Placed.Enable(true);
-  editor.PositionGroup.Select(w.Position == 5 ? kCentre : kPlaced);
+  SelectPosition(editor, w.Position == 5 ? kCentre : kPlaced);
   CheckDlgButton(dialog, kBold, w.Bold ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kItalic, w.Italic ? BST_CHECKED : BST_UNCHECKED);
   SetFocus(editor.TextField.window());
@@ -291,7 +296,7 @@ void OnPositionRadio(TextWatermarkEditor& editor, bool centre) {
   }
   editor.PosXEdit.SetValue(w.PosX);
   editor.PosYEdit.SetValue(w.PosY);
-  editor.PositionGroup.Select(centre ? kCentre : kPlaced);
+  SelectPosition(editor, centre ? kCentre : kPlaced);
   Redraw(editor);
 }
 
