@@ -1,5 +1,6 @@
 #include "ui/pages/watermark_preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 namespace korla::ui {
 namespace {
 
+constexpr SHORT kMaxWatermarkSize = 600;
 constexpr COLORREF kFrameGrey = RGB(100, 100, 100);
 constexpr COLORREF kDarknessGreys[] = {RGB(192, 192, 192), RGB(144, 144, 144), RGB(96, 96, 96), RGB(48, 48, 48)};
 
@@ -50,6 +52,9 @@ void DrawFrame(HDC dc, const TextLayout& layout, POINT corner, int size, COLORRE
 }
 
 void DrawTextWatermark(HDC dc, POINT margin, const RECT& page, WatermarkData& w) {
+  // A size from a damaged record is held to what a DEVMODE may carry, so
+  // that no paint makes a giant font.
+  w.Size = std::clamp<SHORT>(w.Size, 1, kMaxWatermarkSize);
   const int width = page.right - page.left, height = page.bottom - page.top;
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   const int fontHeight = PreviewFontHeight(w.Size, GetDeviceCaps(dc, LOGPIXELSX));
