@@ -5,6 +5,8 @@
 #include "ui/lang/driver_module.h"
 #include "ui/lang/lang_string.h"
 #include "ui/pages/page_messages.h"
+#include "ui/pages/page_pictures.h"
+#include "ui/pages/watermark_preview.h"
 
 namespace korla::ui {
 namespace {
@@ -32,6 +34,25 @@ void ShowPreviewControl(HWND dialog, DriverUIData* data) {
   EnableWindow(shown, TRUE);
   ShowWindow(hidden, SW_HIDE);
   EnableWindow(hidden, FALSE);
+}
+
+void RedrawEditorPreview(HWND dialog, DriverUIData* data) {
+  InvalidateRect(GetDlgItem(dialog, PreviewControlFor(data)), nullptr, FALSE);
+}
+
+void DrawEditorItem(const DRAWITEMSTRUCT& item, DriverUIData* data, const WatermarkData& record,
+                    std::span<const std::pair<UINT, WORD>> pictures) {
+  if (static_cast<int>(item.CtlID) == PreviewControlFor(data)) {
+    DrawWatermarkPreview(item.hwndItem, 0, record);
+    return;
+  }
+  for (auto [control, bitmap] : pictures)
+    if (item.CtlID == control) DrawCentredPicture(item, data, bitmap);
+}
+
+void ShowEditorHelp(HWND dialog, std::span<const EditorHelp> contexts, const HELPINFO& info, bool newEntry) {
+  for (const EditorHelp& help : contexts)
+    if (info.iCtrlId == help.Control) ShowHelpTopic(dialog, newEntry ? help.New : help.Changed);
 }
 
 HMODULE EditorLanguage(const WatermarkDialogParam& param) {

@@ -3,7 +3,9 @@
 // the choice of the preview control and their messages.
 #pragma once
 
+#include <span>
 #include <string>
+#include <utility>
 
 #include "platform/win32.h"
 #include "ui/dll/ui_data.h"
@@ -49,6 +51,17 @@ WatermarkData& WorkingWatermark();
 int PreviewControlFor(DriverUIData* data);
 // Shows the preview control of the orientation and hides the other.
 void ShowPreviewControl(HWND dialog, DriverUIData* data);
+void RedrawEditorPreview(HWND dialog, DriverUIData* data);
+// The visible preview with the record, or a picture control with its bitmap
+// of the picture DLL (control id, bitmap id).
+void DrawEditorItem(const DRAWITEMSTRUCT& item, DriverUIData* data, const WatermarkData& record,
+                    std::span<const std::pair<UINT, WORD>> pictures);
+// A control's help context for a new and for a changed entry.
+struct EditorHelp {
+  int Control;
+  DWORD New, Changed;
+};
+void ShowEditorHelp(HWND dialog, std::span<const EditorHelp> contexts, const HELPINFO& info, bool newEntry);
 // The language DLL of the dialog's UI data, or the driver module.
 HMODULE EditorLanguage(const WatermarkDialogParam& param);
 // A message box of the editors, caption 2000 unless given.

@@ -13,11 +13,9 @@
 #include "ui/pages/name_text.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
-#include "ui/pages/page_pictures.h"
 #include "ui/pages/watermark_bitmap.h"
 #include "ui/pages/watermark_editors.h"
 #include "ui/pages/watermark_list.h"
-#include "ui/pages/watermark_preview.h"
 
 namespace korla::ui {
 namespace {
@@ -39,18 +37,13 @@ constexpr UINT kReplaceId = 5010;
 constexpr int kNameLimit = 16, kPathLimit = 260, kBrowsedChars = 255;
 constexpr std::size_t kPathChars = 259, kNameChars = 32;
 
-struct HelpPair {
-  int Control;
-  DWORD New, Changed;
-};
-constexpr HelpPair kHelpContexts[] = {
+constexpr std::pair<UINT, WORD> kPictures[] = {{1435, 4055}, {1436, 4056}};
+constexpr EditorHelp kHelpContexts[] = {
     {kName, 1195, 5006}, {kPath, 1196, 5007}, {kBrowse, 1196, 5007}, {kBlend, 1197, 5008}};
 
 bool Changing(const ImageWatermarkEditor& editor) { return editor.Param.EditExisting != 0; }
 
-void Redraw(const ImageWatermarkEditor& editor) {
-  InvalidateRect(GetDlgItem(editor.Dialog, PreviewControlFor(editor.Param.Data)), nullptr, FALSE);
-}
+void Redraw(const ImageWatermarkEditor& editor) { RedrawEditorPreview(editor.Dialog, editor.Param.Data); }
 
 void FillImageDialog(ImageWatermarkEditor& editor, HWND dialog, const WatermarkDialogParam& param) {
   editor.Dialog = dialog;
@@ -208,15 +201,6 @@ void OnImageCommand(ImageWatermarkEditor& editor, int id, int code) {
   }
 }
 
-void DrawImageDialogItem(const ImageWatermarkEditor& editor, const DRAWITEMSTRUCT& item) {
-  if (static_cast<int>(item.CtlID) == PreviewControlFor(editor.Param.Data)) {
-    DrawWatermarkPreview(item.hwndItem, 0, *editor.Record);
-    return;
-  }
-  const WORD id = item.CtlID == 1435 ? 4055 : item.CtlID == 1436 ? 4056 : 0;
-  DrawCentredPicture(item, editor.Param.Data, id);
-}
-
 }  // namespace
 
 INT_PTR CALLBACK ImageWatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -234,12 +218,10 @@ INT_PTR CALLBACK ImageWatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam,
       OnImageCommand(*editor, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_DRAWITEM:
-      DrawImageDialogItem(*editor, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      DrawEditorItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), editor->Param.Data, *editor->Record, kPictures);
       return TRUE;
     case WM_HELP:
-      for (const HelpPair& pair : kHelpContexts)
-        if (reinterpret_cast<const HELPINFO*>(lParam)->iCtrlId == pair.Control)
-          ShowHelpTopic(dialog, Changing(*editor) ? pair.Changed : pair.New);
+      ShowEditorHelp(dialog, kHelpContexts, *reinterpret_cast<const HELPINFO*>(lParam), !Changing(*editor));
       return TRUE;
     case WM_DESTROY:
       editor->Dialog = nullptr;

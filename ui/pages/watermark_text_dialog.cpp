@@ -13,11 +13,9 @@
 #include "ui/pages/name_text.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/page_messages.h"
-#include "ui/pages/page_pictures.h"
 #include "ui/pages/watermark_editors.h"
 #include "ui/pages/watermark_faces.h"
 #include "ui/pages/watermark_list.h"
-#include "ui/pages/watermark_preview.h"
 
 namespace korla::ui {
 namespace {
@@ -54,11 +52,8 @@ constexpr UINT kNameRefusedId = 2040, kStoreFullId = 2057, kErrorCaptionId = 207
 constexpr int kTextLimit = 60, kNameByteLimit = 64;
 constexpr std::size_t kKeptTextChars = 31, kLastNameChars = 99, kStoredTextChars = 64;
 
-struct HelpPair {
-  int Control;
-  DWORD New, Changed;
-};
-constexpr HelpPair kHelpContexts[] = {{kName, 1190, 5001},   {kText, 1191, 5002},   {kAngle, 1192, 5003},
+constexpr std::pair<UINT, WORD> kPictures[] = {{1417, 4053}, {1418, 4054}, {1434, 4052}};
+constexpr EditorHelp kHelpContexts[] = {{kName, 1190, 5001},   {kText, 1191, 5002},   {kAngle, 1192, 5003},
                                       {kCentre, 1193, 5004}, {kPlaced, 1193, 5004}, {kPosX, 1193, 5004},
                                       {kPosY, 1193, 5004},   {kSizes, 1194, 5005},  {kBold, 1194, 5005},
                                       {kItalic, 1194, 5005}, {kFaces, 1194, 5005},  {kDarkness, 1194, 5005}};
@@ -77,9 +72,7 @@ std::optional<SHORT> OwnIndex(const TextWatermarkEditor& editor) {
   return editor.NewEntry ? std::nullopt : std::optional<SHORT>(editor.Record->Index);
 }
 
-void Redraw(const TextWatermarkEditor& editor) {
-  InvalidateRect(GetDlgItem(editor.Dialog, PreviewControlFor(editor.Param.Data)), nullptr, FALSE);
-}
+void Redraw(const TextWatermarkEditor& editor) { RedrawEditorPreview(editor.Dialog, editor.Param.Data); }
 
 void SelectByData(HWND dialog, int id, SHORT value) {
   const auto count = static_cast<int>(ToItem(dialog, id, CB_GETCOUNT));
@@ -435,23 +428,6 @@ void OnSpin(TextWatermarkEditor& editor, const NMUPDOWN& change) {
   Redraw(editor);
 }
 
-void OnTextHelp(const TextWatermarkEditor& editor, const HELPINFO& info) {
-  for (const HelpPair& pair : kHelpContexts)
-    if (info.iCtrlId == pair.Control) ShowHelpTopic(editor.Dialog, editor.NewEntry ? pair.New : pair.Changed);
-}
-
-void DrawTextEditorItem(const TextWatermarkEditor& editor, const DRAWITEMSTRUCT& item) {
-  if (static_cast<int>(item.CtlID) == PreviewControlFor(editor.Param.Data)) {
-    DrawWatermarkPreview(item.hwndItem, 0, *editor.Record);
-    return;
-  }
-  WORD id = 0;
-  if (item.CtlID == 1417) id = 4053;
-  if (item.CtlID == 1418) id = 4054;
-  if (item.CtlID == 1434) id = 4052;
-  DrawCentredPicture(item, editor.Param.Data, id);
-}
-
 }  // namespace
 
 INT_PTR CALLBACK TextWatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -476,10 +452,10 @@ INT_PTR CALLBACK TextWatermarkDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
     case WM_DRAWITEM:
-      DrawTextEditorItem(*editor, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      DrawEditorItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), editor->Param.Data, *editor->Record, kPictures);
       return TRUE;
     case WM_HELP:
-      OnTextHelp(*editor, *reinterpret_cast<const HELPINFO*>(lParam));
+      ShowEditorHelp(dialog, kHelpContexts, *reinterpret_cast<const HELPINFO*>(lParam), editor->NewEntry);
       return TRUE;
     case WM_DESTROY:
       DeleteObject(editor->BoldFont);
