@@ -103,13 +103,6 @@ void PlacePreviews(HWND page) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ChoosePreview(WatermarkPageState& state, DriverUIData* data) {
-  state.PreviewControl = PreviewControlFor(data);
-  const bool portrait = state.PreviewControl == kPortraitPreview;
-  ShowWindow(GetDlgItem(state.Page, kPortraitPreview), portrait ? SW_SHOW : SW_HIDE);
-  ShowWindow(GetDlgItem(state.Page, kLandscapePreview), portrait ? SW_HIDE : SW_SHOW);
-}
-
 void EnableWatermarkControls(HWND page, SHORT index) {
   EnableControls(page, std::array<int, 3>{kList, kNewText, kNewBitmap}, true);
   EnableControls(page, std::array<int, 2>{kEdit, kDelete}, index > 2);
@@ -161,7 +154,8 @@ void InitWatermarkPage(WatermarkPageState& state, HWND page, DriverUIData* data)
   state.List = GetDlgItem(page, kList);
   SetPageTexts(page, Language(data), kTitleId, kLabels);
   LocalizeBuiltInWatermarks(Language(data));
-  ChoosePreview(state, data);
+  state.PreviewControl = PreviewControlFor(data);
+  ShowPreviewControl(page, data);
   SetWatermark(data, CurrentWatermark(data));
   FillWatermarkList(page, data);
   SelectWatermarkByIndex(page, data);
