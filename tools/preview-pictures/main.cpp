@@ -248,6 +248,8 @@ int main(int argc, char** argv) {
       {905, {1, 2}, false, 2}, {1057, {1, 2}, true, 2},   {903, {1, 2}, true, 1},   {901, {1}, false, 0},
       {425, {1, 1, 2, 2}, false, 0}, {426, {1, 2, 1, 2}, false, 0}, {5021, {2, 2, 1, 1}, false, 0},
       {5008, {2, 1, 2, 1}, false, 0}, {4026, {1}, false, 0}, {4027, {1}, true, 0},
+      // The paper page's sheet beside the paper size and the sheet fed short edge first.
+      {119, {1}, false, 0}, {120, {1}, true, 0},
   };
   for (const SheetPicture& p : sheets) {
     Canvas canvas(static_cast<int>(p.numbers.size()) * 38 + 8, 54);

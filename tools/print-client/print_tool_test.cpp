@@ -16,16 +16,17 @@
 #include <thread>
 
 #include "driver/stream_format.h"
+#include "platform/gdi/bmp.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/shell/known_folders.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
-#include "platform/user/person_test_support.h"
+#include "platform/user/common_dialogs/dialog_ids.h"
 #include "platform/user/controls.h"
-#include "platform/user/property_sheet.h"
 #include "platform/user/dialog.h"
+#include "platform/user/person_test_support.h"
 #include "platform/user/property_sheet.h"
 #include "tools/machine/install_printer.h"
 #include "tools/stream-reader/stream_reader.h"
@@ -314,6 +315,86 @@ TEST_F(PrintToolTest, NegativePrintingFromTheAdvancedOptionsInvertsThePage) {
   const Ink ink = InkOf(page);
   EXPECT_GT(ink.width(), page.dotsAcross / 2) << "the blank page is inked";
   EXPECT_GT(ink.height(), page.lines / 2);
+}
+
+// The black dots of a page.
+std::size_t InkedDots(const StreamPage& page) {
+  std::size_t dots = 0;
+  for (const std::uint8_t bits : page.bits) dots += static_cast<std::size_t>(__builtin_popcount(bits));
+  return dots;
+}
+
+// Works the editor a button of the watermark page opens, until it ends.
+void WorkWatermarkEditor(HWND sheet, int button, const char16_t* title, const std::function<void(HWND)>& person) {
+  EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Watermark"));
+  std::thread open([sheet, button] { EXPECT_TRUE(automation::Click(sheet, button)); });
+  HWND dialog = automation::WaitForWindow(nullptr, title);
+  if (dialog && automation::Settle(dialog)) person(dialog);
+  open.join();
+  EXPECT_NE(dialog, nullptr);
+}
+
+void TypeOver(HWND window, int id, std::u16string_view text) {
+  EXPECT_TRUE(automation::Click(window, id));
+  EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
+  EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
+  EXPECT_TRUE(automation::Type(window, text));
+}
+
+// A text watermark and a bitmap watermark made in the preferences' watermark
+// editors are printed under the document: the pages carry far more ink than
+// the document alone.
+TEST_F(PrintToolTest, WatermarksMadeInThePreferencesArePrintedUnderThePages) {
+  Install(9);
+  ASSERT_EQ(Print({"--output", kOutput, Document()}).status, 0);
+  const std::size_t plain = InkedDots(Output().pages.at(0));
+
+  auto run = PrintWithPreferences([](HWND sheet) {
+    WorkWatermarkEditor(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
+      TypeOver(dialog, 1218, u"KORLA");
+      EXPECT_TRUE(automation::ChooseItem(dialog, 1010, u"288"));
+      EXPECT_TRUE(automation::ChooseItem(dialog, 1393, u"Black"));
+      TypeOver(dialog, 1228, u"30");
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t withText = InkedDots(Output().pages.at(0));
+  EXPECT_GT(withText, plain * 2) << "the text watermark is printed";
+
+  // Left half black, right half white: stretched over the page, it inks half of it.
+  auto surface = gdi::Surface::Make(16, 16, 24, false);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) surface->SetRaw(x, y, x < 8 ? 0x000000 : 0xFFFFFF);
+  const std::vector<BYTE> bmp = gdi::WriteBmp(*surface);
+  std::filesystem::create_directories(machine_.Host(u"C:\\pics"));
+  std::ofstream(machine_.Host(u"C:\\pics\\logo.bmp"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  run = PrintWithPreferences([](HWND sheet) {
+    WorkWatermarkEditor(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
+      std::thread browse([dialog] { EXPECT_TRUE(automation::Click(dialog, 1208)); });
+      HWND open = automation::WaitForWindow(nullptr, u"Open");
+      if (open && automation::Settle(open)) {
+        EXPECT_TRUE(automation::SetText(open, cmb13, u"C:\\pics\\logo.bmp"));
+        EXPECT_TRUE(automation::Click(open, IDOK));
+      }
+      browse.join();
+      EXPECT_NE(open, nullptr);
+      TypeOver(dialog, 1173, u"Logo");
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_FALSE(contents.pages.empty());
+  const StreamPage& page = contents.pages[0];
+  EXPECT_GT(InkedDots(page), static_cast<std::size_t>(page.dotsAcross) * page.lines / 4) << "half the page is inked";
+  bool copied = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Host(u"C:\\")))
+    copied = copied || (entry.path().filename() == "logo.bmp" && entry.path().parent_path().filename() == "Config");
+  EXPECT_TRUE(copied) << "the bitmap's copy in the shared Config folder";
 }
 
 TEST_F(PrintToolTest, ChoicesThePrinterRefusesAreToldWithWhatIsPrinted) {

@@ -8,6 +8,8 @@
 #include "ui/pages/layout_page.h"
 #include "ui/pages/main_page_state.h"
 #include "ui/pages/paper_page.h"
+#include "ui/pages/watermark_editors.h"
+#include "ui/pages/watermark_page.h"
 
 namespace korla::ui {
 namespace {
@@ -19,6 +21,10 @@ struct PageStateTable {
   std::unique_ptr<LayoutPageState> Layout;
   std::unique_ptr<CustomPaperDlgState> CustomPaper;
   std::unique_ptr<AdvancedDlgState> Advanced;
+  std::unique_ptr<WatermarkPageState> Watermark;
+  // The editors outlive their dialogs: the next one on the thread reuses them.
+  std::unique_ptr<TextWatermarkEditor> TextEditor;
+  std::unique_ptr<ImageWatermarkEditor> ImageEditor;
 };
 
 thread_local PageStateTable t_states;
@@ -50,12 +56,28 @@ AdvancedDlgState* GetAdvancedDlgState() {
   return t_states.Advanced.get();
 }
 
+WatermarkPageState* GetWatermarkPageState() {
+  if (!t_states.Watermark) t_states.Watermark.reset(new (std::nothrow) WatermarkPageState);
+  return t_states.Watermark.get();
+}
+
+TextWatermarkEditor* GetTextWatermarkEditor() {
+  if (!t_states.TextEditor) t_states.TextEditor.reset(new (std::nothrow) TextWatermarkEditor);
+  return t_states.TextEditor.get();
+}
+
+ImageWatermarkEditor* GetImageWatermarkEditor() {
+  if (!t_states.ImageEditor) t_states.ImageEditor.reset(new (std::nothrow) ImageWatermarkEditor);
+  return t_states.ImageEditor.get();
+}
+
 void DestroyPageStates() {
   t_states.Main.reset();
   t_states.Paper.reset();
   t_states.Layout.reset();
   t_states.CustomPaper.reset();
   t_states.Advanced.reset();
+  t_states.Watermark.reset();
 }
 
 }  // namespace korla::ui

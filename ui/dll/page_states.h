@@ -9,6 +9,9 @@ struct LayoutPageState;
 struct PaperPageState;
 struct CustomPaperDlgState;
 struct AdvancedDlgState;
+struct WatermarkPageState;
+struct TextWatermarkEditor;
+struct ImageWatermarkEditor;
 
 // The calling thread's main page state, made when missing; null when it
 // cannot be made.
@@ -17,6 +20,9 @@ PaperPageState* GetPaperPageState();
 LayoutPageState* GetLayoutPageState();
 CustomPaperDlgState* GetCustomPaperDlgState();
 AdvancedDlgState* GetAdvancedDlgState();
+WatermarkPageState* GetWatermarkPageState();
+TextWatermarkEditor* GetTextWatermarkEditor();
+ImageWatermarkEditor* GetImageWatermarkEditor();
 
 // Destroys the calling thread's states of the document sheet's pages (the
 // sheet is gone).

@@ -12,6 +12,7 @@
 #include "ui/pages/layout_page.h"
 #include "ui/pages/main_page.h"
 #include "ui/pages/paper_page.h"
+#include "ui/pages/watermark_page.h"
 
 namespace korla::ui {
 namespace {
@@ -22,9 +23,12 @@ constexpr int kTitleChars = 257;
 
 // The document sheet's pages in their order. Each thread has its own copy,
 // since the titles are loaded into it while its sheet is made.
-constexpr std::size_t kDocumentPageCount = 3;
+constexpr std::size_t kDocumentPageCount = 4;
 std::array<PropertyPageEntry, kDocumentPageCount> DocumentPages() {
-  return {{{111, 106, {}, MainPageDlgProc}, {693, 216, {}, PaperQualityPageDlgProc}, {626, 126, {}, LayoutPageDlgProc}}};
+  return {{{111, 106, {}, MainPageDlgProc},
+           {693, 216, {}, PaperQualityPageDlgProc},
+           {626, 126, {}, LayoutPageDlgProc},
+           {645, 224, {}, WatermarkPageDlgProc}}};
 }
 
 std::atomic<HANDLE> g_pageContext{INVALID_HANDLE_VALUE};

@@ -55,7 +55,8 @@ class PropertySheetsTest : public UiDllTest {
 TEST_F(PropertySheetsTest, TheMainPageSetsCopiesCollationDuplexAndResolution) {
   DriverDevmode out{};
   const LONG answer = Prompt(nullptr, out, [](HWND sheet) {
-    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"Basic", u"Paper/Quality", u"Layout"}));
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items,
+              (std::vector<std::u16string>{u"Basic", u"Paper/Quality", u"Layout", u"Watermark"}));
     EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"1");
     EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
     EXPECT_NE(SendMessageW(sheet, WM_GETICON, ICON_BIG, 0), 0) << "icon 64082";
@@ -196,7 +197,7 @@ TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
   SetDriverLanguage(u"Simplified_Chinese");
   DriverDevmode out{};
   Prompt(nullptr, out, [](HWND sheet) {
-    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"基本", u"纸张/质量", u"版面"}));
+    EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->items, (std::vector<std::u16string>{u"基本", u"纸张/质量", u"版面", u"水印"}));
     EXPECT_EQ(automation::ReadControl(sheet, 1008)->text, u"逐份打印(&O)");
     SavePage(sheet, "main_page_zhcn.png");
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"纸张/质量"));

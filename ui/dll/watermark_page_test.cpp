@@ -1,0 +1,322 @@
+// The watermark page of the document sheet and its editors, shown through
+// DocumentPropertiesW and driven from another thread as a person would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gdi/bmp.h"
+#include "platform/user/automation.h"
+#include "platform/user/common_dialogs/dialog_ids.h"
+#include "ui/devmode/fixed_text.h"
+#include "ui/dll/ui_dll_fixture.h"
+#include "ui/settings/settings_stores.h"
+
+namespace korla::ui::testing {
+namespace {
+
+namespace automation = korla::automation;
+
+// A BMP file of 16 x 16 pixels: black on the left, white on the right.
+std::vector<BYTE> HalfBlackBmp() {
+  auto surface = gdi::Surface::Make(16, 16, 24, false);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) surface->SetRaw(x, y, x < 8 ? 0x000000 : 0xFFFFFF);
+  return gdi::WriteBmp(*surface);
+}
+
+WatermarkData StoredEntry(SHORT index, SHORT type, std::u16string_view name, std::u16string_view file = {}) {
+  WatermarkData w{};
+  w.Index = index;
+  w.Type = type;
+  CopyToField(w.Name, name);
+  CopyToField(w.Text, name);
+  CopyToField(w.Typeface, u"Arial");
+  CopyToField(w.FileName, file);
+  w.Size = 72;
+  w.Transparent = 1;
+  w.Scale = 100;
+  w.Position = 5;
+  w.PosX = w.PosY = 50;
+  w.Darkness = 1;
+  return w;
+}
+
+class WatermarkPageTest : public OfficeSheetTest {
+ protected:
+  LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
+    return PromptSheet(u"Office", input, out, u"Watermark", person);
+  }
+  void Store(const WatermarkData& w) {
+    CWatermarkStore store;
+    ASSERT_EQ(store.ResetFile(), 1);
+    ASSERT_EQ(store.SaveItem(w.Name, &w, sizeof w), 1);
+  }
+  // The built-in entries 0, 1 and 2, as the page's first fill stores them.
+  void SeedBuiltIns() {
+    Store(StoredEntry(0, 0, u"[No Watermark]"));
+    Store(StoredEntry(1, 1, u"Confidential"));
+    Store(StoredEntry(2, 1, u"Watermark"));
+  }
+  void WriteFile(std::u16string_view path, const std::vector<BYTE>& bytes) {
+    const auto host = machine_.Host(path);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Every file named `name` in a folder named Config of drive C.
+  std::vector<std::filesystem::path> ConfigCopies(const std::string& name) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Host(u"C:\\")))
+      if (entry.path().filename() == name && entry.path().parent_path().filename() == "Config") found.push_back(entry.path());
+    return found;
+  }
+  std::vector<std::u16string> StoredNames() {
+    NameList names;
+    CWatermarkStore store;
+    const INT count = store.EnumItems(names.Names, static_cast<INT>(kNameListSize));
+    std::vector<std::u16string> out;
+    for (INT i = 0; i < count; ++i) out.emplace_back(FieldText(names.Names[i]));
+    return out;
+  }
+};
+
+// Clicks a control whose answer is a modal dialog titled `title`; the person
+// works it until it ends.
+void WorkDialog(HWND owner, int id, std::u16string_view title, const std::function<void(HWND)>& person) {
+  std::thread open([owner, id] { EXPECT_TRUE(automation::Click(owner, id)); });
+  HWND dialog = automation::WaitForWindow(nullptr, std::u16string(title).c_str());
+  if (dialog && automation::Settle(dialog)) person(dialog);
+  open.join();
+  ASSERT_NE(dialog, nullptr) << std::string(title.begin(), title.end());
+}
+
+void ClickAndAnswer(HWND window, int id, const char16_t* caption, std::u16string_view text, int answer = IDOK) {
+  std::thread click([window, id] { EXPECT_TRUE(automation::Click(window, id)); });
+  HWND box = automation::WaitForWindow(nullptr, caption);
+  if (box) {
+    EXPECT_EQ(automation::ReadMessageBox(box)->text, text);
+    EXPECT_TRUE(automation::AnswerMessageBox(box, answer));
+  }
+  click.join();
+  ASSERT_NE(box, nullptr) << std::string(text.begin(), text.end());
+}
+
+void TypeOver(HWND window, int id, std::u16string_view text) {
+  EXPECT_TRUE(automation::Click(window, id));
+  EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
+  EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
+  EXPECT_TRUE(automation::Type(window, text));
+}
+
+TEST_F(WatermarkPageTest, AnEmptyStoreIsSeededAndBuiltInEntriesCannotBeEdited) {
+  DriverDevmode out{};
+  const LONG answer = Prompt(Defaults(), out, [](HWND sheet) {
+    const auto list = automation::ReadControl(sheet, 1145);
+    EXPECT_EQ(list->items, (std::vector<std::u16string>{u"[No Watermark]", u"Confidential", u"Watermark"}));
+    EXPECT_EQ(list->selection, 0);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1182)->enabled);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1066)->enabled);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1195)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, 1064));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1199)->text.ends_with(u"\\KORLA\\Form\\"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+    EXPECT_TRUE(automation::ReadControl(sheet, 1195)->enabled);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1182)->enabled) << "a built-in entry";
+    EXPECT_TRUE(automation::Click(sheet, 1195));
+    SavePage(sheet, "watermark_page_enus.png");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(out.Private.Watermark.Index, 1);
+  EXPECT_EQ(FieldText(out.Private.Watermark.Text), u"Confidential");
+  EXPECT_EQ(out.Private.FirstPageOnly, 1);
+  EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Untitled");
+}
+
+TEST_F(WatermarkPageTest, ANewTextWatermarkIsNamedByItsTextAndChosen) {
+  Store(StoredEntry(3, 1, u"Memo"));
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
+      EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"<New>");
+      EXPECT_FALSE(automation::ReadControl(dialog, 1173)->enabled) << "the name follows the text";
+      EXPECT_EQ(automation::ReadControl(dialog, 1010)->items.size(), 11u);
+      EXPECT_EQ(automation::ReadControl(dialog, 1010)->text, u"72");
+      EXPECT_FALSE(automation::ReadControl(dialog, 1237)->enabled) << "centred";
+      TypeOver(dialog, 1218, u"Memo");
+      EXPECT_EQ(automation::ReadControl(dialog, 1173)->text, u"Memo~1");
+      TypeOver(dialog, 1228, u"30");
+      EXPECT_TRUE(automation::ChooseItem(dialog, 1393, u"Black"));
+      EXPECT_TRUE(automation::Click(dialog, 1125));
+      EXPECT_TRUE(automation::ReadControl(dialog, 1237)->enabled);
+      SavePage(dialog, "text_watermark_enus.png");
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    });
+    const auto list = automation::ReadControl(sheet, 1145);
+    EXPECT_EQ(list->items.back(), u"Memo~1");
+    EXPECT_EQ(list->selection, 1);
+    EXPECT_TRUE(automation::ReadControl(sheet, 1182)->enabled);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  const WatermarkData& w = out.Private.Watermark;
+  EXPECT_EQ(w.Index, 4);
+  EXPECT_EQ(w.Type, 1);
+  EXPECT_EQ(FieldText(w.Text), u"Memo");
+  EXPECT_EQ(FieldText(w.Name), u"Memo~1");
+  EXPECT_EQ(w.Angle, 30);
+  EXPECT_EQ(w.Darkness, 4);
+  EXPECT_EQ(w.Position, 10);
+  EXPECT_EQ(StoredNames(), (std::vector<std::u16string>{u"Memo", u"Memo~1"}));
+}
+
+TEST_F(WatermarkPageTest, ClearingTheTextGivesTheReservedNameWhichIsRefused) {
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
+      TypeOver(dialog, 1218, u"");
+      ClickAndAnswer(dialog, IDOK, u"Warning", u"Please give the watermark another name.");
+      EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"<New>");
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 3u) << "Cancel stores nothing";
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
+
+TEST_F(WatermarkPageTest, SixteenEntriesRefuseNewOnes) {
+  for (SHORT i = 3; i < 19; ++i) Store(StoredEntry(i, 1, u"Entry" + std::u16string(1, static_cast<char16_t>(u'a' + i))));
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    ClickAndAnswer(sheet, 1185, u"Warning", u"There are 16 watermarks already. Delete one first.");
+    ClickAndAnswer(sheet, 1186, u"Warning", u"There are 16 watermarks already. Delete one first.");
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
+
+// A bitmap entry made in the image dialog with the open-file dialog; Apply
+// copies its file into the shared Config folder.
+TEST_F(WatermarkPageTest, ANewBitmapWatermarkIsChosenAndCopiedOnApply) {
+  WriteFile(u"C:\\pics\\logo.bmp", HalfBlackBmp());
+  WriteFile(u"C:\\pics\\notes.bmp", {'n', 'o', 't', 'e', 's'});
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    WorkDialog(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
+      EXPECT_FALSE(automation::ReadControl(dialog, 1207)->enabled);
+      EXPECT_EQ(automation::ReadControl(dialog, 1173)->text, u"") << "the template's name holds < and >";
+      for (const auto& [file, message] :
+           {std::pair{u"C:\\pics\\notes.bmp", u"The file is not a bitmap file."}, std::pair{u"C:\\pics\\logo.bmp", u""}}) {
+        std::thread browse([dialog] { EXPECT_TRUE(automation::Click(dialog, 1208)); });
+        HWND open = automation::WaitForWindow(nullptr, u"Open");
+        if (open && automation::Settle(open)) {
+          EXPECT_TRUE(automation::SetText(open, cmb13, file));
+          EXPECT_TRUE(automation::Click(open, IDOK));
+        }
+        if (*message) {
+          HWND box = automation::WaitForWindow(nullptr, u"Warning");
+          if (box) {
+            EXPECT_EQ(automation::ReadMessageBox(box)->text, message);
+            EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+          }
+        }
+        browse.join();
+        ASSERT_NE(open, nullptr);
+      }
+      EXPECT_EQ(automation::ReadControl(dialog, 1207)->text, u"C:\\pics\\logo.bmp");
+      TypeOver(dialog, 1173, u"Lo.");
+      EXPECT_EQ(automation::ReadControl(dialog, 1173)->text, u"Lo") << "a point brings back the last good name";
+      TypeOver(dialog, 1173, u"Logo");
+      SavePage(dialog, "image_watermark_enus.png");
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    });
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 3);
+    SavePage(sheet, "watermark_page_bitmap_enus.png");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Private.Watermark.Type, 2);
+  EXPECT_EQ(FieldText(out.Private.Watermark.FileName), u"C:\\pics\\logo.bmp");
+  EXPECT_EQ(ConfigCopies("logo.bmp").size(), 1u);
+}
+
+// The image dialog refuses the names of the built-in entries: Yes to
+// replacing can never replace one.
+TEST_F(WatermarkPageTest, TheImageDialogRefusesBuiltInNames) {
+  WriteFile(u"C:\\pics\\logo.bmp", HalfBlackBmp());
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    WorkDialog(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
+      TypeOver(dialog, 1173, u"Watermark");
+      ClickAndAnswer(dialog, IDOK, u"Warning", u"Please give the watermark another name.");
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(StoredNames().size(), 3u);
+}
+
+// A stored entry whose file is no bitmap: choosing it warns and removes it;
+// one whose file is merely absent warns and stays. Apply copies neither.
+TEST_F(WatermarkPageTest, ABitmapEntryThatDoesNotLoadIsRemovedOnlyWhenItsFileIsNoBitmap) {
+  WriteFile(u"C:\\pics\\fake.bmp", {'B', 'M', 0, 0});
+  SeedBuiltIns();
+  Store(StoredEntry(3, 2, u"Fake", u"C:\\pics\\fake.bmp"));
+  Store(StoredEntry(4, 2, u"Gone", u"C:\\gone\\logo.bmp"));
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    for (const char16_t* name : {u"Fake", u"Gone"}) {
+      std::thread choose([sheet, name] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, name)); });
+      HWND box = automation::WaitForWindow(nullptr, u"Warning");
+      if (box) {
+        EXPECT_EQ(automation::ReadMessageBox(box)->text, u"The watermark's bitmap file cannot be read.");
+        EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+      }
+      choose.join();
+      EXPECT_NE(box, nullptr);
+    }
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items,
+              (std::vector<std::u16string>{u"[No Watermark]", u"Confidential", u"Watermark", u"Gone"}));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Private.Watermark.Index, 0);
+  EXPECT_TRUE(ConfigCopies("fake.bmp").empty());
+}
+
+// A DEVMODE from an application naming a file that is no bitmap: Apply
+// copies nothing into the folder all users read.
+TEST_F(WatermarkPageTest, ApplyCopiesOnlyBitmapFiles) {
+  WriteFile(u"C:\\secret\\notes.bmp", {'s', 'e', 'c', 'r', 'e', 't'});
+  const WatermarkData entry = StoredEntry(3, 2, u"Notes", u"C:\\secret\\notes.bmp");
+  SeedBuiltIns();
+  Store(entry);
+  DriverDevmode input = Defaults();
+  input.Private.Watermark = entry;
+  DriverDevmode out{};
+  Prompt(input, out, [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 3);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_TRUE(ConfigCopies("notes.bmp").empty());
+}
+
+TEST_F(WatermarkPageTest, ThePageAndTheEditorSpeakChinese) {
+  SetDriverLanguage(u"Simplified_Chinese");
+  DriverDevmode out{};
+  PromptSheet(u"Office", Defaults(), out, u"水印", [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.front(), u"[无水印]");
+    EXPECT_EQ(automation::ReadControl(sheet, 1185)->text, u"新建文字(&T)...");
+    SavePage(sheet, "watermark_page_zhcn.png");
+    WorkDialog(sheet, 1185, u"新建文字水印", [](HWND dialog) {
+      EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"<新建>");
+      EXPECT_EQ(automation::ReadControl(dialog, 1393)->items.front(), u"最浅");
+      SavePage(dialog, "text_watermark_zhcn.png");
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
+
+}  // namespace
+}  // namespace korla::ui::testing
