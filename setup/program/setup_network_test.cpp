@@ -38,12 +38,6 @@ class PrinterHosts : public korla::testing::NetworkTest {
 
 class SetupNetworkTest : public SetupAppTestOn<PrinterHosts> {
  protected:
-  void SetUp() override {
-    SetupAppTestOn::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // The printers report the model as their device IDs' MDL value.
-    EditConfig(">MDL:QX-T7730N Series</MDL>", ">QX-T7730N Series</MDL>");
-  }
   void UseSnmp() { EditConfig("<Nettype>0</Nettype>", "<Nettype>1</Nettype>"); }
   void StartPeer(int printer, const char* program, std::vector<std::string> options) {
     options.insert(options.begin(), std::string(KORLA_BIN_DIR "/") + program);
