@@ -220,7 +220,7 @@ TEST_P(RoadTest, InstallsWhatTheRoadNamesAndTheNewPrinterPrints) {
   std::filesystem::create_directories(KORLA_PICTURE_DIR);
   EXPECT_TRUE(automation::SavePicture(frame, std::filesystem::path(KORLA_PICTURE_DIR) / "install-page-enus.png"));
   const InstallRun run = FollowInstall(frame);
-  ASSERT_TRUE(run.finished);
+  ASSERT_TRUE(run.finished) << DebugLog();
   KeepPicture(frame, "install-finished-enus.png");
   EXPECT_EQ(ExitCode(setup_), 0u);
   EXPECT_EQ(PostedProgress(), road.posted);
