@@ -166,32 +166,75 @@ std::optional<std::vector<UsbPrinterWrite>> WritesFromLog(std::string_view text)
 
 std::filesystem::path WriteLogFile(const std::filesystem::path& jobsFolder) { return jobsFolder / "writes.log"; }
 
+namespace {
+
+struct PluggedNode {
+  DeviceNode node;
+  std::vector<DeviceInterface> interfaces;
+};
+
+// One function of a composite device: "USB\VID_v&PID_p&MI_nn\<instance>&00nn".
+DeviceNode FunctionNode(const UsbPrinterSpec& spec, std::u16string_view function, const std::vector<std::u16string>& compatible,
+                        std::u16string_view className, const GUID& classGuid, std::u16string service) {
+  const std::u16string usbId = HardwareIdOf(spec.usbInstanceId);
+  const std::u16string instance = spec.usbInstanceId.substr(usbId.size() + 1);
+  const std::u16string functionId = usbId + u"&MI_" + std::u16string(function);
+  return DeviceNode{functionId + u"\\" + instance + u"&00" + std::u16string(function),
+                    {usbId + u"&REV_0100&MI_" + std::u16string(function), functionId},
+                    compatible,
+                    std::u16string(className),
+                    classGuid,
+                    spec.name,
+                    {},
+                    u"(Standard USB Host Controller)",
+                    std::move(service),
+                    0,
+                    {}};
+}
+
+// The printer device the USBPRINT enumerator makes for a printing interface.
+DeviceNode UsbPrintNode(const UsbPrinterSpec& spec, std::u16string_view suffix, DWORD portNumber) {
+  const std::u16string printerId = HardwareIdOf(spec.printerInstanceId) + std::u16string(suffix);
+  const std::u16string model = printerId.substr(printerId.find(u'\\') + 1);
+  const std::u16string instance = spec.printerInstanceId.substr(spec.printerInstanceId.find_last_of(u'\\'));
+  return DeviceNode{printerId + instance, {printerId, model}, {u"GenPrintQueue"}, u"Printer", GUID_DEVCLASS_PRINTER,
+                    spec.name, spec.name, {}, {}, 0, PortName(portNumber)};
+}
+
+// The device nodes of a printer: the USB device with the printing interface
+// and its printer device; a multifunction printer's scanner (&MI_01), fax
+// (&MI_02, a printing interface of its own on the next port, with its fax
+// printer device) and web server (&MI_03) functions beside them.
+std::vector<PluggedNode> NodesOf(const UsbPrinterSpec& spec) {
+  const std::vector<std::u16string> printing = {u"USB\\Class_07&SubClass_01&Prot_02", u"USB\\Class_07&SubClass_01", u"USB\\Class_07"};
+  const std::vector<std::u16string> vendor = {u"USB\\Class_FF&SubClass_FF&Prot_FF", u"USB\\Class_FF&SubClass_FF", u"USB\\Class_FF"};
+  const std::u16string usbId = HardwareIdOf(spec.usbInstanceId);
+  std::vector<PluggedNode> nodes;
+  nodes.push_back({DeviceNode{spec.usbInstanceId, {usbId + u"&REV_0100", usbId}, printing, u"USB", GUID_DEVCLASS_USB,
+                              u"USB Printing Support", {}, u"(Standard USB Host Controller)", u"usbprint", 0, {}},
+                   {{GUID_DEVINTERFACE_USBPRINT, spec.portNumber}}});
+  if (!spec.printerInstanceId.empty()) nodes.push_back({UsbPrintNode(spec, u"", spec.portNumber), {}});
+  if (!spec.multifunction) return nodes;
+  nodes.push_back({FunctionNode(spec, u"01", vendor, u"Image", GUID_DEVCLASS_IMAGE, {}), {}});
+  nodes.push_back({FunctionNode(spec, u"02", printing, u"USB", GUID_DEVCLASS_USB, u"usbprint"),
+                   {{GUID_DEVINTERFACE_USBPRINT, spec.portNumber + 1}}});
+  if (!spec.printerInstanceId.empty()) nodes.push_back({UsbPrintNode(spec, u"_Fax", spec.portNumber + 1), {}});
+  nodes.push_back({FunctionNode(spec, u"03", vendor, u"USB", GUID_DEVCLASS_USB, {}), {}});
+  return nodes;
+}
+
+}  // namespace
+
 bool PlugUsbPrinter(const UsbPrinterSpec& spec) {
   if (!IsValidInstanceId(spec.usbInstanceId)) return false;
-  const std::u16string usbId = HardwareIdOf(spec.usbInstanceId);
-  DeviceNode usb{spec.usbInstanceId,
-                 {usbId + u"&REV_0100", usbId},
-                 {u"USB\\Class_07&SubClass_01&Prot_02", u"USB\\Class_07&SubClass_01", u"USB\\Class_07"},
-                 u"USB",
-                 GUID_DEVCLASS_USB,
-                 u"USB Printing Support",
-                 {},
-                 u"(Standard USB Host Controller)",
-                 u"usbprint",
-                 0,
-                 {}};
-  if (!PlugDevice(usb, {{GUID_DEVINTERFACE_USBPRINT, spec.portNumber}})) return false;
-  if (spec.printerInstanceId.empty()) return true;
-  const std::u16string printerId = HardwareIdOf(spec.printerInstanceId);
-  const std::u16string model = printerId.substr(printerId.find(u'\\') + 1);
-  DeviceNode printer{spec.printerInstanceId, {printerId, model}, {u"GenPrintQueue"}, u"Printer", GUID_DEVCLASS_PRINTER,
-                     spec.name, spec.name, {}, {}, 0, PortName(spec.portNumber)};
-  return PlugDevice(printer);
+  for (const auto& [node, interfaces] : NodesOf(spec))
+    if (!PlugDevice(node, interfaces)) return false;
+  return true;
 }
 
 bool UnplugUsbPrinter(const UsbPrinterSpec& spec) {
-  bool ok = UnplugDevice(spec.usbInstanceId);
-  if (!spec.printerInstanceId.empty()) ok = UnplugDevice(spec.printerInstanceId) && ok;
+  bool ok = true;
+  for (const auto& plugged : NodesOf(spec)) ok = UnplugDevice(plugged.node.instanceId) && ok;
   return ok;
 }
 
@@ -219,6 +262,7 @@ int StartVirtualUsbPrinter(const std::filesystem::path& program, const UsbPrinte
                                    "--port", std::to_string(spec.portNumber),
                                    "--name", text::Utf16ToUtf8(spec.name),
                                    "--ready-fd", "3"};
+  if (spec.multifunction) args.push_back("--multifunction");
   if (!spec.printerInstanceId.empty()) {
     args.push_back("--printer-id");
     args.push_back(text::Utf16ToUtf8(spec.printerInstanceId));

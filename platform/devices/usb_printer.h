@@ -28,6 +28,10 @@ struct UsbPrinterSpec {
   std::u16string printerInstanceId;  // its printer device ("USBPRINT\<model>\<instance>"); none when empty
   std::u16string name = u"USB Printer";  // device description and friendly name
   DWORD portNumber = 1;                  // USB001
+  // A multifunction printer also shows its scanner (&MI_01), fax (&MI_02, a
+  // printing interface on the next port with a "<model>_Fax" printer device)
+  // and web-server (&MI_03) functions.
+  bool multifunction = false;
 };
 
 // What a virtual USB printer holds; tests read and set it.

@@ -170,6 +170,47 @@ TEST_F(UsbPrinterCommandsTest, PrintJobsOfTheUsbPortReachThePrinter) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>()), job + "second");
 }
 
+// A value of a device's key as UTF-16 text (a multi-string keeps its NULs); empty when missing.
+std::u16string DeviceValue(std::u16string_view instanceId, std::u16string_view subKey, const char16_t* name) {
+  const std::u16string key = DeviceKey(instanceId) + std::u16string(subKey);
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return u"";
+  WCHAR value[512] = {};
+  DWORD size = sizeof value - sizeof(WCHAR);
+  const LSTATUS rc = RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(opened);
+  return rc == ERROR_SUCCESS ? std::u16string(value, size / sizeof(WCHAR)) : u"";
+}
+
+TEST_F(UsbPrinterTest, AMultifunctionPrinterShowsItsScannerFaxAndWebServerFunctionsWhileAttached) {
+  spec_.multifunction = true;
+  Attach("");
+  const struct {
+    std::u16string instanceId;
+    std::u16string hardwareId;
+    std::u16string portName;  // the printer device's port, for the class installer
+  } functions[] = {
+      {u"USB\\VID_ABCD&PID_0001&MI_01\\5&1&0001", u"USB\\VID_ABCD&PID_0001&MI_01", u""},
+      {u"USB\\VID_ABCD&PID_0001&MI_02\\5&1&0002", u"USB\\VID_ABCD&PID_0001&MI_02", u""},
+      {u"USBPRINT\\KORLAQX-T7730N_Fax\\7&1&0&USB007", u"USBPRINT\\KORLAQX-T7730N_Fax", u"USB008"},
+      {u"USB\\VID_ABCD&PID_0001&MI_03\\5&1&0003", u"USB\\VID_ABCD&PID_0001&MI_03", u""},
+  };
+  for (const auto& f : functions) {
+    SCOPED_TRACE(text::Utf16ToUtf8(f.instanceId));
+    EXPECT_TRUE(IsPresent(f.instanceId));
+    const std::u16string ids = u'\0' + DeviceValue(f.instanceId, u"", u"HardwareID");
+    EXPECT_NE(ids.find(u'\0' + f.hardwareId + u'\0'), std::u16string::npos);
+    const std::u16string port = DeviceValue(f.instanceId, u"\\Device Parameters", u"PortName");
+    EXPECT_EQ(port.substr(0, port.find(u'\0')), f.portName);
+  }
+  // The fax function is a printing interface of its own, on the next port.
+  EXPECT_EQ(UsbPortNames(), (std::vector<std::u16string>{u"USB007", u"USB008"}));
+
+  ASSERT_TRUE(StopVirtualUsbPrinter(pid_));
+  pid_ = -1;
+  for (const auto& f : functions) EXPECT_FALSE(IsPresent(f.instanceId)) << text::Utf16ToUtf8(f.instanceId);
+}
+
 TEST(UsbPrinterStateText, RoundTripsAndRefusesUnknownKeys) {
   UsbPrinterState state;
   state.ssid = "a=b%c\nd";

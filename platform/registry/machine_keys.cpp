@@ -74,6 +74,9 @@ void AddMachineKeys(sqlite3* db) {
            {u"Local AppData", profile + u"\\AppData\\Local"},
            {u"Templates", roaming + u"\\Microsoft\\Windows\\Templates"}});
 
+  // The programs started at every logon, empty on a new machine.
+  Key(db, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+
   // The profiles of the service accounts and of the machine's user.
   const std::u16string profiles = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
   Strings(db, profiles, REG_EXPAND_SZ, {{u"ProfilesDirectory", u"%SystemDrive%\\Users"}});

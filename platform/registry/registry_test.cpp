@@ -142,6 +142,11 @@ TEST(MachineKeys, ANewMachineKnowsItsShellFoldersAndProfiles) {
     EXPECT_EQ(std::u16string(data), c.data);
     RegCloseKey(key);
   }
+  // The programs started at every logon: none yet, but the key is there.
+  HKEY run = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ | KEY_WRITE, &run),
+            ERROR_SUCCESS);
+  RegCloseKey(run);
 
   // What a test or program removes stays removed.
   HKEY explorer = nullptr;

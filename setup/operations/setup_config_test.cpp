@@ -96,7 +96,7 @@ TEST_F(SetupConfigTest, TheMultifunctionPackageAnswersEveryMultifunctionEntry) {
       {TextById(kScannerHardwareId, model.c_str()), u"USB\\VID_ABCD&PID_0001&MI_01"},
       {List(kScannerHardwareId, "ID"), model + u"=USB\\VID_ABCD&PID_0001&MI_01"},
       {TextById(kFaxHardwareId, model.c_str()), u"USBPRINT\\KORLAQX-T7730N_Fax"},
-      {TextById(kEwsHardwareId, model.c_str()), u"USB\\VID_ABCD&PID_0001&MI_02"},
+      {TextById(kEwsHardwareId, model.c_str()), u"USB\\VID_ABCD&PID_0001&MI_03"},
       {TextById(kFaxModel, model.c_str()), fax},
       {Text(kFaxModel), fax},
       {List(kFaxModel, "ID"), model + u"=" + fax},
@@ -113,7 +113,7 @@ TEST_F(SetupConfigTest, TheMultifunctionPackageAnswersEveryMultifunctionEntry) {
       {Text(kApRegDll), u"KVT30ApReg.dll"},
       {Text(kFaxDat), u"\\KORLA\\KVT30\\KVT30fax.dat"},
       {Text(kTwainMutex), u"KVT30TwainScanning"},
-      {List(kSourceFolders, ""), u"=\\Driver|=\\Fax|=\\EWS|=\\%Systembit%\\Scan"},
+      {List(kSourceFolders, ""), u"=\\Driver|=\\%Systembit%|=\\Fax|=\\EWS"},
       {Select(kProgramDestinations, "ID"), u"WIFI=\\KORLA\\KVT30\\|SCAN=\\KORLA\\KVT30\\ScanTool\\"},
       {SelectByValue(kProgramSourceFile, u"SCAN"), u"SCAN=%Systembit%\\ScanTool\\KVT30Scan.exe|SCAN=%Systembit%\\ScanTool\\KVT30PushTool.exe|"
                                                    u"SCAN=%Systembit%\\ScanTool\\KVT30PushScan.exe"},

@@ -17,6 +17,8 @@ inline constexpr int kInstallButton = 1005;
 inline constexpr int kUsbChoice = 1011;
 inline constexpr int kProgressBar = 1028;
 inline constexpr int kFinishedText = 1043;
+// Machine milliseconds an install may take, at most, from the choice page to the finished page.
+inline constexpr DWORD kInstallTime = 120000;
 
 // The bar's positions as the person saw them, and whether the finished page came.
 struct InstallRun {
@@ -77,7 +79,7 @@ class SetupInstallTest : public SetupAppTest {
       const auto finished = automation::ReadControl(frame, kFinishedText);
       run.finished = finished && finished->visible;
       return run.finished || !Running(setup_);
-    });
+    }, kInstallTime);
     return run;
   }
   // The bar first showing on the install page.

@@ -1,6 +1,8 @@
-// setup.exe installing from its package as a person runs it: the Windows XP
-// road over USB end to end up to a printed page, and the fatal failures.
+// setup.exe installing from its package as a person runs it: each road end
+// to end up to a printed page, and the fatal failures.
 #include "setup/program/install_fixture.h"
+
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,48 +64,124 @@ bool AnyFileNamed(const std::filesystem::path& root, const std::string& name) {
   return false;
 }
 
-// Installs for the printer on USB001 through every page, then checks what a
-// USB install leaves on any road, the posted progress and a printed page.
-class UsbRoadTest : public SetupInstallTest {
- protected:
-  void InstallAndPrint(const std::vector<int>& posted) {
-    AttachPrinter();
-    HWND frame = StartUsbInstall();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(WaitForInstallPage(frame));
-    // The bar moves with the timer: this picture is kept for review only.
-    std::filesystem::create_directories(KORLA_PICTURE_DIR);
-    EXPECT_TRUE(automation::SavePicture(frame, std::filesystem::path(KORLA_PICTURE_DIR) / "install-page-enus.png"));
-    const InstallRun run = FollowInstall(frame);
-    ASSERT_TRUE(run.finished);
-    KeepPicture(frame, "install-finished-enus.png");
-    EXPECT_EQ(ExitCode(setup_), 0u);
-    EXPECT_EQ(PostedProgress(), posted);
-    EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
-    ASSERT_FALSE(run.shown.empty());
-    EXPECT_EQ(run.shown.back(), 100);
+// The INF a device's driver came from, as the store keeps it ("oem3.inf"), or empty.
+std::u16string DriverInfOf(std::u16string_view instanceId) {
+  const auto driver = RegistryText(u"SYSTEM\\CurrentControlSet\\Enum\\" + std::u16string(instanceId), u"Driver");
+  if (!driver) return u"";
+  return RegistryText(u"SYSTEM\\CurrentControlSet\\Control\\Class\\" + *driver, u"InfPath").value_or(u"");
+}
 
+// One way through the installer: the system, the package and what it installs for.
+struct Road {
+  const char* name;
+  bool windowsXp;
+  bool multifunction;
+  std::vector<int> posted;
+};
+
+void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+const Road kRoads[] = {
+    {"WindowsXpUsb", true, false, {3, 5, 10, 15, 25, 30, 40, 50, 95, 100}},
+    {"Windows10Usb", false, false, {3, 5, 10, 15, 25, 30, 95, 100}},
+    {"WindowsXpUsbMultifunction", true, true, {3, 5, 10, 15, 25, 30, 40, 50, 95, 100}},
+    {"Windows10UsbMultifunction", false, true, {3, 5, 10, 15, 25, 30, 95, 100}},
+};
+
+constexpr char16_t kInstallFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
+constexpr char16_t kScannerId[] = u"USB\\VID_ABCD&PID_0001&MI_01\\5&1&0001";
+constexpr char16_t kFaxPrinterId[] = u"USBPRINT\\KORLAQX-T7730N_Fax\\7&1&0&USB001";
+constexpr char16_t kWebServerId[] = u"USB\\VID_ABCD&PID_0001&MI_03\\5&1&0003";
+constexpr char16_t kFaxPrinter[] = u"KORLA QX-T7730N Fax";
+
+// Installs for the printer on USB001 through every page, checks what the road
+// leaves on the machine and the posted progress, then prints a test page on
+// the new printer and reads back what the device received.
+class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<Road> {
+ protected:
+  void SetUp() override {
+    SetupInstallTest::SetUp();
+    if (GetParam().windowsXp) UseWindowsXp();
+    if (GetParam().multifunction) {
+      std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+      printer_.multifunction = true;
+    }
+  }
+  void TearDown() override {
+    if (wizard_ > 0) {
+      kill(wizard_, SIGTERM);
+      korla::testing::Wait(wizard_);
+    }
+    SetupInstallTest::TearDown();
+  }
+  // The package's copy of one of its files, as the machine holds it.
+  std::string PackageFile(std::u16string_view file) { return ReadHostFile(machine_.Host(PackagePath(file))); }
+  // The text of a device's driver INF in the INF folder, or empty.
+  std::string DriverInfText(std::u16string_view instanceId) {
+    const std::u16string inf = DriverInfOf(instanceId);
+    return inf.empty() ? "" : ReadHostFile(machine_.Host(u"C:\\Windows\\INF\\" + inf));
+  }
+  // Whether the INF folder holds a copy of a package INF.
+  bool InfStaged(std::u16string_view packageInf) {
+    const std::string wanted = PackageFile(packageInf);
+    for (const auto& entry : std::filesystem::directory_iterator(machine_.Host(u"C:\\Windows\\INF")))
+      if (entry.path().filename().string().starts_with("oem") && ReadHostFile(entry.path()) == wanted) return true;
+    return false;
+  }
+
+  void CheckPrinterParts() {
     // The real driver DLLs in the driver directory's "3" folder.
     for (std::u16string_view dll : {u"mq4870dr.dll", u"mq4870ui.dll", u"KVT30enus.dll", u"Flipwise.exe"}) {
       const auto installed = machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(dll));
-      EXPECT_EQ(ReadHostFile(installed), ReadHostFile(machine_.Host(PackagePath(u"Driver\\" + std::u16string(dll)))))
-          << korla::text::Utf16ToUtf8(dll);
+      EXPECT_EQ(ReadHostFile(installed), PackageFile(u"Driver\\" + std::u16string(dll))) << korla::text::Utf16ToUtf8(dll);
     }
+    // The print processor waits in the driver directory for the network roads' registration.
+    EXPECT_EQ(ReadHostFile(machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\KVT30pp.dll")), PackageFile(u"Driver\\KVT30pp.dll"));
     const auto printer = PrinterPortAndDriver(kModel);
     ASSERT_TRUE(printer);
     EXPECT_EQ(printer->first, u"USB001");
     EXPECT_EQ(printer->second, kModel);
     EXPECT_EQ(DefaultPrinter(), kModel);
+    const auto monitors = MonitorNames();
+    EXPECT_NE(std::find(monitors.begin(), monitors.end(), u"KORLA QX Language Monitor"), monitors.end());
+    EXPECT_EQ(DriverInfText(printer_.printerInstanceId), PackageFile(u"Driver\\KVT30.inf"));
 
     for (std::u16string_view key : {u"Software\\KORLA QX-T7730N Series", u"Software\\Wow6432Node\\KORLA QX-T7730N Series"})
       EXPECT_EQ(RegistryText(key, u"Language"), u"English") << korla::text::Utf16ToUtf8(key);
     EXPECT_TRUE(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORLA QX-T7730N Series", u"DisplayName"));
     EXPECT_TRUE(AnyFileNamed(machine_.Host(u"C:\\"), "Uninstall.lnk"));
-    EXPECT_TRUE(MachineHas(u"C:\\Program Files\\KORLA\\KVT30\\Driver\\mq4870dr.dll"));
+    EXPECT_TRUE(MachineHas(std::u16string(kInstallFolder) + u"Driver\\mq4870dr.dll"));
     EXPECT_TRUE(MachineHas(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\SetupCFG.xml"));
-    EXPECT_TRUE(MachineHas(u"C:\\Windows\\INF\\oem0.inf"));
+  }
 
-    // A test page on the new printer reaches the device and reads back as pages.
+  void CheckMultifunctionParts() {
+    EXPECT_EQ(DriverInfText(kScannerId), PackageFile(u"x64\\Scan\\KVT30scan.inf"));
+    EXPECT_EQ(DriverInfText(kFaxPrinterId), PackageFile(u"Fax\\KVT30fax.inf"));
+    const auto fax = PrinterPortAndDriver(kFaxPrinter);
+    ASSERT_TRUE(fax);
+    EXPECT_EQ(fax->first, u"USB002");
+    EXPECT_EQ(fax->second, kFaxPrinter);
+    if (GetParam().windowsXp) {
+      // The scanner INFs staged and the fax INF moved into the INF folder; no web-server step on this road.
+      EXPECT_TRUE(InfStaged(u"x64\\Scan\\KVT30scan.inf"));
+      EXPECT_TRUE(InfStaged(u"Fax\\KVT30fax.inf"));
+      EXPECT_FALSE(MachineHas(std::u16string(kInstallFolder) + u"Fax\\KVT30fax.inf"));
+      EXPECT_EQ(DriverInfOf(kWebServerId), u"");
+    } else {
+      EXPECT_EQ(DriverInfText(kWebServerId), PackageFile(u"EWS\\KVT30EWS.inf"));
+    }
+    EXPECT_EQ(ReadHostFile(machine_.Host(u"C:\\Windows\\twain_32\\KORLA\\KVT30\\KVT30.ds")), PackageFile(u"x64\\Twain\\KVT30.ds"));
+    EXPECT_TRUE(MachineHas(std::u16string(kInstallFolder) + u"ScanTool\\KVT30Scan.exe"));
+    const std::u16string pushScan = std::u16string(kInstallFolder) + u"ScanTool\\KVT30PushScan.exe";
+    EXPECT_EQ(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", u"KVT30PushScan"), u"\"" + pushScan + u"\"");
+    EXPECT_TRUE(WaitForDebugText("push-scan monitor ran: show 0, command line \"" + korla::text::Utf16ToUtf8(pushScan) + "\""))
+        << DebugLog();
+    EXPECT_NE(DebugLog().find("push-scan components registered"), std::string::npos);
+    EXPECT_TRUE(AnyFileNamed(machine_.Host(u"C:\\"), "Scan APP KORLA QX-T7730N Series.lnk"));
+  }
+
+  void PrintATestPage() {
     const auto printed = korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(kModel), "test"});
     ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
     std::filesystem::path job;
@@ -118,20 +196,49 @@ class UsbRoadTest : public SetupInstallTest {
     EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
     EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
   }
+
+  int wizard_ = -1;
 };
 
-TEST_F(UsbRoadTest, WindowsXpInstallsDriverAndPrinterOnTheDevicesPortAndPrints) {
-  UseWindowsXp();
-  InstallAndPrint({3, 5, 10, 15, 25, 30, 40, 50, 95, 100});
-  const auto monitors = MonitorNames();
-  EXPECT_NE(std::find(monitors.begin(), monitors.end(), u"KORLA QX Language Monitor"), monitors.end());
+TEST_P(RoadTest, InstallsWhatTheRoadNamesAndTheNewPrinterPrints) {
+  const Road& road = GetParam();
+  AttachPrinter();
+  // Plug and play's new-hardware wizard windows, which setup closes on a multifunction install.
+  if (road.multifunction) {
+    wizard_ = korla::testing::Spawn({HARDWARE_WIZARD, "2"});
+    ASSERT_GT(wizard_, 0);
+    ASSERT_TRUE(automation::WaitFor([] {
+      int shown = 0;
+      for (const auto& w : automation::ListWindows()) shown += w.visible && w.text == u"Found New Hardware Wizard";
+      return shown == 2;
+    }));
+  }
+  HWND frame = StartUsbInstall();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(WaitForInstallPage(frame));
+  // The bar moves with the timer: this picture is kept for review only.
+  std::filesystem::create_directories(KORLA_PICTURE_DIR);
+  EXPECT_TRUE(automation::SavePicture(frame, std::filesystem::path(KORLA_PICTURE_DIR) / "install-page-enus.png"));
+  const InstallRun run = FollowInstall(frame);
+  ASSERT_TRUE(run.finished) << DebugLog();
+  KeepPicture(frame, "install-finished-enus.png");
+  EXPECT_EQ(ExitCode(setup_), 0u);
+  EXPECT_EQ(PostedProgress(), road.posted);
+  EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
+  ASSERT_FALSE(run.shown.empty());
+  EXPECT_EQ(run.shown.back(), 100);
+  if (wizard_ > 0) {
+    EXPECT_EQ(korla::testing::Wait(wizard_), 0);  // both windows closed
+    wizard_ = -1;
+  }
+
+  CheckPrinterParts();
+  if (road.multifunction) CheckMultifunctionParts();
+  PrintATestPage();
 }
 
-// Waits for the printer class installer's part of plug and play and for the
-// package's DIFx library in the install folder.
-TEST_F(UsbRoadTest, DISABLED_Windows10InstallsTheDriverPackagesAndPlugAndPlayMakesThePrinter) {
-  InstallAndPrint({3, 5, 10, 15, 25, 30, 95, 100});
-}
+INSTANTIATE_TEST_SUITE_P(Roads, RoadTest, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 constexpr char16_t kStiServiceMessage[] =
     u"To use the scan function, install the Desktop Experience feature and start the WIA service, then install the "

@@ -14,7 +14,6 @@ constexpr UINT IDB_LIST_BACKGROUND = 153;
 constexpr int IDC_WELCOME = 1046;
 constexpr UINT IDS_PRINTER_COLUMN = 194;
 constexpr UINT IDS_PORT_COLUMN = 235;
-constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_PRINTER_BUSY = 302;
 constexpr UINT IDS_SCAN_PROGRAM_BUSY = 244;
 constexpr int kPrinterColumnWidth = 210;

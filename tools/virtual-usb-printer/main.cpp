@@ -1,11 +1,13 @@
 // korla-virtual-usb-printer: one USB printer attached to the machine.
 //
 //   korla-virtual-usb-printer --usb-id "USB\VID_1234&PID_5678\SERIAL" [--printer-id "USBPRINT\MODEL\1"]
-//                             [--port N] [--name TEXT] [--settings "key=value..."] [--ready-fd FD]
+//                             [--port N] [--name TEXT] [--multifunction] [--settings "key=value..."]
+//                             [--ready-fd FD]
 //
 // It plugs the printer into the machine's device tree (KORLA_MACHINE),
 // answers the device files of its USB printing interface over a socket in the
-// machine's runtime folder, keeps received print jobs as job<n>.prn files,
+// machine's runtime folder (a multifunction printer also shows its scanner,
+// fax and web-server functions), keeps received print jobs as job<n>.prn files,
 // logs each connection's writes in writes.log beside them, and unplugs the
 // printer when it is stopped (SIGTERM or SIGINT) or, when
 // started with --ready-fd, when the program that started it ends.
@@ -133,10 +135,17 @@ class Server {
         c.job.append(data);
         return Send(c, usbprint::kDone, tag);
       case usbprint::kJobEnd: {
+        // Written aside and renamed, so that a job file is whole once it shows.
         const fs::path file = jobs_ / ("job" + std::to_string(state_.jobs + 1) + ".prn");
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << c.job;
-        if (!out) return Send(c, usbprint::kRefused, tag);
+        const fs::path part = fs::path(file).concat(".part");
+        {
+          std::ofstream out(part, std::ios::binary | std::ios::trunc);
+          out << c.job;
+          if (!out.flush()) return Send(c, usbprint::kRefused, tag);
+        }
+        std::error_code renamed;
+        fs::rename(part, file, renamed);
+        if (renamed) return Send(c, usbprint::kRefused, tag);
         ++state_.jobs;
         c.job.clear();
         return Send(c, usbprint::kDone, tag);
@@ -243,9 +252,10 @@ void Serve(int listener, Server& server, UsbPrinterState& state) {
 
 int Usage(std::FILE* to, int status) {
   std::fprintf(to,
-               "usage: korla-virtual-usb-printer --usb-id ID [--printer-id ID] [--port N] [--name TEXT]\n"
+               "usage: korla-virtual-usb-printer --usb-id ID [--printer-id ID] [--port N] [--name TEXT] [--multifunction]\n"
                "                                 [--settings \"key=value...\"] [--ready-fd FD]\n"
-               "Attaches one virtual USB printer to the machine named by KORLA_MACHINE until it is stopped.\n");
+               "Attaches one virtual USB printer to the machine named by KORLA_MACHINE until it is stopped;\n"
+               "--multifunction adds its scanner, fax (on the next port) and web-server functions.\n");
   return status;
 }
 
@@ -260,6 +270,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i += 2) {
       const std::string option = argv[i];
       if (option == "--help" || option == "-h") return Usage(stdout, 0);
+      if (option == "--multifunction") {
+        spec.multifunction = true;
+        --i;
+        continue;
+      }
       if (i + 1 == argc) return Usage(stderr, 2);
       const std::string value = argv[i + 1];
       if (option == "--usb-id") {
