@@ -192,9 +192,11 @@ TEST_F(UninstallAppTest, RemoveOneNeedsExactlyOneOfSeveralRowsChosen) {
   EXPECT_EQ(ExitCode(uninstaller), 0u);
 }
 
-TEST_F(UninstallAppTest, TheRestartIsAskedForOnlyWhenTheUserSaysSo) {
+TEST_F(UninstallAppTest, StartedFromItsUninstallEntryTheRestartIsAskedForOnlyWhenTheUserSaysSo) {
   Install({kPrinter0});
-  HANDLE uninstaller = Start();
+  HANDLE uninstaller = StartFromUninstallEntry(kModel);
+  ASSERT_NE(uninstaller, nullptr);
+  processes_.push_back(uninstaller);
   HWND frame = FinishedAfterRemoveAll(uninstaller);
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(automation::Click(frame, kFinish));

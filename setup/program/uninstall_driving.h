@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/kernel/text.h"
+#include "platform/testing/spawn.h"
 #include "platform/user/automation.h"
 #include "platform/win32.h"
 
@@ -43,6 +45,18 @@ inline std::u16string AnswerBox(DWORD processId, int answer) {
   if (!content) return u"<no message box>";
   EXPECT_TRUE(korla::automation::AnswerMessageBox(box, answer));
   return content->text;
+}
+
+// Runs an Uninstall entry of the machine as the control panel does, through
+// korla-machine of KORLA_BIN_DIR; the uninstaller's process once its frame
+// shows, to be closed by the caller.
+inline HANDLE StartFromUninstallEntry(std::u16string_view entry) {
+  const auto ran = korla::testing::Run({KORLA_BIN_DIR "/korla-machine", "uninstall", korla::text::Utf16ToUtf8(entry)});
+  EXPECT_EQ(ran.exitCode, 0) << ran.out << ran.err;
+  HWND frame = VisibleWindow(0, kUninstallFrameClass);
+  DWORD pid = 0;
+  if (!frame || !GetWindowThreadProcessId(frame, &pid)) return nullptr;
+  return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
 }
 
 // Waits until the machine's command processor runs: a batch file was

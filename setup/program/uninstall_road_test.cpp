@@ -114,15 +114,11 @@ class UninstallRoadTest : public SetupInstallTest {
   // Starts the uninstaller through the product's Uninstall entry; its frame
   // on the list page.
   HWND StartFromUninstallEntry() {
-    const auto ran = korla::testing::Run({KORLA_BIN_DIR "/korla-machine", "uninstall", korla::text::Utf16ToUtf8(kModel)});
-    EXPECT_EQ(ran.exitCode, 0) << ran.out << ran.err;
-    HWND frame = VisibleWindow(0, kUninstallFrameClass);
-    if (!frame || !Shows(frame, kPrinterList) || !automation::Settle(frame)) return nullptr;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(frame, &pid);
-    uninstaller_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (uninstaller_) processes_.push_back(uninstaller_);
-    return uninstaller_ ? frame : nullptr;
+    uninstaller_ = setup::testing::StartFromUninstallEntry(kModel);
+    if (!uninstaller_) return nullptr;
+    processes_.push_back(uninstaller_);
+    HWND frame = VisibleWindow(GetProcessId(uninstaller_), kUninstallFrameClass);
+    return frame && Shows(frame, kPrinterList) && automation::Settle(frame) ? frame : nullptr;
   }
   // Remove all, Finish and the restart question answered with `answer`; the
   // bar's positions as the page was told them.
