@@ -5,7 +5,9 @@
 
 #include "platform/kernel/process.h"
 #include "platform/user/automation.h"
+#include "platform/shell/command_processor_install.h"
 #include "platform/user/picture_test_support.h"
+#include "setup/program/uninstall_driving.h"
 #include "setup/program/uninstall_fixture.h"
 
 namespace setup::testing {
@@ -15,9 +17,7 @@ namespace automation = korla::automation;
 
 constexpr char16_t kPrinter0[] = u"KORLA QX-T7730N Series 0000";
 constexpr char16_t kPrinter1[] = u"KORLA QX-T7730N Series 0001";
-constexpr char16_t kFrameClass[] = u"K7DUNE SFP WNDCLASS_UNI";
-constexpr DWORD kRemovalTimeout = 600000;
-constexpr int kRemoveAll = IDOK, kExit = IDCANCEL, kRemoveOne = 1051, kList = 1052, kBar = 1027, kFinish = IDOK, kDone = 1048;
+constexpr int kList = kPrinterList, kBar = kRemovalBar;
 
 class UninstallAppTest : public UninstallFixture {
  protected:
@@ -26,6 +26,7 @@ class UninstallAppTest : public UninstallFixture {
     korla::machine::Facts facts = korla::machine::GetFacts();
     facts.timeScale = 0.05;
     machine_.SetFacts(facts);
+    ASSERT_TRUE(korla::shell::InstallCommandProcessor());
   }
   void TearDown() override {
     if (held_) {
@@ -57,32 +58,7 @@ class UninstallAppTest : public UninstallFixture {
     processes_.push_back(info.hProcess);
     return info.hProcess;
   }
-  static HWND WindowOf(HANDLE process, LPCWSTR className) {
-    HWND found = nullptr;
-    automation::WaitFor([&] {
-      for (const auto& w : automation::ListWindows())
-        if (w.processId == GetProcessId(process) && w.visible && w.className == className) found = w.handle;
-      return found != nullptr;
-    });
-    return found;
-  }
-  // Waits, as long as a whole removal may take, until the control shows.
-  static bool Shows(HWND frame, int id) {
-    return automation::WaitFor(
-        [&] {
-          const auto control = automation::ReadControl(frame, id);
-          return control && control->visible;
-        },
-        kRemovalTimeout);
-  }
-  // The text of the message box the process shows, answered with `answer`.
-  static std::u16string Answer(HANDLE process, int answer) {
-    HWND box = WindowOf(process, u"#32770");
-    const auto content = box ? automation::ReadMessageBox(box) : std::nullopt;
-    if (!content) return u"<no message box>";
-    EXPECT_TRUE(automation::AnswerMessageBox(box, answer));
-    return content->text;
-  }
+  static std::u16string Answer(HANDLE process, int answer) { return AnswerBox(GetProcessId(process), answer); }
   static DWORD ExitCode(HANDLE process) {
     EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = STILL_ACTIVE;
@@ -106,7 +82,7 @@ class UninstallAppTest : public UninstallFixture {
   }
   // The uninstaller's frame on its list page, with the list filled.
   HWND ListPage(HANDLE uninstaller) {
-    HWND frame = WindowOf(uninstaller, kFrameClass);
+    HWND frame = VisibleWindow(GetProcessId(uninstaller), kUninstallFrameClass);
     return frame && Shows(frame, kList) && automation::Settle(frame) ? frame : nullptr;
   }
   // The frame on its finished page after Remove all.
@@ -143,19 +119,21 @@ TEST_F(UninstallAppTest, RemoveAllEndsWithTheRestartQuestionAndTheSelfDeletingBa
   ASSERT_TRUE(Shows(frame, kDone));
   EXPECT_EQ(automation::ReadControl(frame, kBar)->position, 100);
   ASSERT_TRUE(automation::Click(frame, kFinish));
-  EXPECT_EQ(Answer(uninstaller, IDCANCEL), u"The computer must be restarted to finish the uninstall. Restart now?");
-  EXPECT_EQ(ExitCode(uninstaller), 0u);
-
+  // The frame closed under the restart question and started the batch, which
+  // waits for the program to end.
+  ASSERT_TRUE(BatchRuns());
   const std::u16string batch = korla::machine::UserTempDir() + u"\\DelSelf.bat";
   const std::string program = korla::text::Utf16ToUtf8(Uninstaller());
   EXPECT_EQ(ReadMachineFile(batch), ":pepeat \n del \"" + program + "\" \n if exist \"" + program + "\" goto pepeat \n del \"" +
                                         korla::text::Utf16ToUtf8(batch) + "\"");
-  // The folder is gone but for the running program, which the batch deletes.
-  // Enable once ShellExecuteW runs batch files (now only recorded):
-  // EXPECT_TRUE(automation::WaitFor([&] { return !std::filesystem::exists(machine_.Host(Uninstaller())) &&
-  //                                              !std::filesystem::exists(machine_.Host(batch)); }, kRemovalTimeout));
-  EXPECT_NE(DebugLog().find("ShellExecute open " + korla::text::Utf16ToUtf8(batch)), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(machine_.Host(std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml")));
+  EXPECT_EQ(Answer(uninstaller, IDCANCEL), u"The computer must be restarted to finish the uninstall. Restart now?");
+  EXPECT_EQ(ExitCode(uninstaller), 0u);
+  // The folder was emptied but for the running program, which the batch
+  // deletes once the process has ended; the emptied folder stays.
+  EXPECT_TRUE(automation::WaitFor(
+      [&] { return !std::filesystem::exists(machine_.Host(Uninstaller())) && !std::filesystem::exists(machine_.Host(batch)); },
+      kRemovalTimeout));
+  EXPECT_TRUE(std::filesystem::is_empty(machine_.Host(kUninstallerFolder)));
 }
 
 TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBeClosedMeanwhile) {
@@ -201,9 +179,11 @@ TEST_F(UninstallAppTest, RemoveOneNeedsExactlyOneOfSeveralRowsChosen) {
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter0}));
   EXPECT_TRUE(automation::ReadControl(frame, kRemoveOne)->enabled);
-  // Enable once list views take Ctrl+clicks: a second row chosen disables it.
-  // ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter0, kOtherPrinter}));
-  // EXPECT_FALSE(automation::ReadControl(frame, kRemoveOne)->enabled);
+  // Ctrl+click on a second row disables it; on that row again, it enables it.
+  ASSERT_TRUE(automation::ClickItem(frame, kList, kOtherPrinter, automation::kControl));
+  EXPECT_FALSE(automation::ReadControl(frame, kRemoveOne)->enabled);
+  ASSERT_TRUE(automation::ClickItem(frame, kList, kOtherPrinter, automation::kControl));
+  EXPECT_TRUE(automation::ReadControl(frame, kRemoveOne)->enabled);
   const auto list = automation::ReadControl(frame, kList);
   ASSERT_TRUE(automation::ClickAt(frame, POINT{list->rect.left + 20, list->rect.bottom - 8}));
   EXPECT_FALSE(automation::ReadControl(frame, kRemoveOne)->enabled) << "a click on no row";
@@ -212,9 +192,11 @@ TEST_F(UninstallAppTest, RemoveOneNeedsExactlyOneOfSeveralRowsChosen) {
   EXPECT_EQ(ExitCode(uninstaller), 0u);
 }
 
-TEST_F(UninstallAppTest, TheRestartIsAskedForOnlyWhenTheUserSaysSo) {
+TEST_F(UninstallAppTest, StartedFromItsUninstallEntryTheRestartIsAskedForOnlyWhenTheUserSaysSo) {
   Install({kPrinter0});
-  HANDLE uninstaller = Start();
+  HANDLE uninstaller = StartFromUninstallEntry(kModel);
+  ASSERT_NE(uninstaller, nullptr);
+  processes_.push_back(uninstaller);
   HWND frame = FinishedAfterRemoveAll(uninstaller);
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(automation::Click(frame, kFinish));

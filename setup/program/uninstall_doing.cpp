@@ -58,6 +58,9 @@ LRESULT CDlg_UinstallDoing::OnUninstallProgress(WPARAM wParam, LPARAM lParam) {
     m_pFrame->m_nState = STATE_UNINSTALL_FINISHED;
     m_pFrame->ShowFinishedPage();
   } else if (wParam == UNINSTALL_MSG_STEP) {
+    WCHAR text[32];
+    wsprintfW(text, u"uninstall progress %d", static_cast<int>(lParam));
+    OutputDebugStringW(text);
     m_progress.SetPos(static_cast<int>(lParam));
   }
   return 0;

@@ -1,0 +1,81 @@
+// Tests' side of the uninstaller's window: its frame, controls and message
+// boxes as a person finds and answers them, for the uninstaller started by a
+// test or through the machine's Uninstall entry.
+#pragma once
+
+#include <string>
+
+#include "platform/kernel/text.h"
+#include "platform/testing/spawn.h"
+#include "platform/user/automation.h"
+#include "platform/win32.h"
+
+namespace setup::testing {
+
+inline constexpr char16_t kUninstallFrameClass[] = u"K7DUNE SFP WNDCLASS_UNI";
+inline constexpr DWORD kRemovalTimeout = 600000;
+inline constexpr int kRemoveAll = IDOK, kExit = IDCANCEL, kRemoveOne = 1051, kPrinterList = 1052, kRemovalBar = 1027,
+                     kFinish = IDOK, kDone = 1048;
+
+// The last visible top-level window of this class, of the process (any process when 0).
+inline HWND VisibleWindow(DWORD processId, LPCWSTR className) {
+  HWND found = nullptr;
+  korla::automation::WaitFor([&] {
+    for (const auto& w : korla::automation::ListWindows())
+      if ((!processId || w.processId == processId) && w.visible && w.className == className) found = w.handle;
+    return found != nullptr;
+  });
+  return found;
+}
+
+// Waits, as long as a whole removal may take, until the control shows.
+inline bool Shows(HWND frame, int id) {
+  return korla::automation::WaitFor(
+      [&] {
+        const auto control = korla::automation::ReadControl(frame, id);
+        return control && control->visible;
+      },
+      kRemovalTimeout);
+}
+
+// The text of the message box the process shows, answered with `answer`.
+inline std::u16string AnswerBox(DWORD processId, int answer) {
+  HWND box = VisibleWindow(processId, u"#32770");
+  const auto content = box ? korla::automation::ReadMessageBox(box) : std::nullopt;
+  if (!content) return u"<no message box>";
+  EXPECT_TRUE(korla::automation::AnswerMessageBox(box, answer));
+  return content->text;
+}
+
+// Runs an Uninstall entry of the machine as the control panel does, through
+// korla-machine of KORLA_BIN_DIR; the uninstaller's process once its frame
+// shows, to be closed by the caller.
+inline HANDLE StartFromUninstallEntry(std::u16string_view entry) {
+  const auto ran = korla::testing::Run({KORLA_BIN_DIR "/korla-machine", "uninstall", korla::text::Utf16ToUtf8(entry)});
+  EXPECT_EQ(ran.exitCode, 0) << ran.out << ran.err;
+  HWND frame = VisibleWindow(0, kUninstallFrameClass);
+  DWORD pid = 0;
+  if (!frame || !GetWindowThreadProcessId(frame, &pid)) return nullptr;
+  return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+}
+
+// Waits until the machine's command processor runs: a batch file was
+// written whole and started.
+inline bool BatchRuns() {
+  return korla::automation::WaitFor([] {
+    DWORD ids[1024];
+    DWORD bytes = 0;
+    if (!EnumProcesses(ids, sizeof ids, &bytes)) return false;
+    bool found = false;
+    for (DWORD i = 0; i < bytes / sizeof(DWORD) && !found; ++i) {
+      HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
+      if (!process) continue;
+      WCHAR name[MAX_PATH] = {};
+      found = GetModuleBaseNameW(process, nullptr, name, MAX_PATH) && std::u16string_view(name) == u"cmd.exe";
+      CloseHandle(process);
+    }
+    return found;
+  }, kRemovalTimeout);
+}
+
+}  // namespace setup::testing
