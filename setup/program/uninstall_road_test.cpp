@@ -33,11 +33,6 @@ const Items kXpRoadRemains = {
     std::string("key ") + kPrinterClassKey + "\\0000",
     std::string("value ") + kPrinterClassKey + "\\0000\\=InfPath \"oem0.inf\"",
     std::string("value ") + kPrinterClassKey + "\\0000\\=MatchingDeviceId \"USBPRINT\\KORLAQX-T7730N\"",
-    // Its OEM INF copy: the package's printer INF has no DriverName or
-    // Printer entry for the model naming KVT30.inf, the entry the OEM INF
-    // removal looks for, so the removal finds no copy to delete.
-    "file c/Windows/INF/oem0.PNF ",
-    "file c/Windows/INF/oem0.inf ",
     // The help file in the driver directory.
     "file c/Windows/System32/spool/drivers/x64/3/KVT30enus.chm ",
     // The uninstaller's folders, emptied while its program still ran.
