@@ -12,56 +12,6 @@
 namespace setup::testing {
 namespace {
 
-std::optional<std::u16string> RegistryText(std::u16string_view key, std::u16string_view value) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
-  WCHAR text[1024] = {};
-  DWORD size = sizeof text;
-  const LSTATUS rc = RegQueryValueExW(opened, std::u16string(value).c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
-  RegCloseKey(opened);
-  if (rc != ERROR_SUCCESS) return std::nullopt;
-  return std::u16string(text);
-}
-
-// A printer's port and driver, or nothing when there is no such printer.
-std::optional<std::pair<std::u16string, std::u16string>> PrinterPortAndDriver(std::u16string name) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return std::nullopt;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  std::optional<std::pair<std::u16string, std::u16string>> found;
-  if (GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    found.emplace(info->pPortName, info->pDriverName);
-  }
-  ClosePrinter(printer);
-  return found;
-}
-
-std::vector<std::u16string> MonitorNames() {
-  DWORD needed = 0, count = 0;
-  EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  std::vector<std::u16string> names;
-  if (!EnumMonitorsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return names;
-  const auto* info = reinterpret_cast<const MONITOR_INFO_1W*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i) names.emplace_back(info[i].pName);
-  return names;
-}
-
-std::u16string DefaultPrinter() {
-  WCHAR name[512] = {};
-  DWORD size = std::size(name);
-  return GetDefaultPrinterW(name, &size) ? std::u16string(name) : u"";
-}
-
-bool AnyFileNamed(const std::filesystem::path& root, const std::string& name) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (entry.path().filename() == name) return true;
-  return false;
-}
-
 // Installs for the printer on USB001 through every page, then checks what a
 // USB install leaves on any road, the posted progress and a printed page.
 class UsbRoadTest : public SetupInstallTest {
@@ -74,34 +24,17 @@ class UsbRoadTest : public SetupInstallTest {
     // The bar moves with the timer: this picture is kept for review only.
     std::filesystem::create_directories(KORLA_PICTURE_DIR);
     EXPECT_TRUE(automation::SavePicture(frame, std::filesystem::path(KORLA_PICTURE_DIR) / "install-page-enus.png"));
-    const InstallRun run = FollowInstall(frame);
+    const InstallRun run = FollowInstall(frame, setup_);
     ASSERT_TRUE(run.finished);
     KeepPicture(frame, "install-finished-enus.png");
     EXPECT_EQ(ExitCode(setup_), 0u);
-    EXPECT_EQ(PostedProgress(), posted);
-    EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
-    ASSERT_FALSE(run.shown.empty());
-    EXPECT_EQ(run.shown.back(), 100);
-
-    // The real driver DLLs in the driver directory's "3" folder.
-    for (std::u16string_view dll : {u"mq4870dr.dll", u"mq4870ui.dll", u"KVT30enus.dll", u"Flipwise.exe"}) {
-      const auto installed = machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(dll));
-      EXPECT_EQ(ReadHostFile(installed), ReadHostFile(machine_.Host(PackagePath(u"Driver\\" + std::u16string(dll)))))
-          << korla::text::Utf16ToUtf8(dll);
-    }
+    ExpectProgress(run, DebugLog(), posted);
+    ExpectProductInstalled(machine_);
     const auto printer = PrinterPortAndDriver(kModel);
     ASSERT_TRUE(printer);
     EXPECT_EQ(printer->first, u"USB001");
     EXPECT_EQ(printer->second, kModel);
     EXPECT_EQ(DefaultPrinter(), kModel);
-
-    for (std::u16string_view key : {u"Software\\KORLA QX-T7730N Series", u"Software\\Wow6432Node\\KORLA QX-T7730N Series"})
-      EXPECT_EQ(RegistryText(key, u"Language"), u"English") << korla::text::Utf16ToUtf8(key);
-    EXPECT_TRUE(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORLA QX-T7730N Series", u"DisplayName"));
-    EXPECT_TRUE(AnyFileNamed(machine_.Host(u"C:\\"), "Uninstall.lnk"));
-    EXPECT_TRUE(MachineHas(u"C:\\Program Files\\KORLA\\KVT30\\Driver\\mq4870dr.dll"));
-    EXPECT_TRUE(MachineHas(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\SetupCFG.xml"));
-    EXPECT_TRUE(MachineHas(u"C:\\Windows\\INF\\oem0.inf"));
 
     // A test page on the new printer reaches the device and reads back as pages.
     const auto printed = korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(kModel), "test"});
@@ -123,8 +56,7 @@ class UsbRoadTest : public SetupInstallTest {
 TEST_F(UsbRoadTest, WindowsXpInstallsDriverAndPrinterOnTheDevicesPortAndPrints) {
   UseWindowsXp();
   InstallAndPrint({3, 5, 10, 15, 25, 30, 40, 50, 95, 100});
-  const auto monitors = MonitorNames();
-  EXPECT_NE(std::find(monitors.begin(), monitors.end(), u"KORLA QX Language Monitor"), monitors.end());
+  EXPECT_TRUE(HasMonitor(u"KORLA QX Language Monitor"));
 }
 
 // Waits for the printer class installer's part of plug and play and for the
@@ -195,7 +127,7 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
     // the exit code tells that it arrived.
     automation::AnswerMessageBox(box, IDOK);
     EXPECT_EQ(ExitCode(setup_), 1u);
-    const auto posted = PostedProgress();
+    const auto posted = PostedProgress(DebugLog());
     EXPECT_EQ(posted.empty() ? 0 : posted.back(), c.lastProgress);
   }
 }
