@@ -385,7 +385,7 @@ void PrintTo(const NetworkRoad& road, std::ostream* out) { *out << road.name; }
 
 // Installs a printer found on the network from the first page through
 // search, list, Next, install and the finished page.
-class NetworkInstallTest : public SetupNetworkTest {
+class SetupNetworkInstallTest : public SetupNetworkTest {
  protected:
   void SetUp() override {
     SetupNetworkTest::SetUp();
@@ -426,7 +426,7 @@ class NetworkInstallTest : public SetupNetworkTest {
 };
 
 // Each road to its finished page, then a test page printed on the new printer.
-class NetworkRoadTest : public NetworkInstallTest, public ::testing::WithParamInterface<NetworkRoad> {};
+class SetupNetworkRoadTest : public SetupNetworkInstallTest, public ::testing::WithParamInterface<NetworkRoad> {};
 
 // The record setup sends for a port of a printer at `address`: raw TCP to
 // 9100; on the product's monitor with SNMP on, its community and device 1.
@@ -447,7 +447,7 @@ PORT_DATA_1 ExpectedPortRecord(const NetworkRoad& road, std::u16string_view addr
   return record;
 }
 
-TEST_P(NetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
+TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
   const NetworkRoad& road = GetParam();
   UseWindows(road.majorVersion, road.minorVersion, road.buildNumber);
   if (road.snmp) {
@@ -498,13 +498,13 @@ TEST_P(NetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Roads, NetworkRoadTest,
+    Roads, SetupNetworkRoadTest,
     ::testing::Values(NetworkRoad{"Windows10SlpProductMonitor", 10, 0, 19045, false, u"KORLA QX TCP/IP Port", u"IPP_192.0.2.20_1"},
                       NetworkRoad{"Windows7SnmpStandardTcp", 6, 1, 7601, true, u"Standard TCP/IP Port", u"PNET001"}),
     [](const ::testing::TestParamInfo<NetworkRoad>& info) { return std::string(info.param.name); });
 
 // A printer whose raw port does not answer: the job stays spooled with why.
-TEST_F(NetworkInstallTest, AJobForAnUnreachablePrinterStaysSpooledWithItsError) {
+TEST_F(SetupNetworkInstallTest, AJobForAnUnreachablePrinterStaysSpooledWithItsError) {
   StartSlpPrinter(1, "Office");
   InstallRun run;
   const auto row = InstallTheFoundPrinter(run);
