@@ -8,6 +8,7 @@
 
 #include "platform/devices/usb_printer.h"
 #include "platform/testing/spawn.h"
+#include "setup/program/install_checks.h"
 #include "setup/program/setup_app_fixture.h"
 
 namespace setup::testing {
@@ -15,16 +16,6 @@ namespace setup::testing {
 inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 inline constexpr int kInstallButton = 1005;
 inline constexpr int kUsbChoice = 1011;
-inline constexpr int kProgressBar = 1028;
-inline constexpr int kFinishedText = 1043;
-// Machine milliseconds an install may take, at most, from the choice page to the finished page.
-inline constexpr DWORD kInstallTime = 120000;
-
-// The bar's positions as the person saw them, and whether the finished page came.
-struct InstallRun {
-  std::vector<int> shown;
-  bool finished = false;
-};
 
 class SetupInstallTest : public SetupAppTest {
  protected:
@@ -69,38 +60,6 @@ class SetupInstallTest : public SetupAppTest {
     EXPECT_TRUE(automation::Click(frame, kUsbChoice));
     EXPECT_TRUE(automation::Click(frame, kInstallButton));
     return frame;
-  }
-  // Follows the install page until the finished page shows or setup ends.
-  InstallRun FollowInstall(HWND frame) {
-    InstallRun run;
-    automation::WaitFor([&] {
-      const auto bar = automation::ReadControl(frame, kProgressBar);
-      if (bar && bar->visible && (run.shown.empty() || run.shown.back() != bar->position)) run.shown.push_back(bar->position);
-      const auto finished = automation::ReadControl(frame, kFinishedText);
-      run.finished = finished && finished->visible;
-      return run.finished || !Running(setup_);
-    }, kInstallTime);
-    return run;
-  }
-  // The bar first showing on the install page.
-  static bool WaitForInstallPage(HWND frame) {
-    return automation::WaitFor([&] {
-      const auto bar = automation::ReadControl(frame, kProgressBar);
-      return bar && bar->visible;
-    });
-  }
-  static std::vector<int> PostedProgress() {
-    std::vector<int> posted;
-    const std::string log = DebugLog();
-    const std::string marker = "install progress ";
-    for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1))
-      posted.push_back(std::stoi(log.substr(at + marker.size())));
-    return posted;
-  }
-  bool MachineHas(std::u16string_view path) { return std::filesystem::exists(machine_.Host(path)); }
-  static std::string ReadHostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   korla::devices::UsbPrinterSpec printer_;

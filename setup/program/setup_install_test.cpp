@@ -14,56 +14,6 @@
 namespace setup::testing {
 namespace {
 
-std::optional<std::u16string> RegistryText(std::u16string_view key, std::u16string_view value) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
-  WCHAR text[1024] = {};
-  DWORD size = sizeof text;
-  const LSTATUS rc = RegQueryValueExW(opened, std::u16string(value).c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
-  RegCloseKey(opened);
-  if (rc != ERROR_SUCCESS) return std::nullopt;
-  return std::u16string(text);
-}
-
-// A printer's port and driver, or nothing when there is no such printer.
-std::optional<std::pair<std::u16string, std::u16string>> PrinterPortAndDriver(std::u16string name) {
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return std::nullopt;
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  std::optional<std::pair<std::u16string, std::u16string>> found;
-  if (GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    found.emplace(info->pPortName, info->pDriverName);
-  }
-  ClosePrinter(printer);
-  return found;
-}
-
-std::vector<std::u16string> MonitorNames() {
-  DWORD needed = 0, count = 0;
-  EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  std::vector<std::u16string> names;
-  if (!EnumMonitorsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return names;
-  const auto* info = reinterpret_cast<const MONITOR_INFO_1W*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i) names.emplace_back(info[i].pName);
-  return names;
-}
-
-std::u16string DefaultPrinter() {
-  WCHAR name[512] = {};
-  DWORD size = std::size(name);
-  return GetDefaultPrinterW(name, &size) ? std::u16string(name) : u"";
-}
-
-bool AnyFileNamed(const std::filesystem::path& root, const std::string& name) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (entry.path().filename() == name) return true;
-  return false;
-}
-
 // The INF a device's driver came from, as the store keeps it ("oem3.inf"), or empty.
 std::u16string DriverInfOf(std::u16string_view instanceId) {
   const auto driver = RegistryText(u"SYSTEM\\CurrentControlSet\\Enum\\" + std::u16string(instanceId), u"Driver");
@@ -131,11 +81,6 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
   }
 
   void CheckPrinterParts() {
-    // The real driver DLLs in the driver directory's "3" folder.
-    for (std::u16string_view dll : {u"mq4870dr.dll", u"mq4870ui.dll", u"KVT30enus.dll", u"Flipwise.exe"}) {
-      const auto installed = machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(dll));
-      EXPECT_EQ(ReadHostFile(installed), PackageFile(u"Driver\\" + std::u16string(dll))) << korla::text::Utf16ToUtf8(dll);
-    }
     // The print processor waits in the driver directory for the network roads' registration.
     EXPECT_EQ(ReadHostFile(machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\KVT30pp.dll")), PackageFile(u"Driver\\KVT30pp.dll"));
     const auto printer = PrinterPortAndDriver(kModel);
@@ -143,16 +88,10 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
     EXPECT_EQ(printer->first, u"USB001");
     EXPECT_EQ(printer->second, kModel);
     EXPECT_EQ(DefaultPrinter(), kModel);
-    const auto monitors = MonitorNames();
-    EXPECT_NE(std::find(monitors.begin(), monitors.end(), u"KORLA QX Language Monitor"), monitors.end());
+    EXPECT_TRUE(HasMonitor(u"KORLA QX Language Monitor"));
     EXPECT_EQ(DriverInfText(printer_.printerInstanceId), PackageFile(u"Driver\\KVT30.inf"));
 
-    for (std::u16string_view key : {u"Software\\KORLA QX-T7730N Series", u"Software\\Wow6432Node\\KORLA QX-T7730N Series"})
-      EXPECT_EQ(RegistryText(key, u"Language"), u"English") << korla::text::Utf16ToUtf8(key);
-    EXPECT_TRUE(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORLA QX-T7730N Series", u"DisplayName"));
-    EXPECT_TRUE(AnyFileNamed(machine_.Host(u"C:\\"), "Uninstall.lnk"));
-    EXPECT_TRUE(MachineHas(std::u16string(kInstallFolder) + u"Driver\\mq4870dr.dll"));
-    EXPECT_TRUE(MachineHas(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\SetupCFG.xml"));
+    ExpectProductInstalled(machine_);
   }
 
   void CheckMultifunctionParts() {
@@ -166,13 +105,13 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
       // The scanner INFs staged and the fax INF moved into the INF folder; no web-server step on this road.
       EXPECT_TRUE(InfStaged(u"x64\\Scan\\KVT30scan.inf"));
       EXPECT_TRUE(InfStaged(u"Fax\\KVT30fax.inf"));
-      EXPECT_FALSE(MachineHas(std::u16string(kInstallFolder) + u"Fax\\KVT30fax.inf"));
+      EXPECT_FALSE(std::filesystem::exists(machine_.Host(std::u16string(kInstallFolder) + u"Fax\\KVT30fax.inf")));
       EXPECT_EQ(DriverInfOf(kWebServerId), u"");
     } else {
       EXPECT_EQ(DriverInfText(kWebServerId), PackageFile(u"EWS\\KVT30EWS.inf"));
     }
     EXPECT_EQ(ReadHostFile(machine_.Host(u"C:\\Windows\\twain_32\\KORLA\\KVT30\\KVT30.ds")), PackageFile(u"x64\\Twain\\KVT30.ds"));
-    EXPECT_TRUE(MachineHas(std::u16string(kInstallFolder) + u"ScanTool\\KVT30Scan.exe"));
+    EXPECT_TRUE(std::filesystem::exists(machine_.Host(std::u16string(kInstallFolder) + u"ScanTool\\KVT30Scan.exe")));
     const std::u16string pushScan = std::u16string(kInstallFolder) + u"ScanTool\\KVT30PushScan.exe";
     EXPECT_EQ(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", u"KVT30PushScan"), u"\"" + pushScan + u"\"");
     EXPECT_TRUE(WaitForDebugText("push-scan monitor ran: show 0, command line \"" + korla::text::Utf16ToUtf8(pushScan) + "\""))
@@ -219,14 +158,11 @@ TEST_P(RoadTest, InstallsWhatTheRoadNamesAndTheNewPrinterPrints) {
   // The bar moves with the timer: this picture is kept for review only.
   std::filesystem::create_directories(KORLA_PICTURE_DIR);
   EXPECT_TRUE(automation::SavePicture(frame, std::filesystem::path(KORLA_PICTURE_DIR) / "install-page-enus.png"));
-  const InstallRun run = FollowInstall(frame);
+  const InstallRun run = FollowInstall(frame, setup_);
   ASSERT_TRUE(run.finished) << DebugLog();
   KeepPicture(frame, "install-finished-enus.png");
   EXPECT_EQ(ExitCode(setup_), 0u);
-  EXPECT_EQ(PostedProgress(), road.posted);
-  EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
-  ASSERT_FALSE(run.shown.empty());
-  EXPECT_EQ(run.shown.back(), 100);
+  ExpectProgress(run, DebugLog(), road.posted);
   if (wizard_ > 0) {
     EXPECT_EQ(korla::testing::Wait(wizard_), 0);  // both windows closed
     wizard_ = -1;
@@ -302,7 +238,7 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
     // the exit code tells that it arrived.
     automation::AnswerMessageBox(box, IDOK);
     EXPECT_EQ(ExitCode(setup_), 1u);
-    const auto posted = PostedProgress();
+    const auto posted = PostedProgress(DebugLog());
     EXPECT_EQ(posted.empty() ? 0 : posted.back(), c.lastProgress);
   }
 }

@@ -3,6 +3,7 @@
 // SLP (korla-slp-responder) or SNMP (korla-snmp-agent); what Next chose is
 // read from the install page's debug line.
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 #include "platform/net/testing/test_hosts.h"
+#include "platform/spooler/tcp_ports.h"
+#include "platform/testing/spawn.h"
+#include "setup/program/install_checks.h"
 #include "setup/program/setup_app_fixture.h"
 
 namespace setup::testing {
@@ -360,6 +364,168 @@ TEST_F(SetupNetworkTest, ANewNetworkRunsTheWifiProgramAndThenFindsThePrinter) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][1], Wide(TestHosts::PrinterAddress(1)));
   EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(usbPrinter));
+}
+
+}  // namespace
+}  // namespace setup::testing
+
+namespace setup::testing {
+namespace {
+
+// A road of the install for a printer found on the network: the Windows
+// version, how the search asks, and the monitor and port the printer gets.
+struct NetworkRoad {
+  const char* name;
+  DWORD majorVersion, minorVersion, buildNumber;
+  bool snmp;  // Nettype "1"
+  std::u16string monitor;
+  std::u16string port;
+};
+void PrintTo(const NetworkRoad& road, std::ostream* out) { *out << road.name; }
+
+// Installs a printer found on the network from the first page through
+// search, list, Next, install and the finished page.
+class SetupNetworkInstallTest : public SetupNetworkTest {
+ protected:
+  void SetUp() override {
+    SetupNetworkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    auto facts = Facts();
+    facts.timeScale = 0.5;  // the finished page stays 1.5 s: long enough to see it
+    SetFacts(facts);
+  }
+  void UseWindows(DWORD major, DWORD minor, DWORD build) {
+    auto facts = Facts();
+    facts.majorVersion = major;
+    facts.minorVersion = minor;
+    facts.buildNumber = build;
+    SetFacts(facts);
+  }
+  // Starts the raw print port of printer 1; its process.
+  pid_t StartRawPort() { return hosts().Start("printer1", {KORLA_BIN_DIR "/korla-raw-port", "--out", Jobs().string(), "--address", "::"}); }
+  std::filesystem::path Jobs() const { return machine_.root() / "jobs"; }
+  // Searches, installs the one printer listed and follows the install page
+  // to the finished page; the printer's row.
+  std::vector<std::u16string> InstallTheFoundPrinter(InstallRun& run) {
+    HWND frame = StartSearch();
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return {};
+    const auto rows = ListedPrinters(frame);
+    EXPECT_EQ(rows.size(), 1u);
+    if (rows.size() != 1) return {};
+    EXPECT_TRUE(automation::Click(frame, kNext));
+    EXPECT_TRUE(WaitForInstallPage(frame));
+    run = FollowInstall(frame, setup_);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(ExitCode(setup_), 0u);
+    return rows[0];
+  }
+  static korla::testing::Ran PrintTestPage(const std::u16string& printer) {
+    return korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(printer), "test"});
+  }
+};
+
+// Each road to its finished page, then a test page printed on the new printer.
+class SetupNetworkRoadTest : public SetupNetworkInstallTest, public ::testing::WithParamInterface<NetworkRoad> {};
+
+// The record setup sends for a port of a printer at `address`: raw TCP to
+// 9100; on the product's monitor with SNMP on, its community and device 1.
+PORT_DATA_1 ExpectedPortRecord(const NetworkRoad& road, std::u16string_view address) {
+  PORT_DATA_1 record{};
+  korla::spooler::CopyField(record.sztPortName, road.port);
+  record.dwVersion = 1;
+  record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+  record.cbSize = sizeof record;
+  korla::spooler::CopyField(record.sztHostAddress, address);
+  korla::spooler::CopyField(record.sztIPAddress, address);
+  record.dwPortNumber = 9100;
+  if (!road.snmp) {
+    korla::spooler::CopyField(record.sztSNMPCommunity, u"marrow");
+    record.dwSNMPEnabled = 1;
+    record.dwSNMPDevIndex = 1;
+  }
+  return record;
+}
+
+TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
+  const NetworkRoad& road = GetParam();
+  UseWindows(road.majorVersion, road.minorVersion, road.buildNumber);
+  if (road.snmp) {
+    UseSnmp();
+    StartSnmpPrinter(1);
+  } else {
+    StartSlpPrinter(1, "Office");
+  }
+  const pid_t rawPort = StartRawPort();
+  ASSERT_GT(rawPort, 0);
+  InstallRun run;
+  const auto row = InstallTheFoundPrinter(run);
+  ASSERT_EQ(row.size(), 3u);
+  const std::u16string printerName = row[0], address = row[1];
+  EXPECT_EQ(address, Wide(TestHosts::PrinterAddress(1)));
+
+  ExpectProgress(run, DebugLog(), {3, 5, 10, 15, 25, 30, 40, 95, 100});
+  ExpectProductInstalled(machine_);
+  EXPECT_TRUE(HasMonitor(u"KORLA QX Language Monitor"));
+  EXPECT_EQ(RegistryText(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Print Processors\\KORLA QX Print Processor",
+                         u"Driver"),
+            u"KVT30pp.dll");
+  const auto printer = PrinterPortAndDriver(printerName);
+  ASSERT_TRUE(printer);
+  EXPECT_EQ(printer->first, road.port);
+  EXPECT_EQ(printer->second, kModel);
+  EXPECT_EQ(DefaultPrinter(), printerName);
+  EXPECT_EQ(RegistryText(u"Software\\KORLA QX-T7730N Series", u"IP"), address);
+  const auto port = korla::spooler::LoadTcpPort(road.monitor, road.port);
+  ASSERT_TRUE(port);
+  const PORT_DATA_1 expected = ExpectedPortRecord(road, address);
+  EXPECT_EQ(std::memcmp(&port->config, &expected, sizeof expected), 0);
+  if (!road.snmp) {
+    EXPECT_EQ(korla::spooler::FieldText(port->ext.sztAddress), address);
+    EXPECT_EQ(port->ext.dwIsIPv6, 0u);
+  }
+
+  // A test page reaches the printer's raw port and reads back as pages.
+  const auto printed = PrintTestPage(printerName);
+  ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+  const std::string line = hosts().ReadLine(rawPort);
+  const std::string job = (Jobs() / "job-1.prn").string();
+  ASSERT_EQ(line.rfind("job " + job + " ", 0), 0u) << line;
+  const auto pages = machine_.root() / "pages";
+  const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job});
+  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
+  EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SetupNetworkRoadTest,
+    ::testing::Values(NetworkRoad{"Windows10SlpProductMonitor", 10, 0, 19045, false, u"KORLA QX TCP/IP Port", u"IPP_192.0.2.20_1"},
+                      NetworkRoad{"Windows7SnmpStandardTcp", 6, 1, 7601, true, u"Standard TCP/IP Port", u"PNET001"}),
+    [](const ::testing::TestParamInfo<NetworkRoad>& info) { return std::string(info.param.name); });
+
+// A printer whose raw port does not answer: the job stays spooled with why.
+TEST_F(SetupNetworkInstallTest, AJobForAnUnreachablePrinterStaysSpooledWithItsError) {
+  StartSlpPrinter(1, "Office");
+  InstallRun run;
+  const auto row = InstallTheFoundPrinter(run);
+  ASSERT_EQ(row.size(), 3u);
+  // korla-print tells that the job did not reach the printer.
+  const auto printed = PrintTestPage(row[0]);
+  EXPECT_EQ(printed.exitCode, 1) << printed.out << printed.err;
+  HANDLE printer = nullptr;
+  std::u16string name = row[0];
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer, 0, 9, 2, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumJobsW(printer, 0, 9, 2, buffer.data(), needed, &needed, &count));
+  ClosePrinter(printer);
+  ASSERT_EQ(count, 1u);
+  const auto* job = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+  EXPECT_TRUE(job->Status & JOB_STATUS_ERROR);
+  ASSERT_NE(job->pStatus, nullptr);
+  EXPECT_NE(korla::text::Utf16ToUtf8(job->pStatus).find("Cannot connect to " + TestHosts::PrinterAddress(1)), std::string::npos)
+      << korla::text::Utf16ToUtf8(job->pStatus);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ class UninstallRoadTest : public SetupInstallTest {
     HWND frame = StartUsbInstall();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(WaitForInstallPage(frame));
-    ASSERT_TRUE(FollowInstall(frame).finished);
+    ASSERT_TRUE(FollowInstall(frame, setup_).finished);
     ASSERT_EQ(ExitCode(setup_), 0u);
   }
   // Starts the uninstaller through the product's Uninstall entry; its frame

@@ -1,0 +1,153 @@
+// Tests' checks of an installation through setup.exe, whatever the road:
+// the install page followed to its end, the progress the sequence posted,
+// and what the machine holds afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/kernel/text.h"
+#include "platform/testing/temp_machine.h"
+#include "platform/user/automation.h"
+#include "platform/win32.h"
+#include "setup/program/setup_app_fixture.h"
+
+namespace setup::testing {
+
+inline constexpr int kProgressBar = 1028;
+inline constexpr int kFinishedText = 1043;
+// Machine milliseconds an install may take, at most, from the choice page to the finished page.
+inline constexpr DWORD kInstallTime = 120000;
+
+// The bar's positions as the person saw them, and whether the finished page came.
+struct InstallRun {
+  std::vector<int> shown;
+  bool finished = false;
+};
+
+// Follows the install page until the finished page shows or setup ends.
+inline InstallRun FollowInstall(HWND frame, HANDLE setup) {
+  InstallRun run;
+  automation::WaitFor([&] {
+    const auto bar = automation::ReadControl(frame, kProgressBar);
+    if (bar && bar->visible && (run.shown.empty() || run.shown.back() != bar->position)) run.shown.push_back(bar->position);
+    const auto finished = automation::ReadControl(frame, kFinishedText);
+    run.finished = finished && finished->visible;
+    return run.finished || WaitForSingleObject(setup, 0) != WAIT_TIMEOUT;
+  }, kInstallTime);
+  return run;
+}
+
+// The bar first showing on the install page.
+inline bool WaitForInstallPage(HWND frame) {
+  return automation::WaitFor([&] {
+    const auto bar = automation::ReadControl(frame, kProgressBar);
+    return bar && bar->visible;
+  });
+}
+
+// The percentages the sequence posted, from its "install progress N" lines of a debug log.
+inline std::vector<int> PostedProgress(const std::string& log) {
+  std::vector<int> posted;
+  const std::string marker = "install progress ";
+  for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1))
+    posted.push_back(std::stoi(log.substr(at + marker.size())));
+  return posted;
+}
+
+// The sequence posted `expected` in order, and the bar only rose, to 100.
+inline void ExpectProgress(const InstallRun& run, const std::string& log, const std::vector<int>& expected) {
+  EXPECT_EQ(PostedProgress(log), expected);
+  EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
+  ASSERT_FALSE(run.shown.empty());
+  EXPECT_EQ(run.shown.back(), 100);
+}
+
+inline std::string ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::optional<std::u16string> RegistryText(std::u16string_view key, std::u16string_view value) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::u16string(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
+  WCHAR text[1024] = {};
+  DWORD size = sizeof text;
+  const LSTATUS rc = RegQueryValueExW(opened, std::u16string(value).c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(text), &size);
+  RegCloseKey(opened);
+  if (rc != ERROR_SUCCESS) return std::nullopt;
+  return std::u16string(text);
+}
+
+// A printer's port and driver, or nothing when there is no such printer.
+inline std::optional<std::pair<std::u16string, std::u16string>> PrinterPortAndDriver(std::u16string name) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return std::nullopt;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  std::optional<std::pair<std::u16string, std::u16string>> found;
+  if (GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    found.emplace(info->pPortName, info->pDriverName);
+  }
+  ClosePrinter(printer);
+  return found;
+}
+
+inline std::vector<std::u16string> MonitorNames() {
+  DWORD needed = 0, count = 0;
+  EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  std::vector<std::u16string> names;
+  if (!EnumMonitorsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return names;
+  const auto* info = reinterpret_cast<const MONITOR_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) names.emplace_back(info[i].pName);
+  return names;
+}
+
+inline bool HasMonitor(std::u16string_view name) {
+  const auto monitors = MonitorNames();
+  return std::find(monitors.begin(), monitors.end(), name) != monitors.end();
+}
+
+inline std::u16string DefaultPrinter() {
+  WCHAR name[512] = {};
+  DWORD size = std::size(name);
+  return GetDefaultPrinterW(name, &size) ? std::u16string(name) : u"";
+}
+
+inline bool AnyFileNamed(const std::filesystem::path& root, const std::string& name) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.path().filename() == name) return true;
+  return false;
+}
+
+// What every road leaves for the model: the package's real driver files in
+// the driver directory's "3" folder, the product keys and their Wow6432Node
+// copies, the Uninstall entry and shortcut, the install folder, the
+// uninstaller folder with SetupCFG.xml, and the printer INF in the INF store.
+inline void ExpectProductInstalled(const korla::testing::TempMachine& machine) {
+  auto has = [&](std::u16string_view path) { return std::filesystem::exists(machine.Host(path)); };
+  for (std::u16string_view dll : {u"mq4870dr.dll", u"mq4870ui.dll", u"KVT30enus.dll", u"Flipwise.exe"}) {
+    const auto installed = machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(dll));
+    const auto packaged = machine.Host(std::u16string(kPackageFolder) + u"\\Driver\\" + std::u16string(dll));
+    EXPECT_EQ(ReadHostFile(installed), ReadHostFile(packaged)) << korla::text::Utf16ToUtf8(dll);
+  }
+  for (std::u16string_view key : {u"Software\\KORLA QX-T7730N Series", u"Software\\Wow6432Node\\KORLA QX-T7730N Series"})
+    EXPECT_EQ(RegistryText(key, u"Language"), u"English") << korla::text::Utf16ToUtf8(key);
+  EXPECT_TRUE(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KORLA QX-T7730N Series", u"DisplayName"));
+  EXPECT_TRUE(AnyFileNamed(machine.Host(u"C:\\"), "Uninstall.lnk"));
+  EXPECT_TRUE(has(u"C:\\Program Files\\KORLA\\KVT30\\Driver\\mq4870dr.dll"));
+  EXPECT_TRUE(has(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\SetupCFG.xml"));
+  EXPECT_TRUE(has(u"C:\\Windows\\INF\\oem0.inf"));
+}
+
+}  // namespace setup::testing
