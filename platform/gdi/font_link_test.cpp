@@ -11,6 +11,7 @@ namespace korla::gdi {
 namespace {
 
 using testing::DibDC;
+using testing::FontScope;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 
@@ -20,23 +21,6 @@ HFONT MakeFont(int height, const char16_t* face) {
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,
                      NONANTIALIASED_QUALITY, DEFAULT_PITCH, face);
 }
-
-// Selects a font into a DC for the scope's life and deletes it afterwards.
-class FontScope {
- public:
-  FontScope(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
-  ~FontScope() {
-    SelectObject(dc_, old_);
-    DeleteObject(font_);
-  }
-  FontScope(const FontScope&) = delete;
-  FontScope& operator=(const FontScope&) = delete;
-
- private:
-  HDC dc_;
-  HFONT font_;
-  HGDIOBJ old_;
-};
 
 // The em height in pixels of the font selected into a DC.
 int EmOf(HDC dc) {
