@@ -150,7 +150,14 @@ const FontFamily& FamilyOf(std::u16string_view faceName) {
   return list.front();
 }
 
-RealizedFont::RealizedFont(const FontFamily& family, FT_Face face, const LOGFONTW& font) : family_(&family), face_(face) {
+const FontFamily* LinkedFamily() {
+  // Western faces link to the face SimSun maps to, as the system's UI faces link to SimSun.
+  for (const FontFamily& f : FontList())
+    if (f.name == u"SimSun") return &f;
+  return nullptr;
+}
+
+RealizedFont::RealizedFont(const FontFamily& family, FT_Face face, const LOGFONTW& font) : family_(&family), face_(face), font_(font) {
   double upem = face->units_per_EM;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
@@ -202,7 +209,34 @@ std::shared_ptr<RealizedFont> RealizedFont::Get(const LOGFONTW& font) {
   return realized;
 }
 
+RealizedFont* RealizedFont::Linked() {
+  std::call_once(linkOnce_, [this] {
+    const FontFamily* linked = LinkedFamily();
+    if (!linked || linked == family_) return;
+    // The linked face at the same em height, weight and slant.
+    LOGFONTW font = font_;
+    font.lfHeight = -emPixels_;
+    std::copy(linked->name.begin(), linked->name.end(), font.lfFaceName);
+    font.lfFaceName[linked->name.size()] = 0;
+    linked_ = Get(font);
+  });
+  return linked_.get();
+}
+
+RealizedFont& RealizedFont::Holding(char32_t c) {
+  FreeType& ft = TheFreeType();
+  {
+    std::lock_guard lock(ft.mutex);
+    if (FT_Get_Char_Index(face_, c) != 0) return *this;
+  }
+  RealizedFont* linked = Linked();
+  if (!linked) return *this;
+  std::lock_guard lock(ft.mutex);
+  return FT_Get_Char_Index(linked->face_, c) != 0 ? *linked : *this;
+}
+
 LONG RealizedFont::Advance(char32_t c) {
+  if (RealizedFont& holder = Holding(c); &holder != this) return holder.Advance(c);
   std::lock_guard lock(TheFreeType().mutex);
   FT_Set_Transform(face_, nullptr, nullptr);
   if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return 0;
@@ -210,6 +244,7 @@ LONG RealizedFont::Advance(char32_t c) {
 }
 
 GlyphImage RealizedFont::Render(char32_t c, double angle) {
+  if (RealizedFont& holder = Holding(c); &holder != this) return holder.Render(c, angle);
   std::lock_guard lock(TheFreeType().mutex);
   FT_Matrix rotation{static_cast<FT_Fixed>(std::lround(std::cos(angle) * 0x10000)), static_cast<FT_Fixed>(std::lround(-std::sin(angle) * 0x10000)),
                      static_cast<FT_Fixed>(std::lround(std::sin(angle) * 0x10000)), static_cast<FT_Fixed>(std::lround(std::cos(angle) * 0x10000))};

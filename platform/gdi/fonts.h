@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct FontFamily {
 const std::vector<FontFamily>& FontList();
 // The family a face name selects; unknown names get the system's substitute (Arial).
 const FontFamily& FamilyOf(std::u16string_view faceName);
+// The family that draws the characters other faces lack (the Chinese one);
+// nullptr when it is not installed.
+const FontFamily* LinkedFamily();
 
 // Text metrics in device pixels.
 struct FontMetrics {
@@ -51,7 +55,9 @@ class RealizedFont {
   const FontFamily& family() const { return *family_; }
   const FontMetrics& metrics() const { return metrics_; }
   LONG emPixels() const { return emPixels_; }
-  // Advance in whole pixels, unrotated.
+  // Advance in whole pixels, unrotated. A character the face lacks is
+  // measured and drawn from the linked face (font linking); one in neither
+  // face is the face's missing-glyph box.
   LONG Advance(char32_t c);
   // The glyph turned counter-clockwise by `angle` radians.
   GlyphImage Render(char32_t c, double angle);
@@ -59,10 +65,17 @@ class RealizedFont {
   RealizedFont(const FontFamily& family, FT_Face face, const LOGFONTW& font);
 
  private:
+  // The font whose glyph draws `c`: this one, or the linked face when only it has the glyph.
+  RealizedFont& Holding(char32_t c);
+  RealizedFont* Linked();
+
   const FontFamily* family_;
   FT_Face face_;
   LONG emPixels_;
   FontMetrics metrics_{};
+  LOGFONTW font_;
+  std::once_flag linkOnce_;
+  std::shared_ptr<RealizedFont> linked_;
 };
 
 }  // namespace korla::gdi

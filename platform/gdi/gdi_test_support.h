@@ -1,4 +1,4 @@
-// Helpers of the GDI tests: DCs over DIB sections and pictures of failures.
+// Helpers of the GDI tests: DCs over DIB sections, selected fonts and pictures of failures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +39,23 @@ class DibDC {
   HBITMAP bitmap_;
   HGDIOBJ old_;
   void* bits_ = nullptr;
+};
+
+// Selects a font into a DC for the scope's life and deletes it afterwards.
+class FontScope {
+ public:
+  FontScope(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
+  ~FontScope() {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+  }
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+ private:
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ old_;
 };
 
 // Writes the surface as a PNG into the test's temporary folder when the test

@@ -10,6 +10,7 @@ namespace korla::gdi {
 namespace {
 
 using testing::DibDC;
+using testing::FontScope;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
 
@@ -28,20 +29,6 @@ int InkCount(const DibDC& dib, COLORREF ink) {
     for (LONG x = 0; x < dib.surface().width(); ++x) n += dib.Color(x, y) == ink;
   return n;
 }
-
-class FontScope {
- public:
-  FontScope(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
-  ~FontScope() {
-    SelectObject(dc_, old_);
-    DeleteObject(font_);
-  }
-
- private:
-  HDC dc_;
-  HFONT font_;
-  HGDIOBJ old_;
-};
 
 HFONT MakeFont(int height, const char16_t* face, int escapement = 0, int weight = FW_NORMAL, bool underline = false) {
   return CreateFontW(height, 0, escapement, escapement, weight, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS,

@@ -2,10 +2,14 @@
 // procedures, driven through the automation interface from another thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/module.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
@@ -191,6 +195,45 @@ TEST_F(DialogTest, MessageBoxesAreReadAndAnswered) {
     EXPECT_TRUE(automation::PressKey(box, VK_ESCAPE));
   });
   EXPECT_EQ(MessageBoxW(nullptr, u"Done.", u"Note", MB_OK), IDOK) << "Esc answers a lone OK button";
+}
+
+// The box's font has no Chinese letters: they come from the linked face, each
+// its own glyph where its advance puts it, not the same empty box.
+TEST_F(DialogTest, AMessageBoxDrawsChineseTextFromTheLinkedFace) {
+  const std::u16string text = u"\u6253\u5370\u673A\u5DF2\u5C31\u7EEA";  // 打印机已就绪
+  Person([this, &text] {
+    HWND box = automation::WaitForWindow(WC_DIALOG, u"Chinese");
+    ASSERT_NE(box, nullptr);
+    HWND label = GetDlgItem(box, kMessageBoxTextId);
+    HDC measure = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(measure, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE one{};
+    GetTextExtentPoint32W(measure, text.data(), 1, &one);
+    SelectObject(measure, old);
+    DeleteDC(measure);
+
+    EXPECT_TRUE(LooksAsExpected(box, machine_.root(), "chinese_message_box.png"));
+    Picture picture = ReadPicture(machine_.root() / "chinese_message_box.png");
+    ASSERT_GT(picture.width, 0);
+    RECT r{}, top{};
+    GetWindowRect(label, &r);
+    GetWindowRect(box, &top);
+    // One cell of dark pixels a character; the letters all differ.
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      std::string cell;
+      LONG left = r.left - top.left + static_cast<LONG>(i) * one.cx;
+      for (LONG y = r.top - top.top; y < r.bottom - top.top; ++y)
+        for (LONG x = left; x < left + one.cx; ++x) cell += GetRValue(picture.At(x, y)) < 100 ? '#' : '.';
+      EXPECT_NE(cell.find('#'), std::string::npos) << i;
+      cells.push_back(cell);
+    }
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(std::unique(cells.begin(), cells.end()), cells.end()) << "two letters look alike";
+    EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Chinese", MB_OK), IDOK);
+  WaitForPerson();
 }
 
 TEST_F(DialogTest, LayoutInDialogUnitsOfTheTemplateFont) {

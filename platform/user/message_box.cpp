@@ -45,6 +45,15 @@ LPCWSTR IconOf(UINT type) {
   }
 }
 
+// How many average character widths a character takes: two for the
+// full-width letters of Chinese, Japanese and Korean, one for the others.
+std::size_t ColumnsOf(char16_t c) {
+  bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+              (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+              (c >= 0xFFE0 && c <= 0xFFE6);
+  return wide ? 2 : 1;
+}
+
 std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view caption, UINT type) {
   auto buttons = ButtonsOf(type);
   std::size_t lines = 1, longest = 0, current = 0;
@@ -53,7 +62,8 @@ std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view ca
       ++lines;
       current = 0;
     } else {
-      longest = std::max(longest, ++current);
+      current += ColumnsOf(c);
+      longest = std::max(longest, current);
     }
   }
   constexpr short kButtonWidth = 50, kButtonHeight = 14, kGap = 6, kMargin = 10;
