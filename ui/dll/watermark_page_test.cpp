@@ -2,9 +2,12 @@
 // DocumentPropertiesW and driven from another thread as a person would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "platform/gdi/bmp.h"
 #include "platform/user/automation.h"
 #include "platform/user/common_dialogs/dialog_ids.h"
+#include "platform/user/picture_test_support.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
 #include "ui/settings/settings_stores.h"
@@ -110,6 +114,74 @@ void TypeOver(HWND window, int id, std::u16string_view text) {
   EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
   EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
   EXPECT_TRUE(automation::Type(window, text));
+}
+
+// A bitmap of the picture DLL in its control: the shade of the frame around
+// its whole area, its size, and whether it is centred or at the top left.
+struct PlacedPicture {
+  int control;
+  COLORREF frame;
+  LONG width, height;
+  bool centred;
+};
+
+// Keeps a picture of `window` and finds each bitmap where its control puts it.
+void ExpectPicturesPlaced(HWND window, const std::string& name, std::span<const PlacedPicture> pictures) {
+  const auto path = std::filesystem::path(UI_PICTURES_DIR) / name;
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(automation::SavePicture(window, path));
+  const auto shown = korla::user::testing::ReadPicture(path);
+  ASSERT_FALSE(shown.pixels.empty());
+  // The picture starts at the window's frame; control rectangles at its client area.
+  RECT frame{};
+  POINT client{};
+  ASSERT_TRUE(GetWindowRect(window, &frame) && ClientToScreen(window, &client));
+  for (const PlacedPicture& p : pictures) {
+    SCOPED_TRACE(p.control);
+    constexpr LONG kMost = std::numeric_limits<LONG>::max(), kLeast = std::numeric_limits<LONG>::min();
+    RECT found{kMost, kMost, kLeast, kLeast};
+    for (LONG y = 0; y < shown.height; ++y)
+      for (LONG x = 0; x < shown.width; ++x)
+        if (shown.At(x, y) == p.frame)
+          found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1), std::max(found.bottom, y + 1)};
+    const RECT control = automation::ReadControl(window, p.control)->rect;
+    const LONG dx = client.x - frame.left, dy = client.y - frame.top;
+    RECT expected{control.left + dx, control.top + dy, 0, 0};
+    if (p.centred) {
+      expected.left += (control.right - control.left - p.width) / 2;
+      expected.top += (control.bottom - control.top - p.height) / 2;
+    }
+    expected.right = expected.left + p.width;
+    expected.bottom = expected.top + p.height;
+    auto corners = [](const RECT& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+    EXPECT_EQ(corners(found), corners(expected));
+  }
+}
+
+// The page shows a text and a bitmap watermark beside a page (901, whose
+// digit is blue), centred; the editors show theirs at the top left.
+TEST_F(WatermarkPageTest, ThePageAndItsEditorsShowTheirPictures) {
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    const PlacedPicture page[] = {{1417, RGB(0x40, 0x4A, 0x58), 30, 40, true}, {1419, RGB(0x40, 0x4A, 0x59), 30, 40, true}};
+    ExpectPicturesPlaced(sheet, "watermark_page_pictures_enus.png", page);
+    const auto shown = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / "watermark_page_pictures_enus.png");
+    EXPECT_NE(std::count(shown.pixels.begin(), shown.pixels.end(), RGB(0x30, 0x60, 0xC0)), 0) << "page 901";
+    WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
+      const PlacedPicture text[] = {{1434, RGB(0x40, 0x4A, 0x5A), 32, 24, false},
+                                    {1417, RGB(0x40, 0x4A, 0x5B), 36, 46, false},
+                                    {1418, RGB(0x40, 0x4A, 0x5C), 36, 46, false}};
+      ExpectPicturesPlaced(dialog, "text_watermark_pictures_enus.png", text);
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    WorkDialog(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
+      const PlacedPicture image[] = {{1435, RGB(0x40, 0x4A, 0x5D), 36, 46, false},
+                                     {1436, RGB(0x40, 0x4A, 0x5E), 36, 46, false}};
+      ExpectPicturesPlaced(dialog, "image_watermark_pictures_enus.png", image);
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
 }
 
 TEST_F(WatermarkPageTest, AnEmptyStoreIsSeededAndBuiltInEntriesCannotBeEdited) {
