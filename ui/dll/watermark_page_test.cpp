@@ -373,6 +373,34 @@ TEST_F(WatermarkPageTest, ApplyCopiesOnlyBitmapFiles) {
   EXPECT_TRUE(ConfigCopies("notes.bmp").empty());
 }
 
+// On another computer's printer bitmap watermarks are refused: a stored one
+// chosen in the list falls back to no watermark, and New Bitmap only warns.
+TEST_F(WatermarkPageTest, AnotherComputersPrinterRefusesBitmapWatermarks) {
+  WriteFile(u"C:\\pics\\logo.bmp", HalfBlackBmp());
+  SeedBuiltIns();
+  Store(StoredEntry(3, 2, u"Logo", u"C:\\pics\\logo.bmp"));
+  ShareAndConnect(u"Office", u"OfficeShare");
+  const std::u16string_view refused = u"Bitmap watermarks cannot be used on a printer of another computer.";
+  DriverDevmode out{};
+  PromptSheet(u"\\\\srv\\OfficeShare", Defaults(), out, u"Watermark", [&](HWND sheet) {
+    ASSERT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+    std::thread choose([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Logo")); });
+    HWND box = automation::WaitForWindow(nullptr, u"Warning");
+    if (box) {
+      EXPECT_EQ(automation::ReadMessageBox(box)->text, refused);
+      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    }
+    choose.join();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 0);
+    ClickAndAnswer(sheet, 1186, u"Warning", refused);
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 4u) << "nothing stored, nothing removed";
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  }, u"Office");
+  EXPECT_EQ(out.Private.Watermark.Index, 0);
+  EXPECT_TRUE(ConfigCopies("logo.bmp").empty());
+}
+
 TEST_F(WatermarkPageTest, ThePageAndTheEditorSpeakChinese) {
   SetDriverLanguage(u"Simplified_Chinese");
   DriverDevmode out{};
