@@ -15,6 +15,7 @@
 #include "platform/gdi/bmp.h"
 #include "platform/user/automation.h"
 #include "platform/user/common_dialogs/dialog_ids.h"
+#include "platform/user/person_test_support.h"
 #include "platform/user/picture_test_support.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
@@ -24,6 +25,7 @@ namespace korla::ui::testing {
 namespace {
 
 namespace automation = korla::automation;
+using automation::testing::AnswerBoxOf;
 
 // A BMP file of 16 x 16 pixels: black on the left, white on the right.
 std::vector<BYTE> HalfBlackBmp() {
@@ -338,16 +340,9 @@ TEST_F(WatermarkPageTest, ABitmapEntryThatDoesNotLoadIsRemovedOnlyWhenItsFileIsN
   Store(StoredEntry(4, 2, u"Gone", u"C:\\gone\\logo.bmp"));
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
-    for (const char16_t* name : {u"Fake", u"Gone"}) {
-      std::thread choose([sheet, name] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, name)); });
-      HWND box = automation::WaitForWindow(nullptr, u"Warning");
-      if (box) {
-        EXPECT_EQ(automation::ReadMessageBox(box)->text, u"The watermark's bitmap file cannot be read.");
-        EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
-      }
-      choose.join();
-      EXPECT_NE(box, nullptr);
-    }
+    for (const char16_t* name : {u"Fake", u"Gone"})
+      EXPECT_EQ(AnswerBoxOf([sheet, name] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, name)); }, u"Warning", IDOK),
+                u"The watermark's bitmap file cannot be read.");
     EXPECT_EQ(automation::ReadControl(sheet, 1145)->items,
               (std::vector<std::u16string>{u"[No Watermark]", u"Confidential", u"Watermark", u"Gone"}));
     EXPECT_TRUE(automation::Click(sheet, IDOK));
@@ -384,14 +379,8 @@ TEST_F(WatermarkPageTest, AnotherComputersPrinterRefusesBitmapWatermarks) {
   DriverDevmode out{};
   PromptSheet(u"\\\\srv\\OfficeShare", Defaults(), out, u"Watermark", [&](HWND sheet) {
     ASSERT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
-    std::thread choose([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Logo")); });
-    HWND box = automation::WaitForWindow(nullptr, u"Warning");
-    if (box) {
-      EXPECT_EQ(automation::ReadMessageBox(box)->text, refused);
-      EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
-    }
-    choose.join();
-    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(AnswerBoxOf([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Logo")); }, u"Warning", IDOK),
+              refused);
     EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 0);
     ClickAndAnswer(sheet, 1186, u"Warning", refused);
     EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 4u) << "nothing stored, nothing removed";
