@@ -213,19 +213,7 @@ class DevicePageApplyTest : public DevicePageTest {
     AddStandardTcpPort(kTcpPort);
     AddPrinterOn(u"Found", kWsdPort);
     AddPrinterOn(u"Net", kTcpPort);
-    // Shared, so that "\\srv\DeskShare" reaches it as another computer's printer.
-    std::u16string share = u"DeskShare";
-    HANDLE desk = Open(u"Desk");
-    DWORD needed = 0;
-    GetPrinterW(desk, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(desk, 2, buffer.data(), needed, &needed));
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    info->Attributes |= PRINTER_ATTRIBUTE_SHARED;
-    info->pShareName = share.data();
-    ASSERT_TRUE(SetPrinterW(desk, 2, buffer.data(), 0));
-    std::u16string connection = u"\\\\srv\\DeskShare";
-    ASSERT_TRUE(AddPrinterConnectionW(connection.data())) << GetLastError();
+    ShareAndConnect(u"Desk", u"DeskShare");
   }
 
   static void AddStandardTcpPort(std::u16string name) {

@@ -70,10 +70,26 @@ HANDLE UiDllTest::Open(std::u16string name) {
   return printer;
 }
 
+void UiDllTest::ShareAndConnect(std::u16string name, std::u16string share) {
+  HANDLE printer = Open(name);
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  info->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+  info->pShareName = share.data();
+  ASSERT_TRUE(SetPrinterW(printer, 2, buffer.data(), 0));
+  std::u16string connection = u"\\\\srv\\" + share;
+  ASSERT_TRUE(AddPrinterConnectionW(connection.data())) << GetLastError();
+}
+
 LONG UiDllTest::PromptSheet(std::u16string printer, const DriverDevmode& input, DriverDevmode& out,
-                            std::u16string_view tab, const std::function<void(HWND)>& person) {
+                            std::u16string_view tab, const std::function<void(HWND)>& person,
+                            std::u16string_view queue) {
+  const std::u16string title = (queue.empty() ? printer : std::u16string(queue)) + u" Properties";
   std::thread helper([&] {
-    HWND sheet = korla::automation::WaitForWindow(nullptr, (printer + u" Properties").c_str());
+    HWND sheet = korla::automation::WaitForWindow(nullptr, title.c_str());
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(korla::automation::Settle(sheet));
     EXPECT_TRUE(korla::automation::ChooseItem(sheet, IDC_TABCONTROL, tab));

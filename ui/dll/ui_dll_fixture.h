@@ -36,12 +36,16 @@ class UiDllTest : public ::testing::Test {
   void AddPrinter(std::u16string name, DWORD attributes = 0);
   // Opens a printer with all access; closed by the fixture.
   HANDLE Open(std::u16string name);
+  // Shares printer `name` as `share` and connects to it as "\\srv\<share>",
+  // another computer's printer.
+  void ShareAndConnect(std::u16string name, std::u16string share);
 
   // Shows the document sheet of `printer` with `input` while `person` works
   // it from another thread, once the sheet is on the tab `tab`; the answer
-  // of DocumentPropertiesW, its output in `out`.
+  // of DocumentPropertiesW, its output in `out`. The sheet's title names
+  // `queue`, when `printer` is a connection to it, else `printer`.
   LONG PromptSheet(std::u16string printer, const DriverDevmode& input, DriverDevmode& out, std::u16string_view tab,
-                   const std::function<void(HWND)>& person);
+                   const std::function<void(HWND)>& person, std::u16string_view queue = {});
   // Chooses the driver's language by its name ("Simplified_Chinese").
   void SetDriverLanguage(std::u16string_view language);
   // Keeps a picture of a window for review, under the pictures folder.

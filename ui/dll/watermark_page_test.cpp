@@ -2,9 +2,12 @@
 // DocumentPropertiesW and driven from another thread as a person would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "platform/gdi/bmp.h"
 #include "platform/user/automation.h"
 #include "platform/user/common_dialogs/dialog_ids.h"
+#include "platform/user/person_test_support.h"
+#include "platform/user/picture_test_support.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
 #include "ui/settings/settings_stores.h"
@@ -20,6 +25,7 @@ namespace korla::ui::testing {
 namespace {
 
 namespace automation = korla::automation;
+using automation::testing::AnswerBoxOf;
 
 // A BMP file of 16 x 16 pixels: black on the left, white on the right.
 std::vector<BYTE> HalfBlackBmp() {
@@ -110,6 +116,74 @@ void TypeOver(HWND window, int id, std::u16string_view text) {
   EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
   EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
   EXPECT_TRUE(automation::Type(window, text));
+}
+
+// A bitmap of the picture DLL in its control: the shade of the frame around
+// its whole area, its size, and whether it is centred or at the top left.
+struct PlacedPicture {
+  int control;
+  COLORREF frame;
+  LONG width, height;
+  bool centred;
+};
+
+// Keeps a picture of `window` and finds each bitmap where its control puts it.
+void ExpectPicturesPlaced(HWND window, const std::string& name, std::span<const PlacedPicture> pictures) {
+  const auto path = std::filesystem::path(UI_PICTURES_DIR) / name;
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(automation::SavePicture(window, path));
+  const auto shown = korla::user::testing::ReadPicture(path);
+  ASSERT_FALSE(shown.pixels.empty());
+  // The picture starts at the window's frame; control rectangles at its client area.
+  RECT frame{};
+  POINT client{};
+  ASSERT_TRUE(GetWindowRect(window, &frame) && ClientToScreen(window, &client));
+  for (const PlacedPicture& p : pictures) {
+    SCOPED_TRACE(p.control);
+    constexpr LONG kMost = std::numeric_limits<LONG>::max(), kLeast = std::numeric_limits<LONG>::min();
+    RECT found{kMost, kMost, kLeast, kLeast};
+    for (LONG y = 0; y < shown.height; ++y)
+      for (LONG x = 0; x < shown.width; ++x)
+        if (shown.At(x, y) == p.frame)
+          found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1), std::max(found.bottom, y + 1)};
+    const RECT control = automation::ReadControl(window, p.control)->rect;
+    const LONG dx = client.x - frame.left, dy = client.y - frame.top;
+    RECT expected{control.left + dx, control.top + dy, 0, 0};
+    if (p.centred) {
+      expected.left += (control.right - control.left - p.width) / 2;
+      expected.top += (control.bottom - control.top - p.height) / 2;
+    }
+    expected.right = expected.left + p.width;
+    expected.bottom = expected.top + p.height;
+    auto corners = [](const RECT& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+    EXPECT_EQ(corners(found), corners(expected));
+  }
+}
+
+// The page shows a text and a bitmap watermark beside a page (901, whose
+// digit is blue), centred; the editors show theirs at the top left.
+TEST_F(WatermarkPageTest, ThePageAndItsEditorsShowTheirPictures) {
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    const PlacedPicture page[] = {{1417, RGB(0x40, 0x4A, 0x58), 30, 40, true}, {1419, RGB(0x40, 0x4A, 0x59), 30, 40, true}};
+    ExpectPicturesPlaced(sheet, "watermark_page_pictures_enus.png", page);
+    const auto shown = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / "watermark_page_pictures_enus.png");
+    EXPECT_NE(std::count(shown.pixels.begin(), shown.pixels.end(), RGB(0x30, 0x60, 0xC0)), 0) << "page 901";
+    WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
+      const PlacedPicture text[] = {{1434, RGB(0x40, 0x4A, 0x5A), 32, 24, false},
+                                    {1417, RGB(0x40, 0x4A, 0x5B), 36, 46, false},
+                                    {1418, RGB(0x40, 0x4A, 0x5C), 36, 46, false}};
+      ExpectPicturesPlaced(dialog, "text_watermark_pictures_enus.png", text);
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    WorkDialog(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
+      const PlacedPicture image[] = {{1435, RGB(0x40, 0x4A, 0x5D), 36, 46, false},
+                                     {1436, RGB(0x40, 0x4A, 0x5E), 36, 46, false}};
+      ExpectPicturesPlaced(dialog, "image_watermark_pictures_enus.png", image);
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
 }
 
 TEST_F(WatermarkPageTest, AnEmptyStoreIsSeededAndBuiltInEntriesCannotBeEdited) {
@@ -266,16 +340,9 @@ TEST_F(WatermarkPageTest, ABitmapEntryThatDoesNotLoadIsRemovedOnlyWhenItsFileIsN
   Store(StoredEntry(4, 2, u"Gone", u"C:\\gone\\logo.bmp"));
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
-    for (const char16_t* name : {u"Fake", u"Gone"}) {
-      std::thread choose([sheet, name] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, name)); });
-      HWND box = automation::WaitForWindow(nullptr, u"Warning");
-      if (box) {
-        EXPECT_EQ(automation::ReadMessageBox(box)->text, u"The watermark's bitmap file cannot be read.");
-        EXPECT_TRUE(automation::AnswerMessageBox(box, IDOK));
-      }
-      choose.join();
-      EXPECT_NE(box, nullptr);
-    }
+    for (const char16_t* name : {u"Fake", u"Gone"})
+      EXPECT_EQ(AnswerBoxOf([sheet, name] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, name)); }, u"Warning", IDOK),
+                u"The watermark's bitmap file cannot be read.");
     EXPECT_EQ(automation::ReadControl(sheet, 1145)->items,
               (std::vector<std::u16string>{u"[No Watermark]", u"Confidential", u"Watermark", u"Gone"}));
     EXPECT_TRUE(automation::Click(sheet, IDOK));
@@ -299,6 +366,28 @@ TEST_F(WatermarkPageTest, ApplyCopiesOnlyBitmapFiles) {
     EXPECT_TRUE(automation::Click(sheet, IDOK));
   });
   EXPECT_TRUE(ConfigCopies("notes.bmp").empty());
+}
+
+// On another computer's printer bitmap watermarks are refused: a stored one
+// chosen in the list falls back to no watermark, and New Bitmap only warns.
+TEST_F(WatermarkPageTest, AnotherComputersPrinterRefusesBitmapWatermarks) {
+  WriteFile(u"C:\\pics\\logo.bmp", HalfBlackBmp());
+  SeedBuiltIns();
+  Store(StoredEntry(3, 2, u"Logo", u"C:\\pics\\logo.bmp"));
+  ShareAndConnect(u"Office", u"OfficeShare");
+  const std::u16string_view refused = u"Bitmap watermarks cannot be used on a printer of another computer.";
+  DriverDevmode out{};
+  PromptSheet(u"\\\\srv\\OfficeShare", Defaults(), out, u"Watermark", [&](HWND sheet) {
+    ASSERT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+    EXPECT_EQ(AnswerBoxOf([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Logo")); }, u"Warning", IDOK),
+              refused);
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 0);
+    ClickAndAnswer(sheet, 1186, u"Warning", refused);
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 4u) << "nothing stored, nothing removed";
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  }, u"Office");
+  EXPECT_EQ(out.Private.Watermark.Index, 0);
+  EXPECT_TRUE(ConfigCopies("logo.bmp").empty());
 }
 
 TEST_F(WatermarkPageTest, ThePageAndTheEditorSpeakChinese) {

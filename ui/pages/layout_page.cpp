@@ -508,7 +508,7 @@ void DrawLayoutItem(HWND page, DriverUIData* data, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == 1387 && !ReadsRightToLeft()) id = 4026;
   if (item.CtlID == 1388) id = 901;
   if (item.CtlID == 1412 && !ReadsRightToLeft()) id = 4027;
-  DrawCentredPicture(item, data, id);
+  DrawItemPicture(item, data, id);
 }
 
 }  // namespace

@@ -491,7 +491,7 @@ void DrawMainPageItem(DriverUIData* data, const DRAWITEMSTRUCT& item) {
   }
   HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(id));
   if (!bitmap) return;
-  DrawCentredBitmap(item, bitmap);
+  DrawItemBitmap(item, bitmap);
   DeleteObject(bitmap);
 }
 

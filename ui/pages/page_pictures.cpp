@@ -64,19 +64,22 @@ int DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& rect) {
   return 1;
 }
 
-void DrawCentredBitmap(const DRAWITEMSTRUCT& item, HBITMAP bitmap) {
+void DrawItemBitmap(const DRAWITEMSTRUCT& item, HBITMAP bitmap, PicturePlace place) {
   BITMAP info{};
   if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
   const RECT& area = item.rcItem;
-  const int left = area.left + (area.right - area.left - info.bmWidth) / 2;
-  const int top = area.top + (area.bottom - area.top - info.bmHeight) / 2;
+  int left = area.left, top = area.top;
+  if (place == PicturePlace::kCentred) {
+    left += (area.right - area.left - info.bmWidth) / 2;
+    top += (area.bottom - area.top - info.bmHeight) / 2;
+  }
   DrawBitmap(item.hDC, bitmap, RECT{left, top, left + info.bmWidth, top + info.bmHeight});
 }
 
-void DrawCentredPicture(const DRAWITEMSTRUCT& item, const DriverUIData* data, WORD id) {
+void DrawItemPicture(const DRAWITEMSTRUCT& item, const DriverUIData* data, WORD id, PicturePlace place) {
   if (!id || !data) return;
   if (HBITMAP bitmap = LoadBitmapW(data->PictureDll, MAKEINTRESOURCEW(id))) {
-    DrawCentredBitmap(item, bitmap);
+    DrawItemBitmap(item, bitmap, place);
     DeleteObject(bitmap);
   }
 }

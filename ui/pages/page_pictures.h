@@ -13,10 +13,13 @@ void PrepareWarningIcon(HWND dialog, int id, const DriverUIData* data);
 HWND AddToolTip(HWND dialog, int id, const DriverUIData* data);
 // Stretches the whole bitmap into the rectangle.
 int DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& rect);
-// Draws a bitmap at its own size centred in the item's rectangle.
-void DrawCentredBitmap(const DRAWITEMSTRUCT& item, HBITMAP bitmap);
-// Draws bitmap `id` of the picture DLL centred in the item; nothing for id 0
-// or a bitmap that does not load.
-void DrawCentredPicture(const DRAWITEMSTRUCT& item, const DriverUIData* data, WORD id);
+// Where a bitmap drawn at its own size lies in the item's rectangle.
+enum class PicturePlace { kCentred, kTopLeft };
+// Draws a bitmap at its own size in the item's rectangle.
+void DrawItemBitmap(const DRAWITEMSTRUCT& item, HBITMAP bitmap, PicturePlace place = PicturePlace::kCentred);
+// The same with bitmap `id` of the picture DLL; nothing for id 0 or a bitmap
+// that does not load.
+void DrawItemPicture(const DRAWITEMSTRUCT& item, const DriverUIData* data, WORD id,
+                     PicturePlace place = PicturePlace::kCentred);
 
 }  // namespace korla::ui

@@ -372,7 +372,7 @@ void DrawPaperPicture(DriverUIData* data, const DRAWITEMSTRUCT& item) {
   if (item.CtlID == 1315) id = 119;
   if (item.CtlID == 1318 && Private(data).ImageAdjustMode == 0) id = 120;
   if (item.CtlID == 1387) id = 901;
-  DrawCentredPicture(item, data, id);
+  DrawItemPicture(item, data, id);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void DrawEditorItem(const DRAWITEMSTRUCT& item, DriverUIData* data, const Waterm
     return;
   }
   for (auto [control, bitmap] : pictures)
-    if (item.CtlID == control) DrawCentredPicture(item, data, bitmap);
+    if (item.CtlID == control) DrawItemPicture(item, data, bitmap, PicturePlace::kTopLeft);
 }
 
 void ShowEditorHelp(HWND dialog, std::span<const EditorHelp> contexts, const HELPINFO& info, bool newEntry) {

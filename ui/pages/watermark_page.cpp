@@ -356,7 +356,7 @@ void DrawWatermarkItem(const WatermarkPageState& state, DriverUIData* data, cons
   if (item.CtlID == 1417) id = 4032;
   if (item.CtlID == 1418) id = 901;
   if (item.CtlID == 1419) id = 4031;
-  DrawCentredPicture(item, data, id);
+  DrawItemPicture(item, data, id);
 }
 
 }  // namespace
