@@ -129,7 +129,8 @@ TEST_F(SetupPagesTest, TheLicenceShowsUtf16AnsiAndEmptyFilesAndBackClosesIt) {
 }
 
 TEST_F(SetupPagesTest, TheSimplifiedChineseLicenceWindow) {
-  WriteFile(PackagePath(u"Licence\\Licence_zhcn.txt"), std::string("\xFF\xFE\x38\x8BLicence", 11));
+  // "许可协议" in UTF-16 with its byte-order mark.
+  WriteFile(PackagePath(u"Licence\\Licence_zhcn.txt"), std::string("\xFF\xFE\xB8\x8B\xEF\x53\x4F\x53\xAE\x8B", 10));
   HWND frame = StartFrame(u"-install -Languange Simplified_Chinese");
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(automation::Click(frame, kLicenceLink));
