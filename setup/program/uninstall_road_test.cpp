@@ -3,6 +3,7 @@
 // before the install only in what the uninstaller leaves in place.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -221,6 +222,10 @@ class UninstallRoadTest : public SetupInstallTest {
     EXPECT_EQ(AnswerBox(GetProcessId(uninstaller_), answer),
               u"The computer must be restarted to finish the uninstall. Restart now?");
     EXPECT_EQ(ExitCode(uninstaller_), 0u);
+    return ProgressShown();
+  }
+  // The bar's positions as the page was told them, from the debug log.
+  std::vector<int> ProgressShown() {
     std::vector<int> shown;
     const std::string log = DebugLog(), marker = "uninstall progress ";
     for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1))
@@ -293,6 +298,65 @@ TEST_P(UninstallRoadsTest, RemoveAllLeavesOnlyWhatItKeeps) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, UninstallRoadsTest, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// Removing the multifunction printer, the last of its driver, leaves the fax
+// printer, both drivers and the uninstaller, and deletes the USB print devices
+// whose ids begin with the printer's device flag: the fax device's too.
+const Items kRemovedWithOnePrinter = {
+    std::string("printer ") + korla::text::Utf16ToUtf8(kModel),
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\KORLA QX-T7730N Series",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\KORLA QX-T7730N Series\\*",
+    "value HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\KORLA QX-T7730N Series\\*",
+    // It was the default printer.
+    "value HKU\\User\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows\\=Device \"KORLA QX-T7730N Series,winspool,USB001\"",
+    "device USBPRINT\\KORLAQX-T7730N*",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\KORLAQX-T7730N*",
+    "value HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\KORLAQX-T7730N*",
+};
+
+// A second listed printer beside the installed one: its driver's name begins
+// with the model's, its driver file is another's.
+void AddArchivePrinter(const korla::testing::TempMachine& machine) {
+  std::u16string driver = u"KORLA QX-T7730N Series PCL", file = u"C:\\Windows\\System32\\spool\\drivers\\x64\\OtherDR.dll";
+  std::u16string environment = u"Windows x64", printer = u"KORLA QX-T7730N Series Archive", port = u"LPT1:", processor = u"winprint";
+  std::ofstream(machine.Host(file)) << "other driver";
+  DRIVER_INFO_3W info{3, driver.data(), environment.data(), file.data(), file.data(), file.data(), nullptr, nullptr, nullptr, nullptr};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  PRINTER_INFO_2W queue{};
+  queue.pPrinterName = printer.data();
+  queue.pPortName = port.data();
+  queue.pDriverName = driver.data();
+  queue.pPrintProcessor = processor.data();
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&queue));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  ClosePrinter(added);
+}
+
+TEST_F(UninstallRoadTest, RemovingTheLastPrinterOfItsDriverOnAMultifunctionModelDeletesItsUsbPrintDevices) {
+  UseWindowsXp();
+  UseMultifunctionPackage();
+  AttachPrinter();
+  InstallOverUsb();
+  AddArchivePrinter(machine_);
+  const korla::testing::MachineSnapshot before = korla::testing::TakeSnapshot(machine_);
+
+  HWND frame = StartFromUninstallEntry();
+  ASSERT_NE(frame, nullptr);
+  std::filesystem::remove(korla::machine::DebugLogPath());
+  EXPECT_EQ(automation::ReadControl(frame, kPrinterList)->cells,
+            (std::vector<std::vector<std::u16string>>{{kModel, u"USB001"}, {u"KORLA QX-T7730N Series Archive", u"LPT1:"}}));
+  ASSERT_TRUE(automation::ChooseItems(frame, kPrinterList, {kModel}));
+  ASSERT_TRUE(automation::Click(frame, kRemoveOne));
+  ASSERT_TRUE(Shows(frame, kDone));
+  ASSERT_TRUE(automation::Click(frame, kFinish));
+  EXPECT_EQ(ExitCode(uninstaller_), 0u);
+  EXPECT_EQ(ProgressShown(), (std::vector<int>{5, 20, 50, 80, 100}));
+
+  const auto after = korla::testing::TakeSnapshot(machine_);
+  const Items lost = korla::testing::Missing(before, after), added = korla::testing::Missing(after, before);
+  EXPECT_EQ(Unexpected(lost, kRemovedWithOnePrinter), Items{}) << Lines(lost);
+  EXPECT_EQ(added, Items{}) << Lines(added);
+}
 
 }  // namespace
 }  // namespace setup::testing
