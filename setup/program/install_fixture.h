@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ class SetupInstallTest : public SetupAppTest {
     facts.minorVersion = 1;
     facts.buildNumber = 2600;
     SetFacts(facts);
+  }
+  // The multifunction variant's package in place of the printer-only one, and
+  // its virtual device with scanner, fax and web-server interfaces.
+  void UseMultifunctionPackage() {
+    std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    printer_.multifunction = true;
   }
   // The virtual printer of the model on USB001.
   void AttachPrinter() {

@@ -52,11 +52,7 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
   void SetUp() override {
     SetupInstallTest::SetUp();
     if (GetParam().windowsXp) UseWindowsXp();
-    if (GetParam().multifunction) {
-      std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
-                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-      printer_.multifunction = true;
-    }
+    if (GetParam().multifunction) UseMultifunctionPackage();
   }
   void TearDown() override {
     if (wizard_ > 0) {

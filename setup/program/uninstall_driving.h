@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/kernel/text.h"
 #include "platform/testing/spawn.h"
@@ -47,16 +48,27 @@ inline std::u16string AnswerBox(DWORD processId, int answer) {
   return content->text;
 }
 
-// Runs an Uninstall entry of the machine as the control panel does, through
-// korla-machine of KORLA_BIN_DIR; the uninstaller's process once its frame
-// shows, to be closed by the caller.
-inline HANDLE StartFromUninstallEntry(std::u16string_view entry) {
-  const auto ran = korla::testing::Run({KORLA_BIN_DIR "/korla-machine", "uninstall", korla::text::Utf16ToUtf8(entry)});
+// Runs korla-machine of KORLA_BIN_DIR with `command`, which starts the
+// uninstaller; its process once its frame shows, to be closed by the caller.
+inline HANDLE StartThroughMachine(const std::vector<std::string>& command) {
+  std::vector<std::string> line{KORLA_BIN_DIR "/korla-machine"};
+  line.insert(line.end(), command.begin(), command.end());
+  const auto ran = korla::testing::Run(line);
   EXPECT_EQ(ran.exitCode, 0) << ran.out << ran.err;
   HWND frame = VisibleWindow(0, kUninstallFrameClass);
   DWORD pid = 0;
   if (!frame || !GetWindowThreadProcessId(frame, &pid)) return nullptr;
   return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+}
+
+// Runs an Uninstall entry of the machine as the control panel does.
+inline HANDLE StartFromUninstallEntry(std::u16string_view entry) {
+  return StartThroughMachine({"uninstall", korla::text::Utf16ToUtf8(entry)});
+}
+
+// Opens a shortcut of the machine as a click on it in the Start menu does.
+inline HANDLE StartFromShortcut(std::u16string_view link) {
+  return StartThroughMachine({"open-link", korla::text::Utf16ToUtf8(link)});
 }
 
 // Waits until the machine's command processor runs: a batch file was
