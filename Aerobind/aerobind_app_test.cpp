@@ -55,13 +55,17 @@ class AerobindAppTest : public korla::testing::MachineTest {
     return process;
   }
   // The visible window of a process, once it shows one.
+  // The program's first visible window; nothing once it has ended without
+  // one. A loaded machine may take long to start it: no deadline.
   static std::optional<automation::Window> WindowOf(HANDLE process) {
     std::optional<automation::Window> found;
-    automation::WaitFor([&] {
-      for (const auto& w : automation::ListWindows())
-        if (w.processId == GetProcessId(process) && w.visible) found = w;
-      return found.has_value();
-    });
+    automation::WaitFor(
+        [&] {
+          for (const auto& w : automation::ListWindows())
+            if (w.processId == GetProcessId(process) && w.visible) found = w;
+          return found.has_value() || WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
+        },
+        INFINITE);
     return found;
   }
   static std::u16string TextOf(HWND window, int id) {

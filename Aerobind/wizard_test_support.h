@@ -23,14 +23,17 @@ inline HANDLE StartProgram(std::u16string line) {
   return info.hProcess;
 }
 
-// The message box the process shows over its wizard, once it shows one.
+// The message box the process shows over its wizard, once it shows one;
+// nullptr once the process has ended without one.
 inline HWND WaitForMessageBox(HANDLE process, HWND wizard) {
   HWND box = nullptr;
-  korla::automation::WaitFor([&] {
-    for (const auto& w : korla::automation::ListWindows())
-      if (w.processId == GetProcessId(process) && w.visible && w.handle != wizard && w.className == u"#32770") box = w.handle;
-    return box != nullptr;
-  });
+  korla::automation::WaitFor(
+      [&] {
+        for (const auto& w : korla::automation::ListWindows())
+          if (w.processId == GetProcessId(process) && w.visible && w.handle != wizard && w.className == u"#32770") box = w.handle;
+        return box != nullptr || WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
+      },
+      INFINITE);
   return box;
 }
 
