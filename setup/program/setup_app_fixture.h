@@ -77,17 +77,21 @@ class SetupAppTestOn : public Base {
     processes_.push_back(info.hProcess);
     return info.hProcess;
   }
-  // The first visible top-level window of a process with this class (any when null).
+  // The first visible top-level window of a process with this class (any when
+  // null); nullptr once the process has ended without one. A loaded machine
+  // may take long to start a program: no deadline.
   static HWND WindowOf(HANDLE process, LPCWSTR className = nullptr) {
     HWND found = nullptr;
-    automation::WaitFor([&] {
-      for (const auto& w : automation::ListWindows())
-        if (w.processId == GetProcessId(process) && w.visible && (!className || w.className == className)) {
-          found = w.handle;
-          return true;
-        }
-      return false;
-    });
+    automation::WaitFor(
+        [&] {
+          for (const auto& w : automation::ListWindows())
+            if (w.processId == GetProcessId(process) && w.visible && (!className || w.className == className)) {
+              found = w.handle;
+              return true;
+            }
+          return !Running(process);
+        },
+        INFINITE);
     return found;
   }
   static HWND FrameOf(HANDLE process) { return WindowOf(process, kInstallerClass); }
