@@ -559,6 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   u"IPP_192.0.2.20_1", true}),
     [](const ::testing::TestParamInfo<NetworkRoad>& info) { return std::string(info.param.name); });
 
+// The local printers' names.
 std::vector<std::u16string> PrinterNames() {
   DWORD needed = 0, count = 0;
   EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);
