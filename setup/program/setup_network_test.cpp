@@ -464,8 +464,8 @@ PORT_DATA_1 ExpectedPortRecord(const NetworkRoad& road, std::u16string_view addr
 
 // The multifunction parts of a network road: beside the printer a fax
 // printer named after its number on a port of its own to the same address,
-// the web-server INF staged without a device, the fax INF moved into the
-// store, the scanner package staged, and the scan parts.
+// the web-server INF copied into the store without a device, the fax INF
+// moved there, the scanner package staged, and the scan parts.
 void ExpectNetworkMultifunctionParts(const korla::testing::TempMachine& machine, const NetworkRoad& road, const std::u16string& printerName,
                                      const std::u16string& address, const std::string& log) {
   const std::u16string faxName = std::u16string(kFaxPrinter) + printerName.substr(printerName.size() - 5);
@@ -481,6 +481,7 @@ void ExpectNetworkMultifunctionParts(const korla::testing::TempMachine& machine,
   const PORT_DATA_1 expected = ExpectedPortRecord(faxRoad, address);
   EXPECT_EQ(std::memcmp(&faxPort->config, &expected, sizeof expected), 0);
   EXPECT_TRUE(InfStaged(machine, u"EWS\\KVT30EWS.inf"));
+  EXPECT_TRUE(std::filesystem::exists(machine.Host(std::u16string(kMultifunctionFolder) + u"EWS\\KVT30EWS.inf"))) << "copied, not moved";
   EXPECT_EQ(DriverInfOf(kWebServerId), u"") << "a network install updates no USB device";
   EXPECT_TRUE(InfStaged(machine, u"Fax\\KVT30fax.inf"));
   EXPECT_FALSE(std::filesystem::exists(machine.Host(std::u16string(kMultifunctionFolder) + u"Fax\\KVT30fax.inf")));
