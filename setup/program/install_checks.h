@@ -130,6 +130,51 @@ inline bool AnyFileNamed(const std::filesystem::path& root, const std::string& n
   return false;
 }
 
+// A file of the package as the machine holds it.
+inline std::string PackageFile(const korla::testing::TempMachine& machine, std::u16string_view file) {
+  return ReadHostFile(machine.Host(std::u16string(kPackageFolder) + u"\\" + std::u16string(file)));
+}
+
+// The INF a device's driver came from, as the store keeps it ("oem3.inf"), or empty.
+inline std::u16string DriverInfOf(std::u16string_view instanceId) {
+  const auto driver = RegistryText(u"SYSTEM\\CurrentControlSet\\Enum\\" + std::u16string(instanceId), u"Driver");
+  if (!driver) return u"";
+  return RegistryText(u"SYSTEM\\CurrentControlSet\\Control\\Class\\" + *driver, u"InfPath").value_or(u"");
+}
+
+// The text of a device's driver INF in the INF folder, or empty.
+inline std::string DriverInfText(const korla::testing::TempMachine& machine, std::u16string_view instanceId) {
+  const std::u16string inf = DriverInfOf(instanceId);
+  return inf.empty() ? "" : ReadHostFile(machine.Host(u"C:\\Windows\\INF\\" + inf));
+}
+
+// Whether the INF folder holds a copy of a package INF.
+inline bool InfStaged(const korla::testing::TempMachine& machine, std::u16string_view packageInf) {
+  const std::string wanted = PackageFile(machine, packageInf);
+  for (const auto& entry : std::filesystem::directory_iterator(machine.Host(u"C:\\Windows\\INF")))
+    if (entry.path().filename().string().starts_with("oem") && ReadHostFile(entry.path()) == wanted) return true;
+  return false;
+}
+
+inline constexpr char16_t kMultifunctionFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
+inline constexpr char16_t kFaxPrinter[] = u"KORLA QX-T7730N Fax";
+// The web-server function of the multifunction printer on USB.
+inline constexpr char16_t kWebServerId[] = u"USB\\VID_ABCD&PID_0001&MI_03\\5&1&0003";
+
+// What every multifunction road leaves for scanning: the TWAIN data source,
+// the scan programs, the push-scan monitor in the Run key and run hidden with
+// its components registered, and the desktop link. `log` is the debug log once
+// the monitor's line is in it.
+inline void ExpectScanPartsInstalled(const korla::testing::TempMachine& machine, const std::string& log) {
+  EXPECT_EQ(ReadHostFile(machine.Host(u"C:\\Windows\\twain_32\\KORLA\\KVT30\\KVT30.ds")), PackageFile(machine, u"x64\\Twain\\KVT30.ds"));
+  EXPECT_TRUE(std::filesystem::exists(machine.Host(std::u16string(kMultifunctionFolder) + u"ScanTool\\KVT30Scan.exe")));
+  const std::u16string pushScan = std::u16string(kMultifunctionFolder) + u"ScanTool\\KVT30PushScan.exe";
+  EXPECT_EQ(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", u"KVT30PushScan"), u"\"" + pushScan + u"\"");
+  EXPECT_NE(log.find("push-scan monitor ran: show 0, command line \"" + korla::text::Utf16ToUtf8(pushScan) + "\""), std::string::npos) << log;
+  EXPECT_NE(log.find("push-scan components registered"), std::string::npos);
+  EXPECT_TRUE(AnyFileNamed(machine.Host(u"C:\\"), "Scan APP KORLA QX-T7730N Series.lnk"));
+}
+
 // What every road leaves for the model: the package's real driver files in
 // the driver directory's "3" folder, the product keys and their Wow6432Node
 // copies, the Uninstall entry and shortcut, the install folder, the

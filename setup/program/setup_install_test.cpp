@@ -14,13 +14,6 @@
 namespace setup::testing {
 namespace {
 
-// The INF a device's driver came from, as the store keeps it ("oem3.inf"), or empty.
-std::u16string DriverInfOf(std::u16string_view instanceId) {
-  const auto driver = RegistryText(u"SYSTEM\\CurrentControlSet\\Enum\\" + std::u16string(instanceId), u"Driver");
-  if (!driver) return u"";
-  return RegistryText(u"SYSTEM\\CurrentControlSet\\Control\\Class\\" + *driver, u"InfPath").value_or(u"");
-}
-
 // One way through the installer: the system, the package and what it installs for.
 struct Road {
   const char* name;
@@ -38,11 +31,8 @@ const Road kRoads[] = {
     {"Windows10UsbMultifunction", false, true, {3, 5, 10, 15, 25, 30, 95, 100}},
 };
 
-constexpr char16_t kInstallFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
 constexpr char16_t kScannerId[] = u"USB\\VID_ABCD&PID_0001&MI_01\\5&1&0001";
 constexpr char16_t kFaxPrinterId[] = u"USBPRINT\\KORLAQX-T7730N_Fax\\7&1&0&USB001";
-constexpr char16_t kWebServerId[] = u"USB\\VID_ABCD&PID_0001&MI_03\\5&1&0003";
-constexpr char16_t kFaxPrinter[] = u"KORLA QX-T7730N Fax";
 
 // Installs for the printer on USB001 through every page, checks what the road
 // leaves on the machine and the posted progress, then prints a test page on
@@ -61,59 +51,38 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
     }
     SetupInstallTest::TearDown();
   }
-  // The package's copy of one of its files, as the machine holds it.
-  std::string PackageFile(std::u16string_view file) { return ReadHostFile(machine_.Host(PackagePath(file))); }
-  // The text of a device's driver INF in the INF folder, or empty.
-  std::string DriverInfText(std::u16string_view instanceId) {
-    const std::u16string inf = DriverInfOf(instanceId);
-    return inf.empty() ? "" : ReadHostFile(machine_.Host(u"C:\\Windows\\INF\\" + inf));
-  }
-  // Whether the INF folder holds a copy of a package INF.
-  bool InfStaged(std::u16string_view packageInf) {
-    const std::string wanted = PackageFile(packageInf);
-    for (const auto& entry : std::filesystem::directory_iterator(machine_.Host(u"C:\\Windows\\INF")))
-      if (entry.path().filename().string().starts_with("oem") && ReadHostFile(entry.path()) == wanted) return true;
-    return false;
-  }
-
   void CheckPrinterParts() {
     // The print processor waits in the driver directory for the network roads' registration.
-    EXPECT_EQ(ReadHostFile(machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\KVT30pp.dll")), PackageFile(u"Driver\\KVT30pp.dll"));
+    EXPECT_EQ(ReadHostFile(machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\KVT30pp.dll")), PackageFile(machine_, u"Driver\\KVT30pp.dll"));
     const auto printer = PrinterPortAndDriver(kModel);
     ASSERT_TRUE(printer);
     EXPECT_EQ(printer->first, u"USB001");
     EXPECT_EQ(printer->second, kModel);
     EXPECT_EQ(DefaultPrinter(), kModel);
     EXPECT_TRUE(HasMonitor(u"KORLA QX Language Monitor"));
-    EXPECT_EQ(DriverInfText(printer_.printerInstanceId), PackageFile(u"Driver\\KVT30.inf"));
+    EXPECT_EQ(DriverInfText(machine_, printer_.printerInstanceId), PackageFile(machine_, u"Driver\\KVT30.inf"));
 
     ExpectProductInstalled(machine_);
   }
 
   void CheckMultifunctionParts() {
-    EXPECT_EQ(DriverInfText(kScannerId), PackageFile(u"x64\\Scan\\KVT30scan.inf"));
-    EXPECT_EQ(DriverInfText(kFaxPrinterId), PackageFile(u"Fax\\KVT30fax.inf"));
+    EXPECT_EQ(DriverInfText(machine_, kScannerId), PackageFile(machine_, u"x64\\Scan\\KVT30scan.inf"));
+    EXPECT_EQ(DriverInfText(machine_, kFaxPrinterId), PackageFile(machine_, u"Fax\\KVT30fax.inf"));
     const auto fax = PrinterPortAndDriver(kFaxPrinter);
     ASSERT_TRUE(fax);
     EXPECT_EQ(fax->first, u"USB002");
     EXPECT_EQ(fax->second, kFaxPrinter);
     if (GetParam().windowsXp) {
       // The scanner INFs staged and the fax INF moved into the INF folder; no web-server step on this road.
-      EXPECT_TRUE(InfStaged(u"x64\\Scan\\KVT30scan.inf"));
-      EXPECT_TRUE(InfStaged(u"Fax\\KVT30fax.inf"));
-      EXPECT_FALSE(std::filesystem::exists(machine_.Host(std::u16string(kInstallFolder) + u"Fax\\KVT30fax.inf")));
+      EXPECT_TRUE(InfStaged(machine_, u"x64\\Scan\\KVT30scan.inf"));
+      EXPECT_TRUE(InfStaged(machine_, u"Fax\\KVT30fax.inf"));
+      EXPECT_FALSE(std::filesystem::exists(machine_.Host(std::u16string(kMultifunctionFolder) + u"Fax\\KVT30fax.inf")));
       EXPECT_EQ(DriverInfOf(kWebServerId), u"");
     } else {
-      EXPECT_EQ(DriverInfText(kWebServerId), PackageFile(u"EWS\\KVT30EWS.inf"));
+      EXPECT_EQ(DriverInfText(machine_, kWebServerId), PackageFile(machine_, u"EWS\\KVT30EWS.inf"));
     }
-    EXPECT_EQ(ReadHostFile(machine_.Host(u"C:\\Windows\\twain_32\\KORLA\\KVT30\\KVT30.ds")), PackageFile(u"x64\\Twain\\KVT30.ds"));
-    EXPECT_TRUE(std::filesystem::exists(machine_.Host(std::u16string(kInstallFolder) + u"ScanTool\\KVT30Scan.exe")));
-    const std::u16string pushScan = std::u16string(kInstallFolder) + u"ScanTool\\KVT30PushScan.exe";
-    EXPECT_EQ(RegistryText(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", u"KVT30PushScan"), u"\"" + pushScan + u"\"");
-    EXPECT_TRUE(WaitForDebugText("push-scan monitor ran: show 0, command line \"" + korla::text::Utf16ToUtf8(pushScan) + "\""))
-        << DebugLog();
-    EXPECT_NE(DebugLog().find("push-scan components registered"), std::string::npos);
-    EXPECT_TRUE(AnyFileNamed(machine_.Host(u"C:\\"), "Scan APP KORLA QX-T7730N Series.lnk"));
+    EXPECT_TRUE(WaitForDebugText("push-scan monitor ran"));
+    ExpectScanPartsInstalled(machine_, DebugLog());
   }
 
   void PrintATestPage() {

@@ -380,6 +380,7 @@ struct NetworkRoad {
   bool snmp;  // Nettype "1"
   std::u16string monitor;
   std::u16string port;
+  bool multifunction = false;
 };
 void PrintTo(const NetworkRoad& road, std::ostream* out) { *out << road.name; }
 
@@ -420,13 +421,27 @@ class SetupNetworkInstallTest : public SetupNetworkTest {
     EXPECT_EQ(ExitCode(setup_), 0u);
     return rows[0];
   }
+  // The multifunction package in place of the printer package.
+  void UseMultifunctionPackage() {
+    std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
   static korla::testing::Ran PrintTestPage(const std::u16string& printer) {
     return korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(printer), "test"});
   }
 };
 
 // Each road to its finished page, then a test page printed on the new printer.
-class SetupNetworkRoadTest : public SetupNetworkInstallTest, public ::testing::WithParamInterface<NetworkRoad> {};
+class SetupNetworkRoadTest : public SetupNetworkInstallTest, public ::testing::WithParamInterface<NetworkRoad> {
+ protected:
+  void TearDown() override {
+    SetupNetworkInstallTest::TearDown();
+    if (usbPrinter_ > 0) {
+      EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(usbPrinter_));
+    }
+  }
+  int usbPrinter_ = -1;  // the multifunction printer also on USB
+};
 
 // The record setup sends for a port of a printer at `address`: raw TCP to
 // 9100; on the product's monitor with SNMP on, its community and device 1.
@@ -447,9 +462,45 @@ PORT_DATA_1 ExpectedPortRecord(const NetworkRoad& road, std::u16string_view addr
   return record;
 }
 
+// The multifunction parts of a network road: beside the printer a fax
+// printer named after its number on a port of its own to the same address,
+// the web-server INF copied into the store without a device, the fax INF
+// moved there, the scanner package staged, and the scan parts.
+void ExpectNetworkMultifunctionParts(const korla::testing::TempMachine& machine, const NetworkRoad& road, const std::u16string& printerName,
+                                     const std::u16string& address, const std::string& log) {
+  const std::u16string faxName = std::u16string(kFaxPrinter) + printerName.substr(printerName.size() - 5);
+  EXPECT_EQ(faxName, u"KORLA QX-T7730N Fax 0000");
+  const auto fax = PrinterPortAndDriver(faxName);
+  ASSERT_TRUE(fax);
+  EXPECT_EQ(fax->second, kFaxPrinter);
+  EXPECT_NE(fax->first, road.port);
+  const auto faxPort = korla::spooler::LoadTcpPort(road.monitor, fax->first);
+  ASSERT_TRUE(faxPort);
+  NetworkRoad faxRoad = road;
+  faxRoad.port = fax->first;
+  const PORT_DATA_1 expected = ExpectedPortRecord(faxRoad, address);
+  EXPECT_EQ(std::memcmp(&faxPort->config, &expected, sizeof expected), 0);
+  EXPECT_TRUE(InfStaged(machine, u"EWS\\KVT30EWS.inf"));
+  EXPECT_TRUE(std::filesystem::exists(machine.Host(std::u16string(kMultifunctionFolder) + u"EWS\\KVT30EWS.inf"))) << "copied, not moved";
+  EXPECT_EQ(DriverInfOf(kWebServerId), u"") << "a network install updates no USB device";
+  EXPECT_TRUE(InfStaged(machine, u"Fax\\KVT30fax.inf"));
+  EXPECT_FALSE(std::filesystem::exists(machine.Host(std::u16string(kMultifunctionFolder) + u"Fax\\KVT30fax.inf")));
+  EXPECT_TRUE(InfStaged(machine, u"x64\\Scan\\KVT30scan.inf"));
+  ExpectScanPartsInstalled(machine, log);
+}
+
 TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
   const NetworkRoad& road = GetParam();
   UseWindows(road.majorVersion, road.minorVersion, road.buildNumber);
+  if (road.multifunction) {
+    UseMultifunctionPackage();
+    // The printer is also on USB: its web-server function must keep its driver.
+    korla::devices::UsbPrinterSpec spec;
+    spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
+    spec.multifunction = true;
+    usbPrinter_ = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec);
+    ASSERT_GT(usbPrinter_, 0);
+  }
   if (road.snmp) {
     UseSnmp();
     StartSnmpPrinter(1);
@@ -484,6 +535,10 @@ TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
     EXPECT_EQ(korla::spooler::FieldText(port->ext.sztAddress), address);
     EXPECT_EQ(port->ext.dwIsIPv6, 0u);
   }
+  if (road.multifunction) {
+    EXPECT_TRUE(WaitForDebugText("push-scan monitor ran"));
+    ExpectNetworkMultifunctionParts(machine_, road, printerName, address, DebugLog());
+  }
 
   // A test page reaches the printer's raw port and reads back as pages.
   const auto printed = PrintTestPage(printerName);
@@ -500,8 +555,47 @@ TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
 INSTANTIATE_TEST_SUITE_P(
     Roads, SetupNetworkRoadTest,
     ::testing::Values(NetworkRoad{"Windows10SlpProductMonitor", 10, 0, 19045, false, u"KORLA QX TCP/IP Port", u"IPP_192.0.2.20_1"},
-                      NetworkRoad{"Windows7SnmpStandardTcp", 6, 1, 7601, true, u"Standard TCP/IP Port", u"PNET001"}),
+                      NetworkRoad{"Windows7SnmpStandardTcp", 6, 1, 7601, true, u"Standard TCP/IP Port", u"PNET001"},
+                      NetworkRoad{"Windows10SlpProductMonitorMultifunction", 10, 0, 19045, false, u"KORLA QX TCP/IP Port",
+                                  u"IPP_192.0.2.20_1", true}),
     [](const ::testing::TestParamInfo<NetworkRoad>& info) { return std::string(info.param.name); });
+
+// The local printers' names.
+std::vector<std::u16string> PrinterNames() {
+  DWORD needed = 0, count = 0;
+  EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  std::vector<std::u16string> names;
+  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) return names;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) names.emplace_back(info[i].pPrinterName);
+  return names;
+}
+
+// A multifunction package whose configuration names no fax or web-server
+// parts: those steps do nothing and the rest of the install goes on.
+TEST_F(SetupNetworkInstallTest, AMultifunctionPackageWithoutFaxOrWebServerEntriesInstallsNeither) {
+  UseWindows(10, 0, 19045);
+  UseMultifunctionPackage();
+  for (const char* entry : {R"(<Infinpackage ID="FAX">Fax\KVT30fax.inf</Infinpackage>)", R"(<Infinpackage ID="EWS">EWS\KVT30EWS.inf</Infinpackage>)",
+                            R"(<FaxInfo ID="KORLA QX-T7730N Series">USBPRINT\KORLAQX-T7730N_Fax</FaxInfo>)",
+                            R"(<EWSHIDINFO ID="KORLA QX-T7730N Series">USB\VID_ABCD&amp;PID_0001&amp;MI_03</EWSHIDINFO>)",
+                            R"(<FaxModel ID="KORLA QX-T7730N Series">KORLA QX-T7730N Fax</FaxModel>)",
+                            R"(<source_dll ID="FaxDR">KVT30faxdr.dll</source_dll>)", R"(<source_dll ID="FaxUI">KVT30faxui.dll</source_dll>)",
+                            "<faxdepfile>KVT30faxres.dll</faxdepfile>"})
+    EditConfig(entry, "");
+  StartSlpPrinter(1, "Office");
+  InstallRun run;
+  const auto row = InstallTheFoundPrinter(run);
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_EQ(PrinterNames(), std::vector<std::u16string>{row[0]});
+  EXPECT_FALSE(InfStaged(machine_, u"EWS\\KVT30EWS.inf"));
+  EXPECT_FALSE(InfStaged(machine_, u"Fax\\KVT30fax.inf"));
+  EXPECT_TRUE(std::filesystem::exists(machine_.Host(std::u16string(kMultifunctionFolder) + u"Fax\\KVT30fax.inf")));
+  EXPECT_TRUE(InfStaged(machine_, u"x64\\Scan\\KVT30scan.inf"));
+  EXPECT_TRUE(WaitForDebugText("push-scan monitor ran"));
+  ExpectScanPartsInstalled(machine_, DebugLog());
+}
 
 // A printer whose raw port does not answer: the job stays spooled with why.
 TEST_F(SetupNetworkInstallTest, AJobForAnUnreachablePrinterStaysSpooledWithItsError) {
