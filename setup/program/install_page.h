@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "setup/operations/setup_config.h"
+#include "setup/program/model_roads.h"
 #include "setup/program/setup_page.h"
 
 inline constexpr UINT IDD_INSTALL = 133;
@@ -101,11 +102,7 @@ int TimerProgress(int shown);
 // The bar after a posted percentage: it only rises.
 int PostedProgress(int shown, int posted);
 
-// Whether the configuration's model is a multifunction one (MultiFunc/Type "1").
-bool IsMultiFunctionModel();
-
-// Ids 7-10, 12 and 14 take the earlier road, every other (0 too) the Windows 7 road.
-bool IsWindows7Road(UINT osId);
+// Whether the system takes the Windows 7 road (IsWindows7Road).
 bool IsWindows7OrLater();
 
 // The dependent files of a driver record: the "#"-separated names as a

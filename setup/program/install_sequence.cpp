@@ -26,22 +26,6 @@ constexpr UINT IDS_STI_SERVICE_MISSING = 248;
 
 namespace setup {
 
-bool IsMultiFunctionModel() { return std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1"); }
-
-bool IsWindows7Road(UINT osId) {
-  switch (osId) {
-    case kOsWindowsXp:
-    case kOsServer2003:
-    case kOsVista:
-    case kOsServer2008:
-    case kOsServer2003R2:
-    case kOsWindowsXpX64:
-      return false;
-    default:
-      return true;
-  }
-}
-
 bool IsWindows7OrLater() {
   UINT id = 0;
   GetOsVersionId(&id);

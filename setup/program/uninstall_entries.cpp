@@ -12,6 +12,7 @@
 #include "setup/operations/setup_config.h"
 #include "setup/operations/shortcuts.h"
 #include "setup/operations/system_operations.h"
+#include "setup/program/model_roads.h"
 #include "setup/program/uninstall_paths.h"
 #include "setup/program/uninstall_steps.h"
 
@@ -25,8 +26,6 @@ constexpr LPCWSTR kUninstallKey = u"Software\\Microsoft\\Windows\\CurrentVersion
 constexpr LPCWSTR kShellFoldersKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr LPCWSTR kImageClassKey = u"SYSTEM\\%s\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
 constexpr LPCWSTR kControlSets[] = {u"ControlSet001", u"ControlSet002", u"CurrentControlSet"};
-
-bool IsMultiFunction() { return std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1"); }
 
 void DeleteSubkeyOf(HKEY root, LPCWSTR parentPath, const std::u16string& name) {
   HKEY parent = nullptr;
@@ -56,7 +55,7 @@ void UninstallSteps::RemoveProductEntries() {
     DeleteProductKey(name);
     DeleteProductKey(fax);
     if (!name.empty()) DeleteSubkeyOf(HKEY_LOCAL_MACHINE, kUninstallKey, name);
-    if (IsMultiFunction()) {
+    if (setup::IsMultiFunctionModel()) {
       for (LPCWSTR controlSet : kControlSets) {
         WCHAR classKey[260];
         wsprintfW(classKey, kImageClassKey, controlSet);
@@ -74,7 +73,7 @@ void UninstallSteps::RemoveProductEntries() {
 
 DWORD UninstallSteps::DeleteProductSubkeys(const std::u16string& name) {
   if (name.empty()) return kNothingToDo;
-  if (Is64BitWindows() && IsMultiFunction()) DeleteSubkeyOf(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Wow6432Node", name);
+  if (Is64BitWindows() && setup::IsMultiFunctionModel()) DeleteSubkeyOf(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Wow6432Node", name);
   const std::u16string path = (u"Software\\" + name).substr(0, kKeyPathCapacity);
   HKEY product = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, kKeyAccess, &product) != ERROR_SUCCESS) return kNothingToDo;

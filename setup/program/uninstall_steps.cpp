@@ -16,6 +16,7 @@
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
 #include "setup/operations/system_operations.h"
+#include "setup/program/model_roads.h"
 #include "setup/program/uninstall_paths.h"
 
 namespace {
@@ -24,24 +25,6 @@ constexpr UINT IDS_SCAN_TOOL_SHORTCUT = 243;
 constexpr DWORD kDeletePrinterDriverUnusedFiles = 1;  // DPD_DELETE_UNUSED_FILES
 constexpr WORD kArchitectureAmd64 = 9;
 constexpr WORD kArchitectureIa64 = 6;
-
-bool IsMultiFunction() { return std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1"); }
-
-// The driver-package steps are left to the earlier install road's systems,
-// where the install put no package.
-bool InstallsDriverPackages(UINT osId) {
-  switch (osId) {
-    case kOsWindowsXp:
-    case kOsServer2003:
-    case kOsVista:
-    case kOsServer2008:
-    case kOsServer2003R2:
-    case kOsWindowsXpX64:
-      return false;
-    default:
-      return true;
-  }
-}
 
 std::vector<BYTE> LocalPrinters(DWORD& count) {
   DWORD needed = 0;
@@ -127,7 +110,7 @@ int UninstallSteps::RemoveOnePrinter(const std::u16string& printerName, int same
     setup::FlagDevicesForReinstall((flag + u"_Fax").c_str());
     Sleep(80);
   }
-  if (sameDriverCount == 1 && IsMultiFunction()) setup::DeleteUsbPrintDevices(driver.c_str());
+  if (sameDriverCount == 1 && setup::IsMultiFunctionModel()) setup::DeleteUsbPrintDevices(driver.c_str());
   m_progress(80);
   Sleep(200);
   m_progress(100);
@@ -172,7 +155,7 @@ int UninstallSteps::RunFullRemoval() {
   }
   UINT osId = 0;
   GetOsVersionId(&osId);
-  if (InstallsDriverPackages(osId)) {
+  if (setup::IsWindows7Road(osId)) {
     UninstallPrinterPackages();
     UninstallFaxPackage();
     UninstallScannerPackages();
@@ -193,7 +176,7 @@ int UninstallSteps::RunFullRemoval() {
   const std::u16string faxInf = setup::ConfigText(setup::paths::kFaxInfData);
   if (!faxModel.empty() && !faxInf.empty()) setup::RemoveOemInfs(faxModel.c_str(), faxInf.c_str());
 
-  if (IsMultiFunction()) {
+  if (setup::IsMultiFunctionModel()) {
     ConfigList scannerInfs;
     GetConfigList(setup::paths::kScannerOem, "ID", scannerInfs);
     for (const ConfigEntry& inf : scannerInfs) setup::RemoveOemInfs(inf.szAttr, inf.szText);
@@ -228,7 +211,7 @@ int UninstallSteps::RunFullRemoval() {
   for (const ConfigEntry& store : stores) setup::DeleteTreeBelow(driverDirectory, store.szText, false);
   m_progress(50);
 
-  if (IsMultiFunction()) StartStiService(u"stisvc");
+  if (setup::IsMultiFunctionModel()) StartStiService(u"stisvc");
   setup::DeleteTreeBelow(windows, chain, true);
   DeleteDriverVersionKeys();
   DeletePrinterKeys();
@@ -237,7 +220,7 @@ int UninstallSteps::RunFullRemoval() {
   using NativeInfoFn = void(WINAPI*)(SYSTEM_INFO*);
   const auto nativeInfo =
       reinterpret_cast<NativeInfoFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(u"kernel32.dll"), "GetNativeSystemInfo")));
-  if (nativeInfo && IsMultiFunction()) {
+  if (nativeInfo && setup::IsMultiFunctionModel()) {
     SYSTEM_INFO info{};
     nativeInfo(&info);
     if (info.u.s.wProcessorArchitecture == kArchitectureAmd64 || info.u.s.wProcessorArchitecture == kArchitectureIa64)

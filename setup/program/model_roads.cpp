@@ -1,0 +1,26 @@
+#include "setup/program/model_roads.h"
+
+#include <string_view>
+
+#include "setup/operations/setup_config.h"
+#include "setup/operations/system_operations.h"
+
+namespace setup {
+
+bool IsMultiFunctionModel() { return std::u16string_view(g_szMultiFuncType) == std::u16string_view(u"1"); }
+
+bool IsWindows7Road(UINT osId) {
+  switch (osId) {
+    case kOsWindowsXp:
+    case kOsServer2003:
+    case kOsVista:
+    case kOsServer2008:
+    case kOsServer2003R2:
+    case kOsWindowsXpX64:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace setup

@@ -1,0 +1,16 @@
+// What the install and the removal decide alike by the configured model and
+// the system's version.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace setup {
+
+// Whether the configuration's model is a multifunction one (MultiFunc/Type "1").
+bool IsMultiFunctionModel();
+
+// Ids 7-10, 12 and 14 take the earlier road, every other (0 too) the Windows
+// 7 road, which installs driver packages (and so the removal takes them out).
+bool IsWindows7Road(UINT osId);
+
+}  // namespace setup
