@@ -150,6 +150,9 @@ TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBe
   ASSERT_TRUE(Shows(frame, kBar));
   ASSERT_TRUE(automation::WaitFor([&] { return std::filesystem::exists(machine_.Host(u"C:\\rundll32-arguments.txt")); }, kRemovalTimeout));
   EXPECT_EQ(ReadMachineFile(u"C:\\rundll32-arguments.txt"), "printui.dll,PrintUIEntry\n/dl\n/n\n" + korla::text::Utf16ToUtf8(chosen) + "\n");
+  // The step was posted to the page before the command started: once the
+  // page's thread has handled what it was sent, the bar shows it.
+  ASSERT_TRUE(automation::Settle(frame, kRemovalTimeout));
   EXPECT_EQ(automation::ReadControl(frame, kBar)->position, 5);
   KeepPicture(frame, "uninstall-progress-enus.png");
   // While removing: the close box is grey and a close request does nothing.
