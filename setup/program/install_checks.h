@@ -50,7 +50,7 @@ inline bool WaitForInstallPage(HWND frame) {
   return automation::WaitFor([&] {
     const auto bar = automation::ReadControl(frame, kProgressBar);
     return bar && bar->visible;
-  });
+  }, kEventTimeout);
 }
 
 // The percentages the sequence posted, from its "install progress N" lines of a debug log.

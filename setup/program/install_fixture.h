@@ -64,7 +64,7 @@ class SetupInstallTest : public SetupAppTest {
     EXPECT_TRUE(automation::WaitFor([&] {
       const auto install = automation::ReadControl(frame, kInstallButton);
       return install && install->visible;
-    }));
+    }, kEventTimeout));
     EXPECT_TRUE(automation::Click(frame, kUsbChoice));
     EXPECT_TRUE(automation::Click(frame, kInstallButton));
     return frame;

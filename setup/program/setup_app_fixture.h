@@ -24,6 +24,10 @@ namespace automation = korla::automation;
 
 inline constexpr char16_t kPackageFolder[] = u"C:\\KVT30 Package";
 inline constexpr char16_t kInstallerClass[] = u"K7DUNE SFP WNDCLASS_INS";
+// Machine milliseconds a test waits for setup to show a window, settle, log
+// a line or end: generous, so that a loaded machine never runs into it;
+// reaching it is a failure.
+inline constexpr DWORD kEventTimeout = 300000;
 
 // On a base that holds the machine (machine_): a plain machine, or one inside
 // test hosts.
@@ -78,8 +82,8 @@ class SetupAppTestOn : public Base {
     return info.hProcess;
   }
   // The first visible top-level window of a process with this class (any when
-  // null); nullptr once the process has ended without one. A loaded machine
-  // may take long to start a program: no deadline.
+  // null); nullptr once the process has ended without one, or after the
+  // generous event bound.
   static HWND WindowOf(HANDLE process, LPCWSTR className = nullptr) {
     HWND found = nullptr;
     automation::WaitFor(
@@ -91,13 +95,13 @@ class SetupAppTestOn : public Base {
             }
           return !Running(process);
         },
-        INFINITE);
+        kEventTimeout);
     return found;
   }
   static HWND FrameOf(HANDLE process) { return WindowOf(process, kInstallerClass); }
   static HWND MessageBoxOf(HANDLE process) { return WindowOf(process, u"#32770"); }
   static DWORD ExitCode(HANDLE process) {
-    EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(process, kEventTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process, &code);
     return code;
@@ -108,7 +112,7 @@ class SetupAppTestOn : public Base {
   static void KeepPicture(HWND window, const char* name) {
     const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
     std::filesystem::create_directories(dir);
-    EXPECT_TRUE(automation::Settle(window));
+    EXPECT_TRUE(automation::Settle(window, kEventTimeout));
     EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
   }
   static std::string DebugLog() {
@@ -118,7 +122,7 @@ class SetupAppTestOn : public Base {
     return all.str();
   }
   static bool WaitForDebugText(const std::string& text) {
-    return automation::WaitFor([&] { return DebugLog().find(text) != std::string::npos; });
+    return automation::WaitFor([&] { return DebugLog().find(text) != std::string::npos; }, kEventTimeout);
   }
   // Closes the frame through its close box and the question's OK.
   void CloseConfirmed(HANDLE process, HWND frame) {

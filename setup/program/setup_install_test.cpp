@@ -94,7 +94,7 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
       if (!state || state->jobs < 1) return false;
       job = std::filesystem::path(state->jobsFolder) / "job1.prn";
       return true;
-    }));
+    }, kEventTimeout));
     const auto pages = machine_.root() / "pages";
     const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job.string()});
     EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
@@ -115,7 +115,7 @@ TEST_P(RoadTest, InstallsWhatTheRoadNamesAndTheNewPrinterPrints) {
       int shown = 0;
       for (const auto& w : automation::ListWindows()) shown += w.visible && w.text == u"Found New Hardware Wizard";
       return shown == 2;
-    }));
+    }, kEventTimeout));
   }
   HWND frame = StartUsbInstall();
   ASSERT_NE(frame, nullptr);
@@ -194,8 +194,8 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
             w.handle != question)
           box = w.handle;
       return box != nullptr;
-    }));
-    ASSERT_TRUE(automation::Settle(box));
+    }, kEventTimeout));
+    ASSERT_TRUE(automation::Settle(box, kEventTimeout));
     const auto content = automation::ReadMessageBox(box);
     ASSERT_TRUE(content);
     EXPECT_EQ(content->text, c.message);

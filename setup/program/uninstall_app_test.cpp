@@ -60,7 +60,7 @@ class UninstallAppTest : public UninstallFixture {
   }
   static std::u16string Answer(HANDLE process, int answer) { return AnswerBox(GetProcessId(process), answer); }
   static DWORD ExitCode(HANDLE process) {
-    EXPECT_EQ(WaitForSingleObject(process, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(process, kRemovalTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process, &code);
     return code;
@@ -68,7 +68,7 @@ class UninstallAppTest : public UninstallFixture {
   static void KeepPicture(HWND window, const char* name) {
     const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
     std::filesystem::create_directories(dir);
-    EXPECT_TRUE(automation::Settle(window));
+    EXPECT_TRUE(automation::Settle(window, kRemovalTimeout));
     EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
   }
   std::string ReadMachineFile(std::u16string_view path) {
@@ -83,7 +83,7 @@ class UninstallAppTest : public UninstallFixture {
   // The uninstaller's frame on its list page, with the list filled.
   HWND ListPage(HANDLE uninstaller) {
     HWND frame = VisibleWindow(GetProcessId(uninstaller), kUninstallFrameClass);
-    return frame && Shows(frame, kList) && automation::Settle(frame) ? frame : nullptr;
+    return frame && Shows(frame, kList) && automation::Settle(frame, kRemovalTimeout) ? frame : nullptr;
   }
   // The frame on its finished page after Remove all.
   HWND FinishedAfterRemoveAll(HANDLE uninstaller) {
@@ -150,12 +150,15 @@ TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBe
   ASSERT_TRUE(Shows(frame, kBar));
   ASSERT_TRUE(automation::WaitFor([&] { return std::filesystem::exists(machine_.Host(u"C:\\rundll32-arguments.txt")); }, kRemovalTimeout));
   EXPECT_EQ(ReadMachineFile(u"C:\\rundll32-arguments.txt"), "printui.dll,PrintUIEntry\n/dl\n/n\n" + korla::text::Utf16ToUtf8(chosen) + "\n");
+  // The step was posted to the page before the command started: once the
+  // page's thread has handled what it was sent, the bar shows it.
+  ASSERT_TRUE(automation::Settle(frame, kRemovalTimeout));
   EXPECT_EQ(automation::ReadControl(frame, kBar)->position, 5);
   KeepPicture(frame, "uninstall-progress-enus.png");
   // While removing: the close box is grey and a close request does nothing.
   EXPECT_FALSE(automation::ClickCloseBox(frame));
   ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
-  ASSERT_TRUE(automation::Settle(frame));
+  ASSERT_TRUE(automation::Settle(frame, kRemovalTimeout));
   EXPECT_EQ(WaitForSingleObject(uninstaller, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
   ReleaseRemoval();
@@ -243,7 +246,7 @@ TEST_F(UninstallAppTest, RefusalsKeepTheListAndRemoveNothing) {
   // Closing asks; Cancel keeps the uninstaller.
   ASSERT_TRUE(automation::ClickCloseBox(frame));
   EXPECT_EQ(Answer(uninstaller, IDCANCEL), u"Are you sure you want to quit the uninstall wizard?");
-  ASSERT_TRUE(automation::Settle(frame));
+  ASSERT_TRUE(automation::Settle(frame, kRemovalTimeout));
   EXPECT_EQ(WaitForSingleObject(uninstaller, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   ASSERT_TRUE(automation::ClickCloseBox(frame));
   Answer(uninstaller, IDOK);

@@ -14,18 +14,24 @@
 namespace setup::testing {
 
 inline constexpr char16_t kUninstallFrameClass[] = u"K7DUNE SFP WNDCLASS_UNI";
+// Machine milliseconds a test waits for the uninstaller to start, show a
+// window or finish a removal: generous, so that a loaded machine never runs
+// into it; reaching it is a failure.
 inline constexpr DWORD kRemovalTimeout = 600000;
 inline constexpr int kRemoveAll = IDOK, kExit = IDCANCEL, kRemoveOne = 1051, kPrinterList = 1052, kRemovalBar = 1027,
                      kFinish = IDOK, kDone = 1048;
 
-// The last visible top-level window of this class, of the process (any process when 0).
+// Waits until the process (any process when 0) shows a top-level window of
+// this class; the last one shown.
 inline HWND VisibleWindow(DWORD processId, LPCWSTR className) {
   HWND found = nullptr;
-  korla::automation::WaitFor([&] {
-    for (const auto& w : korla::automation::ListWindows())
-      if ((!processId || w.processId == processId) && w.visible && w.className == className) found = w.handle;
-    return found != nullptr;
-  });
+  korla::automation::WaitFor(
+      [&] {
+        for (const auto& w : korla::automation::ListWindows())
+          if ((!processId || w.processId == processId) && w.visible && w.className == className) found = w.handle;
+        return found != nullptr;
+      },
+      kRemovalTimeout);
   return found;
 }
 

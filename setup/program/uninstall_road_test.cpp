@@ -198,7 +198,7 @@ class UninstallRoadTest : public SetupInstallTest {
     if (!uninstaller_) return nullptr;
     processes_.push_back(uninstaller_);
     HWND frame = VisibleWindow(GetProcessId(uninstaller_), kUninstallFrameClass);
-    return frame && Shows(frame, kPrinterList) && automation::Settle(frame) ? frame : nullptr;
+    return frame && Shows(frame, kPrinterList) && automation::Settle(frame, kRemovalTimeout) ? frame : nullptr;
   }
   // The machine's path of the one file of this name on drive C, if any.
   std::optional<std::u16string> MachinePathOf(std::u16string_view name) {
