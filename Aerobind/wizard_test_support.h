@@ -7,21 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/start_program.h"
 #include "platform/user/automation.h"
 #include "platform/user/picture_test_support.h"
 #include "platform/win32.h"
 
 namespace aerobind::testing {
 
-// Starts a program with this command line; its process handle, or nullptr.
-inline HANDLE StartProgram(std::u16string line) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
-  CloseHandle(info.hThread);
-  return info.hProcess;
-}
+using korla::testing::StartProgram;
 
 // The message box the process shows over its wizard, once it shows one;
 // nullptr once the process has ended without one.

@@ -11,6 +11,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/start_program.h"
 
 namespace korla::showdlg::testing {
 
@@ -57,15 +58,9 @@ void PopupTest::TearDown() {
 }
 
 HANDLE PopupTest::Start(std::u16string_view arguments) {
-  std::u16string line = u"\"" + InFolder(u"Wardview.exe") + u"\" " + std::u16string(arguments);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return nullptr;
-  CloseHandle(info.hThread);
-  processes_.push_back(info.hProcess);
-  return info.hProcess;
+  HANDLE process = korla::testing::StartProgram(u"\"" + InFolder(u"Wardview.exe") + u"\" " + std::u16string(arguments));
+  if (process) processes_.push_back(process);
+  return process;
 }
 
 void PopupTest::Write(LPCWSTR printer, const std::vector<std::pair<LPCWSTR, LPCWSTR>>& values) {

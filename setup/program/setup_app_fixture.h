@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/kernel/process.h"
+#include "platform/testing/start_program.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/picture_test_support.h"
 #include "platform/user/automation.h"
@@ -72,14 +73,9 @@ class SetupAppTestOn : public Base {
 
   // Starts a setup.exe of the machine with these arguments after its quoted path.
   HANDLE Start(const std::u16string& arguments, std::u16string program = PackagePath(u"setup.exe")) {
-    std::u16string line = u"\"" + program + u"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
-    CloseHandle(info.hThread);
-    processes_.push_back(info.hProcess);
-    return info.hProcess;
+    HANDLE process = korla::testing::StartProgram(u"\"" + program + u"\" " + arguments);
+    if (process) processes_.push_back(process);
+    return process;
   }
   // The first visible top-level window of a process with this class (any when
   // null); nullptr once the process has ended without one, or after the

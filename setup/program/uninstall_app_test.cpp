@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel/process.h"
+#include "platform/testing/start_program.h"
 #include "platform/user/automation.h"
 #include "platform/shell/command_processor_install.h"
 #include "platform/user/picture_test_support.h"
@@ -49,14 +50,9 @@ class UninstallAppTest : public UninstallFixture {
     released_ = true;
   }
   HANDLE Start() {
-    std::u16string line = u"\"" + Uninstaller() + u"\" -uninstall";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return nullptr;
-    CloseHandle(info.hThread);
-    processes_.push_back(info.hProcess);
-    return info.hProcess;
+    HANDLE process = korla::testing::StartProgram(u"\"" + Uninstaller() + u"\" -uninstall");
+    if (process) processes_.push_back(process);
+    return process;
   }
   static std::u16string Answer(HANDLE process, int answer) { return AnswerBox(GetProcessId(process), answer); }
   static DWORD ExitCode(HANDLE process) {
