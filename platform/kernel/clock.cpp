@@ -1,5 +1,6 @@
 #include "platform/kernel/clock.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/kernel/machine.h"
@@ -29,6 +30,12 @@ void SleepMs(std::uint64_t machineMs) {
 std::chrono::steady_clock::time_point Deadline(DWORD machineMs) {
   if (machineMs == INFINITE) return std::chrono::steady_clock::time_point::max();
   return std::chrono::steady_clock::now() + ToHost(machineMs);
+}
+
+DWORD AtLeastHostMs(DWORD machineMs) {
+  const double scale = Scale();
+  if (machineMs == INFINITE || scale >= 1) return machineMs;
+  return static_cast<DWORD>(std::min(static_cast<double>(INFINITE - 1), machineMs / scale));
 }
 
 }  // namespace korla::clock

@@ -17,6 +17,10 @@ KORLA_EXPORT std::uint64_t NowMs();
 KORLA_EXPORT void SleepMs(std::uint64_t machineMs);
 // The host deadline of a machine time-out, or time_point::max() for INFINITE.
 KORLA_EXPORT std::chrono::steady_clock::time_point Deadline(DWORD machineMs);
+// A bound against a peer that stopped answering: `machineMs` of machine time,
+// but never fewer host milliseconds, so a machine whose clock runs fast does
+// not give a busy host a fraction of the time. INFINITE stays INFINITE.
+KORLA_EXPORT DWORD AtLeastHostMs(DWORD machineMs);
 
 }  // namespace korla::clock
 

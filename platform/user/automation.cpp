@@ -144,7 +144,7 @@ bool SavePicture(HWND window, const std::filesystem::path& path) {
   if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPicture, 0, 0, text::Utf8ToUtf16(path.string())));
   DWORD_PTR written = 0;
   return SendMessageTimeoutW(window, user::kPictureMessage, 0, reinterpret_cast<LPARAM>(&path), SMTO_NORMAL,
-                             kDefaultTimeout, &written) &&
+                             ActionTimeout(), &written) &&
          written;
 }
 
@@ -160,7 +160,7 @@ bool SetText(HWND window, int id, std::u16string_view text) {
   std::u16string value(text);
   DWORD_PTR result = 0;
   return SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), SMTO_NORMAL,
-                             kDefaultTimeout, &result) && result;
+                             ActionTimeout(), &result) && result;
 }
 
 bool Click(HWND window, int id) {
@@ -227,11 +227,11 @@ bool ClickHolding(HWND control, UINT held, const std::vector<POINT>& points) {
   if (held & kShift) keys.push_back(VK_SHIFT);
   for (WORD key : keys)
     if (!PostMessageW(focus, WM_KEYDOWN, key, 1)) return false;
-  if (!user::SettleThread(threadId, focus, kDefaultTimeout)) return false;
+  if (!user::SettleThread(threadId, focus, ActionTimeout())) return false;
   bool clicked = true;
   for (std::size_t i = 0; clicked && i < points.size(); ++i) clicked = MouseAt(control, points[i], kClick);
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) PostMessageW(focus, WM_KEYUP, *key, 0xC0000001);
-  return user::SettleThread(threadId, focus, kDefaultTimeout) && clicked;
+  return user::SettleThread(threadId, focus, ActionTimeout()) && clicked;
 }
 
 }  // namespace
@@ -267,7 +267,7 @@ bool PressKey(HWND window, WORD key, UINT held) {
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
     if (!PostMessageW(focus, WM_KEYUP, *modifier, 0xC0000001)) PostThreadMessageW(threadId, WM_KEYUP, *modifier, 0xC0000001);
-  return user::SettleThread(threadId, focus, kDefaultTimeout);
+  return user::SettleThread(threadId, focus, ActionTimeout());
 }
 
 bool Type(HWND window, std::u16string_view text) {
@@ -276,7 +276,7 @@ bool Type(HWND window, std::u16string_view text) {
   DWORD threadId = ThreadOf(focus);
   for (char16_t c : text)
     if (!PostMessageW(focus, WM_CHAR, c, 1)) return false;
-  return user::SettleThread(threadId, focus, kDefaultTimeout);
+  return user::SettleThread(threadId, focus, ActionTimeout());
 }
 
 bool MoveMouse(HWND window, POINT point) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/clock.h"
 #include "platform/user/automation.h"
 #include "platform/user/mouse.h"
 #include "platform/user/window.h"
@@ -73,6 +74,9 @@ Forwarded Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0, std::
                   DWORD timeout = kDefaultTimeout, int position = 0);
 // An action's answer: done, or done and the program ended.
 bool ForwardedOk(const Forwarded& reply);
+
+// The bound of a step inside an action (a message sent, a thread settling).
+inline DWORD ActionTimeout() { return clock::AtLeastHostMs(kDefaultTimeout); }
 
 // A point travels to another process packed as a Windows LPARAM packs it.
 inline std::uint32_t Packed(POINT point) { return static_cast<std::uint32_t>(MAKELONG(point.x, point.y)); }

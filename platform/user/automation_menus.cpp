@@ -37,7 +37,7 @@ std::vector<MenuEntry> ReadMenu(HWND menuWindow) {
   std::vector<user::MenuItem> items;
   DWORD_PTR read = 0;
   SendMessageTimeoutW(menuWindow, user::kReadMenuItemsMessage, 0, reinterpret_cast<LPARAM>(&items), SMTO_NORMAL,
-                      kDefaultTimeout, &read);
+                      ActionTimeout(), &read);
   return EntriesOf(items);
 }
 
@@ -81,7 +81,7 @@ HWND SubMenuWindow(HWND menuWindow) {
     return reinterpret_cast<HWND>(in.U64());
   }
   DWORD_PTR window = 0;
-  SendMessageTimeoutW(menuWindow, user::kOpenedSubMenuMessage, 0, 0, SMTO_NORMAL, kDefaultTimeout, &window);
+  SendMessageTimeoutW(menuWindow, user::kOpenedSubMenuMessage, 0, 0, SMTO_NORMAL, ActionTimeout(), &window);
   return reinterpret_cast<HWND>(window);
 }
 

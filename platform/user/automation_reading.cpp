@@ -124,11 +124,11 @@ std::u16string ClassOf(HWND window) {
 
 std::u16string TextOf(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kDefaultTimeout, &length)) return {};
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, ActionTimeout(), &length)) return {};
   std::u16string text(length + 1, u'\0');
   DWORD_PTR copied = 0;
   SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                      kDefaultTimeout, &copied);
+                      ActionTimeout(), &copied);
   text.resize(copied);
   return text;
 }
@@ -214,7 +214,7 @@ std::optional<std::u16string> ReadToolTip(HWND window, int id) {
     std::u16string text;
     DWORD_PTR found = 0;
     if (SendMessageTimeoutW(tip, user::kToolTipTextMessage, reinterpret_cast<WPARAM>(control), reinterpret_cast<LPARAM>(&text),
-                            SMTO_NORMAL, kDefaultTimeout, &found) &&
+                            SMTO_NORMAL, ActionTimeout(), &found) &&
         found)
       return text;
   }

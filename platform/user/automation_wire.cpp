@@ -86,7 +86,7 @@ Forwarded Forward(HWND window, Op op, int id, std::uint32_t state, std::u16strin
   body.U32(static_cast<std::uint32_t>(op)).U64(reinterpret_cast<std::uint64_t>(window));
   body.U32(static_cast<std::uint32_t>(id)).U32(state).Text(text).U32(timeout).U32(static_cast<std::uint32_t>(position));
   bool ended = false;
-  auto answer = user::CallProcess(pid, user::Request::kAutomation, body, timeout + kDefaultTimeout, &ended);
+  auto answer = user::CallProcess(pid, user::Request::kAutomation, body, clock::AtLeastHostMs(timeout) + ActionTimeout(), &ended);
   return Forwarded{{std::move(answer)}, ended};
 }
 

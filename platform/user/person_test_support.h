@@ -21,11 +21,12 @@ inline void TypeOver(HWND window, int id, std::u16string_view text) {
 }
 
 // Does `act`, which brings up the message box `caption`, and answers the box
-// with `answer`; the box's text, or nullopt when no box came.
-inline std::optional<std::u16string> AnswerBoxOf(const std::function<void()>& act, const char16_t* caption, int answer) {
+// with `answer`; the box's text, or nullopt when no box came within `timeout`.
+inline std::optional<std::u16string> AnswerBoxOf(const std::function<void()>& act, const char16_t* caption, int answer,
+                                                 DWORD timeout = kDefaultTimeout) {
   std::thread actor(act);
   std::optional<std::u16string> text;
-  if (HWND box = WaitForWindow(nullptr, caption)) {
+  if (HWND box = WaitForWindow(nullptr, caption, timeout)) {
     if (const auto content = ReadMessageBox(box)) text = content->text;
     EXPECT_TRUE(AnswerMessageBox(box, answer));
   }

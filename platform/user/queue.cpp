@@ -124,7 +124,7 @@ bool SettleThread(DWORD threadId, HWND window, DWORD timeout) {
     return true;
   }
   std::unique_lock lock(TableLock());
-  auto deadline = clock::Deadline(timeout);
+  auto deadline = clock::Deadline(clock::AtLeastHostMs(timeout));
   // Done when the thread has come to a marker with nothing posted after it,
   // or when the window is gone (the action ended the dialog and the thread
   // went on with other work).

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/channel.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr DWORD kQueryTimeout = 10000;
 
 std::optional<std::vector<char>> Call(DWORD pid, Request kind, const WireWriter& body, DWORD timeout = kQueryTimeout) {
-  auto reply = CallProcess(pid, kind, body, timeout);
+  auto reply = CallProcess(pid, kind, body, clock::AtLeastHostMs(timeout));
   if (!reply) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return reply;
 }
@@ -74,7 +75,7 @@ std::optional<WindowInfo> Info(HWND window) {
 std::vector<WindowInfo> TopLevelWindows() {
   std::vector<WindowInfo> windows;
   for (DWORD pid : ProcessesWithChannels()) {
-    auto reply = CallProcess(pid, Request::kTopLevelWindows, WireWriter(), kQueryTimeout);
+    auto reply = CallProcess(pid, Request::kTopLevelWindows, WireWriter(), clock::AtLeastHostMs(kQueryTimeout));
     if (!reply) continue;
     WireReader in(reply->data(), reply->size());
     for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) windows.push_back(ReadInfo(in, pid));

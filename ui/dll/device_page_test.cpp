@@ -31,6 +31,9 @@ constexpr int kDriverNameText = 1248;
 constexpr int kVersionText = 1448;
 constexpr int kList = 1393;
 constexpr int kSleepLabel = 1447;
+// Machine milliseconds a wait for a window allows: the machine's clock runs
+// ten times as fast, and a busy computer takes seconds to show a sheet.
+constexpr DWORD kEventTimeout = 300000;
 
 class DevicePageTest : public UsbPrinterQueueTest {
  protected:
@@ -38,9 +41,9 @@ class DevicePageTest : public UsbPrinterQueueTest {
   // of a connection is titled with its queue's name, `queue`.
   void Show(const std::function<void(HWND)>& person, std::u16string printer = u"Desk", std::u16string queue = {}) {
     std::thread helper([&] {
-      HWND sheet = automation::WaitForWindow(nullptr, ((queue.empty() ? printer : queue) + u" Properties").c_str());
+      HWND sheet = automation::WaitForWindow(nullptr, ((queue.empty() ? printer : queue) + u" Properties").c_str(), kEventTimeout);
       ASSERT_NE(sheet, nullptr);
-      ASSERT_TRUE(automation::Settle(sheet));
+      ASSERT_TRUE(automation::Settle(sheet, kEventTimeout));
       person(sheet);
     });
     // With the right to change the printer when the user has it, else to look only.
@@ -105,9 +108,9 @@ TEST_F(DevicePageTest, ThePageAsksThePrinterAndOkSetsTheChosenSleepTime) {
   Attach("sleepTime=15\n");
   const int tool = korla::testing::Spawn({KORLA_MACHINE_TOOL, "printer-properties", "Desk"});
   ASSERT_GT(tool, 0);
-  HWND sheet = automation::WaitForWindow(nullptr, u"Desk Properties");
+  HWND sheet = automation::WaitForWindow(nullptr, u"Desk Properties", kEventTimeout);
   ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(automation::Settle(sheet));
+  ASSERT_TRUE(automation::Settle(sheet, kEventTimeout));
   DWORD process = 0;
   GetWindowThreadProcessId(sheet, &process);
   EXPECT_EQ(static_cast<int>(process), tool) << "the sheet is the tool's";
@@ -237,7 +240,7 @@ class DevicePageApplyTest : public DevicePageTest {
   // Does `act`, answering the busy message when one is expected.
   static void Answered(bool busy, const std::function<void()>& act) {
     if (busy)
-      EXPECT_EQ(automation::testing::AnswerBoxOf(act, u"Favorites", IDOK), u"The printer is busy. Try again when its jobs have printed.");
+      EXPECT_EQ(automation::testing::AnswerBoxOf(act, u"Favorites", IDOK, kEventTimeout), u"The printer is busy. Try again when its jobs have printed.");
     else
       act();
   }
@@ -291,7 +294,7 @@ TEST_F(DevicePageApplyTest, OkSendsTheChoiceOnlyWhenThePrinterCanTakeIt) {
             SheetChangeCounter counter(sheet);
             for (const char16_t* choice : c.choices)
               Answered(c.busy, [&] { EXPECT_TRUE(automation::ChooseItem(sheet, kList, choice)); });
-            ASSERT_TRUE(automation::Settle(sheet));
+            ASSERT_TRUE(automation::Settle(sheet, kEventTimeout));
             EXPECT_EQ(counter.changed(), c.changed);
             EXPECT_EQ(counter.unchanged(), c.unchanged);
             EXPECT_EQ(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled, c.changed > c.unchanged);
