@@ -14,10 +14,14 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 #include "platform/net/testing/test_hosts.h"
+#include "platform/shell/command_processor_install.h"
 #include "platform/spooler/tcp_ports.h"
+#include "platform/testing/machine_snapshot.h"
 #include "platform/testing/spawn.h"
 #include "setup/program/install_checks.h"
 #include "setup/program/setup_app_fixture.h"
+#include "setup/program/uninstall_driving.h"
+#include "setup/program/uninstall_remains.h"
 
 namespace setup::testing {
 namespace {
@@ -381,6 +385,8 @@ struct NetworkRoad {
   std::u16string monitor;
   std::u16string port;
   bool multifunction = false;
+  Items gone = {};     // what the install did not bring and the uninstaller took
+  Items remains = {};  // what the install brought and the uninstaller left
 };
 void PrintTo(const NetworkRoad& road, std::ostream* out) { *out << road.name; }
 
@@ -434,6 +440,26 @@ class SetupNetworkInstallTest : public SetupNetworkTest {
 // Each road to its finished page, then a test page printed on the new printer.
 class SetupNetworkRoadTest : public SetupNetworkInstallTest, public ::testing::WithParamInterface<NetworkRoad> {
  protected:
+  // The system, package and printer of the road.
+  void PrepareRoad() {
+    const NetworkRoad& road = GetParam();
+    UseWindows(road.majorVersion, road.minorVersion, road.buildNumber);
+    if (road.multifunction) {
+      UseMultifunctionPackage();
+      // The printer is also on USB: its web-server function must keep its driver.
+      korla::devices::UsbPrinterSpec spec;
+      spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
+      spec.multifunction = true;
+      usbPrinter_ = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec);
+      ASSERT_GT(usbPrinter_, 0);
+    }
+    if (road.snmp) {
+      UseSnmp();
+      StartSnmpPrinter(1);
+    } else {
+      StartSlpPrinter(1, "Office");
+    }
+  }
   void TearDown() override {
     SetupNetworkInstallTest::TearDown();
     if (usbPrinter_ > 0) {
@@ -491,22 +517,7 @@ void ExpectNetworkMultifunctionParts(const korla::testing::TempMachine& machine,
 
 TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
   const NetworkRoad& road = GetParam();
-  UseWindows(road.majorVersion, road.minorVersion, road.buildNumber);
-  if (road.multifunction) {
-    UseMultifunctionPackage();
-    // The printer is also on USB: its web-server function must keep its driver.
-    korla::devices::UsbPrinterSpec spec;
-    spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
-    spec.multifunction = true;
-    usbPrinter_ = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec);
-    ASSERT_GT(usbPrinter_, 0);
-  }
-  if (road.snmp) {
-    UseSnmp();
-    StartSnmpPrinter(1);
-  } else {
-    StartSlpPrinter(1, "Office");
-  }
+  ASSERT_NO_FATAL_FAILURE(PrepareRoad());
   const pid_t rawPort = StartRawPort();
   ASSERT_GT(rawPort, 0);
   InstallRun run;
@@ -552,12 +563,40 @@ TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
   EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
 }
 
+// Each road undone: the uninstaller, started through its Uninstall entry,
+// removes all, and the machine then differs from the one before the install
+// only in what the uninstaller keeps.
+TEST_P(SetupNetworkRoadTest, TheUninstallerThenLeavesOnlyWhatItKeeps) {
+  const NetworkRoad& road = GetParam();
+  ASSERT_NO_FATAL_FAILURE(PrepareRoad());
+  ASSERT_TRUE(korla::shell::InstallCommandProcessor());
+  const korla::testing::MachineSnapshot before = korla::testing::TakeSnapshot(machine_);
+  InstallRun run;
+  const auto row = InstallTheFoundPrinter(run);
+  ASSERT_EQ(row.size(), 3u);
+
+  HANDLE uninstaller = StartFromUninstallEntry(kModel);
+  if (uninstaller) processes_.push_back(uninstaller);
+  HWND frame = ListPageOf(uninstaller);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(automation::ReadControl(frame, kPrinterList)->cells, (std::vector<std::vector<std::u16string>>{{row[0], road.port}}));
+  EXPECT_EQ(RemoveAllToTheEnd(frame, uninstaller, IDCANCEL), (std::vector<int>{5, 20, 30, 40, 50, 60, 75, 80, 100}));
+  ASSERT_TRUE(BatchDone(machine_));
+
+  const Items unexpected = UnexpectedChanges(before, korla::testing::TakeSnapshot(machine_), road.gone, road.remains);
+  EXPECT_TRUE(unexpected.empty()) << Lines(unexpected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Roads, SetupNetworkRoadTest,
-    ::testing::Values(NetworkRoad{"Windows10SlpProductMonitor", 10, 0, 19045, false, u"KORLA QX TCP/IP Port", u"IPP_192.0.2.20_1"},
-                      NetworkRoad{"Windows7SnmpStandardTcp", 6, 1, 7601, true, u"Standard TCP/IP Port", u"PNET001"},
+    ::testing::Values(NetworkRoad{"Windows10SlpProductMonitor", 10, 0, 19045, false, u"KORLA QX TCP/IP Port", u"IPP_192.0.2.20_1", false, {},
+                                  Joined({kCommonRemains, kSystemKeyParents, kPrintProcessor, kPrinterOnlyRegistryCopy})},
+                      NetworkRoad{"Windows7SnmpStandardTcp", 6, 1, 7601, true, u"Standard TCP/IP Port", u"PNET001", false, {},
+                                  Joined({kCommonRemains, kSystemKeyParents, kPrintProcessor, kPrinterOnlyRegistryCopy,
+                                          StandardTcpPort("PNET001")})},
                       NetworkRoad{"Windows10SlpProductMonitorMultifunction", 10, 0, 19045, false, u"KORLA QX TCP/IP Port",
-                                  u"IPP_192.0.2.20_1", true}),
+                                  u"IPP_192.0.2.20_1", true, kUninstalledMultifunctionUsbDevices,
+                                  Joined({kCommonRemains, kPrintProcessor, kMultifunctionRemains, kEmptiedDriverStore, kWebServerPackage})}),
     [](const ::testing::TestParamInfo<NetworkRoad>& info) { return std::string(info.param.name); });
 
 // The local printers' names.

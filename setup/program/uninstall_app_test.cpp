@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel/process.h"
+#include "platform/kernel/test_child.h"
 #include "platform/testing/start_program.h"
 #include "platform/user/automation.h"
 #include "platform/shell/command_processor_install.h"
@@ -250,21 +251,39 @@ TEST_F(UninstallAppTest, RefusalsKeepTheListAndRemoveNothing) {
   EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
 }
 
+// Scanning holds the scan mutex; the push-scan program is found by its file name.
 TEST_F(UninstallAppTest, TheScanProgramInUseRefusesOnAMultifunctionModel) {
-  Install({kPrinter0});
+  constexpr char16_t kPushProgram[] = u"C:\\Program Files\\KORLA\\KVT30\\ScanTool\\KVT30PushTool.exe";
   const std::u16string config = std::u16string(kUninstallerFolder) + u"\\SetupCFG.xml";
+  Install({kPrinter0});
   ReplaceInFile(config, "<Type>0</Type>", "<Type>1</Type>");
   ReplaceInFile(config, "<uidat>", "<TwainMutex>KORLA Scan Busy</TwainMutex><uidat>");
-  HANDLE scanning = CreateMutexW(nullptr, TRUE, u"KORLA Scan Busy");
-  ASSERT_NE(scanning, nullptr);
+  ReplaceInFile(config, "<pushexe></pushexe>", "<pushexe>\\ScanTool\\KVT30PushTool.exe</pushexe>");
+  enum class Busy { kMutex, kPushProgram };
+  for (Busy busy : {Busy::kMutex, Busy::kPushProgram}) {
+    SCOPED_TRACE(busy == Busy::kMutex ? "scan mutex held" : "push-scan program running");
+    HANDLE scanning = nullptr;
+    if (busy == Busy::kMutex) {
+      scanning = CreateMutexW(nullptr, TRUE, u"KORLA Scan Busy");
+      ASSERT_NE(scanning, nullptr);
+    } else {
+      ASSERT_TRUE(korla::kernel::InstallProgram(korla::testing::kTestChild, kPushProgram));
+      HANDLE program = korla::testing::StartProgram(u"\"" + std::u16string(kPushProgram) + u"\" sleep");
+      ASSERT_NE(program, nullptr);
+      processes_.push_back(program);
+    }
 
-  HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
-  ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::Click(frame, kRemoveAll));
-  EXPECT_EQ(Answer(uninstaller, IDOK), u"The printer is currently in use and can't be uninstalled.");
-  ASSERT_TRUE(Shows(frame, kList));
-  CloseHandle(scanning);
+    HANDLE uninstaller = Start();
+    HWND frame = ListPage(uninstaller);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(automation::Click(frame, kRemoveAll));
+    EXPECT_EQ(Answer(uninstaller, IDOK), u"The printer is currently in use and can't be uninstalled.");
+    ASSERT_TRUE(Shows(frame, kList));
+    ASSERT_TRUE(automation::ClickCloseBox(frame));
+    Answer(uninstaller, IDOK);
+    EXPECT_EQ(ExitCode(uninstaller), 0u);
+    if (scanning) CloseHandle(scanning);
+  }
 }
 
 TEST_F(UninstallAppTest, ANonAdministratorIsToldAndNothingIsRemoved) {

@@ -3,11 +3,19 @@
 // test or through the machine's Uninstall entry.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/machine_snapshot.h"
 #include "platform/testing/spawn.h"
+#include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/win32.h"
 
@@ -94,6 +102,51 @@ inline bool BatchRuns() {
     }
     return found;
   }, kRemovalTimeout);
+}
+
+// The uninstaller's frame once it shows the list page and has settled.
+inline HWND ListPageOf(HANDLE uninstaller) {
+  if (!uninstaller) return nullptr;
+  HWND frame = VisibleWindow(GetProcessId(uninstaller), kUninstallFrameClass);
+  return frame && Shows(frame, kPrinterList) && korla::automation::Settle(frame, kRemovalTimeout) ? frame : nullptr;
+}
+
+// The bar's positions as the progress page was told them, from the debug log.
+inline std::vector<int> ProgressShown() {
+  std::ifstream in(korla::machine::DebugLogPath());
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), marker = "uninstall progress ";
+  std::vector<int> shown;
+  for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1))
+    shown.push_back(std::stoi(log.substr(at + marker.size())));
+  return shown;
+}
+
+// Remove all on the list page, Finish, and the restart question answered
+// with `answer`; the bar's positions as the page was told them.
+inline std::vector<int> RemoveAllToTheEnd(HWND frame, HANDLE uninstaller, int answer) {
+  std::filesystem::remove(korla::machine::DebugLogPath());
+  EXPECT_TRUE(korla::automation::Click(frame, kRemoveAll));
+  EXPECT_TRUE(Shows(frame, kDone));
+  EXPECT_TRUE(korla::automation::Click(frame, kFinish));
+  EXPECT_TRUE(BatchRuns());
+  EXPECT_EQ(AnswerBox(GetProcessId(uninstaller), answer), u"The computer must be restarted to finish the uninstall. Restart now?");
+  EXPECT_EQ(WaitForSingleObject(uninstaller, kRemovalTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(uninstaller, &code);
+  EXPECT_EQ(code, 0u);
+  return ProgressShown();
+}
+
+// Waits until the batch has deleted the uninstaller and itself and ended.
+inline bool BatchDone(const korla::testing::TempMachine& machine) {
+  const auto program = machine.Host(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\setup.exe");
+  const auto batch = machine.Host(korla::machine::UserTempDir() + u"\\DelSelf.bat");
+  return korla::automation::WaitFor(
+      [&] {
+        return !std::filesystem::exists(program) && !std::filesystem::exists(batch) &&
+               !korla::testing::TakeSnapshot(machine).items.contains("process cmd.exe");
+      },
+      kRemovalTimeout);
 }
 
 }  // namespace setup::testing
