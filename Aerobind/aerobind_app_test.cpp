@@ -12,6 +12,7 @@
 #include "platform/kernel/process.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/person_test_support.h"
 #include "platform/win32.h"
 
 namespace aerobind {
@@ -54,19 +55,10 @@ class AerobindAppTest : public korla::testing::MachineTest {
     if (process) processes_.push_back(process);
     return process;
   }
-  // The visible window of a process, once it shows one.
   // The program's first visible window; nothing once it has ended without
   // one. A loaded machine may take long to start it: no deadline.
   static std::optional<automation::Window> WindowOf(HANDLE process) {
-    std::optional<automation::Window> found;
-    automation::WaitFor(
-        [&] {
-          for (const auto& w : automation::ListWindows())
-            if (w.processId == GetProcessId(process) && w.visible) found = w;
-          return found.has_value() || WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
-        },
-        INFINITE);
-    return found;
+    return automation::testing::WindowOfProcess(process, nullptr, INFINITE);
   }
   static std::u16string TextOf(HWND window, int id) {
     const auto control = automation::ReadControl(window, id);

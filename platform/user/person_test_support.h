@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel/process.h"
+#include "platform/kernel/wait.h"
 #include "platform/user/automation.h"
 
 namespace korla::automation::testing {
@@ -18,6 +20,24 @@ inline void TypeOver(HWND window, int id, std::u16string_view text) {
   EXPECT_TRUE(PressKey(window, VK_HOME));
   EXPECT_TRUE(PressKey(window, VK_END, kShift));
   EXPECT_TRUE(Type(window, text));
+}
+
+// Waits until `process` (any process when null) shows a visible top-level
+// window of this class (any class when null); the topmost such window, or
+// nullopt once the process has ended without one or after `timeout`.
+inline std::optional<Window> WindowOfProcess(HANDLE process, LPCWSTR className = nullptr, DWORD timeout = kDefaultTimeout) {
+  std::optional<Window> found;
+  WaitFor(
+      [&] {
+        for (const auto& w : ListWindows())
+          if ((!process || w.processId == GetProcessId(process)) && w.visible && (!className || w.className == className)) {
+            found = w;
+            return true;
+          }
+        return process && WaitForSingleObject(process, 0) != WAIT_TIMEOUT;
+      },
+      timeout);
+  return found;
 }
 
 // Does `act`, which brings up the message box `caption`, and answers the box

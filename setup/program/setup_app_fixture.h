@@ -17,6 +17,7 @@
 #include "platform/testing/temp_machine.h"
 #include "platform/user/picture_test_support.h"
 #include "platform/user/automation.h"
+#include "platform/user/person_test_support.h"
 #include "platform/win32.h"
 
 namespace setup::testing {
@@ -81,18 +82,8 @@ class SetupAppTestOn : public Base {
   // null); nullptr once the process has ended without one, or after the
   // generous event bound.
   static HWND WindowOf(HANDLE process, LPCWSTR className = nullptr) {
-    HWND found = nullptr;
-    automation::WaitFor(
-        [&] {
-          for (const auto& w : automation::ListWindows())
-            if (w.processId == GetProcessId(process) && w.visible && (!className || w.className == className)) {
-              found = w.handle;
-              return true;
-            }
-          return !Running(process);
-        },
-        kEventTimeout);
-    return found;
+    const auto window = automation::testing::WindowOfProcess(process, className, kEventTimeout);
+    return window ? window->handle : nullptr;
   }
   static HWND FrameOf(HANDLE process) { return WindowOf(process, kInstallerClass); }
   static HWND MessageBoxOf(HANDLE process) { return WindowOf(process, u"#32770"); }

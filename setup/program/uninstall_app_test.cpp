@@ -55,7 +55,7 @@ class UninstallAppTest : public UninstallFixture {
     if (process) processes_.push_back(process);
     return process;
   }
-  static std::u16string Answer(HANDLE process, int answer) { return AnswerBox(GetProcessId(process), answer); }
+  static std::u16string Answer(HANDLE process, int answer) { return AnswerBox(process, answer); }
   static DWORD ExitCode(HANDLE process) {
     EXPECT_EQ(WaitForSingleObject(process, kRemovalTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD code = STILL_ACTIVE;
@@ -77,14 +77,9 @@ class UninstallAppTest : public UninstallFixture {
     std::ifstream in(korla::machine::DebugLogPath());
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
-  // The uninstaller's frame on its list page, with the list filled.
-  HWND ListPage(HANDLE uninstaller) {
-    HWND frame = VisibleWindow(GetProcessId(uninstaller), kUninstallFrameClass);
-    return frame && Shows(frame, kList) && automation::Settle(frame, kRemovalTimeout) ? frame : nullptr;
-  }
   // The frame on its finished page after Remove all.
   HWND FinishedAfterRemoveAll(HANDLE uninstaller) {
-    HWND frame = ListPage(uninstaller);
+    HWND frame = ListPageOf(uninstaller);
     return frame && automation::Click(frame, kRemoveAll) && Shows(frame, kDone) ? frame : nullptr;
   }
   // Texts of the Simplified Chinese module: its DLL first in the list.
@@ -104,7 +99,7 @@ class UninstallAppTest : public UninstallFixture {
 TEST_F(UninstallAppTest, RemoveAllEndsWithTheRestartQuestionAndTheSelfDeletingBatch) {
   Install({kPrinter0, kPrinter1});
   HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
+  HWND frame = ListPageOf(uninstaller);
   ASSERT_NE(frame, nullptr);
   const auto list = automation::ReadControl(frame, kList);
   // Listed by the driver name's beginning: the other driver's printer too.
@@ -138,7 +133,7 @@ TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBe
   Install({kPrinter0, chosen});
   HoldRemoval();
   HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
+  HWND frame = ListPageOf(uninstaller);
   ASSERT_NE(frame, nullptr);
   KeepPicture(frame, "uninstall-list-enus.png");
   ASSERT_TRUE(automation::ChooseItems(frame, kList, {chosen}));
@@ -175,7 +170,7 @@ TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBe
 TEST_F(UninstallAppTest, RemoveOneNeedsExactlyOneOfSeveralRowsChosen) {
   Install({kPrinter0});
   HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
+  HWND frame = ListPageOf(uninstaller);
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter0}));
   EXPECT_TRUE(automation::ReadControl(frame, kRemoveOne)->enabled);
@@ -232,7 +227,7 @@ TEST_F(UninstallAppTest, RefusalsKeepTheListAndRemoveNothing) {
   ClosePrinter(printer);
 
   HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
+  HWND frame = ListPageOf(uninstaller);
   ASSERT_NE(frame, nullptr);
   const std::u16string busy = u"The printer is printing. Let the printing finish before you uninstall the driver.";
   ASSERT_TRUE(automation::Click(frame, kRemoveAll));
@@ -274,7 +269,7 @@ TEST_F(UninstallAppTest, TheScanProgramInUseRefusesOnAMultifunctionModel) {
     }
 
     HANDLE uninstaller = Start();
-    HWND frame = ListPage(uninstaller);
+    HWND frame = ListPageOf(uninstaller);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(automation::Click(frame, kRemoveAll));
     EXPECT_EQ(Answer(uninstaller, IDOK), u"The printer is currently in use and can't be uninstalled.");
@@ -304,7 +299,7 @@ TEST_F(UninstallAppTest, AnUninstallThreadThatCannotStartLeavesTheListToClose) {
   ::setenv("KORLA_FAIL_THREADS", "0", 1);
   HANDLE uninstaller = Start();
   ::unsetenv("KORLA_FAIL_THREADS");
-  HWND frame = ListPage(uninstaller);
+  HWND frame = ListPageOf(uninstaller);
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(automation::Click(frame, kRemoveAll));
   ASSERT_TRUE(Shows(frame, kRemoveAll));
@@ -320,7 +315,7 @@ TEST_F(UninstallAppTest, ThePagesInSimplifiedChinese) {
   UseSimplifiedChinese();
   HoldRemoval();
   HANDLE uninstaller = Start();
-  HWND frame = ListPage(uninstaller);
+  HWND frame = ListPageOf(uninstaller);
   ASSERT_NE(frame, nullptr);
   KeepPicture(frame, "uninstall-list-zhcn.png");
   ASSERT_TRUE(automation::ChooseItems(frame, kList, {kPrinter1}));

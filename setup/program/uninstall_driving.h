@@ -17,6 +17,7 @@
 #include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/person_test_support.h"
 #include "platform/win32.h"
 
 namespace setup::testing {
@@ -29,18 +30,11 @@ inline constexpr DWORD kRemovalTimeout = 600000;
 inline constexpr int kRemoveAll = IDOK, kExit = IDCANCEL, kRemoveOne = 1051, kPrinterList = 1052, kRemovalBar = 1027,
                      kFinish = IDOK, kDone = 1048;
 
-// Waits until the process (any process when 0) shows a top-level window of
-// this class; the last one shown.
-inline HWND VisibleWindow(DWORD processId, LPCWSTR className) {
-  HWND found = nullptr;
-  korla::automation::WaitFor(
-      [&] {
-        for (const auto& w : korla::automation::ListWindows())
-          if ((!processId || w.processId == processId) && w.visible && w.className == className) found = w.handle;
-        return found != nullptr;
-      },
-      kRemovalTimeout);
-  return found;
+// Waits until the process (any process when null) shows a top-level window
+// of this class; nullptr once it has ended without one.
+inline HWND VisibleWindow(HANDLE process, LPCWSTR className) {
+  const auto window = korla::automation::testing::WindowOfProcess(process, className, kRemovalTimeout);
+  return window ? window->handle : nullptr;
 }
 
 // Waits, as long as a whole removal may take, until the control shows.
@@ -54,8 +48,8 @@ inline bool Shows(HWND frame, int id) {
 }
 
 // The text of the message box the process shows, answered with `answer`.
-inline std::u16string AnswerBox(DWORD processId, int answer) {
-  HWND box = VisibleWindow(processId, u"#32770");
+inline std::u16string AnswerBox(HANDLE process, int answer) {
+  HWND box = VisibleWindow(process, u"#32770");
   const auto content = box ? korla::automation::ReadMessageBox(box) : std::nullopt;
   if (!content) return u"<no message box>";
   EXPECT_TRUE(korla::automation::AnswerMessageBox(box, answer));
@@ -69,7 +63,7 @@ inline HANDLE StartThroughMachine(const std::vector<std::string>& command) {
   line.insert(line.end(), command.begin(), command.end());
   const auto ran = korla::testing::Run(line);
   EXPECT_EQ(ran.exitCode, 0) << ran.out << ran.err;
-  HWND frame = VisibleWindow(0, kUninstallFrameClass);
+  HWND frame = VisibleWindow(nullptr, kUninstallFrameClass);
   DWORD pid = 0;
   if (!frame || !GetWindowThreadProcessId(frame, &pid)) return nullptr;
   return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
@@ -107,7 +101,7 @@ inline bool BatchRuns() {
 // The uninstaller's frame once it shows the list page and has settled.
 inline HWND ListPageOf(HANDLE uninstaller) {
   if (!uninstaller) return nullptr;
-  HWND frame = VisibleWindow(GetProcessId(uninstaller), kUninstallFrameClass);
+  HWND frame = VisibleWindow(uninstaller, kUninstallFrameClass);
   return frame && Shows(frame, kPrinterList) && korla::automation::Settle(frame, kRemovalTimeout) ? frame : nullptr;
 }
 
@@ -129,7 +123,7 @@ inline std::vector<int> RemoveAllToTheEnd(HWND frame, HANDLE uninstaller, int an
   EXPECT_TRUE(Shows(frame, kDone));
   EXPECT_TRUE(korla::automation::Click(frame, kFinish));
   EXPECT_TRUE(BatchRuns());
-  EXPECT_EQ(AnswerBox(GetProcessId(uninstaller), answer), u"The computer must be restarted to finish the uninstall. Restart now?");
+  EXPECT_EQ(AnswerBox(uninstaller, answer), u"The computer must be restarted to finish the uninstall. Restart now?");
   EXPECT_EQ(WaitForSingleObject(uninstaller, kRemovalTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(uninstaller, &code);
