@@ -596,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           StandardTcpPort("PNET001")})},
                       NetworkRoad{"Windows10SlpProductMonitorMultifunction", 10, 0, 19045, false, u"KORLA QX TCP/IP Port",
                                   u"IPP_192.0.2.20_1", true, kUninstalledMultifunctionUsbDevices,
-                                  Joined({kCommonRemains, kPrintProcessor, kMultifunctionRemains, kEmptiedDriverStore, kWebServerPackage})}),
+                                  Joined({kCommonRemains, kPrintProcessor, kMultifunctionRemains, kEmptiedDriverStore, WebServerInfCopy("oem2")})}),
     [](const ::testing::TestParamInfo<NetworkRoad>& info) { return std::string(info.param.name); });
 
 // The local printers' names.

@@ -158,11 +158,11 @@ TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBe
   KeepPicture(frame, "uninstall-finished-enus.png");
   ASSERT_TRUE(automation::Click(frame, kFinish));
   EXPECT_EQ(ExitCode(uninstaller), 0u);
-  const Snapshot after = Take();
-  EXPECT_FALSE(after.printers.contains(chosen));
-  EXPECT_TRUE(after.printers.contains(kPrinter0));
-  EXPECT_TRUE(after.drivers.contains(kModel));
-  EXPECT_TRUE(after.files.contains(u"c/Windows/System32/KORLA/KVT30/Uninstall/SetupCFG.xml"));
+  const auto after = Take();
+  EXPECT_FALSE(after.items.contains("printer " + korla::text::Utf16ToUtf8(chosen)));
+  EXPECT_TRUE(after.items.contains("printer KORLA QX-T7730N Series 0000"));
+  EXPECT_TRUE(after.items.contains("driver KORLA QX-T7730N Series"));
+  EXPECT_TRUE(Holds(after, "file c/Windows/System32/KORLA/KVT30/Uninstall/SetupCFG.xml "));
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(korla::machine::UserTempDir() + u"\\DelSelf.bat")));
   EXPECT_EQ(DebugLog().find("ExitWindowsEx"), std::string::npos);
 }
@@ -213,7 +213,7 @@ TEST_F(UninstallAppTest, TheWindowMenusCloseAfterRemoveAllLeavesTheProgram) {
 
 TEST_F(UninstallAppTest, RefusalsKeepTheListAndRemoveNothing) {
   Install({kPrinter0, kPrinter1});
-  const Snapshot installed = Take();
+  const auto installed = Take();
   // A job for a printer nobody answers stays queued.
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter1), &printer, nullptr));
@@ -243,7 +243,7 @@ TEST_F(UninstallAppTest, RefusalsKeepTheListAndRemoveNothing) {
   ASSERT_TRUE(automation::ClickCloseBox(frame));
   Answer(uninstaller, IDOK);
   EXPECT_EQ(ExitCode(uninstaller), 0u);
-  EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
+  EXPECT_EQ(Lost(installed, Take()), Items{});
 }
 
 // Scanning holds the scan mutex; the push-scan program is found by its file name.
@@ -286,16 +286,16 @@ TEST_F(UninstallAppTest, ANonAdministratorIsToldAndNothingIsRemoved) {
   korla::machine::Facts facts = korla::machine::GetFacts();
   facts.administrator = false;
   machine_.SetFacts(facts);
-  const Snapshot installed = Take();
+  const auto installed = Take();
   HANDLE uninstaller = Start();
   EXPECT_EQ(Answer(uninstaller, IDOK), u"Your rights are too low. Run the uninstall as an administrator.");
   EXPECT_EQ(ExitCode(uninstaller), 0u);
-  EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
+  EXPECT_EQ(Lost(installed, Take()), Items{});
 }
 
 TEST_F(UninstallAppTest, AnUninstallThreadThatCannotStartLeavesTheListToClose) {
   Install({kPrinter0});
-  const Snapshot installed = Take();
+  const auto installed = Take();
   ::setenv("KORLA_FAIL_THREADS", "0", 1);
   HANDLE uninstaller = Start();
   ::unsetenv("KORLA_FAIL_THREADS");
@@ -307,7 +307,7 @@ TEST_F(UninstallAppTest, AnUninstallThreadThatCannotStartLeavesTheListToClose) {
   ASSERT_TRUE(automation::ClickCloseBox(frame));
   EXPECT_EQ(Answer(uninstaller, IDOK), u"Are you sure you want to quit the uninstall wizard?");
   EXPECT_EQ(ExitCode(uninstaller), 0u);
-  EXPECT_EQ(Lost(installed, Take()), std::set<std::u16string>{});
+  EXPECT_EQ(Lost(installed, Take()), Items{});
 }
 
 TEST_F(UninstallAppTest, ThePagesInSimplifiedChinese) {

@@ -1,12 +1,13 @@
 // Tests' side of the uninstaller: a machine left as an installation of the
 // package leaves it (uninstaller folder with SetupCFG.xml, product key,
 // Uninstall entry, shortcuts, product folders, driver, monitors, ports and
-// printers), built with the setup operations and the spooler, and a
-// snapshot of the machine to compare before and after.
+// printers), built with the setup operations and the spooler, and snapshots
+// of the machine to compare before and after.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,6 +26,7 @@
 #include "setup/operations/shortcuts.h"
 #include "setup/operations/tcp_port_creation.h"
 #include "setup/operations/uninstall_entry.h"
+#include "setup/program/uninstall_remains.h"
 
 namespace setup::testing {
 
@@ -35,11 +37,6 @@ inline constexpr char16_t kProductFolder[] = u"C:\\Program Files\\KORLA\\KVT30";
 // removal's key walkers match by substring.
 inline constexpr char16_t kOtherDriver[] = u"KORLA QX-T7730N Series PCL";
 inline constexpr char16_t kOtherPrinter[] = u"KORLA QX-T7730N Series Archive";
-
-// Everything a removal could touch, as sorted texts.
-struct Snapshot {
-  std::set<std::u16string> files, keys, printers, drivers, monitors, ports;
-};
 
 class UninstallFixture : public PackageTest {
  protected:
@@ -127,76 +124,17 @@ class UninstallFixture : public PackageTest {
     ClosePrinter(printer);
   }
 
-  Snapshot Take() {
-    Snapshot shot;
-    const auto drives = machine_.root() / "drives";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(drives))
-      shot.files.insert(korla::text::Utf8ToUtf16(std::filesystem::relative(entry.path(), drives).generic_string()));
-    AddKeys(HKEY_LOCAL_MACHINE, u"HKLM", shot.keys);
-    AddKeys(HKEY_CURRENT_USER, u"HKCU", shot.keys);
-    shot.printers = Names<PRINTER_INFO_4W>(&PRINTER_INFO_4W::pPrinterName, [](BYTE* data, DWORD size, DWORD* needed, DWORD* count) {
-      return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, data, size, needed, count);
-    });
-    shot.drivers = Names<DRIVER_INFO_1W>(&DRIVER_INFO_1W::pName, [](BYTE* data, DWORD size, DWORD* needed, DWORD* count) {
-      return EnumPrinterDriversW(nullptr, nullptr, 1, data, size, needed, count);
-    });
-    shot.monitors = Names<MONITOR_INFO_1W>(&MONITOR_INFO_1W::pName, [](BYTE* data, DWORD size, DWORD* needed, DWORD* count) {
-      return EnumMonitorsW(nullptr, 1, data, size, needed, count);
-    });
-    shot.ports = Names<PORT_INFO_1W>(&PORT_INFO_1W::pName, [](BYTE* data, DWORD size, DWORD* needed, DWORD* count) {
-      return EnumPortsW(nullptr, 1, data, size, needed, count);
-    });
-    return shot;
+  korla::testing::MachineSnapshot Take() const { return korla::testing::TakeSnapshot(machine_); }
+  // What `after` holds beyond `before`, and what it lost.
+  static Items Added(const korla::testing::MachineSnapshot& before, const korla::testing::MachineSnapshot& after) {
+    return korla::testing::Missing(after, before);
   }
-
-  // What `after` holds beyond `before`, and what it lost, each item named by its kind.
-  static std::set<std::u16string> Added(const Snapshot& before, const Snapshot& after) { return Difference(after, before); }
-  static std::set<std::u16string> Lost(const Snapshot& before, const Snapshot& after) { return Difference(before, after); }
-
- private:
-  static std::set<std::u16string> Difference(const Snapshot& a, const Snapshot& b) {
-    std::set<std::u16string> out;
-    const auto add = [&](const std::set<std::u16string>& x, const std::set<std::u16string>& y, std::u16string_view kind) {
-      for (const auto& item : x)
-        if (!y.contains(item)) out.insert(std::u16string(kind) + u" " + item);
-    };
-    add(a.files, b.files, u"file");
-    add(a.keys, b.keys, u"key");
-    add(a.printers, b.printers, u"printer");
-    add(a.drivers, b.drivers, u"driver");
-    add(a.monitors, b.monitors, u"monitor");
-    add(a.ports, b.ports, u"port");
-    return out;
+  static Items Lost(const korla::testing::MachineSnapshot& before, const korla::testing::MachineSnapshot& after) {
+    return korla::testing::Missing(before, after);
   }
-  static void AddKeys(HKEY root, const std::u16string& path, std::set<std::u16string>& keys, HKEY key = nullptr) {
-    if (!key) key = root;
-    for (DWORD i = 0;; ++i) {
-      WCHAR name[16384];
-      DWORD length = 16384;
-      if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      keys.insert(path + u" =" + name);
-    }
-    for (DWORD i = 0;; ++i) {
-      WCHAR name[256];
-      DWORD length = 256;
-      if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      const std::u16string child = path + u"\\" + name;
-      keys.insert(child);
-      HKEY sub = nullptr;
-      if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
-      AddKeys(root, child, keys, sub);
-      RegCloseKey(sub);
-    }
-  }
-  template <typename Info, typename Enumerate>
-  static std::set<std::u16string> Names(LPWSTR Info::*member, Enumerate enumerate) {
-    DWORD needed = 0, count = 0;
-    enumerate(nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed + sizeof(Info));
-    std::set<std::u16string> names;
-    if (!enumerate(buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) return names;
-    for (DWORD i = 0; i < count; ++i) names.insert(reinterpret_cast<const Info*>(buffer.data())[i].*member);
-    return names;
+  // Whether the snapshot holds an item that the entry names (see Names).
+  static bool Holds(const korla::testing::MachineSnapshot& shot, const std::string& entry) {
+    return std::any_of(shot.items.begin(), shot.items.end(), [&](const std::string& item) { return Names(entry, item); });
   }
 };
 

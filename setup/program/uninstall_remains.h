@@ -165,11 +165,25 @@ inline Items StandardTcpPort(const std::string& port) {
 }
 
 // The web-server package of a multifunction model, which the removal leaves
-// installed, in the driver store it made.
-inline const Items kWebServerPackage = {
-    "file c/Windows/INF/oem2.inf ",
-    "file c/Windows/INF/oem2.PNF ",
-};
+// installed (its INF copy `oem`), in the driver store it made.
+inline Items WebServerInfCopy(const std::string& oem) {
+  return {"file c/Windows/INF/" + oem + ".inf ", "file c/Windows/INF/" + oem + ".PNF "};
+}
+// Where the web-server device on USB was given the package: the package in
+// the store, and the device's class key.
+inline Items WebServerPackageInStore(const std::string& oem) {
+  const std::string classKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\{36FC9E60-C465-11CF-8056-444553540000}";
+  return {"package kvt30ews.inf_amd64_*",
+          "oem-inf " + oem + ".inf",
+          "folder c/Windows/System32/DriverStore/FileRepository/kvt30ews.inf_amd64_*",
+          "file c/Windows/System32/DriverStore/FileRepository/kvt30ews.inf_amd64_*",
+          "key HKLM\\SYSTEM\\DriverDatabase\\DriverPackages\\kvt30ews.inf_amd64_*",
+          "value HKLM\\SYSTEM\\DriverDatabase\\DriverPackages\\kvt30ews.inf_amd64_*",
+          "key " + classKey,
+          "key " + classKey + "\\0000",
+          "value " + classKey + "\\0000\\=InfPath \"" + oem + ".inf\"",
+          "value " + classKey + "\\0000\\=MatchingDeviceId \"USB\\VID_ABCD&PID_0001&MI_03\""};
+}
 
 // On Windows 8 and later the removal uninstalls every USB device whose id
 // begins with the model's USB id: a multifunction printer's composite device

@@ -83,6 +83,9 @@ const Road kRoads[] = {
      Joined({kCommonRemains, kPrinterDeviceClassKey, kPrinterOnlyRegistryCopy, kPrinterDeviceFlagged, kEmptiedDriverStore})},
     {"WindowsXpUsbMultifunction", true, true, false, kDeletedMultifunctionDevices,
      Joined({kCommonRemains, kPrinterDeviceClassKey, kFaxDeviceClassKey, kMultifunctionRemains})},
+    {"Windows10UsbMultifunction", false, true, true, Joined({kDeletedMultifunctionDevices, kUninstalledMultifunctionUsbDevices}),
+     Joined({kCommonRemains, kPrinterDeviceClassKey, kFaxDeviceClassKey, kMultifunctionRemains, kEmptiedDriverStore,
+             WebServerInfCopy("oem3"), WebServerPackageInStore("oem3")})},
 };
 
 class UninstallRoadsTest : public UninstallRoadTest, public ::testing::WithParamInterface<Road> {

@@ -46,24 +46,25 @@ class UninstallStepsTest : public UninstallFixture {
   }
   // What a complete removal leaves of an installation: the files and keys
   // the removal is not asked to take.
-  static std::set<std::u16string> ExpectedRemains() {
+  static Items ExpectedRemains() {
     return {
         // The help file in the driver's folder.
-        u"file c/Windows/System32/spool/drivers/x64/3/KVT30enus.chm",
+        "file c/Windows/System32/spool/drivers/x64/3/KVT30enus.chm ",
         // The 32-bit copy of the product key on a printer-only model.
-        u"key HKLM\\Software\\Wow6432Node",
-        u"key HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series",
-        u"key HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series =Language",
-        u"key HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series =Suffix",
+        "key HKLM\\Software\\Wow6432Node",
+        "key HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series",
+        "value HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series\\=Language \"English\"",
+        "value HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series\\=Suffix \"enus\"",
         // Parents the installation made: the list of installed programs, the spooler's monitors.
-        u"key HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
-        u"key HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors",
-        // The spooler's service state, from its stop and start around the file removal.
-        u"key HKLM\\SYSTEM\\CurrentControlSet\\Services",
-        u"key HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler",
-        u"key HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status",
-        u"key HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status =CurrentState",
-        u"key HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status =Since",
+        "key HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+        "key HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors",
+        // The spooler's service record, from its stop and start around the file removal.
+        "key HKLM\\SYSTEM\\CurrentControlSet\\Services",
+        "key HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler",
+        "service Spooler",
+        "key HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status",
+        "value HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status\\=CurrentState 2",
+        "value HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status\\=Since ",
     };
   }
 };
@@ -76,35 +77,35 @@ TEST_F(UninstallStepsTest, ABatchPathOutsideTheAnsiCodePageWritesNoBatch) {
 }
 
 TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
-  const Snapshot before = Take();
+  const auto before = Take();
   Install({kPrinter0, kPrinter1});
-  const Snapshot installed = Take();
-  ASSERT_TRUE(installed.printers.contains(kPrinter1));
-  ASSERT_TRUE(installed.drivers.contains(kModel));
-  ASSERT_TRUE(installed.files.contains(u"c/Windows/System32/KORLA/KVT30/Uninstall/setup.exe"));
-  ASSERT_TRUE(installed.files.contains(u"c/Program Files/KORLA/KVT30/SetupCFG.xml"));
+  const auto installed = Take();
+  ASSERT_TRUE(installed.items.contains("printer KORLA QX-T7730N Series 0001"));
+  ASSERT_TRUE(installed.items.contains("driver KORLA QX-T7730N Series"));
+  ASSERT_TRUE(Holds(installed, "file c/Windows/System32/KORLA/KVT30/Uninstall/setup.exe "));
+  ASSERT_TRUE(Holds(installed, "file c/Program Files/KORLA/KVT30/SetupCFG.xml "));
 
   EXPECT_EQ(Run(1), (std::vector<int>{5, 20, 30, 40, 50, 60, 75, 80, 100}));
-  const Snapshot after = Take();
   // The other maker's driver and printer, though their names hold the model's, stay.
-  EXPECT_EQ(Lost(before, after), std::set<std::u16string>{});
-  EXPECT_EQ(Added(before, after), ExpectedRemains());
+  const Items unexpected = UnexpectedChanges(before, Take(), {}, ExpectedRemains());
+  EXPECT_TRUE(unexpected.empty()) << Lines(unexpected);
 }
 
 TEST_F(UninstallStepsTest, RemovingOnePrinterTakesOnlyThatOneByItsWholeName) {
   // Quoted carelessly, the name would hand the removal command a second printer.
   const std::u16string chosen = u"KORLA QX-T7730N Series \" /n \"KORLA QX-T7730N Series 0000";
   Install({kPrinter0, chosen});
-  const Snapshot installed = Take();
-  ASSERT_TRUE(installed.printers.contains(chosen));
+  const std::string chosenPrinter = "printer " + korla::text::Utf16ToUtf8(chosen);
+  const auto installed = Take();
+  ASSERT_TRUE(installed.items.contains(chosenPrinter));
 
   EXPECT_EQ(Run(0, chosen, 2), (std::vector<int>{5, 20, 50, 80, 100}));
-  const Snapshot after = Take();
-  const std::u16string printerKey = u"key HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + chosen;
-  for (const std::u16string& lost : Lost(installed, after))
-    EXPECT_TRUE(lost == u"printer " + chosen || lost.starts_with(printerKey)) << korla::text::Utf16ToUtf8(lost);
-  EXPECT_FALSE(after.printers.contains(chosen));
-  EXPECT_TRUE(after.printers.contains(kPrinter0));
+  const auto after = Take();
+  const std::string printerKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + korla::text::Utf16ToUtf8(chosen);
+  const Items unexpected = UnexpectedChanges(installed, after, {chosenPrinter, "key " + printerKey, "key " + printerKey + "\\*",
+                                                                "value " + printerKey + "\\*"}, {});
+  EXPECT_TRUE(unexpected.empty()) << Lines(unexpected);
+  EXPECT_TRUE(after.items.contains("printer KORLA QX-T7730N Series 0000"));
 }
 
 // Texts of SetupCFG.xml beside the uninstaller that would make a careless
@@ -132,10 +133,13 @@ class DangerousConfigurationTest : public UninstallStepsTest, public ::testing::
 
 TEST_P(DangerousConfigurationTest, RemovesNothingOfTheSystem) {
   EditConfig(GetParam().from, GetParam().to);
-  const Snapshot before = Take();
+  const auto before = Take();
   Install({kPrinter0});
   Run(1);
-  EXPECT_EQ(Lost(before, Take()), std::set<std::u16string>{});
+  Items lost = Lost(before, Take());
+  // Flagging devices for reinstallation is what a removal does by design.
+  std::erase_if(lost, [](const std::string& item) { return item.find("\\=ConfigFlags ") != std::string::npos; });
+  EXPECT_TRUE(lost.empty()) << Lines(lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Guards, DangerousConfigurationTest, ::testing::ValuesIn(kDangerousConfigurations));
