@@ -28,7 +28,7 @@ inline std::vector<std::byte> ReadFile(const std::filesystem::path& path) {
 inline std::filesystem::path BuiltModule(const char* name) { return std::filesystem::path(KORLA_BIN_DIR) / name; }
 
 inline std::filesystem::path TestDataPath(const char* name) {
-  return std::filesystem::path(__FILE__).parent_path() / "testdata" / name;
+  return std::filesystem::path(KORLA_RESOURCE_TESTDATA) / name;
 }
 
 // Installs a module the build made into the machine's System32 folder and

@@ -13,8 +13,7 @@ using namespace korla::rescomp;
 
 namespace {
 
-const std::filesystem::path kTestData = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                                        "platform" / "resources" / "testdata";
+const std::filesystem::path kTestData = KORLA_RESOURCE_TESTDATA;
 
 std::vector<std::byte> Bytes(std::initializer_list<int> values) {
   std::vector<std::byte> out;
