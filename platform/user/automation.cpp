@@ -227,11 +227,11 @@ bool ClickHolding(HWND control, UINT held, const std::vector<POINT>& points) {
   if (held & kShift) keys.push_back(VK_SHIFT);
   for (WORD key : keys)
     if (!PostMessageW(focus, WM_KEYDOWN, key, 1)) return false;
-  if (!user::SettleThread(threadId, focus, ActionTimeout())) return false;
+  if (!user::SettleThread(threadId, focus, kDefaultTimeout)) return false;
   bool clicked = true;
   for (std::size_t i = 0; clicked && i < points.size(); ++i) clicked = MouseAt(control, points[i], kClick);
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) PostMessageW(focus, WM_KEYUP, *key, 0xC0000001);
-  return user::SettleThread(threadId, focus, ActionTimeout()) && clicked;
+  return user::SettleThread(threadId, focus, kDefaultTimeout) && clicked;
 }
 
 }  // namespace
@@ -267,7 +267,7 @@ bool PressKey(HWND window, WORD key, UINT held) {
   PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
   for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
     if (!PostMessageW(focus, WM_KEYUP, *modifier, 0xC0000001)) PostThreadMessageW(threadId, WM_KEYUP, *modifier, 0xC0000001);
-  return user::SettleThread(threadId, focus, ActionTimeout());
+  return user::SettleThread(threadId, focus, kDefaultTimeout);
 }
 
 bool Type(HWND window, std::u16string_view text) {
@@ -276,7 +276,7 @@ bool Type(HWND window, std::u16string_view text) {
   DWORD threadId = ThreadOf(focus);
   for (char16_t c : text)
     if (!PostMessageW(focus, WM_CHAR, c, 1)) return false;
-  return user::SettleThread(threadId, focus, ActionTimeout());
+  return user::SettleThread(threadId, focus, kDefaultTimeout);
 }
 
 bool MoveMouse(HWND window, POINT point) {

@@ -101,7 +101,8 @@ void PostLocked(ThreadQueue& queue, const MSG& message);
 // to it (and what that posted in turn), or until `window`, the window acted
 // on, is gone; false when the time runs out or the thread has no queue. The
 // caller names the thread, looked up before acting, because the action may
-// destroy the window. For this thread, runs what waits in its queue.
+// destroy the window. For this thread, runs what waits in its queue. The
+// time-out lasts at least as long on the host's clock as on the machine's.
 bool SettleThread(DWORD threadId, HWND window, DWORD timeout);
 
 // Under TableLock(): WM_PAINT for a window of the thread that waits for

@@ -15,8 +15,11 @@ namespace {
 // process that has stopped serving.
 constexpr DWORD kQueryTimeout = 10000;
 
-std::optional<std::vector<char>> Call(DWORD pid, Request kind, const WireWriter& body, DWORD timeout = kQueryTimeout) {
-  auto reply = CallProcess(pid, kind, body, clock::AtLeastHostMs(timeout));
+// The query bound, never shorter on the host's clock than on the machine's.
+DWORD QueryBound() { return clock::AtLeastHostMs(kQueryTimeout); }
+
+std::optional<std::vector<char>> Call(DWORD pid, Request kind, const WireWriter& body, DWORD bound = QueryBound()) {
+  auto reply = CallProcess(pid, kind, body, bound);
   if (!reply) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return reply;
 }
@@ -75,7 +78,7 @@ std::optional<WindowInfo> Info(HWND window) {
 std::vector<WindowInfo> TopLevelWindows() {
   std::vector<WindowInfo> windows;
   for (DWORD pid : ProcessesWithChannels()) {
-    auto reply = CallProcess(pid, Request::kTopLevelWindows, WireWriter(), clock::AtLeastHostMs(kQueryTimeout));
+    auto reply = CallProcess(pid, Request::kTopLevelWindows, WireWriter(), QueryBound());
     if (!reply) continue;
     WireReader in(reply->data(), reply->size());
     for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) windows.push_back(ReadInfo(in, pid));
@@ -92,7 +95,7 @@ bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout
   WPARAM sentWParam = ReturnsText(message) ? std::min<WPARAM>(wParam, kMaxRemoteText) : wParam;
   body.U64(Value(window)).U32(message).U64(sentWParam).U64(static_cast<std::uint64_t>(lParam)).U32(timeout);
   body.Text(CarriesText(message) && lParam ? text::View(reinterpret_cast<LPCWSTR>(lParam)) : u"");
-  auto reply = Call(pid, Request::kSend, body, timeout == INFINITE ? INFINITE : timeout + kQueryTimeout);
+  auto reply = Call(pid, Request::kSend, body, timeout == INFINITE ? INFINITE : timeout + QueryBound());
   if (!reply) return false;
   WireReader in(reply->data(), reply->size());
   bool ok = in.U32();
