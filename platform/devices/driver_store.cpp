@@ -9,6 +9,7 @@
 #include "platform/devices/inf_file.h"
 #include "platform/devices/registry_values.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/search_path.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
 
@@ -27,11 +28,6 @@ std::u16string Lower(std::u16string_view s) {
   std::u16string out(s);
   for (auto& c : out) c = text::ToLower(c);
   return out;
-}
-
-std::u16string FileName(std::u16string_view path) {
-  const auto slash = path.find_last_of(u"\\/");
-  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::optional<std::string> ReadBytes(std::u16string_view windowsPath) {
@@ -89,17 +85,12 @@ bool IsOemInfName(std::u16string_view name) {
   return true;
 }
 
-std::u16string FolderOf(std::u16string_view path) {
-  const auto slash = path.find_last_of(u"\\/");
-  return std::u16string(slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash));
-}
-
 // The files the INF lists, from beside it into the store folder.
 DWORD CopyPackageFiles(std::u16string_view infPath, std::u16string_view storeFolder) {
   const auto inf = ReadInf(infPath);
   if (!inf) return ERROR_FILE_NOT_FOUND;
   for (const auto& file : InfSourceFiles(*inf)) {
-    auto content = ReadBytes(Join(FolderOf(infPath), file));
+    auto content = ReadBytes(Join(kernel::FolderOf(infPath), file));
     if (!content) return ERROR_FILE_NOT_FOUND;
     if (!WriteBytes(Join(storeFolder, file), *content)) return ERROR_ACCESS_DENIED;
   }
@@ -162,7 +153,7 @@ DWORD DeleteOemInf(std::u16string_view oemInfName) {
 DWORD AddDriverPackage(std::u16string_view infPath, DriverPackage* package) {
   auto bytes = ReadBytes(infPath);
   if (!bytes) return ERROR_FILE_NOT_FOUND;
-  const std::u16string infName = Lower(FileName(infPath));
+  const std::u16string infName = Lower(kernel::FileNameOf(infPath));
   const std::u16string name = infName + u"_amd64_" + Hash(*bytes);
   if (auto existing = PackageNamed(name)) {
     *package = *existing;
@@ -196,7 +187,7 @@ std::optional<DriverPackage> FindDriverPackage(std::u16string_view infPath) {
     if (text::EqualsNoCase(p.storeInf, infPath) || text::EqualsNoCase(OemInfPath(p.oemInf), infPath)) return p;
   auto bytes = ReadBytes(infPath);
   if (!bytes) return std::nullopt;
-  return PackageNamed(Lower(FileName(infPath)) + u"_amd64_" + Hash(*bytes));
+  return PackageNamed(Lower(kernel::FileNameOf(infPath)) + u"_amd64_" + Hash(*bytes));
 }
 
 std::vector<DriverPackage> DriverPackages() {

@@ -9,6 +9,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/search_path.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/winspool.h"
 
@@ -18,11 +19,6 @@ namespace {
 constexpr std::u16string_view kEnvironment = u"Windows x64";
 // Names the installer tries for a new printer: the model, then "(Copy N)".
 constexpr int kMaxNameCopies = 99;
-
-std::u16string FolderOf(std::u16string_view path) {
-  const auto cut = path.find_last_of(u"\\/");
-  return std::u16string(cut == std::u16string_view::npos ? std::u16string_view() : path.substr(0, cut));
-}
 
 // The spooler as the class installer reaches it, through "winspool.drv": the
 // devices area sits below the spooler and does not link it.
@@ -113,7 +109,7 @@ bool InstallPrinterForDevice(std::u16string_view instanceId, std::u16string_view
   Spooler spooler;
   if (!spooler.ok()) return false;
 
-  const std::u16string source = FolderOf(infPath);
+  const std::u16string source = kernel::FolderOf(infPath);
   const auto from = [&source](std::u16string_view name) { return source + u"\\" + std::u16string(name); };
   std::vector<std::u16string> dependent;
   for (const auto& file : install->files) {

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/types.h"
+
 namespace korla::kernel {
 
 // The part after the last separator ("\" or "/").
-std::u16string FileNameOf(std::u16string_view path);
+KORLA_EXPORT std::u16string FileNameOf(std::u16string_view path);
 // The part before the last separator; empty when there is none.
-std::u16string FolderOf(std::u16string_view path);
+KORLA_EXPORT std::u16string FolderOf(std::u16string_view path);
 // The name with the extension added when it has none ("wzcsapi" -> "wzcsapi.dll").
 std::u16string WithDefaultExtension(std::u16string_view name, std::u16string_view extension);
 

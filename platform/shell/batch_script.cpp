@@ -128,4 +128,8 @@ BatchEnd RunBatch(const std::vector<BatchLine>& lines, const BatchActions& actio
   return BatchEnd::kDone;
 }
 
+bool IsBatchFileName(std::u16string_view name) {
+  return name.size() > 4 && (EqualsNoCase(name.substr(name.size() - 4), u".bat") || EqualsNoCase(name.substr(name.size() - 4), u".cmd"));
+}
+
 }  // namespace korla::shell

@@ -40,6 +40,9 @@ struct BatchLine {
   BatchCommand command;
 };
 
+// Whether a file name is one the command processor runs: ".bat" or ".cmd".
+KORLA_EXPORT bool IsBatchFileName(std::u16string_view name);
+
 // The batch's lines; nullopt when a line is longer than kMaxBatchLine.
 KORLA_EXPORT std::optional<std::vector<BatchLine>> ParseBatch(std::u16string_view text);
 

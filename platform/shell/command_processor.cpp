@@ -72,10 +72,6 @@ std::optional<std::u16string> CommandOf(std::u16string_view line) {
   return command;
 }
 
-bool IsBatchName(std::u16string_view name) {
-  return name.size() > 4 && (EqualsNoCase(name.substr(name.size() - 4), u".bat") || EqualsNoCase(name.substr(name.size() - 4), u".cmd"));
-}
-
 // The batch file's text, from the machine's ANSI code page; nullopt when it
 // cannot be read or is too large.
 std::optional<std::u16string> ReadBatch(const std::u16string& path) {
@@ -105,7 +101,7 @@ int main() {
   }
   std::u16string_view rest;
   const std::u16string batch(FirstWord(*command, &rest));
-  if (!IsBatchName(batch)) {
+  if (!korla::shell::IsBatchFileName(batch)) {
     Say("'" + korla::text::Utf16ToUtf8(batch) + "' is not recognized as an internal or external command, operable program or batch file.");
     return kUnknownCommand;
   }

@@ -9,6 +9,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/shell/batch_script.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR fi
   }
   std::u16string parameterText = parameters && *parameters ? u" " + std::u16string(View(parameters)) : u"";
   if (EndsWithNoCase(*full, u".exe")) return Start(*full, u"\"" + *full + u"\"" + parameterText, directory, showCommand);
-  if (EndsWithNoCase(*full, u".bat") || EndsWithNoCase(*full, u".cmd")) {
+  if (korla::shell::IsBatchFileName(*full)) {
     // As the batch file association runs it: cmd /c ""batch" parameters".
     const std::u16string cmd = std::u16string(korla::machine::kSystemDir) + u"\\cmd.exe";
     return Start(cmd, u"\"" + cmd + u"\" /c \"\"" + *full + u"\"" + parameterText + u"\"", directory, showCommand);
