@@ -75,8 +75,8 @@ Forwarded Forward(HWND window, Op op, int id = 0, std::uint32_t state = 0, std::
 // An action's answer: done, or done and the program ended.
 bool ForwardedOk(const Forwarded& reply);
 
-// The bound of a message an action sends to a window of this process;
-// SettleThread bounds the settling that follows on the host's clock itself.
+// The bound of a message automation sends to a window, never shorter on the
+// host's clock; SettleThread floors the settling that follows itself.
 inline DWORD ActionTimeout() { return clock::AtLeastHostMs(kDefaultTimeout); }
 
 // A point travels to another process packed as a Windows LPARAM packs it.

@@ -28,6 +28,7 @@ namespace {
 
 // Machine milliseconds another process has to deliver input and see it handled.
 constexpr DWORD kDeliveryTimeout = 30000;
+DWORD DeliveryBound() { return korla::clock::AtLeastHostMs(kDeliveryTimeout); }
 
 enum class PointerOp : std::uint32_t { kDeliver = 1, kWindowAt, kLeft };
 
@@ -74,7 +75,7 @@ void TellLeft(HWND window, LRESULT area, bool settle, Posted& posted) {
     WireWriter body;
     body.U32(static_cast<std::uint32_t>(PointerOp::kLeft)).U64(reinterpret_cast<std::uint64_t>(window));
     body.U32(static_cast<std::uint32_t>(area)).U32(settle);
-    CallProcess(owner, Request::kPointer, body, korla::clock::AtLeastHostMs(kDeliveryTimeout));
+    CallProcess(owner, Request::kPointer, body, DeliveryBound());
   } else if (DWORD threadId = NotePointerLeft(window, area)) {
     posted.emplace_back(threadId, window);
   }
@@ -161,7 +162,7 @@ Delivery DeliverRemote(DWORD process, MouseEvent event, POINT screen, UINT butto
   body.U32(static_cast<std::uint32_t>(PointerOp::kDeliver)).U32(static_cast<std::uint32_t>(event));
   body.U32(static_cast<std::uint32_t>(screen.x)).U32(static_cast<std::uint32_t>(screen.y)).U32(buttons);
   body.U64(reinterpret_cast<std::uint64_t>(capture)).U32(settle);
-  auto reply = CallProcess(process, Request::kPointer, body, korla::clock::AtLeastHostMs(kDeliveryTimeout));
+  auto reply = CallProcess(process, Request::kPointer, body, DeliveryBound());
   if (!reply) return Delivery::kNone;
   WireReader in(reply->data(), reply->size());
   return static_cast<Delivery>(in.U32());
@@ -269,7 +270,7 @@ HWND WINAPI WindowFromPoint(POINT point) {
     WireWriter body;
     body.U32(static_cast<std::uint32_t>(PointerOp::kWindowAt));
     body.U32(static_cast<std::uint32_t>(point.x)).U32(static_cast<std::uint32_t>(point.y));
-    auto reply = CallProcess(process, Request::kPointer, body, korla::clock::AtLeastHostMs(kDeliveryTimeout));
+    auto reply = CallProcess(process, Request::kPointer, body, DeliveryBound());
     if (!reply) return false;
     WireReader in(reply->data(), reply->size());
     window = reinterpret_cast<HWND>(in.U64());
