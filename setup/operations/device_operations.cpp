@@ -68,12 +68,6 @@ bool AnySelects(const std::vector<std::u16string>& selectors, std::u16string_vie
 
 void Debug(const std::u16string& text) { OutputDebugStringW(text.c_str()); }
 
-std::vector<std::u16string> ConfigTexts(LPCWSTR path) {
-  ConfigList entries;
-  GetConfigList(path, "ID", entries);
-  return TextsOf(entries);
-}
-
 }  // namespace
 
 bool IsDeviceSelector(std::u16string_view text) {

@@ -12,10 +12,12 @@ namespace {
 
 using setup::ConfigText;
 using setup::CopyWithRetry;
+using setup::CreateNormalFolder;
 using setup::ConfigTextById;
 using setup::Fits;
 using setup::FoundFileName;
 using setup::ReplaceSystembit;
+using setup::SystemDriveBase;
 
 constexpr std::size_t kRootCapacity = 512;
 constexpr UINT IDS_COPY_FAILED = 203;
@@ -26,19 +28,6 @@ constexpr UINT IDS_PRINTER_SERIES = 156;
 void CopyFoundFile(const std::u16string& programFolder, const std::u16string& relative, const std::u16string& targetFolder) {
   if (relative.empty()) return;
   if (const auto name = FoundFileName(programFolder + relative)) CopyWithRetry(programFolder + relative, targetFolder + u"\\" + *name);
-}
-
-void CreateNormalFolder(const std::u16string& folder) {
-  if (!Fits(folder) || PathFileExistsW(folder.c_str())) return;
-  CreateDirectoryW(folder.c_str(), nullptr);
-  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
-// The Windows folder without its last level: "C:" for C:\Windows.
-std::u16string SystemDriveBase() {
-  const std::u16string windows = setup::WindowsFolder();
-  const std::size_t slash = windows.rfind(u'\\');
-  return slash == std::u16string::npos ? windows : windows.substr(0, slash);
 }
 
 // Copies each group of one COPYFILES group list into its folder on the
@@ -162,6 +151,19 @@ void CopyWithRetry(const std::u16string& source, const std::u16string& target) {
   if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return;
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   CopyFileW(source.c_str(), target.c_str(), FALSE);
+}
+
+void CreateNormalFolder(const std::u16string& folder) {
+  if (!Fits(folder) || PathFileExistsW(folder.c_str())) return;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The Windows folder without its last level: "C:" for C:\Windows.
+std::u16string SystemDriveBase() {
+  const std::u16string windows = setup::WindowsFolder();
+  const std::size_t slash = windows.rfind(u'\\');
+  return slash == std::u16string::npos ? windows : windows.substr(0, slash);
 }
 
 }  // namespace setup

@@ -35,5 +35,9 @@ namespace setup {
 // earlier installation), the target gets normal attributes and the copy is
 // tried once more. Paths too long for their buffers are not used.
 void CopyWithRetry(const std::u16string& source, const std::u16string& target);
+// Creates a missing folder, when its path fits, with normal attributes.
+void CreateNormalFolder(const std::u16string& folder);
+// The Windows folder without its last level: "C:" for C:\Windows.
+std::u16string SystemDriveBase();
 
 }  // namespace setup

@@ -138,12 +138,12 @@ void CDlg_Install::CreateNetworkFaxPrinters() {
   driver.uiPath = driverDirectory + u"\\" + faxUiDll;
   const bool driverFits = Fits(driverDirectory, kDriverDirectoryCapacity) && Fits(driver.driverPath, kFaxDllPathCapacity) &&
                           Fits(driver.uiPath, kFaxDllPathCapacity);
+  const std::u16string processor = ConfigText(paths::kPrintProcessor);
   for (const setup::FoundPrinterRecord& chosen : frame.m_chosenPrinters) {
     Sleep(kFaxDriverPauseMs);
     if (driverFits) setup::AddDriver(driver);
     DebugError(u"=== AddPrinterDriver error : %d  ===");
     if (!setup::NetworkAddressFits(chosen.szAddress)) continue;
-    const std::u16string processor = ConfigText(paths::kPrintProcessor);
     const std::u16string port = setup::AddNetworkPort(chosen.szAddress);
     Sleep(kFaxPortPauseMs);
     if (port.empty()) continue;

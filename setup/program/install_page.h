@@ -67,7 +67,6 @@ class CDlg_Install : public CSetupPage {
   void CreateNetworkFaxPrinters();
 
   // The frame whose run state the sequence reads.
-  CDlg_MainManage* Frame() const { return m_pFrame; }
 
   DriverPackagePreinstallFn m_pfnPreinstallPrinterByDifx = nullptr;
   DriverPackageInstallFn m_pfnInstallPrinterByDifx = nullptr;
@@ -101,9 +100,6 @@ namespace setup {
 int TimerProgress(int shown);
 // The bar after a posted percentage: it only rises.
 int PostedProgress(int shown, int posted);
-
-// Whether the system takes the Windows 7 road (IsWindows7Road).
-bool IsWindows7OrLater();
 
 // The dependent files of a driver record: the "#"-separated names as a
 // list of NUL-terminated names ended by an empty one.

@@ -26,12 +26,6 @@ constexpr UINT IDS_STI_SERVICE_MISSING = 248;
 
 namespace setup {
 
-bool IsWindows7OrLater() {
-  UINT id = 0;
-  GetOsVersionId(&id);
-  return IsWindows7Road(id);
-}
-
 std::optional<std::u16string> InstallFolder(std::u16string_view programFiles, std::size_t capacity) {
   std::u16string folder(programFiles);
   for (const std::u16string& level : FolderChain()) folder = JoinLevel(folder, level);
@@ -69,9 +63,7 @@ int CDlg_Install::doInstall() {
   WriteProductKeys();
   PostProgress(30);
 
-  UINT osId = 0;
-  GetOsVersionId(&osId);
-  if (setup::IsWindows7Road(osId)) {
+  if (setup::IsWindows7OrLater()) {
     InstallScannerByDifx();
   } else {
     InstallScannerByInf();

@@ -23,4 +23,10 @@ bool IsWindows7Road(UINT osId) {
   }
 }
 
+bool IsWindows7OrLater() {
+  UINT id = 0;
+  GetOsVersionId(&id);
+  return IsWindows7Road(id);
+}
+
 }  // namespace setup

@@ -12,5 +12,7 @@ bool IsMultiFunctionModel();
 // Ids 7-10, 12 and 14 take the earlier road, every other (0 too) the Windows
 // 7 road, which installs driver packages (and so the removal takes them out).
 bool IsWindows7Road(UINT osId);
+// Whether this system takes the Windows 7 road.
+bool IsWindows7OrLater();
 
 }  // namespace setup

@@ -14,7 +14,9 @@
 namespace {
 
 using setup::ConfigTextById;
+using setup::ConfigTexts;
 using setup::CopyWithRetry;
+using setup::CreateNormalFolder;
 using setup::Fits;
 using setup::FoundFileName;
 using setup::JoinLevel;
@@ -24,19 +26,6 @@ constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_NOT_EXIST = 201;
 constexpr std::size_t kFolderCopySourceCapacity = 260;
 constexpr std::size_t kTwainCapacity = 512;
-
-// Creates a missing folder with normal attributes.
-void CreateNormalFolder(const std::u16string& folder) {
-  if (PathFileExistsW(folder.c_str())) return;
-  CreateDirectoryW(folder.c_str(), nullptr);
-  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
-std::vector<std::u16string> ConfigTexts(LPCWSTR path) {
-  ConfigList list;
-  GetConfigList(path, nullptr, list);
-  return setup::TextsOf(list);
-}
 
 // Copies each source (relative to the program folder) that exists into the
 // target folder under the name the file system gives it.
@@ -112,9 +101,7 @@ int CDlg_Install::CopyPackageFiles() {
 
 void CDlg_Install::CopyTwainFiles() {
   const std::u16string programFolder = setup::ProgramFolder();
-  const std::u16string windows = setup::WindowsFolder();
-  const std::size_t slash = windows.rfind(u'\\');
-  const std::u16string windowsParent = slash == std::u16string::npos ? u"" : windows.substr(0, slash);
+  const std::u16string windowsParent = setup::SystemDriveBase();
   ConfigList targets, sources;
   SelectConfigListByValue(setup::paths::kTwainDestination, m_pFrame->m_szModel, targets);
   SelectConfigList(setup::paths::kTwainSourceFile, nullptr, sources);

@@ -6,6 +6,7 @@
 #include "platform/kernel/text.h"
 #include "platform/win32.h"
 #include "setup/operations/config_paths.h"
+#include "setup/operations/config_texts.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/setup_config.h"
 #include "setup/program/uninstall_steps.h"
@@ -25,14 +26,6 @@ std::u16string ProductFolder() {
 }
 
 bool FileExists(const std::u16string& path) { return setup::Fits(path) && setup::FoundFileName(path).has_value(); }
-
-std::vector<std::u16string> ConfiguredTexts(LPCWSTR path, const char* attribute) {
-  ConfigList list;
-  GetConfigList(path, attribute, list);
-  std::vector<std::u16string> texts;
-  for (const ConfigEntry& entry : list) texts.emplace_back(entry.szText);
-  return texts;
-}
 
 }  // namespace
 
@@ -64,7 +57,7 @@ void UninstallSteps::UninstallPackage(const std::u16string& infPath, std::u16str
 }
 
 void UninstallSteps::UninstallPrinterPackages() {
-  const std::vector<std::u16string> packages = ConfiguredTexts(setup::paths::kInfInPackage, "");
+  const std::vector<std::u16string> packages = setup::ConfigTexts(setup::paths::kInfInPackage);
   const std::u16string folder = ProductFolder();
   HMODULE difx = LoadDifx();
   if (!difx) return;
@@ -96,7 +89,7 @@ void UninstallSteps::UninstallFaxPackage() {
 void UninstallSteps::UninstallScannerPackages() {
   if (std::u16string_view(g_szMultiFuncType) != std::u16string_view(u"1")) return;
   std::vector<std::u16string> packages;
-  for (const std::u16string& text : ConfiguredTexts(setup::paths::kScannerInf, "ID"))
+  for (const std::u16string& text : setup::ConfigTexts(setup::paths::kScannerInf))
     if (std::find(packages.begin(), packages.end(), text) == packages.end()) packages.push_back(text);
   const std::u16string folder = ProductFolder();
   OutputDebugStringW(u"Is inf file in TempDirectory path");

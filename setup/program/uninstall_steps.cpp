@@ -153,9 +153,7 @@ int UninstallSteps::RunFullRemoval() {
     TerminateProcessByName(process.szText);
     Sleep(50);
   }
-  UINT osId = 0;
-  GetOsVersionId(&osId);
-  if (setup::IsWindows7Road(osId)) {
+  if (setup::IsWindows7OrLater()) {
     UninstallPrinterPackages();
     UninstallFaxPackage();
     UninstallScannerPackages();

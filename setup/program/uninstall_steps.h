@@ -54,8 +54,6 @@ class UninstallSteps {
   DWORD DeleteProductKey(const std::u16string& name);
   void RemoveEmptyProductFolders();
 
-  const std::u16string& StartMenuBase() const { return m_startMenuBase; }
-
  private:
   void RemovePrintersOfModels();
   // Runs "rundll32.exe printui.dll,PrintUIEntry /dl /n NAME" and waits for it.
