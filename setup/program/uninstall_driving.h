@@ -13,12 +13,12 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
-#include "platform/testing/machine_snapshot.h"
 #include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/person_test_support.h"
 #include "platform/win32.h"
+#include "setup/operations/system_operations.h"
 
 namespace setup::testing {
 
@@ -82,20 +82,7 @@ inline HANDLE StartFromShortcut(std::u16string_view link) {
 // Waits until the machine's command processor runs: a batch file was
 // written whole and started.
 inline bool BatchRuns() {
-  return korla::automation::WaitFor([] {
-    DWORD ids[1024];
-    DWORD bytes = 0;
-    if (!EnumProcesses(ids, sizeof ids, &bytes)) return false;
-    bool found = false;
-    for (DWORD i = 0; i < bytes / sizeof(DWORD) && !found; ++i) {
-      HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
-      if (!process) continue;
-      WCHAR name[MAX_PATH] = {};
-      found = GetModuleBaseNameW(process, nullptr, name, MAX_PATH) && std::u16string_view(name) == u"cmd.exe";
-      CloseHandle(process);
-    }
-    return found;
-  }, kRemovalTimeout);
+  return korla::automation::WaitFor([] { return ::IsProcessRunning(u"cmd.exe") == 0; }, kRemovalTimeout);
 }
 
 // The uninstaller's frame once it shows the list page and has settled.
@@ -137,8 +124,7 @@ inline bool BatchDone(const korla::testing::TempMachine& machine) {
   const auto batch = machine.Host(korla::machine::UserTempDir() + u"\\DelSelf.bat");
   return korla::automation::WaitFor(
       [&] {
-        return !std::filesystem::exists(program) && !std::filesystem::exists(batch) &&
-               !korla::testing::TakeSnapshot(machine).items.contains("process cmd.exe");
+        return !std::filesystem::exists(program) && !std::filesystem::exists(batch) && ::IsProcessRunning(u"cmd.exe") != 0;
       },
       kRemovalTimeout);
 }

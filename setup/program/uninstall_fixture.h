@@ -125,10 +125,7 @@ class UninstallFixture : public PackageTest {
   }
 
   korla::testing::MachineSnapshot Take() const { return korla::testing::TakeSnapshot(machine_); }
-  // What `after` holds beyond `before`, and what it lost.
-  static Items Added(const korla::testing::MachineSnapshot& before, const korla::testing::MachineSnapshot& after) {
-    return korla::testing::Missing(after, before);
-  }
+  // What `after` lost of what `before` held.
   static Items Lost(const korla::testing::MachineSnapshot& before, const korla::testing::MachineSnapshot& after) {
     return korla::testing::Missing(before, after);
   }
