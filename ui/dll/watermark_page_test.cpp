@@ -101,14 +101,8 @@ void WorkDialog(HWND owner, int id, std::u16string_view title, const std::functi
 }
 
 void ClickAndAnswer(HWND window, int id, const char16_t* caption, std::u16string_view text, int answer = IDOK) {
-  std::thread click([window, id] { EXPECT_TRUE(automation::Click(window, id)); });
-  HWND box = automation::WaitForWindow(nullptr, caption);
-  if (box) {
-    EXPECT_EQ(automation::ReadMessageBox(box)->text, text);
-    EXPECT_TRUE(automation::AnswerMessageBox(box, answer));
-  }
-  click.join();
-  ASSERT_NE(box, nullptr) << std::string(text.begin(), text.end());
+  EXPECT_EQ(AnswerBoxOf([window, id] { EXPECT_TRUE(automation::Click(window, id)); }, caption, answer),
+            std::u16string(text));
 }
 
 void TypeOver(HWND window, int id, std::u16string_view text) {

@@ -151,7 +151,6 @@ void CheckFirstPageOnly(HWND page, DriverUIData* data) {
 
 void InitWatermarkPage(WatermarkPageState& state, HWND page, DriverUIData* data) {
   state.Page = page;
-  state.List = GetDlgItem(page, kList);
   SetPageTexts(page, Language(data), kTitleId, kLabels);
   LocalizeBuiltInWatermarks(Language(data));
   state.PreviewControl = PreviewControlFor(data);

@@ -12,7 +12,6 @@ namespace korla::ui {
 
 struct WatermarkPageState {
   HWND Page = nullptr;
-  HWND List = nullptr;
   int PreviewControl = 1193;  // 1350 for a landscape page
   bool LocalQueue = true;
 };

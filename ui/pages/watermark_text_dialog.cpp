@@ -75,11 +75,7 @@ std::optional<SHORT> OwnIndex(const TextWatermarkEditor& editor) {
 void Redraw(const TextWatermarkEditor& editor) { RedrawEditorPreview(editor.Dialog, editor.Param.Data); }
 
 void SelectByData(HWND dialog, int id, SHORT value) {
-  const auto count = static_cast<int>(ToItem(dialog, id, CB_GETCOUNT));
-  int position = -1;
-  for (int i = 0; i < count && position < 0; ++i)
-    if (static_cast<SHORT>(ToItem(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i))) == value) position = i;
-  ToItem(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(position));
+  ToItem(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(FindItemByData(dialog, id, value)));
 }
 
 void FillLists(HWND dialog, HMODULE language) {
