@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kDifxPathCapacity = 130;
 constexpr std::size_t kPackagePathCapacity = 512;
 constexpr DWORD kPackagePauseMs = 300;
 
@@ -19,8 +18,8 @@ constexpr DWORD kPackagePauseMs = 300;
 
 HMODULE CDlg_Install::LoadDifxLibrary() {
   const std::u16string name = setup::ReplaceSystembit(setup::ConfigTextById(setup::paths::kNormalDll, u"DIFX"));
-  const auto folder = setup::InstallFolder(m_pFrame->m_szProgramFiles, kDifxPathCapacity);
-  if (!folder || !setup::Fits(*folder + name, kDifxPathCapacity)) return nullptr;
+  const auto folder = setup::InstallFolder(m_pFrame->m_szProgramFiles, setup::kDifxPathCapacity);
+  if (!folder || !setup::Fits(*folder + name, setup::kDifxPathCapacity)) return nullptr;
   HMODULE difx = LoadLibraryW((*folder + name).c_str());
   if (!difx) return nullptr;
   m_pfnPreinstallPrinterByDifx = reinterpret_cast<DriverPackagePreinstallFn>(reinterpret_cast<void*>(GetProcAddress(difx, "DriverPackagePreinstallW")));
@@ -44,7 +43,7 @@ void CDlg_Install::InstallDriverPackages() {
   GetConfigList(setup::paths::kInfInPackage, nullptr, packages);
   HMODULE difx = LoadDifxLibrary();
   if (!difx) return;
-  const auto folder = setup::InstallFolder(m_pFrame->m_szProgramFiles, kDifxPathCapacity);
+  const auto folder = setup::InstallFolder(m_pFrame->m_szProgramFiles, setup::kDifxPathCapacity);
   for (const std::u16string& package : setup::TextsOf(packages)) {
     const std::u16string path = *folder + package;
     if (!setup::Fits(path, kPackagePathCapacity)) continue;

@@ -19,7 +19,6 @@ using setup::Fits;
 namespace paths = setup::paths;
 
 constexpr std::size_t kFolderCapacity = 1024;
-constexpr std::size_t kDifxPathCapacity = 130;
 constexpr std::size_t kEwsPathCapacity = 260;
 constexpr std::size_t kEwsTextCapacity = 260;
 constexpr std::size_t kDriverDirectoryCapacity = 130;
@@ -87,7 +86,7 @@ int CDlg_Install::InstallUsbFaxByInf() {
 }
 
 void CDlg_Install::InstallUsbFaxByDifx() {
-  const auto infPath = FaxInfPath(m_pFrame->m_szProgramFiles, kDifxPathCapacity);
+  const auto infPath = FaxInfPath(m_pFrame->m_szProgramFiles, setup::kDifxPathCapacity);
   if (!infPath) return;
   HMODULE difx = LoadDifxLibrary();
   if (!difx) return;

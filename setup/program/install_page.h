@@ -6,6 +6,7 @@
 // frame on to the finished page.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,11 @@ DWORD WINAPI InstallThreadProc(LPVOID page);
 DWORD WINAPI CloseHardwareWizardProc(LPVOID page);
 
 namespace setup {
+
+// DIFx is loaded from the install folder when that folder and its name fit
+// this buffer; the package steps that then join paths to the same folder rely
+// on it fitting.
+inline constexpr std::size_t kDifxPathCapacity = 130;
 
 // The bar after one tick of the 4500 ms timer: +3 below 20, +2 below 60,
 // +1 below 95, never past 95 by itself.

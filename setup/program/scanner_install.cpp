@@ -14,7 +14,6 @@
 namespace {
 
 constexpr UINT IDS_SCAN_APP = 243;
-constexpr std::size_t kDifxFolderCapacity = 130;
 constexpr std::size_t kScannerPathCapacity = 512;
 constexpr std::size_t kInfFolderCapacity = 1024;
 constexpr std::size_t kAppTextCapacity = 260;
@@ -62,7 +61,7 @@ void CDlg_Install::InstallScannerByDifx() {
   if (!setup::IsMultiFunctionModel()) return;
   HMODULE difx = LoadDifxLibrary();
   if (!difx) return;
-  const std::u16string folder = *setup::InstallFolder(m_pFrame->m_szProgramFiles, kDifxFolderCapacity);
+  const std::u16string folder = *setup::InstallFolder(m_pFrame->m_szProgramFiles, setup::kDifxPathCapacity);
   for (const ConfigEntry& package : ScannerPackages()) {
     const std::u16string path = folder + setup::ReplaceSystembit(package.szText);
     if (!setup::Fits(path, kScannerPathCapacity) || !setup::FoundFileName(path)) continue;
