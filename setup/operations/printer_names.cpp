@@ -38,19 +38,24 @@ std::u16string Formatted(PCWSTR format, int number) {
 
 }  // namespace
 
+std::vector<BYTE> LocalPrinters(DWORD& count) {
+  DWORD needed = 0;
+  count = 0;
+  if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return {};
+  std::vector<BYTE> buffer(needed);
+  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) return {};
+  return buffer;
+}
+
 std::u16string MakeUniquePrinterName(const std::u16string& base, int* number) {
-  DWORD needed = 0, count = 0;
-  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count) &&
-      GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    std::vector<BYTE> buffer(needed);
-    if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) {
-      const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-      for (DWORD i = 0; i < count; ++i) {
-        if (!printers[i].pPrinterName) continue;
-        const auto suffix = SuffixNumber(printers[i].pPrinterName, base, 4);
-        if (suffix && *suffix >= *number) *number = *suffix + 1;
-      }
-    }
+  DWORD count = 0;
+  const std::vector<BYTE> buffer = LocalPrinters(count);
+  const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  for (DWORD i = 0; i < count && !buffer.empty(); ++i) {
+    if (!printers[i].pPrinterName) continue;
+    const auto suffix = SuffixNumber(printers[i].pPrinterName, base, 4);
+    if (suffix && *suffix >= *number) *number = *suffix + 1;
   }
   return base + u" " + Formatted(u"%.4d", *number);
 }

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
 namespace setup {
+
+// The spooler's local printers as PRINTER_INFO_2W records, `count` of them;
+// empty when there are none or they cannot be listed.
+std::vector<BYTE> LocalPrinters(DWORD& count);
 
 // The base, a blank and *number as "%.4d". *number is first raised above
 // the four-digit suffix of every local printer whose name contains the base

@@ -3,6 +3,7 @@
 #include "platform/kernel/text.h"
 #include "setup/operations/config_paths.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/printer_names.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/system_operations.h"
 #include "setup/program/control_texts.h"
@@ -83,9 +84,7 @@ void CDlg_Unistall::InitPrinterListColumns() {
 std::vector<setup::PrinterPortRecord> CDlg_Unistall::CollectInstalledPrinters(const ModelList& models) {
   std::vector<setup::PrinterPortRecord> printers;
   DWORD count = 0;
-  const std::vector<BYTE> buffer = SizedBuffer([&](BYTE* data, DWORD size, DWORD* needed) {
-    return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, data, size, needed, &count);
-  });
+  const std::vector<BYTE> buffer = setup::LocalPrinters(count);
   if (buffer.empty()) return printers;
   const auto* infos = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {

@@ -11,6 +11,7 @@
 #include "setup/operations/folder_removal.h"
 #include "setup/operations/oem_inf_removal.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/printer_names.h"
 #include "setup/operations/printing_parts_removal.h"
 #include "setup/operations/registry_removal.h"
 #include "setup/operations/setup_config.h"
@@ -25,16 +26,6 @@ constexpr UINT IDS_SCAN_TOOL_SHORTCUT = 243;
 constexpr DWORD kDeletePrinterDriverUnusedFiles = 1;  // DPD_DELETE_UNUSED_FILES
 constexpr WORD kArchitectureAmd64 = 9;
 constexpr WORD kArchitectureIa64 = 6;
-
-std::vector<BYTE> LocalPrinters(DWORD& count) {
-  DWORD needed = 0;
-  count = 0;
-  if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    return {};
-  std::vector<BYTE> buffer(needed);
-  if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) return {};
-  return buffer;
-}
 
 std::u16string KnownFolder(int csidl) {
   WCHAR folder[MAX_PATH] = {};
@@ -120,7 +111,7 @@ int UninstallSteps::RemoveOnePrinter(const std::u16string& printerName, int same
 
 void UninstallSteps::RemovePrintersOfModels() {
   DWORD count = 0;
-  const std::vector<BYTE> buffer = LocalPrinters(count);
+  const std::vector<BYTE> buffer = setup::LocalPrinters(count);
   if (buffer.empty()) return;
   const auto* infos = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
