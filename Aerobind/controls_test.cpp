@@ -65,7 +65,7 @@ TEST(NetworkList, SignalAndModeTexts) {
   EXPECT_FALSE(IsShownText(u"Caf\u00E9"));
 }
 
-constexpr COLORREF kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0), kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0);
 
 // A 20 by 10 picture control at (10, 10) of a blue window, showing a bitmap
 // (none when `figure` is false and `white` too).

@@ -33,7 +33,7 @@ const std::u16string kUsbId = u"USB\\VID_ABCD&PID_0001\\1";
 // Frame controls, and the pages' (each page's controls are read through the frame).
 constexpr int kBack = 1018, kCancel = 1019, kNext = 1020, kFinish = 1021, kPrint = 1022, kRefresh = 1023, kHeading = 1024;
 constexpr int kPlaceholder = 1017;
-constexpr int kList = 1000, kManual = 1026, kSsidEdit = 1002, kKey = 1003, kMode = 1009, kProgress = 1008, kBody = 1010;
+constexpr int kList = 1000, kManual = 1026, kSsidEdit = 1002, kKey = 1003, kMode = 1009, kProgress = 1008;
 
 // A window of the installer's class in this process, counting the finish messages it gets.
 class InstallerWindow {

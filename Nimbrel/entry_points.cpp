@@ -98,7 +98,7 @@ MONITORUI monitorUi = {sizeof(MONITORUI), AddPortUI, ConfigurePortUI, DeletePort
 
 }  // namespace nimbrel
 
-extern "C" WINAPI_EXPORT PMONITORUI WINAPI InitializePrintMonitorUI() {
+WINAPI_EXPORT PMONITORUI WINAPI InitializePrintMonitorUI() {
   OutputDebugStringW(u"InitializePrintMonitorUI");
   return &nimbrel::monitorUi;
 }

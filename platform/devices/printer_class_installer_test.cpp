@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/devices/device_tree.h"
+#include "platform/devices/difx/difxapi.h"
 #include "platform/devices/driver_store.h"
 #include "platform/devices/setupapi.h"
 #include "platform/devices/usb_printer.h"
@@ -164,7 +165,7 @@ TEST_F(PrinterClassInstallerTest, TheDriverPackageLibraryInstallsOnThePresentDev
   std::filesystem::copy_file(DIFX_MODULE, machine_.Host(u"C:\\Setup\\DIFxAPI.dll"));
   HMODULE difx = LoadLibraryW(u"C:\\Setup\\DIFxAPI.dll");
   ASSERT_NE(difx, nullptr);
-  using Install = DWORD(WINAPI*)(LPCWSTR, DWORD, const void*, BOOL*);
+  using Install = DriverPackageInstallFn;
   const auto install = reinterpret_cast<Install>(reinterpret_cast<void*>(GetProcAddress(difx, "DriverPackageInstallW")));
   ASSERT_NE(install, nullptr);
   EXPECT_EQ(install(kInf, 4, nullptr, nullptr), static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));

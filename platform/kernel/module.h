@@ -27,7 +27,12 @@
 
 #include "platform/kernel/types.h"
 
+// GCC leaves globals in a named section uninstrumented; clang needs telling.
+#if defined(__clang__)
+#define KORLA_RESOURCE_SECTION __attribute__((section(".rodata.korla_resource"), no_sanitize("address")))
+#else
 #define KORLA_RESOURCE_SECTION __attribute__((section(".rodata.korla_resource")))
+#endif
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1

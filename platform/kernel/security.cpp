@@ -133,14 +133,15 @@ bool Answer(const std::vector<BYTE>& bytes, LPVOID information, DWORD length, PD
 }
 
 // Lays out SID_AND_ATTRIBUTES entries after a header, with the SIDs behind
-// them, pointing into the caller's buffer at `base`.
+// them, pointing into the caller's buffer at `base` (null while only the size
+// is asked, when the pointers are never read).
 std::vector<BYTE> SidList(std::size_t header, const std::vector<Group>& groups, BYTE* base) {
   std::size_t size = header + groups.size() * sizeof(SID_AND_ATTRIBUTES);
   for (const auto& g : groups) size += g.sid.size();
   std::vector<BYTE> out(size);
   std::size_t sidAt = header + groups.size() * sizeof(SID_AND_ATTRIBUTES);
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    SID_AND_ATTRIBUTES entry{base + sidAt, groups[i].attributes};
+    SID_AND_ATTRIBUTES entry{base ? base + sidAt : nullptr, groups[i].attributes};
     std::memcpy(out.data() + header + i * sizeof entry, &entry, sizeof entry);
     std::memcpy(out.data() + sidAt, groups[i].sid.data(), groups[i].sid.size());
     sidAt += groups[i].sid.size();

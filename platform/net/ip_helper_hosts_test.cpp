@@ -32,10 +32,11 @@ TEST_F(IpHelperTest, AddressTableListsThePcsAddressesInOrder) {
   ASSERT_EQ(result, static_cast<DWORD>(NO_ERROR));
   const auto* table = reinterpret_cast<const MIB_IPADDRTABLE*>(buffer.data());
   ASSERT_EQ(table->dwNumEntries, 2u);
-  EXPECT_EQ(table->table[0].dwAddr, inet_addr("127.0.0.1"));
-  EXPECT_EQ(table->table[1].dwAddr, inet_addr(TestHosts::kPcAddress));
-  EXPECT_EQ(table->table[1].dwMask, inet_addr("255.255.255.0"));
-  EXPECT_EQ(table->table[1].dwIndex, hosts().PcInterfaceIndex());
+  const MIB_IPADDRROW* rows = table->table;
+  EXPECT_EQ(rows[0].dwAddr, inet_addr("127.0.0.1"));
+  EXPECT_EQ(rows[1].dwAddr, inet_addr(TestHosts::kPcAddress));
+  EXPECT_EQ(rows[1].dwMask, inet_addr("255.255.255.0"));
+  EXPECT_EQ(rows[1].dwIndex, hosts().PcInterfaceIndex());
 }
 
 TEST_F(IpHelperTest, TheMachinesNameGivesItsOwnAddressesNotTheHosts) {

@@ -72,28 +72,32 @@ using ADDRESS_FAMILY = USHORT;
 #define INADDR_BROADCAST 0xffffffffu
 #define INADDR_NONE 0xffffffffu
 
+union in_addr_parts {
+  struct {
+    UCHAR s_b1, s_b2, s_b3, s_b4;
+  } S_un_b;
+  struct {
+    USHORT s_w1, s_w2;
+  } S_un_w;
+  ULONG S_addr;
+};
+
 struct in_addr {
   union {
-    union {
-      struct {
-        UCHAR s_b1, s_b2, s_b3, s_b4;
-      } S_un_b;
-      struct {
-        USHORT s_w1, s_w2;
-      } S_un_w;
-      ULONG S_addr;
-    } S_un;
+    in_addr_parts S_un;
     ULONG s_addr;
   };
 };
 using IN_ADDR = in_addr;
 
+union in6_addr_parts {
+  UCHAR Byte[16];
+  USHORT Word[8];
+};
+
 struct in6_addr {
   union {
-    union {
-      UCHAR Byte[16];
-      USHORT Word[8];
-    } u;
+    in6_addr_parts u;
     UCHAR s6_addr[16];
   };
 };

@@ -1,6 +1,7 @@
 #include "platform/spooler/tcp_ports.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/kernel/text.h"
 #include "platform/spooler/port_monitors.h"
@@ -21,6 +22,9 @@ bool Terminated(const WCHAR (&field)[N]) {
 
 TcpPort DefaultTcpPort(std::u16string_view name) {
   TcpPort port;
+  // The records travel as bytes: their padding is zero too, not stack contents.
+  std::memset(&port.config, 0, sizeof port.config);
+  std::memset(&port.ext, 0, sizeof port.ext);
   CopyField(port.config.sztPortName, name);
   port.config.dwVersion = 1;
   port.config.dwProtocol = PROTOCOL_RAWTCP_TYPE;

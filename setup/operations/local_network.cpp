@@ -16,10 +16,14 @@ constexpr int kPingTtl = 128;
 constexpr std::size_t kReceiveBytes = 1024;
 constexpr BYTE kEchoRequest = 8, kEchoReply = 0;
 
-// A socket, event and pending receipt of one ping, released in the right order.
+// A socket, event and pending receipt of one ping, released in the right order:
+// the receipt's buffer and overlapped record outlive its cancellation.
 struct PingSocket {
   SOCKET socket = INVALID_SOCKET;
   WSAEVENT event = WSA_INVALID_EVENT;
+  std::vector<char> received = std::vector<char>(kReceiveBytes);
+  WSABUF buffer{static_cast<ULONG>(kReceiveBytes), received.data()};
+  WSAOVERLAPPED overlapped{};
   bool pending = false;
   ~PingSocket() {
     if (pending) CancelIo(reinterpret_cast<HANDLE>(socket));
@@ -29,12 +33,12 @@ struct PingSocket {
 };
 
 // Posts a receipt of one datagram; false when it neither started nor is pending.
-bool PostReceive(PingSocket& ping, WSABUF* buffer, WSAOVERLAPPED* overlapped) {
-  *overlapped = {};
-  overlapped->hEvent = ping.event;
+bool PostReceive(PingSocket& ping) {
+  ping.overlapped = {};
+  ping.overlapped.hEvent = ping.event;
   WSAResetEvent(ping.event);
   DWORD flags = 0;
-  if (WSARecvFrom(ping.socket, buffer, 1, nullptr, &flags, nullptr, nullptr, overlapped, nullptr) != 0 &&
+  if (WSARecvFrom(ping.socket, &ping.buffer, 1, nullptr, &flags, nullptr, nullptr, &ping.overlapped, nullptr) != 0 &&
       WSAGetLastError() != WSA_IO_PENDING)
     return false;
   ping.pending = true;
@@ -141,10 +145,7 @@ int PingAddress(PCWSTR address, const WSADATA* socketsInfo) {
   if (ping.event == WSA_INVALID_EVENT ||
       bind(ping.socket, local->ai_addr, static_cast<int>(local->ai_addrlen)) != 0)
     return 0;
-  std::vector<char> received(kReceiveBytes);
-  WSABUF buffer{static_cast<ULONG>(received.size()), received.data()};
-  WSAOVERLAPPED overlapped;
-  if (!PostReceive(ping, &buffer, &overlapped)) return 0;
+  if (!PostReceive(ping)) return 0;
   BYTE request[40];
   const USHORT sequence = static_cast<USHORT>(GetTickCount());
   BuildEchoRequest(request, identifier, sequence);
@@ -158,12 +159,12 @@ int PingAddress(PCWSTR address, const WSADATA* socketsInfo) {
     const DWORD elapsed = GetTickCount() - start;
     if (elapsed >= kPingWaitMs || WaitForSingleObject(ping.event, kPingWaitMs - elapsed) != WAIT_OBJECT_0) return 0;
     DWORD bytes = 0, flags = 0;
-    const BOOL done = WSAGetOverlappedResult(ping.socket, &overlapped, &bytes, FALSE, &flags);
+    const BOOL done = WSAGetOverlappedResult(ping.socket, &ping.overlapped, &bytes, FALSE, &flags);
     ping.pending = false;
-    if (done && IsEchoReplyTo({reinterpret_cast<const BYTE*>(received.data()), std::min<std::size_t>(bytes, received.size())},
-                              targetAddress, identifier, sequence))
-      return 1;
-    if (!PostReceive(ping, &buffer, &overlapped)) return 0;
+    const std::span<const BYTE> datagram{reinterpret_cast<const BYTE*>(ping.received.data()),
+                                         std::min<std::size_t>(bytes, ping.received.size())};
+    if (done && IsEchoReplyTo(datagram, targetAddress, identifier, sequence)) return 1;
+    if (!PostReceive(ping)) return 0;
   }
 }
 

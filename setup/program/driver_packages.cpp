@@ -32,10 +32,10 @@ HMODULE CDlg_Install::LoadDifxLibrary() {
 }
 
 DWORD CDlg_Install::InstallPackageByDifx(const std::u16string& infPath, DWORD pauseMs) {
-  m_pfnPreinstallPrinterByDifx(infPath.c_str(), kDriverPackageForce);
+  m_pfnPreinstallPrinterByDifx(infPath.c_str(), DRIVER_PACKAGE_FORCE);
   Sleep(pauseMs);
   BOOL reboot = FALSE;
-  return m_pfnInstallPrinterByDifx(infPath.c_str(), kDriverPackageForce, nullptr, &reboot);
+  return m_pfnInstallPrinterByDifx(infPath.c_str(), DRIVER_PACKAGE_FORCE, nullptr, &reboot);
 }
 
 void CDlg_Install::InstallDriverPackages() {

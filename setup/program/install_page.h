@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/difx/difxapi.h"
 #include "setup/operations/setup_config.h"
 #include "setup/program/model_roads.h"
 #include "setup/program/setup_page.h"
@@ -20,12 +21,6 @@ inline constexpr UINT IDD_INSTALL = 133;
 // WM_INSTALL_PROGRESS's wParam on the install page.
 inline constexpr WPARAM kInstallProgress = 1;  // lParam: percent
 inline constexpr WPARAM kInstallFinished = 2;
-
-inline constexpr DWORD kDriverPackageForce = 4;  // DRIVER_PACKAGE_FORCE
-
-// The DIFx entry points setup calls.
-using DriverPackagePreinstallFn = DWORD(WINAPI*)(LPCWSTR infPath, DWORD flags);
-using DriverPackageInstallFn = DWORD(WINAPI*)(LPCWSTR infPath, DWORD flags, const void* installerInfo, BOOL* needReboot);
 
 class CDlg_Install : public CSetupPage {
  public:

@@ -31,7 +31,7 @@ using korla::testing::TestHosts;
 constexpr int kNetwork = 1012, kNewNetwork = 1013;
 constexpr int kInstall = 1005;
 constexpr int kProgress = 1017;
-constexpr int kFromList = 1029, kPrinters = 1026, kByHostName = 1053, kRefresh = 1022, kTyped = 1030, kAddress = 1054;
+constexpr int kPrinters = 1026, kByHostName = 1053, kRefresh = 1022, kTyped = 1030, kAddress = 1054;
 constexpr int kBack = 1019, kNext = 1020;
 constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 const std::string kProductOid = ".1.3.6.1.4.1.64210.2.7";

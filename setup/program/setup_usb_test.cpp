@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kModelList = 1010;
 constexpr int kInstall = 1005;
-constexpr int kUsbOnlyLanguageLabel = 1001;
 constexpr char kSecondModel[] = "KORLA QX-T7730N Series Plus";
 
 class SetupUsbTest : public SetupAppTest {

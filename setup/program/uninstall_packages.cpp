@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kDriverPackageForce = 4;
 constexpr std::size_t kProductFolderCapacity = 511;
 
 // Program Files, a backslash, and each chain text followed by a backslash.
@@ -52,7 +51,7 @@ void UninstallSteps::UninstallPackage(const std::u16string& infPath, std::u16str
   OutputDebugStringW((lead + u"DriverStoreInfPath's inf path!!").c_str());
   OutputDebugStringW(storePath.data());
   BOOL needReboot = FALSE;
-  if (m_pDriverPackageUninstallW(storePath.data(), kDriverPackageForce, nullptr, &needReboot) != 0)
+  if (m_pDriverPackageUninstallW(storePath.data(), DRIVER_PACKAGE_FORCE, nullptr, &needReboot) != 0)
     OutputDebugStringW((lead + u"DriverPackageUninstall fail !!!").c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/devices/difx/difxapi.h"
 #include "setup/program/model_list.h"
 
 // What the list page chose; fixed before the thread starts.
@@ -18,8 +19,6 @@ struct UninstallChoice {
   ModelList models;
 };
 
-using DriverPackageGetPathFn = DWORD(WINAPI*)(LPCWSTR infPath, LPWSTR storePath, DWORD* characters);
-using DriverPackageUninstallFn = DWORD(WINAPI*)(LPCWSTR storePath, DWORD flags, void* installInfo, BOOL* needReboot);
 
 class UninstallSteps {
  public:

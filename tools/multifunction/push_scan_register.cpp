@@ -2,7 +2,7 @@
 // writes one line to the machine's debug log telling that it ran.
 #include "platform/win32.h"
 
-extern "C" WINAPI_EXPORT HRESULT WINAPI DllRegisterServer() {
+WINAPI_EXPORT HRESULT WINAPI DllRegisterServer() {
   OutputDebugStringW(u"push-scan components registered");
   return S_OK;
 }

@@ -17,7 +17,6 @@
 namespace korla::ui {
 namespace {
 
-constexpr DWORD kAllCommonControls = 0x3FFF;
 constexpr WORD kIconId = 64082;
 constexpr int kTitleChars = 257;
 

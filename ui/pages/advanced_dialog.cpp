@@ -26,7 +26,6 @@ enum : int {
 };
 
 constexpr SHORT kPoster = 22;
-constexpr int kLightenBy = 120;
 
 constexpr std::pair<int, UINT> kLabels[] = {{kTonerSaving, 4057}, {kNegative, 4058}, {kRotate, 4059}, {kMirror, 4060},
                                             {1437, 4061},         {IDOK, 1125},      {IDCANCEL, 176}, {1112, 1041},

@@ -3,22 +3,14 @@
 #include <cstring>
 
 #include "platform/devices/device_install.h"
+#include "platform/devices/difx/difxapi.h"
 #include "platform/devices/driver_store.h"
 #include "platform/devices/inf_file.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 
-#define DRIVER_PACKAGE_REPAIR 0x00000001u
-#define DRIVER_PACKAGE_SILENT 0x00000002u
-#define DRIVER_PACKAGE_FORCE 0x00000004u
-#define DRIVER_PACKAGE_ONLY_IF_DEVICE_PRESENT 0x00000008u
-#define DRIVER_PACKAGE_LEGACY_MODE 0x00000010u
-#define DRIVER_PACKAGE_DELETE_FILES 0x00000020u
-
 using namespace korla;
 using namespace korla::devices;
-
-struct INSTALLERINFO_W;
 
 namespace {
 
@@ -39,7 +31,7 @@ WINAPI_EXPORT DWORD WINAPI DriverPackagePreinstallW(LPCWSTR infPath, DWORD flags
 // Installs the package on every present device that one of its hardware ids
 // names, with what the device's class installer adds from the store's copy of
 // the package; ERROR_NO_SUCH_DEVINST (the package stays in the store) when none does.
-WINAPI_EXPORT DWORD WINAPI DriverPackageInstallW(LPCWSTR infPath, DWORD flags, const INSTALLERINFO_W*, BOOL* needReboot) {
+WINAPI_EXPORT DWORD WINAPI DriverPackageInstallW(LPCWSTR infPath, DWORD flags, PCINSTALLERINFO_W, BOOL* needReboot) {
   if (needReboot) *needReboot = FALSE;
   DriverPackage package;
   const DWORD result = Preinstall(infPath, &package);
@@ -54,7 +46,7 @@ WINAPI_EXPORT DWORD WINAPI DriverPackageInstallW(LPCWSTR infPath, DWORD flags, c
 }
 
 // Devices that used the package lose their driver, with or without DRIVER_PACKAGE_FORCE.
-WINAPI_EXPORT DWORD WINAPI DriverPackageUninstallW(LPCWSTR infPath, DWORD flags, const INSTALLERINFO_W*, BOOL* needReboot) {
+WINAPI_EXPORT DWORD WINAPI DriverPackageUninstallW(LPCWSTR infPath, DWORD flags, PCINSTALLERINFO_W, BOOL* needReboot) {
   if (needReboot) *needReboot = FALSE;
   auto package = FindDriverPackage(text::View(infPath));
   if (!package) return static_cast<DWORD>(ERROR_DRIVER_PACKAGE_NOT_IN_STORE);

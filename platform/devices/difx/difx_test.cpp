@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/devices/device_tree.h"
+#include "platform/devices/difx/difxapi.h"
 #include "platform/devices/driver_store.h"
 #include "platform/devices/setupapi.h"
 #include "platform/kernel/module.h"
@@ -14,9 +15,9 @@ using namespace korla::devices;
 
 namespace {
 
-using Preinstall = DWORD(WINAPI*)(LPCWSTR, DWORD);
-using Install = DWORD(WINAPI*)(LPCWSTR, DWORD, const void*, BOOL*);
-using GetPath = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD*);
+using Preinstall = DriverPackagePreinstallFn;
+using Install = DriverPackageInstallFn;
+using GetPath = DriverPackageGetPathFn;
 constexpr DWORD kForce = 4;
 constexpr const char16_t* kInf = u"C:\\Program Files\\Korla\\printer.inf";
 
