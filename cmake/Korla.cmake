@@ -6,10 +6,16 @@ if(KORLA_WERROR)
   target_compile_options(korla_warnings INTERFACE -Werror)
 endif()
 
-option(KORLA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+# The fuzz targets are built beside everything else, in the same sanitized
+# build: the whole project is compiled once with the fuzzer's coverage
+# instrumentation, and only the targets link the fuzzer's driver.
+option(KORLA_FUZZ "Build the libFuzzer targets as well (needs clang; implies KORLA_SANITIZE)" OFF)
 if(KORLA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KORLA_FUZZ needs clang (-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  set(KORLA_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
   add_custom_target(korla_fuzz_targets)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "")
 endif()

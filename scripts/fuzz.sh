@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time:
-#   scripts/fuzz.sh [seconds-per-target]
-# Each target starts from its seed corpus in the repository; new inputs go to a
-# scratch folder, so the repository is not changed. A crash fails the script.
+# Runs each fuzz target for a bounded time:
+#   scripts/fuzz.sh [seconds-per-target] [build-folder]
+# With a build folder (configured with -DKORLA_FUZZ=ON and built, as
+# scripts/test.sh does) its targets are run; without one, the targets are
+# built with clang in build/fuzz first. Each target starts from its seed corpus
+# in the repository; new inputs go to a scratch folder, so the repository is
+# not changed. A crash fails the script.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-build="$top/build/fuzz"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --target korla_fuzz_targets
+build=${2:-}
+if [ -z "$build" ]; then
+  build="$top/build/fuzz"
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build "$build" --target korla_fuzz_targets
+fi
 # The targets run side by side, one a processor; each one's output is shown
 # when it ends, and the script fails when any target found a crash.
 logs=$(mktemp -d)
