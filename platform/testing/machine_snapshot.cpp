@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/devices/device_tree.h"
 #include "platform/devices/driver_store.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/host_file.h"
 #include "platform/win32.h"
 
 namespace korla::testing {
@@ -87,9 +87,7 @@ void AddFiles(const TempMachine& machine, std::set<std::string>& items) {
       items.insert("folder " + path);
       continue;
     }
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    items.insert("file " + path + " " + Digest(bytes));
+    items.insert("file " + path + " " + Digest(ReadHostFile(entry.path())));
   }
 }
 

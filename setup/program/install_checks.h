@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
+#include "platform/testing/host_file.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/win32.h"
 #include "setup/program/setup_app_fixture.h"
 
 namespace setup::testing {
+
+using korla::testing::ReadHostFile;
 
 inline constexpr int kProgressBar = 1028;
 inline constexpr int kFinishedText = 1043;
@@ -68,11 +71,6 @@ inline void ExpectProgress(const InstallRun& run, const std::string& log, const 
   EXPECT_TRUE(std::is_sorted(run.shown.begin(), run.shown.end())) << ::testing::PrintToString(run.shown);
   ASSERT_FALSE(run.shown.empty());
   EXPECT_EQ(run.shown.back(), 100);
-}
-
-inline std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 inline std::optional<std::u16string> RegistryText(std::u16string_view key, std::u16string_view value) {
