@@ -108,6 +108,7 @@ class GuidePrintTest : public ::testing::Test {
 };
 
 TEST_F(GuidePrintTest, ADuplexJobShowsTheGuideUntilAPersonClosesIt) {
+  machine_.SetFacts(FramesOnPostedTicks());
   SetLanguage(u"Simplified_Chinese");
   const int printer = korla::testing::Spawn({KORLA_BIN_DIR "/korla-print", "--printer", kPrinter, "--duplex", "long",
                                              (machine_.root() / "three-pages.pdf").string()});
@@ -134,13 +135,13 @@ TEST_F(GuidePrintTest, ADuplexJobShowsTheGuideUntilAPersonClosesIt) {
   EXPECT_EQ(automation::ReadControl(guide, 1000)->text, u"关闭");
   EXPECT_TRUE(automation::ReadControl(guide, 1005)->text.starts_with(u"正在打印文档的正面。"));
 
-  // One frame a second; each picture repaints the guide, which starts the frames over.
+  // One frame a tick; each picture repaints the guide, which starts the frames over.
   ASSERT_TRUE(RestartFrames(guide, machine_.root()));
-  ASSERT_TRUE(WaitForFrames(guide, 1));
+  ASSERT_TRUE(AdvanceFrames(guide, 1));
   EXPECT_TRUE(ShowsFrameOf(guide, machine_.root(), "english-frame2.png"));
-  ASSERT_TRUE(WaitForFrames(guide, 2));
+  ASSERT_TRUE(AdvanceFrames(guide, 2));
   EXPECT_TRUE(ShowsFrameOf(guide, machine_.root(), "english-frame3.png"));
-  ASSERT_TRUE(WaitForFrames(guide, 3));
+  ASSERT_TRUE(AdvanceFrames(guide, 3));
   EXPECT_TRUE(ShowsFrameOf(guide, machine_.root(), "english-frame1.png"));
 
   ASSERT_TRUE(automation::Click(guide, 1000));

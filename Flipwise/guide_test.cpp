@@ -32,6 +32,7 @@ class GuideTest : public ::testing::Test {
 };
 
 TEST_F(GuideTest, EnglishGuideAnimatesItsFramesFromEachPaint) {
+  machine_.SetFacts(FramesOnPostedTicks());
   SetLanguage(u"English");
   GuideProcess process(kDriverName);
   HWND guide = WaitForGuide();
@@ -41,16 +42,16 @@ TEST_F(GuideTest, EnglishGuideAnimatesItsFramesFromEachPaint) {
   EXPECT_EQ(Text(guide, 1000), u"Close");
   EXPECT_EQ(GuideWindows().at(0).text, u"Two-sided printing guide");
 
-  // Each picture is a repaint: frame 1 is painted and the timer starts over,
-  // so the frames set after it run 2, 3, 1.
+  // Each picture is a repaint: frame 1 is painted and the frames start over,
+  // so the ones set on the next ticks run 2, 3, 1.
   ASSERT_TRUE(RestartFrames(guide, machine_.root()));
-  ASSERT_TRUE(WaitForFrames(guide, 1));
+  ASSERT_TRUE(AdvanceFrames(guide, 1));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "english-frame2.png"));
-  ASSERT_TRUE(WaitForFrames(guide, 1));
+  ASSERT_TRUE(AdvanceFrames(guide, 1));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "english-frame2.png"));
-  ASSERT_TRUE(WaitForFrames(guide, 2));
+  ASSERT_TRUE(AdvanceFrames(guide, 2));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "english-frame3.png"));
-  ASSERT_TRUE(WaitForFrames(guide, 3));
+  ASSERT_TRUE(AdvanceFrames(guide, 3));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "english-frame1.png"));
 
   ASSERT_TRUE(automation::Click(guide, 1000));
@@ -58,13 +59,14 @@ TEST_F(GuideTest, EnglishGuideAnimatesItsFramesFromEachPaint) {
 }
 
 TEST_F(GuideTest, HebrewGuideIsMirroredWithTheOtherPictureSet) {
+  machine_.SetFacts(FramesOnPostedTicks());
   SetLanguage(u"Hebrew", u"Office Laser 9000");
   GuideProcess process(u"Office Laser 9000");
   HWND guide = WaitForGuide();
   ASSERT_NE(guide, nullptr);
   EXPECT_EQ(Text(guide, 1000), u"סגור");
   ASSERT_TRUE(RestartFrames(guide, machine_.root()));
-  ASSERT_TRUE(WaitForFrames(guide, 1));
+  ASSERT_TRUE(AdvanceFrames(guide, 1));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "hebrew-frame8.png"));
 }
 

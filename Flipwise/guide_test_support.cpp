@@ -82,9 +82,17 @@ HANDLE WaitForNextFrame(HWND guide, HANDLE shown) {
   return next;
 }
 
-bool WaitForFrames(HWND guide, int count) {
+korla::machine::Facts FramesOnPostedTicks() {
+  korla::machine::Facts facts;
+  facts.timeScale = 1e6;  // a machine second is eleven host days
+  return facts;
+}
+
+bool AdvanceFrames(HWND guide, int count) {
+  constexpr UINT_PTR kFrameTimer = 1;
   HANDLE shown = ShownFrame(guide);
   for (int i = 0; i < count; ++i) {
+    if (!PostMessageW(guide, WM_TIMER, kFrameTimer, 0)) return false;
     HANDLE next = WaitForNextFrame(guide, shown);
     if (next == shown || !next) return false;
     shown = next;

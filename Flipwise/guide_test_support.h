@@ -44,13 +44,19 @@ class GuideProcess {
 HWND WaitForGuide();
 // Every top-level window of class "Flipwise", shown or not.
 std::vector<korla::automation::Window> GuideWindows();
+// Facts of a machine whose clock is too slow for the guide's one-second frame
+// timer ever to fire in a test: its frames change only on the ticks the test
+// posts (AdvanceFrames), so what a picture shows does not depend on how busy
+// the host is.
+korla::machine::Facts FramesOnPostedTicks();
 // Repaints the guide, as taking its picture does: frame 1 is painted and the
 // frames start over, so the next one set on the picture control is frame 2.
 bool RestartFrames(HWND guide, const std::filesystem::path& folder);
 // Waits for the picture control's image to change from `shown`; the new one.
 HANDLE WaitForNextFrame(HWND guide, HANDLE shown);
-// Waits until `count` frames have followed one another on the picture control.
-bool WaitForFrames(HWND guide, int count);
+// Ticks the guide's frame timer `count` times, each tick once the frame before
+// it is on the picture control; whether each set a new frame.
+bool AdvanceFrames(HWND guide, int count);
 // Ids of the machine's running Flipwise.exe processes.
 std::vector<DWORD> GuideProcesses();
 // Waits until the guide's process has ended (it need not be this process's child).

@@ -27,6 +27,10 @@ void SleepMs(std::uint64_t machineMs) {
   std::this_thread::sleep_for(ToHost(machineMs));
 }
 
+void PollPauseMs(std::uint64_t machineMs) {
+  std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(ToHost(machineMs), std::chrono::milliseconds(machineMs)));
+}
+
 std::chrono::steady_clock::time_point Deadline(DWORD machineMs) {
   if (machineMs == INFINITE) return std::chrono::steady_clock::time_point::max();
   return std::chrono::steady_clock::now() + ToHost(machineMs);

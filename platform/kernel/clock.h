@@ -15,6 +15,10 @@ KORLA_EXPORT std::chrono::nanoseconds ToHost(std::uint64_t machineMs);
 KORLA_EXPORT std::uint64_t NowMs();
 // Sleeps a span of machine time.
 KORLA_EXPORT void SleepMs(std::uint64_t machineMs);
+// The pause between two looks of an observer: a span of machine time, but no
+// more than the same span of host time, so that an observer keeps looking on a
+// machine whose clock runs slow.
+KORLA_EXPORT void PollPauseMs(std::uint64_t machineMs);
 // The host deadline of a machine time-out, or time_point::max() for INFINITE.
 KORLA_EXPORT std::chrono::steady_clock::time_point Deadline(DWORD machineMs);
 // A bound against a peer that stopped answering: `machineMs` of machine time,

@@ -123,7 +123,7 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
   for (;;) {
     if (condition()) return true;
     if (clock::NowMs() >= end) return false;
-    clock::SleepMs(kPollMs);
+    clock::PollPauseMs(kPollMs);
   }
 }
 
