@@ -104,7 +104,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
   window->instance = instance;
   window->style = style & ~WS_VISIBLE;
   window->exStyle = exStyle;
-  window->rect = RECT{x, y, x + width, y + height};
+  window->rect = WindowRectOf(x, y, width, height);
   window->extra.assign(static_cast<std::size_t>(windowClass->windowExtra), 0);
   if (style & WS_CHILD) {
     // Children take the right-to-left layout of their parent unless it says not to.

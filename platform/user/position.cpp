@@ -140,7 +140,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width,
   {
     std::lock_guard guard(TableLock());
     if (!FindWindowLocked(handle)) return FALSE;
-    window->rect = RECT{position.x, position.y, position.x + position.cx, position.y + position.cy};
+    window->rect = WindowRectOf(position.x, position.y, position.cx, position.cy);
     if (!(position.flags & SWP_NOZORDER)) PlaceLocked(*window, position.hwndInsertAfter);
     if (position.flags & SWP_SHOWWINDOW) window->style |= WS_VISIBLE;
     if (position.flags & SWP_HIDEWINDOW) window->style &= ~WS_VISIBLE;

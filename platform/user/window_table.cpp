@@ -150,6 +150,15 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
   return RECT{frame, frame + caption, frame, frame};
 }
 
+RECT WindowRectOf(int x, int y, int width, int height) {
+  constexpr int kMost = 32767, kLeast = -32768;
+  x = std::clamp(x, kLeast, kMost);
+  y = std::clamp(y, kLeast, kMost);
+  width = std::clamp(width, 0, kMost);
+  height = std::clamp(height, 0, kMost);
+  return RECT{x, y, x + width, y + height};
+}
+
 RECT ClientInsets(DWORD style, DWORD exStyle) {
   RECT insets = FrameInsets(style, exStyle);
   // Scroll bars inside the edges.

@@ -102,6 +102,11 @@ DWORD ThreadOf(HWND handle);
 // The width of a standard scroll bar (SM_CXVSCROLL, SM_CYHSCROLL).
 inline constexpr LONG kScrollBarWidth = 16;
 
+// The rectangle a window is given for a position and size that any caller may
+// ask for: positions and sizes are kept in the 16-bit range that WM_MOVE and
+// WM_SIZE carry them in (sizes from 0), so that no edge or offset overflows.
+RECT WindowRectOf(int x, int y, int width, int height);
+
 // How far in from each side of its window rectangle a window of these styles
 // has its client area: frame, caption and edges, and with ClientInsets also
 // the scroll bars its style shows.

@@ -42,7 +42,7 @@ class WireReader {
       return {};
     }
     std::u16string text(count, u'\0');
-    std::memcpy(text.data(), data_ + offset_, count * sizeof(char16_t));
+    if (count) std::memcpy(text.data(), data_ + offset_, count * sizeof(char16_t));  // an empty message has no data
     offset_ += count * sizeof(char16_t);
     return text;
   }
