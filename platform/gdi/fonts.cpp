@@ -67,11 +67,35 @@ const Mapping kMapped[] = {
     {u"Batang", kCjk, HANGUL_CHARSET, kRoman},
 };
 
+// The machine's fonts are those of the project's font packages, whatever else
+// the host has installed: pictures of the same window then come out the same
+// on every host, and no face of another package (such as the Type 1 fonts that
+// printing packages bring) is ever loaded. The host's font caches still serve.
+constexpr char kMachineFonts[] = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/liberation</dir>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>/usr/share/fonts/truetype/wqy</dir>
+  <selectfont><rejectfont><glob>/usr/share/fonts/truetype/wqy/wqy-zenhei*</glob></rejectfont></selectfont>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+</fontconfig>)";
+
+FcConfig* LoadMachineFonts() {
+  FcConfig* config = FcConfigCreate();
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kMachineFonts), FcFalse) ||
+      !FcConfigBuildFonts(config)) {
+    FcConfigDestroy(config);
+    return FcConfigCreate();  // no fonts, as on a host without the font packages
+  }
+  return config;
+}
+
 // Asks fontconfig once, through a configuration of our own that is let go
-// afterwards, for the installed scalable families and the file of each style.
+// afterwards, for the machine's scalable families and the file of each style.
 class Fontconfig {
  public:
-  Fontconfig() : config_(FcInitLoadConfigAndFonts()) {}
+  Fontconfig() : config_(LoadMachineFonts()) {}
   ~Fontconfig() { FcConfigDestroy(config_); }
   Fontconfig(const Fontconfig&) = delete;
   Fontconfig& operator=(const Fontconfig&) = delete;
