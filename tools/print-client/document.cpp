@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -180,74 +179,40 @@ struct GreyDibHeader {
   RGBQUAD colors[256];
 };
 
-bool DrawGrey(HDC dc, const GreyPage& page, POINT at) {
-  GreyDibHeader dib{{sizeof(BITMAPINFOHEADER), page.width, -page.height, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
+// Draws rows of grey pixels one for one with their top left corner at `at`.
+bool DrawGrey(HDC dc, const PdfDocument::Band& band, POINT at) {
+  GreyDibHeader dib{{sizeof(BITMAPINFOHEADER), band.width, -band.rows, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
   for (int i = 0; i < 256; ++i) dib.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-  return StretchDIBits(dc, at.x, at.y, page.width, page.height, 0, 0, page.width, page.height, page.rows.data(),
+  return StretchDIBits(dc, at.x, at.y, band.width, band.rows, 0, 0, band.width, band.rows, band.pixels,
                        reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY) > 0;
 }
 
 // The pages of a PDF, each rendered in grey at the printer's resolution in its
 // own size (shrunk to fit the printable area when larger, centred in it) and
-// handed to GDI one pixel for one, as a printing application draws them. The
-// next page is rendered on a worker while this one goes through the driver,
-// into the one page of rows the document keeps for the whole job.
+// handed to GDI band by band, one pixel for one, as a printing application
+// draws them. The driver compresses a page while the next one is rendered.
 class PdfDocumentPages : public Document {
  public:
   explicit PdfDocumentPages(std::unique_ptr<PdfDocument> pdf) : pdf_(std::move(pdf)) {}
   int pages() const override { return pdf_->pages(); }
   bool DrawPage(HDC dc, int index, SIZE area, int dpi, std::string* error) override {
-    const Request request{index, area.cx, area.cy, dpi};
-    Rendering rendering = ahead_.valid() ? ahead_.get() : Rendering{};
-    if (rendering.request != request) rendering = Render(request);
-    if (!rendering.error.empty()) {
-      *error = rendering.error;
-      return false;
-    }
-    // GDI has the rows once the call returns: the worker may render the next page into them.
-    const bool drawn = DrawGrey(dc, page_, rendering.at);
-    if (index + 1 < pdf_->pages()) {
-      Request next = request;
-      ++next.index;
-      ahead_ = std::async(std::launch::async, [this, next] { return Render(next); });
-    }
-    if (!drawn) *error = "page " + std::to_string(index + 1) + " could not be drawn";
-    return drawn;
+    const auto size = pdf_->Size(index, error);
+    if (!size) return false;
+    const double width = size->width * dpi / 72, height = size->height * dpi / 72;
+    const double scale = std::min({1.0, area.cx / width, area.cy / height});
+    // Centred in the page's own size, as far as the area holds it.
+    const LONG boxWidth = std::min<LONG>(area.cx, std::lround(width)), boxHeight = std::min<LONG>(area.cy, std::lround(height));
+    const LONG fittedWidth = std::lround(width * scale), fittedHeight = std::lround(height * scale);
+    const POINT at{std::max<LONG>(0, (boxWidth - fittedWidth) / 2), std::max<LONG>(0, (boxHeight - fittedHeight) / 2)};
+    return pdf_->Render(index, dpi * scale, kBandRows,
+                        [&](const PdfDocument::Band& band) { return DrawGrey(dc, band, POINT{at.x, at.y + band.top}); }, error);
   }
 
  private:
   // Rows a band of the renderer's: its memory is twice a band's (grey and coverage).
-  static constexpr int kBandRows = 512;
-
-  struct Request {
-    int index = -1;
-    LONG width = 0, height = 0;  // of the printable area
-    int dpi = 0;
-    bool operator==(const Request&) const = default;
-  };
-  struct Rendering {
-    Request request;
-    POINT at{0, 0};  // where the page goes on the printable area
-    std::string error;
-  };
-
-  // Renders a page into page_ and places it; only one thread renders at a time.
-  Rendering Render(const Request& request) {
-    Rendering rendering{request, {0, 0}, {}};
-    const auto size = pdf_->Size(request.index, &rendering.error);
-    if (!size) return rendering;
-    const double width = size->width * request.dpi / 72, height = size->height * request.dpi / 72;
-    const double scale = std::min({1.0, request.width / width, request.height / height});
-    if (!pdf_->Render(request.index, request.dpi * scale, kBandRows, page_, &rendering.error)) return rendering;
-    // Centred in the page's own size, as far as the area holds it.
-    const LONG boxWidth = std::min<LONG>(request.width, std::lround(width)), boxHeight = std::min<LONG>(request.height, std::lround(height));
-    rendering.at = POINT{std::max<LONG>(0, (boxWidth - page_.width) / 2), std::max<LONG>(0, (boxHeight - page_.height) / 2)};
-    return rendering;
-  }
+  static constexpr int kBandRows = 1024;
 
   std::unique_ptr<PdfDocument> pdf_;
-  GreyPage page_;
-  std::future<Rendering> ahead_;  // ends (waiting for the worker) before page_ and pdf_
 };
 
 }  // namespace

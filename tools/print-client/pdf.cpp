@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 #include <Error.h>
@@ -149,11 +148,17 @@ std::optional<PageSize> PdfDocument::Size(int index, std::string* error) const {
 
 std::optional<GreyPage> PdfDocument::Render(int index, double dpi, std::string* error) {
   GreyPage page;
-  if (!Render(index, dpi, 0, page, error)) return std::nullopt;
+  const bool rendered = Render(index, dpi, 0, [&page](const Band& band) {
+    page.width = band.width;
+    page.height = band.rows;
+    page.rows.assign(band.pixels, band.pixels + static_cast<std::size_t>(band.stride) * band.rows);
+    return band.stride == page.stride();
+  }, error);
+  if (!rendered) return std::nullopt;
   return page;
 }
 
-bool PdfDocument::Render(int index, double dpi, int bandRows, GreyPage& page, std::string* error) {
+bool PdfDocument::Render(int index, double dpi, int bandRows, const std::function<bool(const Band&)>& take, std::string* error) {
   const auto size = Size(index, error);
   if (!size) return false;
   const double width = size->width * dpi / 72, height = size->height * dpi / 72;
@@ -165,9 +170,7 @@ bool PdfDocument::Render(int index, double dpi, int bandRows, GreyPage& page, st
     *error = PageName(index) + " is too large";
     return false;
   }
-  page.width = Pixels(size->width, dpi);
-  page.height = Pixels(size->height, dpi);
-  page.rows.resize(static_cast<std::size_t>(page.stride()) * page.height);
+  const LONG pageWidth = Pixels(size->width, dpi), pageHeight = Pixels(size->height, dpi);
   if (!output_) {
     // White paper, no anti-aliasing of shapes or glyphs and no hinting: the
     // settings of poppler's own grey rendering for print.
@@ -180,19 +183,19 @@ bool PdfDocument::Render(int index, double dpi, int bandRows, GreyPage& page, st
   }
   // Every band is as tall as the first (the last reaches past the page), so
   // that the renderer keeps one band's memory for the whole job.
-  const LONG band = bandRows > 0 ? std::min<LONG>(bandRows, page.height) : page.height;
-  for (LONG top = 0; top < page.height; top += band) {
-    document_->displayPageSlice(output_.get(), index + 1, dpi, dpi, 0, false, true, false, 0, top, page.width, band);
+  const LONG band = bandRows > 0 ? std::min<LONG>(bandRows, pageHeight) : pageHeight;
+  for (LONG top = 0; top < pageHeight; top += band) {
+    document_->displayPageSlice(output_.get(), index + 1, dpi, dpi, 0, false, true, false, 0, top, pageWidth, band);
     SplashBitmap* bitmap = output_->getBitmap();
-    if (!bitmap || bitmap->getMode() != splashModeMono8 || bitmap->getWidth() != page.width || bitmap->getHeight() != band ||
-        bitmap->getRowSize() < page.width) {
+    if (!bitmap || bitmap->getMode() != splashModeMono8 || bitmap->getWidth() != pageWidth || bitmap->getHeight() != band ||
+        bitmap->getRowSize() != ((pageWidth + 3) & ~3)) {
       *error = PageName(index) + " cannot be rendered";
       return false;
     }
-    const LONG rows = std::min(band, page.height - top);
-    for (LONG y = 0; y < rows; ++y)
-      std::memcpy(page.rows.data() + static_cast<std::size_t>(top + y) * page.stride(),
-                  bitmap->getDataPtr() + static_cast<std::size_t>(y) * bitmap->getRowSize(), static_cast<std::size_t>(page.width));
+    if (!take(Band{pageWidth, top, std::min(band, pageHeight - top), bitmap->getRowSize(), bitmap->getDataPtr()})) {
+      *error = PageName(index) + " could not be drawn";
+      return false;
+    }
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ class SplashOutputDev;
 namespace korla::print {
 
 // A rendered page: one byte a pixel, 0 black to 255 white, rows top first,
-// each padded to 4 bytes. Its memory is kept for the next page it is rendered into.
+// each padded to 4 bytes.
 struct GreyPage {
   LONG width = 0;
   LONG height = 0;
@@ -44,9 +45,16 @@ class PdfDocument {
   // Page `index` at the resolution, whole; nullopt with the reason for a page
   // that cannot be rendered or is larger than kMaxSide or kMaxPixels.
   std::optional<GreyPage> Render(int index, double dpi, std::string* error);
-  // The same into `page`, `bandRows` rows at a time, so that the renderer
-  // holds no more than a band of its own. One thread renders at a time.
-  bool Render(int index, double dpi, int bandRows, GreyPage& page, std::string* error);
+  // A band of rows of a page being rendered: `rows` rows from row `top` on,
+  // `stride` bytes apart, in the page's grey; `width` of the page's.
+  struct Band {
+    LONG width, top, rows, stride;
+    const BYTE* pixels;
+  };
+  // The same handed to `take` band by band, `bandRows` rows at a time (the
+  // rows are the renderer's own until `take` returns), so that no more than a
+  // band is held; false with the reason once `take` refuses a band.
+  bool Render(int index, double dpi, int bandRows, const std::function<bool(const Band&)>& take, std::string* error);
 
  private:
   explicit PdfDocument(std::unique_ptr<PDFDoc> document);

@@ -201,8 +201,8 @@ TEST_F(PrintClientTest, TheTestDocumentDrawsTextShapesRampAndPicture) {
   EXPECT_GT(second.Dark(36, 200, 576, 750), 1000);  // the picture's hills
 }
 
-// Pages are rendered one ahead on a worker: each drawing still shows its own
-// page, in order, out of order and again.
+// Each drawing shows its own page, in order, out of order and again, whatever
+// the renderer kept from the page before.
 TEST_F(PrintClientTest, PdfPagesComeInTheOrderAskedFor) {
   // Page i of 3 (72 x 36 points) is black in its i-th third.
   std::string pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R 4 0 R 5 0 R]/Count 3>> endobj\n";
