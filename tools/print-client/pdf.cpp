@@ -16,17 +16,32 @@
 #include <goo/GooString.h>
 #include <splash/SplashBitmap.h>
 
+// Poppler finds the fonts a PDF does not embed through fontconfig's default
+// configuration, which fontconfig keeps for the life of the process: the leak
+// checker of the sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace korla::print {
 namespace {
 
-// Poppler's settings, made once for the process; damaged files are reported
-// by what Open and Render return, poppler's own complaints stay quiet.
-void StartPoppler() {
-  static std::once_flag started;
-  std::call_once(started, [] {
-    if (!globalParams) globalParams = std::make_unique<GlobalParams>();
-    setErrorCallback([](ErrorCategory, Goffset, const char*) {});
+// Poppler's settings, made when the first document opens and dropped with
+// the last, as poppler's own C++ interface keeps them (their font lookups
+// are let go then); damaged files are reported by what Open and Render
+// return, poppler's own complaints stay quiet.
+std::shared_ptr<void> PopplerSettings() {
+  static std::mutex mutex;
+  static std::weak_ptr<void> current;
+  std::lock_guard lock(mutex);
+  if (auto held = current.lock()) return held;
+  globalParams = std::make_unique<GlobalParams>();
+  setErrorCallback([](ErrorCategory, Goffset, const char*) {});
+  std::shared_ptr<void> held(nullptr, [](void*) {
+    std::lock_guard lock(mutex);
+    globalParams.reset();
   });
+  current = held;
+  return held;
 }
 
 // x / 255 as poppler rounds it.
@@ -117,13 +132,13 @@ LONG Pixels(double points, double dpi) { return static_cast<LONG>(points * dpi /
 }  // namespace
 
 std::unique_ptr<PdfDocument> PdfDocument::Open(const std::filesystem::path& path, std::string* error) {
-  StartPoppler();
+  auto settings = PopplerSettings();
   auto document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.string()));
   if (!document->isOk()) {
     *error = document->getErrorCode() == errEncrypted ? "the PDF file is locked with a password" : "not a readable PDF file";
     return nullptr;
   }
-  std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(document)));
+  std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(settings), std::move(document)));
   if (pdf->pages_ <= 0) {
     *error = "the PDF file has no pages";
     return nullptr;
@@ -131,7 +146,8 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::filesystem::path& path
   return pdf;
 }
 
-PdfDocument::PdfDocument(std::unique_ptr<PDFDoc> document) : document_(std::move(document)), pages_(document_->getNumPages()) {}
+PdfDocument::PdfDocument(std::shared_ptr<void> settings, std::unique_ptr<PDFDoc> document)
+    : settings_(std::move(settings)), document_(std::move(document)), pages_(document_->getNumPages()) {}
 
 PdfDocument::~PdfDocument() = default;
 

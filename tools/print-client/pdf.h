@@ -57,7 +57,8 @@ class PdfDocument {
   bool Render(int index, double dpi, int bandRows, const std::function<bool(const Band&)>& take, std::string* error);
 
  private:
-  explicit PdfDocument(std::unique_ptr<PDFDoc> document);
+  PdfDocument(std::shared_ptr<void> settings, std::unique_ptr<PDFDoc> document);
+  std::shared_ptr<void> settings_;  // poppler's, held while the document lives
   std::unique_ptr<PDFDoc> document_;
   std::unique_ptr<SplashOutputDev> output_;  // made at the first page, kept with its fonts for the others
   int pages_ = 0;
