@@ -1,31 +1,56 @@
 #!/usr/bin/env bash
 # print-bench: the whole print path against the pipeline a Linux user would
-# pick instead, side by side in one run. A multi-page text PDF (Letter, made
-# here by Ghostscript's pdfwrite from a PostScript program of text lines) is
+# pick instead, side by side in one run, on real documents: PDF manuals that
+# Debian's documentation packages ship (fetched in the bench's own step, see
+# below) and a synthetic PDF of text lines (made here by Ghostscript's
+# pdfwrite from a PostScript program). Each document is
 #   - printed by korla-print in the 600 mode to a file of a fresh machine, and
 #   - rasterised by Ghostscript at 600 dpi (pbmraw), each page compressed by
 #     JBIG-KIT's pbmtojbg with the printer's options (sequential, 128-line
 #     stripes, the stream's order and option bytes, no template moves).
-# Prints pages per second of both, their ratio, korla-print's peak resident
-# memory in page buffers (a Letter page at 600 dpi, a byte a pixel) and its
-# page faults a page (fresh memory the system hands out and clears).
+# Prints, for each, the seconds of both, their ratio, korla-print's peak
+# resident memory in page buffers (a Letter page at 600 dpi, a byte a pixel)
+# and its page faults a page (fresh memory the system hands out and clears).
 # Each side runs ROUNDS times, alternating, and keeps its best time.
 #   bench/print-bench.sh [BUILD_DIR] [PAGES] [ROUNDS]   (build/release, 24, 2)
+# PAGES is the synthetic document's. For a machine of two processors:
+#   taskset -c 0,1 bench/print-bench.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$top/build/release}")
 pages=${2:-24}
 rounds=${3:-2}
 bin="$build/bin"
-for tool in gs pbmtojbg "$bin/korla-print" "$bin/korla-machine"; do
+for tool in gs pbmtojbg apt-get dpkg-deb "$bin/korla-print" "$bin/korla-machine"; do
   command -v "$tool" >/dev/null || { echo "print-bench: $tool is missing" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/print-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
+# The manuals, from their packages (kept in the build folder for the next run):
+# one typeset with TeX, one with PassiveTeX, one made with an office suite.
+documents="$build/bench-documents"
+manuals=(
+  "libtasn1-doc usr/share/doc/libtasn1-doc/libtasn1.pdf tex-libtasn1.pdf"
+  "bzip2-doc usr/share/doc/bzip2/manual.pdf.gz passivetex-bzip2.pdf"
+  "zlib1g-dev usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz office-crc.pdf"
+)
+mkdir -p "$documents"
+for manual in "${manuals[@]}"; do
+  read -r package path name <<<"$manual"
+  [ -s "$documents/$name" ] && continue
+  (cd "$work" && apt-get download -q "$package" >/dev/null) || { echo "print-bench: cannot fetch $package (apt-get update first?)" >&2; exit 1; }
+  dpkg-deb -x "$work"/"${package}"_*.deb "$work/unpacked"
+  case "$path" in
+    *.gz) gzip -dc "$work/unpacked/$path" >"$documents/$name" ;;
+    *) cp "$work/unpacked/$path" "$documents/$name" ;;
+  esac
+  rm -rf "$work/unpacked" "$work"/*.deb
+done
+
 # Lines of 11-point text, 14 points apart, on every page.
-cat >"$work/text.ps" <<EOF
+cat >"$work/text.ps" <<PS
 %!PS
 /Times-Roman findfont 11 scalefont setfont
 1 1 $pages {
@@ -38,8 +63,8 @@ cat >"$work/text.ps" <<EOF
   } for
   showpage
 } for
-EOF
-gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -sOutputFile="$work/text.pdf" "$work/text.ps"
+PS
+gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -sPAPERSIZE=letter -sOutputFile="$documents/synthetic-text.pdf" "$work/text.ps"
 
 export KORLA_MACHINE="$work/machine"
 printer="KORLA QX-T7730N Series 0000"
@@ -51,31 +76,31 @@ now() { echo "$EPOCHREALTIME"; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-pipeline="" korla="" peakKiB=0 faults=0
-for round in $(seq "$rounds"); do
-  rm -f "$work"/page-*.pbm "$work"/page-*.jbg
-  start=$(now)
-  gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pbmraw -r600 -sOutputFile="$work/page-%03d.pbm" "$work/text.pdf"
-  for page in "$work"/page-*.pbm; do pbmtojbg -q -s 128 -o 3 -p 92 -m 0 "$page" "${page%.pbm}.jbg"; done
-  pipeline=$(best "$pipeline" "$(seconds "$start" "$(now)")")
-  made=$(ls "$work"/page-*.jbg | wc -l)
-  [ "$made" -eq "$pages" ] || { echo "print-bench: the pipeline made $made pages of $pages" >&2; exit 1; }
-  rm -f "$work"/page-*.pbm
-
-  start=$(now)
-  /usr/bin/time -f "%M %R" -o "$work/peak" "$bin/korla-print" --printer "$printer" --quality 600 --paper letter \
-    --output 'C:\bench.prn' "$work/text.pdf" >/dev/null
-  korla=$(best "$korla" "$(seconds "$start" "$(now)")")
-  read -r peakKiB faults <"$work/peak"
-done
-
 pageBufferKiB=$(( 5100 * 6600 / 1024 ))
-awk -v n="$pages" -v p="$pipeline" -v k="$korla" -v peak="$peakKiB" -v faults="$faults" -v buf="$pageBufferKiB" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
-  printf "%d Letter pages of text at 600 dpi, best of the rounds; load average %s\n", n, load
-  printf "%-36s %9s %9s\n", "", "seconds", "pages/s"
-  printf "%-36s %9.2f %9.2f\n", "Ghostscript + pbmtojbg", p, n / p
-  printf "%-36s %9.2f %9.2f\n", "korla-print to a file", k, n / k
-  printf "ratio (korla-print time / pipeline time): %.2fx\n", k / p
-  printf "korla-print peak memory: %.1f MiB, %.2f page buffers of %.1f MiB\n", peak / 1024, peak / buf, buf / 1024
-  printf "korla-print page faults: %.0f a page\n", faults / n
-}'
+echo "Letter pages at 600 dpi, best of $rounds rounds; one page buffer $(( pageBufferKiB / 1024 )) MiB;" \
+  "processors $(nproc); load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "%-22s %5s %10s %10s %7s %9s %6s %12s\n" document pages "pipeline s" "korla s" ratio "peak MiB" bufs "faults/page"
+for pdf in "$documents"/tex-libtasn1.pdf "$documents"/passivetex-bzip2.pdf "$documents"/office-crc.pdf "$documents"/synthetic-text.pdf; do
+  pipeline="" korla="" peakKiB=0 faults=0 printed=0
+  for round in $(seq "$rounds"); do
+    rm -f "$work"/page-*.pbm "$work"/page-*.jbg
+    start=$(now)
+    gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pbmraw -r600 -sOutputFile="$work/page-%03d.pbm" "$pdf"
+    for page in "$work"/page-*.pbm; do pbmtojbg -q -s 128 -o 3 -p 92 -m 0 "$page" "${page%.pbm}.jbg"; done
+    pipeline=$(best "$pipeline" "$(seconds "$start" "$(now)")")
+    made=$(ls "$work"/page-*.jbg | wc -l)
+    rm -f "$work"/page-*.pbm
+
+    start=$(now)
+    /usr/bin/time -f "%M %R" -o "$work/peak" "$bin/korla-print" --printer "$printer" --quality 600 --paper letter \
+      --output 'C:\bench.prn' "$pdf" >"$work/progress"
+    korla=$(best "$korla" "$(seconds "$start" "$(now)")")
+    read -r peakKiB faults <"$work/peak"
+    printed=$(grep -c "printed$" "$work/progress" || true)
+    [ "$printed" -eq "$made" ] || { echo "print-bench: $(basename "$pdf"): korla-print printed $printed pages, the pipeline made $made" >&2; exit 1; }
+  done
+  awk -v name="$(basename "$pdf" .pdf)" -v n="$printed" -v p="$pipeline" -v k="$korla" -v peak="$peakKiB" -v faults="$faults" \
+    -v buf="$pageBufferKiB" 'BEGIN {
+    printf "%-22s %5d %10.2f %10.2f %6.2fx %9.1f %6.2f %12.0f\n", name, n, p, k, k / p, peak / 1024, peak / buf, faults / n
+  }'
+done

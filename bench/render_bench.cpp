@@ -119,9 +119,12 @@ std::size_t JbigAlone(std::uint32_t width, std::uint32_t height, std::vector<std
   return total;
 }
 
+// The 1-bit rows of the pages, kept for the run as the driver keeps them for a job.
+std::vector<std::uint8_t> pageBits;
+
 // From a drawn page to its page written: the landscape turn at the end of the
-// page, effects, turn for the paper, page record, halftoning into a fresh
-// 1-bit page, JBIG data records, trailer.
+// page, effects, turn for the paper, page record, halftoning into the zeroed
+// 1-bit rows, JBIG data records, trailer.
 bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings, render::StreamSink& sink) {
   render::GreyRaster raster{drawn.pixels.data(), drawn.width, drawn.height};
   if (settings.landscape && !render::TurnQuarter(raster, false)) return false;
@@ -135,10 +138,10 @@ bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings
   page.paperLength = static_cast<std::uint16_t>(paper.length);
   page.mode1200 = quality == render::kPrintQuality1200;
   if (!render::WritePageHeader(sink, page)) return false;
-  std::vector<std::uint8_t> bits(render::HalftoneRowBytes(raster.width, quality) * raster.height, 0);
-  render::HalftonePage(raster, bits, quality);
+  pageBits.assign(render::HalftoneRowBytes(raster.width, quality) * raster.height, 0);
+  render::HalftonePage(raster, pageBits, quality);
   const std::uint32_t dots = raster.width * (page.mode1200 ? 2 : 1);
-  return render::WritePageImage(sink, {dots, page.lines, bits}) && render::WritePageTrailer(sink);
+  return render::WritePageImage(sink, {dots, page.lines, pageBits}) && render::WritePageTrailer(sink);
 }
 
 // The 1-bit page the renderer makes of a drawn page, for JBIG-KIT alone.

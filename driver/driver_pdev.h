@@ -9,6 +9,7 @@
 #include "driver/nup.h"
 #include "driver/page_setup.h"
 #include "driver/page_store.h"
+#include "driver/page_writer.h"
 #include "driver/watermark.h"
 
 namespace korla::render {
@@ -40,6 +41,7 @@ struct DriverPDev {
   std::uint8_t BandIndex;  // band of a poster page, 0..3
   CellStore Cells;         // the N-up cells of the pending sheet
   PageStore Store;         // pages kept for collated copies, reverse order and manual duplex
+  PageWriter Pages;        // the sent page being compressed, and the rows of the job's 1-bit pages
   std::uint32_t JobStarted;  // kJobHeaderWritten once the job header is out
   std::uint32_t EndSignature;
 };
@@ -50,6 +52,10 @@ StoreSettings StoreSettingsOf(const PageSetup& setup);
 NUpLayout NUpLayoutOf(const PageSetup& setup);
 // Where the band being drawn lies on the page: a quarter of a poster page, else the top left.
 POINTL BandOrigin(const DriverPDev& pdev);
+
+// Writes the sent page whose image is being compressed, so that what the job
+// writes next follows it; true when there is none.
+bool WritePendingPage(DriverPDev& pdev);
 
 // Both tags in place.
 bool CheckPDev(const DriverPDev* pdev);

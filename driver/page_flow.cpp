@@ -91,7 +91,8 @@ void PlaceInFrame(const DriverPDev& pdev, const GreyRaster& sheet, const GreyRas
 
 enum class SheetKind { Normal, BlankBack };
 
-// One physical page: effects, turns, page header, halftoning, JBIG image and trailer.
+// One physical page: effects, turns and halftoning; its page record, JBIG
+// image and trailer follow once it is compressed (see PageWriter).
 bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   const PageSetup& setup = pdev.Setup;
   const bool normal = kind == SheetKind::Normal;
@@ -128,8 +129,7 @@ bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   page.pixelsPerLine = static_cast<std::uint16_t>(pixelsPerLine);
   page.lines = static_cast<std::uint16_t>(lines);
 
-  JobSink sink(pdev);
-  if (!korla::render::WritePageHeader(*sink, page)) return false;
+  korla::render::PageImage image;
   try {
     std::vector<std::uint8_t> frame;
     GreyRaster source = sheet;
@@ -138,15 +138,16 @@ bool SendSheet(DriverPDev& pdev, SheetKind kind) {
       source = GreyRaster{frame.data(), pixelsPerLine, lines};
       PlaceInFrame(pdev, sheet, source);
     }
-    std::vector<std::uint8_t> bits(korla::render::HalftoneRowBytes(pixelsPerLine, setup.PrintQuality) * lines, 0);
+    const std::span<std::uint8_t> bits =
+        pdev.Pages.NextRows(korla::render::HalftoneRowBytes(pixelsPerLine, setup.PrintQuality) * lines);
     if (normal) korla::render::HalftonePage(source, bits, setup.PrintQuality);
-    const korla::render::PageImage image{static_cast<std::uint32_t>(pixelsPerLine) * (page.mode1200 ? 2 : 1),
-                                         static_cast<std::uint32_t>(lines), bits};
-    if (!korla::render::WritePageImage(*sink, image) || !korla::render::WritePageTrailer(*sink)) return false;
+    image = {static_cast<std::uint32_t>(pixelsPerLine) * (page.mode1200 ? 2 : 1), static_cast<std::uint32_t>(lines), bits};
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (pdev.Store.IsOpen()) pdev.Store.FinishPage();
+  // The page before goes out first; this one is compressed while the job goes on.
+  if (!korla::render::WritePendingPage(pdev)) return false;
+  pdev.Pages.Start(page, image);
   ++pdev.PagesSent;
   return true;
 }
@@ -178,6 +179,7 @@ bool SendCurrentPage(DriverPDev& pdev) {
 }
 
 void ClearJob(DriverPDev& pdev) {
+  pdev.Pages.Drop();
   pdev.PagesSent = 0;
   pdev.PagesEnded = 0;
   pdev.Cells.Remove();
@@ -195,7 +197,9 @@ bool EvenOutDuplexPages(DriverPDev& pdev, const korla::render::StoreSettings& se
 // replay of the stored pages and the end of the stream.
 bool EndJob(DriverPDev& pdev) {
   const korla::render::StoreSettings settings = korla::render::StoreSettingsOf(pdev.Setup);
-  bool ended = FlushSheet(pdev, FlushMode::EndOfDocument) && EvenOutDuplexPages(pdev, settings);
+  // Every sent page is written before the store is counted or replayed.
+  bool ended = FlushSheet(pdev, FlushMode::EndOfDocument) && korla::render::WritePendingPage(pdev) &&
+               EvenOutDuplexPages(pdev, settings) && korla::render::WritePendingPage(pdev);
   if (ended) {
     korla::render::PrinterSink printer(pdev.PrinterHandle);
     // A failed replay does not keep the end of the stream back; the header goes ahead of it in any case.
@@ -207,6 +211,18 @@ bool EndJob(DriverPDev& pdev) {
 }
 
 }  // namespace
+
+namespace korla::render {
+
+bool WritePendingPage(DriverPDev& pdev) {
+  if (!pdev.Pages.Pending()) return true;
+  JobSink sink(pdev);
+  if (!pdev.Pages.Write(*sink)) return false;
+  if (pdev.Store.IsOpen()) pdev.Store.FinishPage();
+  return true;
+}
+
+}  // namespace korla::render
 
 BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD dwJobId) {
   DriverPDev* pdev = korla::render::PDevFromSurface(pso);
@@ -261,10 +277,13 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   const bool sheetChange = before.PaperCode != after.PaperCode || before.PagesPerSheet != after.PagesPerSheet ||
                            before.PageOrderCode != after.PageOrderCode;
   if (before.NUp() && (sheetChange || storeChange) && !FlushSheet(*from, FlushMode::Reset)) return FALSE;
+  if (!korla::render::WritePendingPage(*from)) return FALSE;
   to->Cells = std::move(from->Cells);
   if (storeChange) {
     korla::render::PrinterSink printer(from->PrinterHandle);
-    if (!EvenOutDuplexPages(*from, storeBefore) || !from->Store.Replay(printer, storeBefore)) return FALSE;
+    if (!EvenOutDuplexPages(*from, storeBefore) || !korla::render::WritePendingPage(*from) ||
+        !from->Store.Replay(printer, storeBefore))
+      return FALSE;
   }
   to->Store = std::move(from->Store);
   if (storeAfter.UsesStore() && !to->Store.IsOpen() && !to->Store.Create()) return FALSE;

@@ -330,16 +330,24 @@ TEST_F(PageFlowTest, RefusedWritesAreRetried) {
   EXPECT_EQ(Engine().writeCalls, plainCalls + 3);
 }
 
+// A page's records go out while the next page is sent, or at the end of the
+// document: a page the printer refuses fails the one or the other.
 TEST_F(PageFlowTest, RefusalsBeyondTheRetriesFailThePage) {
   DriverDevmode record = DefaultDevmode();
   record.Public.dmPaperSize = kDmPaperA6;
-  SURFOBJ* surface = Enable(record);
-  ASSERT_NE(surface, nullptr);
-  Engine().refuseWrites = 4;
-  EXPECT_FALSE(DrvStartPage(surface));
-  EXPECT_TRUE(DrvStartPage(surface));
-  Engine().refuseWrites = 1000;
-  EXPECT_FALSE(DrvSendPage(surface));
+  for (const bool nextPage : {true, false}) {
+    SURFOBJ* surface = Enable(record);
+    ASSERT_NE(surface, nullptr);
+    Engine().refuseWrites = 4;
+    EXPECT_FALSE(DrvStartPage(surface));
+    EXPECT_TRUE(DrvStartPage(surface));
+    ASSERT_TRUE(DrvSendPage(surface));
+    Engine().refuseWrites = 1000;
+    if (nextPage) EXPECT_FALSE(DrvStartPage(surface) && DrvSendPage(surface));
+    else EXPECT_FALSE(DrvEndDoc(surface, 0));
+    Engine().refuseWrites = 0;
+    DisableAll();
+  }
 }
 
 TEST_F(PageFlowTest, LandscapePageIsTurnedToTheFeed) {
@@ -443,7 +451,6 @@ TEST_F(PageFlowTest, ResetFromCollatedCopiesReplaysTheStoredPagesFirst) {
   ASSERT_TRUE(DrvStartPage(surface));
   MarkPageNumber(State());
   ASSERT_TRUE(DrvSendPage(surface));
-  EXPECT_EQ(PrintedSoFar().pages.size(), 1u);
 
   DriverDevmode plain = DefaultDevmode();
   plain.Public.dmPaperSize = kDmPaperA6;

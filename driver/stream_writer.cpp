@@ -113,12 +113,14 @@ bool WritePageHeader(StreamSink& sink, const PageParameters& page) {
                      [&](const Item& item) { return WriteItem(sink, PieceKind::PageData, item.id, item.value); });
 }
 
+bool WriteJbigImage(StreamSink& sink, std::uint32_t dotsAcross, std::uint32_t lines, std::span<const std::uint8_t> jbig) {
+  return WriteRecordHeader(sink, PieceKind::PageData, REC_JBIG_HEADER, kRecordHeaderSize + kJbigHeaderSize) &&
+         sink.WritePiece(PieceKind::PageData, MakeJbigHeader(dotsAcross, lines)) && WriteJbigData(sink, jbig);
+}
+
 bool WritePageImage(StreamSink& sink, const PageImage& image) {
-  if (!WriteRecordHeader(sink, PieceKind::PageData, REC_JBIG_HEADER, kRecordHeaderSize + kJbigHeaderSize) ||
-      !sink.WritePiece(PieceKind::PageData, MakeJbigHeader(image.dotsAcross, image.lines)))
-    return false;
   try {
-    return WriteJbigData(sink, EncodeJbig(image.dotsAcross, image.lines, image.bits));
+    return WriteJbigImage(sink, image.dotsAcross, image.lines, EncodeJbig(image.dotsAcross, image.lines, image.bits));
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::invalid_argument&) {

@@ -49,6 +49,8 @@ struct PageImage {
 bool WriteJobHeader(StreamSink& sink);
 bool WritePageHeader(StreamSink& sink, const PageParameters& page);
 bool WritePageImage(StreamSink& sink, const PageImage& image);
+// The same for a page already compressed: the JBIG header record, then its data records.
+bool WriteJbigImage(StreamSink& sink, std::uint32_t dotsAcross, std::uint32_t lines, std::span<const std::uint8_t> jbig);
 // The JBIG image as data records: full 65536-byte chunks, then the rest padded
 // with 1 to 32 zero bytes to a multiple of 32.
 bool WriteJbigData(StreamSink& sink, std::span<const std::uint8_t> jbig);

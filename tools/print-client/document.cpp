@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -174,54 +173,46 @@ class ImagePage : public Document {
   Image image_;
 };
 
+// The header StretchDIBits takes for a grey page: 8 bits a pixel over the 256 greys, rows top first.
+struct GreyDibHeader {
+  BITMAPINFOHEADER header;
+  RGBQUAD colors[256];
+};
+
+// Draws rows of grey pixels one for one with their top left corner at `at`.
+bool DrawGrey(HDC dc, const PdfDocument::Band& band, POINT at) {
+  GreyDibHeader dib{{sizeof(BITMAPINFOHEADER), band.width, -band.rows, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  for (int i = 0; i < 256; ++i) dib.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+  return StretchDIBits(dc, at.x, at.y, band.width, band.rows, 0, 0, band.width, band.rows, band.pixels,
+                       reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY) > 0;
+}
+
+// The pages of a PDF, each rendered in grey at the printer's resolution in its
+// own size (shrunk to fit the printable area when larger, centred in it) and
+// handed to GDI band by band, one pixel for one, as a printing application
+// draws them. The driver compresses a page while the next one is rendered.
 class PdfDocumentPages : public Document {
  public:
   explicit PdfDocumentPages(std::unique_ptr<PdfDocument> pdf) : pdf_(std::move(pdf)) {}
   int pages() const override { return pdf_->pages(); }
   bool DrawPage(HDC dc, int index, SIZE area, int dpi, std::string* error) override {
-    const int renderDpi = std::min(dpi, 600);
-    auto page = Rendered(index, renderDpi, error);
-    if (!page) return false;
-    // The page in its own size at the DC's resolution (which carries the print scale).
-    const LONG width = std::min<LONG>(area.cx, static_cast<LONG>(std::lround(static_cast<double>(page->width) * dpi / renderDpi)));
-    const LONG height = std::min<LONG>(area.cy, static_cast<LONG>(std::lround(static_cast<double>(page->height) * dpi / renderDpi)));
-    if (DrawFitted(dc, *page, RECT{0, 0, width, height})) return true;
-    *error = "page " + std::to_string(index + 1) + " could not be drawn";
-    return false;
+    const auto size = pdf_->Size(index, error);
+    if (!size) return false;
+    const double width = size->width * dpi / 72, height = size->height * dpi / 72;
+    const double scale = std::min({1.0, area.cx / width, area.cy / height});
+    // Centred in the page's own size, as far as the area holds it.
+    const LONG boxWidth = std::min<LONG>(area.cx, std::lround(width)), boxHeight = std::min<LONG>(area.cy, std::lround(height));
+    const LONG fittedWidth = std::lround(width * scale), fittedHeight = std::lround(height * scale);
+    const POINT at{std::max<LONG>(0, (boxWidth - fittedWidth) / 2), std::max<LONG>(0, (boxHeight - fittedHeight) / 2)};
+    return pdf_->Render(index, dpi * scale, kBandRows,
+                        [&](const PdfDocument::Band& band) { return DrawGrey(dc, band, POINT{at.x, at.y + band.top}); }, error);
   }
 
  private:
-  struct Rendering {
-    std::optional<Image> page;
-    std::string error;
-  };
-
-  // Page `index`, and the next page rendered on a worker thread meanwhile,
-  // while this one goes through GDI and the driver. Only one thread renders at a time.
-  std::optional<Image> Rendered(int index, int dpi, std::string* error) {
-    Rendering now;
-    if (ahead_.valid() && aheadIndex_ == index && aheadDpi_ == dpi) {
-      now = ahead_.get();
-    } else {
-      if (ahead_.valid()) ahead_.wait();
-      now.page = pdf_->Render(index, dpi, &now.error);
-    }
-    if (index + 1 < pdf_->pages()) {
-      aheadIndex_ = index + 1;
-      aheadDpi_ = dpi;
-      ahead_ = std::async(std::launch::async, [this, index, dpi] {
-        Rendering next;
-        next.page = pdf_->Render(index + 1, dpi, &next.error);
-        return next;
-      });
-    }
-    if (!now.page) *error = now.error;
-    return std::move(now.page);
-  }
+  // Rows a band of the renderer's: its memory is twice a band's (grey and coverage).
+  static constexpr int kBandRows = 1024;
 
   std::unique_ptr<PdfDocument> pdf_;
-  std::future<Rendering> ahead_;  // ends (waiting for the worker) before pdf_
-  int aheadIndex_ = -1, aheadDpi_ = 0;
 };
 
 }  // namespace

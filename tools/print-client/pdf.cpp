@@ -1,77 +1,219 @@
 #include "tools/print-client/pdf.h"
 
-#include <bit>
+#include <emmintrin.h>
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <Error.h>
+#include <ErrorCodes.h>
+#include <GfxFont.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <goo/GooString.h>
+#include <splash/SplashBitmap.h>
+
+// Poppler finds the fonts a PDF does not embed through fontconfig's default
+// configuration, which fontconfig keeps for the life of the process: the leak
+// checker of the sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace korla::print {
+namespace {
+
+// Poppler's settings, made when the first document opens and dropped with
+// the last, as poppler's own C++ interface keeps them (their font lookups
+// are let go then); damaged files are reported by what Open and Render
+// return, poppler's own complaints stay quiet.
+std::shared_ptr<void> PopplerSettings() {
+  static std::mutex mutex;
+  static std::weak_ptr<void> current;
+  std::lock_guard lock(mutex);
+  if (auto held = current.lock()) return held;
+  globalParams = std::make_unique<GlobalParams>();
+  setErrorCallback([](ErrorCategory, Goffset, const char*) {});
+  std::shared_ptr<void> held(nullptr, [](void*) {
+    std::lock_guard lock(mutex);
+    globalParams.reset();
+  });
+  current = held;
+  return held;
+}
+
+// x / 255 as poppler rounds it.
+BYTE Div255(int x) { return static_cast<BYTE>((x + (x >> 8) + 0x80) >> 8); }
+
+// Eight 16-bit values of (255 - a) * 255 + a * g, divided by 255 as Div255 does.
+__m128i Composite8(__m128i grey, __m128i coverage) {
+  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), coverage), _mm_set1_epi16(255)),
+                                  _mm_mullo_epi16(coverage, grey));
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+void Composite16(BYTE* grey, const BYTE* coverage) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(255)))) == 0xFFFF) return;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(grey), _mm_set1_epi8(static_cast<char>(255)));
+    return;
+  }
+  const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = Composite8(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(a, zero));
+  const __m128i high = Composite8(_mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(a, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(grey), _mm_packus_epi16(low, high));
+}
+
+// Poppler's grey output for one band of a page. A page is rendered band by
+// band, each band running through the whole page: characters whose glyphs
+// cannot reach the band are passed over before their glyphs are made, which
+// is most of the work of a page of text.
+class BandOutput : public SplashOutputDev {
+ public:
+  using SplashOutputDev::SplashOutputDev;
+
+  void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
+                const Unicode* u, int uLen) override {
+    // Characters that add to a clip path count wherever they lie.
+    if ((state->getRender() & 4) == 0 && OutsideBand(*state, x - originX, y - originY)) return;
+    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+  }
+
+  // Lays the band on white paper by its coverage, as poppler does at the end
+  // of a page (grey = (coverage * grey + (255 - coverage) * 255) / 255,
+  // rounded as poppler rounds), sixteen pixels at a time: runs of bare paper
+  // and of fully covered pixels, most of a page, take no arithmetic.
+  void endPage() override {
+    SplashBitmap* bitmap = getBitmap();
+    if (!bitmap || !bitmap->getAlphaPtr() || bitmap->getMode() != splashModeMono8) return SplashOutputDev::endPage();
+    const int width = bitmap->getWidth();
+    for (int y = 0; y < bitmap->getHeight(); ++y) {
+      BYTE* grey = bitmap->getDataPtr() + static_cast<std::size_t>(y) * bitmap->getRowSize();
+      const BYTE* coverage = bitmap->getAlphaPtr() + static_cast<std::size_t>(y) * width;
+      int x = 0;
+      for (; x + 16 <= width; x += 16) Composite16(grey + x, coverage + x);
+      for (; x < width; ++x) grey[x] = Div255((255 - coverage[x]) * 255 + coverage[x] * grey[x]);
+    }
+  }
+
+ private:
+  // Whether the glyph drawn at (x, y) (user space) lies wholly above or below the band.
+  bool OutsideBand(const GfxState& state, double x, double y) {
+    const GfxFont* font = state.getFont().get();
+    if (!font) return false;
+    // How far a glyph reaches from its origin, in ems: its font's box, at
+    // least one and a half, with a quarter more for glyphs beyond their box.
+    const double* box = font->getFontBBox();
+    double ems = 1.5;
+    for (int i = 0; i < 4; ++i) ems = std::max(ems, std::abs(box[i]));
+    ems *= 1.25;
+    const double* text = state.getTextMat();
+    const double* ctm = state.getCTM();
+    const double size = state.getFontSize(), horizontal = size * state.getHorizScaling();
+    // Rows a unit of glyph space moves across and up the glyph.
+    const double across = std::abs(text[0] * horizontal * ctm[1] + text[1] * horizontal * ctm[3]);
+    const double up = std::abs(text[2] * size * ctm[1] + text[3] * size * ctm[3]);
+    const double reach = ems * (across + up) + 2;
+    double deviceX = 0, deviceY = 0;
+    state.transform(x, y, &deviceX, &deviceY);
+    return deviceY + reach < 0 || deviceY - reach > getBitmapHeight();
+  }
+};
+
+std::string PageName(int index) { return "page " + std::to_string(index + 1); }
+
+// A page's size in pixels at a resolution, as poppler rounds it.
+LONG Pixels(double points, double dpi) { return static_cast<LONG>(points * dpi / 72 + 0.5); }
+
+}  // namespace
 
 std::unique_ptr<PdfDocument> PdfDocument::Open(const std::filesystem::path& path, std::string* error) {
-  // Damaged files are reported by what Open and Render return; poppler's own complaints stay quiet.
-  poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
-  poppler::document* document = poppler::document::load_from_file(path.string());
-  if (!document) {
-    *error = "not a readable PDF file";
+  auto settings = PopplerSettings();
+  auto document = std::make_unique<PDFDoc>(std::make_unique<GooString>(path.string()));
+  if (!document->isOk()) {
+    *error = document->getErrorCode() == errEncrypted ? "the PDF file is locked with a password" : "not a readable PDF file";
     return nullptr;
   }
-  std::unique_ptr<PdfDocument> pdf(new PdfDocument(document));
-  if (document->is_locked()) {
-    *error = "the PDF file is locked with a password";
-    return nullptr;
-  }
-  if (document->pages() <= 0) {
+  std::unique_ptr<PdfDocument> pdf(new PdfDocument(std::move(settings), std::move(document)));
+  if (pdf->pages_ <= 0) {
     *error = "the PDF file has no pages";
     return nullptr;
   }
   return pdf;
 }
 
-PdfDocument::PdfDocument(poppler::document* document) : document_(document) {}
+PdfDocument::PdfDocument(std::shared_ptr<void> settings, std::unique_ptr<PDFDoc> document)
+    : settings_(std::move(settings)), document_(std::move(document)), pages_(document_->getNumPages()) {}
 
 PdfDocument::~PdfDocument() = default;
 
-int PdfDocument::pages() const { return document_->pages(); }
+std::optional<PageSize> PdfDocument::Size(int index, std::string* error) const {
+  if (index < 0 || index >= pages_ || !document_->getPage(index + 1)) {
+    *error = PageName(index) + " cannot be read";
+    return std::nullopt;
+  }
+  const int page = index + 1;
+  PageSize size{document_->getPageCropWidth(page), document_->getPageCropHeight(page)};
+  if (document_->getPageRotate(page) % 180 != 0) std::swap(size.width, size.height);
+  return size;
+}
 
-std::optional<Image> PdfDocument::Render(int index, double dpi, std::string* error) const {
-  std::unique_ptr<poppler::page> page(document_->create_page(index));
-  if (!page) {
-    *error = "page " + std::to_string(index + 1) + " cannot be read";
-    return std::nullopt;
+std::optional<GreyPage> PdfDocument::Render(int index, double dpi, std::string* error) {
+  GreyPage page;
+  const bool rendered = Render(index, dpi, 0, [&page](const Band& band) {
+    page.width = band.width;
+    page.height = band.rows;
+    page.rows.assign(band.pixels, band.pixels + static_cast<std::size_t>(band.stride) * band.rows);
+    return band.stride == page.stride();
+  }, error);
+  if (!rendered) return std::nullopt;
+  return page;
+}
+
+bool PdfDocument::Render(int index, double dpi, int bandRows, const std::function<bool(const Band&)>& take, std::string* error) {
+  const auto size = Size(index, error);
+  if (!size) return false;
+  const double width = size->width * dpi / 72, height = size->height * dpi / 72;
+  if (!(width >= 1 && height >= 1)) {
+    *error = PageName(index) + " cannot be rendered";
+    return false;
   }
-  poppler::rectf box = page->page_rect();
-  if (box.width() * dpi / 72 > kMaxSide || box.height() * dpi / 72 > kMaxSide ||
-      box.width() * dpi / 72 * (box.height() * dpi / 72) > static_cast<double>(kMaxPixels)) {
-    *error = "page " + std::to_string(index + 1) + " is too large";
-    return std::nullopt;
+  if (width > kMaxSide || height > kMaxSide || width * height > static_cast<double>(kMaxPixels)) {
+    *error = PageName(index) + " is too large";
+    return false;
   }
-  poppler::page_renderer renderer;
-  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-  renderer.set_image_format(poppler::image::format_argb32);
-  // The renderer's own rows become the image's, uncopied: 32 bits a pixel,
-  // 0xAARRGGBB in the machine's order, which is a 32-bit DIB's blue, green,
-  // red and unused byte. The temporary the renderer returns is gone once
-  // `rendered` holds the rows alone, so data() does not copy them.
-  static_assert(std::endian::native == std::endian::little);
-  auto rendered = std::make_shared<poppler::image>(renderer.render_page(page.get(), dpi, dpi));
-  if (!rendered->is_valid() || rendered->format() != poppler::image::format_argb32 || rendered->bytes_per_row() != rendered->width() * 4) {
-    *error = "page " + std::to_string(index + 1) + " cannot be rendered";
-    return std::nullopt;
+  const LONG pageWidth = Pixels(size->width, dpi), pageHeight = Pixels(size->height, dpi);
+  if (!output_) {
+    // White paper, no anti-aliasing of shapes or glyphs and no hinting: the
+    // settings of poppler's own grey rendering for print.
+    SplashColor white{255, 255, 255, 255};
+    output_ = std::make_unique<BandOutput>(splashModeMono8, 4, false, white, true);
+    output_->setFontAntialias(false);
+    output_->setFreeTypeHinting(false, false);
+    output_->setVectorAntialias(false);
+    output_->startDoc(document_.get());
   }
-  if (rendered->width() > kMaxSide || rendered->height() > kMaxSide || int64_t{rendered->width()} * rendered->height() > kMaxPixels) {
-    *error = "page " + std::to_string(index + 1) + " is too large";
-    return std::nullopt;
+  // Every band is as tall as the first (the last reaches past the page), so
+  // that the renderer keeps one band's memory for the whole job.
+  const LONG band = bandRows > 0 ? std::min<LONG>(bandRows, pageHeight) : pageHeight;
+  for (LONG top = 0; top < pageHeight; top += band) {
+    document_->displayPageSlice(output_.get(), index + 1, dpi, dpi, 0, false, true, false, 0, top, pageWidth, band);
+    SplashBitmap* bitmap = output_->getBitmap();
+    if (!bitmap || bitmap->getMode() != splashModeMono8 || bitmap->getWidth() != pageWidth || bitmap->getHeight() != band ||
+        bitmap->getRowSize() != ((pageWidth + 3) & ~3)) {
+      *error = PageName(index) + " cannot be rendered";
+      return false;
+    }
+    if (!take(Band{pageWidth, top, std::min(band, pageHeight - top), bitmap->getRowSize(), bitmap->getDataPtr()})) {
+      *error = PageName(index) + " could not be drawn";
+      return false;
+    }
   }
-  Image image;
-  image.width = rendered->width();
-  image.height = rendered->height();
-  image.bitCount = 32;
-  image.rows = std::shared_ptr<BYTE[]>(rendered, reinterpret_cast<BYTE*>(rendered->data()));
-  return image;
+  return true;
 }
 
 }  // namespace korla::print

@@ -132,8 +132,8 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
       "%PDF-1.4\n"
       "1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n"
       "2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
-      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 72 36]/Contents 4 0 R>> endobj\n"
-      "4 0 obj <</Length 24>> stream\n0 0 0 rg 0 0 36 36 re f\nendstream endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 72 36]/Resources<</ExtGState<</Half<</ca 0.5>>>>>>/Contents 4 0 R>> endobj\n"
+      "4 0 obj <</Length 49>> stream\n0 0 0 rg 0 0 36 36 re f /Half gs 36 0 18 36 re f\nendstream endobj\n"
       "trailer <</Root 1 0 R>>\n%%EOF\n";
   std::string error;
   auto document = PdfDocument::Open(Write("square.pdf", pdf), &error);
@@ -143,7 +143,9 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
   ASSERT_TRUE(page) << error;
   EXPECT_EQ(page->width, 144);
   EXPECT_EQ(page->height, 72);
+  // Black, half-transparent black laid on the white paper as poppler lays it, and the paper.
   EXPECT_EQ(page->Pixel(10, 10)[0], 0);
+  EXPECT_EQ(page->Pixel(90, 10)[0], 127);
   EXPECT_EQ(page->Pixel(130, 10)[0], 255);
   EXPECT_FALSE(document->Render(0, 100000, &error));
 
@@ -199,8 +201,8 @@ TEST_F(PrintClientTest, TheTestDocumentDrawsTextShapesRampAndPicture) {
   EXPECT_GT(second.Dark(36, 200, 576, 750), 1000);  // the picture's hills
 }
 
-// Pages are rendered one ahead on a worker: each drawing still shows its own
-// page, in order, out of order and again.
+// Each drawing shows its own page, in order, out of order and again, whatever
+// the renderer kept from the page before.
 TEST_F(PrintClientTest, PdfPagesComeInTheOrderAskedFor) {
   // Page i of 3 (72 x 36 points) is black in its i-th third.
   std::string pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R 4 0 R 5 0 R]/Count 3>> endobj\n";

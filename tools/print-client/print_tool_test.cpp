@@ -15,6 +15,7 @@
 #include <iterator>
 #include <thread>
 
+#include "driver/halftone.h"
 #include "driver/stream_format.h"
 #include "platform/gdi/bmp.h"
 #include "platform/kernel/machine.h"
@@ -29,6 +30,7 @@
 #include "platform/user/person_test_support.h"
 #include "platform/user/property_sheet.h"
 #include "tools/machine/install_printer.h"
+#include "tools/print-client/pdf.h"
 #include "tools/stream-reader/stream_reader.h"
 #include "tools/testing/tool_process.h"
 
@@ -173,6 +175,56 @@ TEST_F(PrintToolTest, EachOptionReachesThePrinterStream) {
     EXPECT_NEAR(ink.width(), c.square, 4) << name;
     EXPECT_NEAR(ink.height(), c.square, 4) << name;
   }
+}
+
+// A PDF page printed through the whole path (poppler band by band, GDI, the
+// driver's halftoning and its compression on a worker, the stream) is, dot for
+// dot, the page rendered whole by poppler in grey and halftoned: text, a rule
+// and a glyph line across the renderer's band boundary, grey and
+// half-transparent fills and a grey ramp.
+TEST_F(PrintToolTest, APrintedPdfPageIsItsGreyRenderingHalftoned) {
+  Install(9);
+  // 4 x 2.5 inches: 2400 x 1500 pixels at 600 dpi, inside the printable area, so drawn one for one at its top left.
+  const std::string content =
+      "BT /F1 14 Tf 20 52 Td (Band boundary: Qjgy 0123 fi) Tj ET\n"
+      "0.5 w 20 57.12 m 268 57.12 l S\n"
+      "0.6 g 20 100 80 40 re f\n"
+      "q 150 0 0 30 120 120 cm BI /W 16 /H 1 /CS /G /BPC 8 /F /AHx ID 00112233445566778899AABBCCDDEEFF> EI Q\n"
+      "q /Half gs 0 g 60 110 80 40 re f Q\n";
+  const std::string pdf =
+      "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 288 180]/Resources<</Font<</F1 5 0 R>>/ExtGState<</Half<</ca 0.5>>>>>>"
+      "/Contents 4 0 R>> endobj\n4 0 obj <</Length " + std::to_string(content.size()) + ">> stream\n" + content +
+      "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  const std::filesystem::path path = machine_.root() / "reference.pdf";
+  std::ofstream(path, std::ios::binary) << pdf;
+
+  const auto run = Print({"--quality", "600", "--output", kOutput, path.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StreamContents contents = Output();
+  ASSERT_EQ(contents.pages.size(), 1u);
+  const StreamPage& printed = contents.pages[0];
+
+  std::string error;
+  auto document = PdfDocument::Open(path, &error);
+  ASSERT_TRUE(document) << error;
+  const auto rendered = document->Render(0, 600, &error);
+  ASSERT_TRUE(rendered) << error;
+  ASSERT_EQ(rendered->width, 2400);
+  ASSERT_EQ(rendered->height, 1500);
+  const int width = static_cast<int>(printed.dotsAcross), lines = static_cast<int>(printed.lines);
+  std::vector<std::uint8_t> sheet(static_cast<std::size_t>(width) * lines, 255);
+  for (LONG y = 0; y < rendered->height; ++y) std::copy_n(rendered->Pixel(0, y), rendered->width, sheet.data() + static_cast<std::size_t>(y) * width);
+  std::vector<std::uint8_t> bits(HalftoneRowBytes(width, 600) * lines, 0);
+  HalftonePage(GreyRaster{sheet.data(), width, lines}, bits, 600);
+  ASSERT_EQ(printed.bits.size(), bits.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < bits.size(); ++i) differing += printed.bits[i] != bits[i];
+  EXPECT_EQ(differing, 0u);
+  // Not a blank page: ink above and below row 1024, where the renderer's first band ends.
+  const Ink ink = InkOf(printed);
+  EXPECT_LT(ink.top, 1024u);
+  EXPECT_GT(ink.bottom, 1024u);
 }
 
 // korla-print --preferences shows the driver's sheet in its own process; a

@@ -84,12 +84,16 @@ std::vector<BYTE> PackedRows(const GlyphImage& g) {
   return rows;
 }
 
+// Whether two surfaces hold their pixels alike: bits a pixel and the colours of the palette.
+bool SameFormat(const Surface& a, const Surface& b) {
+  auto sameColor = [](const RGBQUAD& x, const RGBQUAD& y) { return x.rgbRed == y.rgbRed && x.rgbGreen == y.rgbGreen && x.rgbBlue == y.rgbBlue; };
+  return a.bpp() == b.bpp() && std::ranges::equal(a.palette(), b.palette(), sameColor);
+}
+
 }  // namespace
 
 std::shared_ptr<Surface> DriverDrawing::Scratch(LONG width, LONG height, const Surface& page, Surface::Pixels pixels) {
-  auto sameColor = [](const RGBQUAD& a, const RGBQUAD& b) { return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue; };
-  if (spare_ && spare_.use_count() == 1 && spare_->width() == width && spare_->height() == height && spare_->bpp() == page.bpp() &&
-      std::ranges::equal(spare_->palette(), page.palette(), sameColor)) {
+  if (spare_ && spare_.use_count() == 1 && spare_->width() == width && spare_->height() == height && SameFormat(*spare_, page)) {
     if (pixels == Surface::Pixels::Zeroed) std::memset(spare_->bits(), 0, spare_->size());
     return spare_;
   }
@@ -99,6 +103,13 @@ std::shared_ptr<Surface> DriverDrawing::Scratch(LONG width, LONG height, const S
 
 void DriverDrawing::Play(const Band& band) const {
   for (const Call& call : calls_) call(band);
+}
+
+void DriverDrawing::Add(Call call) {
+  if (now_)
+    call(Band{*now_});
+  else
+    calls_.push_back(std::move(call));
 }
 
 void DriverDrawing::FillPath(DeviceContext& dc, const Path& shape, bool winding, const Ink& ink, const Brush* brush, int rop2) {
@@ -111,7 +122,7 @@ void DriverDrawing::FillPath(DeviceContext& dc, const Path& shape, bool winding,
   BrushRecord paint = BrushRecord::Of(ink, brush, dc.state);
   RECT bounds = PathBounds(shape, 0);
   FLONG mode = winding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
-  calls_.push_back([=](const Band& band) {
+  Add([=](const Band& band) {
     auto clip = BandClip(band, visible, bounds);
     if (!clip) return;
     engine::Path path = BandPath(band, shape);
@@ -129,7 +140,7 @@ void DriverDrawing::StrokePath(DeviceContext& dc, const Path& shape, const LineS
   BrushRecord paint = BrushRecord::Of(ink, nullptr, dc.state);
   // Wide lines reach past their points by half their width, mitred joins further.
   RECT bounds = PathBounds(shape, line.geometric ? line.width * 5 + 1 : 1);
-  calls_.push_back([=](const Band& band) {
+  Add([=](const Band& band) {
     auto clip = BandClip(band, visible, bounds);
     if (!clip) return;
     BandBrush pen(band, paint);
@@ -158,7 +169,7 @@ void DriverDrawing::FillRects(DeviceContext& dc, const std::vector<RECT>& rects,
   BrushRecord paint = pattern ? BrushRecord::Of(ink, brush, dc.state) : BrushRecord{};
   for (const RECT& rect : rects) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
-    calls_.push_back([=](const Band& band) {
+    Add([=](const Band& band) {
       auto clip = BandClip(band, visible, rect);
       if (!clip) return;
       RECTL target = band.ToBand(rect);
@@ -192,6 +203,45 @@ bool DriverDrawing::Transfer(DeviceContext& dc, BlitRect d, const BlitSource& so
   // A source rectangle inside the source writes every pixel of the copy; else the pixels outside stay black.
   const Surface& from = *source.surface;
   bool whole = sourceRect.x >= 0 && sourceRect.y >= 0 && sourceRect.x + sw <= from.width() && sourceRect.y + sh <= from.height();
+
+  std::vector<RECT> visible = dc.Visible().rects();
+  bool pattern = UsesPattern(rop3);
+  BrushRecord paint = pattern ? BrushRecord::Of(Ink::OfBrush(dc, *dc.state.brush), dc.state.brush.get(), dc.state) : BrushRecord{};
+  auto mode = static_cast<ULONG>(dc.state.stretchMode);
+  // Transfers `w` x `h` pixels of `pixels` from `origin` on.
+  auto play = [=](const Band& band, Surface& pixels, POINTL origin) {
+    auto clip = BandClip(band, visible, bounds);
+    if (!clip) return;
+    SurfaceView view(pixels);
+    if (!view.get()) return;
+    RECTL target = band.ToBand(bounds);
+    if (driverStretch) {
+      RECTL fromRect{origin.x, origin.y, origin.x + w, origin.y + h};
+      POINTL halftoneOrigin{0, 0};
+      if (auto hook = band.Hook<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt, HOOK_STRETCHBLT))
+        hook(band.surface(), view.get(), nullptr, &*clip, nullptr, nullptr, &halftoneOrigin, &target, &fromRect, nullptr, mode);
+      else
+        EngStretchBlt(band.surface(), view.get(), nullptr, &*clip, nullptr, nullptr, &halftoneOrigin, &target, &fromRect, nullptr, mode);
+      return;
+    }
+    std::optional<BandBrush> fill;
+    if (pattern) fill.emplace(band, paint);
+    BRUSHOBJ* pbo = fill ? fill->get() : nullptr;
+    POINTL* brushOrigin = fill ? fill->origin() : nullptr;
+    if (auto hook = band.Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
+      hook(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &origin, nullptr, pbo, brushOrigin, paint.Rop4(rop3));
+    else if (auto copy = rop3 == 0xCC ? band.Hook<PFN_DrvCopyBits>(INDEX_DrvCopyBits, HOOK_COPYBITS) : nullptr)
+      copy(band.surface(), view.get(), &*clip, nullptr, &target, &origin);
+    else
+      EngBitBlt(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &origin, nullptr, pbo, brushOrigin, paint.Rop4(rop3));
+  };
+
+  // Drawn at once, a plain copy from a source already in the page's format
+  // is read where it lies (the driver only reads it, during the call).
+  if (now_ && rop3 == 0xCC && !stretched && !mirrorX && !mirrorY && whole && SameFormat(from, page)) {
+    play(Band{*now_}, const_cast<Surface&>(from), POINTL{sourceRect.x, sourceRect.y});
+    return true;
+  }
   std::shared_ptr<Surface> converted = Scratch(w, h, page, whole ? Surface::Pixels::Unset : Surface::Pixels::Zeroed);
   if (!converted) return false;
   DeviceContext scratch(converted);
@@ -200,38 +250,7 @@ bool DriverDrawing::Transfer(DeviceContext& dc, BlitRect d, const BlitSource& so
   scratch.state.stretchMode = dc.state.stretchMode;
   if (!Blit(scratch, BlitRect{mirrorX ? w : 0, mirrorY ? h : 0, mirrorX ? -w : w, mirrorY ? -h : h}, &source, sourceRect, nullptr, POINT{0, 0}, SRCCOPY))
     return false;
-
-  std::vector<RECT> visible = dc.Visible().rects();
-  bool pattern = UsesPattern(rop3);
-  BrushRecord paint = pattern ? BrushRecord::Of(Ink::OfBrush(dc, *dc.state.brush), dc.state.brush.get(), dc.state) : BrushRecord{};
-  auto mode = static_cast<ULONG>(dc.state.stretchMode);
-  calls_.push_back([=](const Band& band) {
-    auto clip = BandClip(band, visible, bounds);
-    if (!clip) return;
-    SurfaceView view(*converted);
-    if (!view.get()) return;
-    RECTL target = band.ToBand(bounds);
-    if (driverStretch) {
-      RECTL from{0, 0, w, h};
-      POINTL halftoneOrigin{0, 0};
-      if (auto hook = band.Hook<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt, HOOK_STRETCHBLT))
-        hook(band.surface(), view.get(), nullptr, &*clip, nullptr, nullptr, &halftoneOrigin, &target, &from, nullptr, mode);
-      else
-        EngStretchBlt(band.surface(), view.get(), nullptr, &*clip, nullptr, nullptr, &halftoneOrigin, &target, &from, nullptr, mode);
-      return;
-    }
-    POINTL from{0, 0};
-    std::optional<BandBrush> fill;
-    if (pattern) fill.emplace(band, paint);
-    BRUSHOBJ* pbo = fill ? fill->get() : nullptr;
-    POINTL* origin = fill ? fill->origin() : nullptr;
-    if (auto hook = band.Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
-      hook(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &from, nullptr, pbo, origin, paint.Rop4(rop3));
-    else if (auto copy = rop3 == 0xCC ? band.Hook<PFN_DrvCopyBits>(INDEX_DrvCopyBits, HOOK_COPYBITS) : nullptr)
-      copy(band.surface(), view.get(), &*clip, nullptr, &target, &from);
-    else
-      EngBitBlt(band.surface(), view.get(), nullptr, &*clip, nullptr, &target, &from, nullptr, pbo, origin, paint.Rop4(rop3));
-  });
+  Add([play, converted](const Band& band) { play(band, *converted, POINTL{0, 0}); });
   return true;
 }
 
@@ -251,7 +270,7 @@ void DriverDrawing::Text(DeviceContext& dc, const std::vector<PlacedGlyph>& glyp
   if (drawn.empty() || ink.empty()) return;
   std::vector<RECT> visible = dc.Visible().rects();
   BrushRecord paint = BrushRecord::Of(ink, nullptr, dc.state);
-  calls_.push_back([=](const Band& band) {
+  Add([=](const Band& band) {
     auto clip = BandClip(band, visible, bounds);
     if (!clip) return;
     engine::Font font;

@@ -1,7 +1,9 @@
-// A printer DC's drawing as its driver receives it: each GDI drawing call is
-// recorded as the driver-interface call Windows makes for it, and the page's
-// calls are played onto the driver's surface once, or band by band, each
-// reaching the driver's hook when its surface hooks the call, else the engine.
+// A printer DC's drawing as its driver receives it: each GDI drawing call
+// becomes the driver-interface call Windows makes for it, reaching the
+// driver's hook when its surface hooks the call, else the engine. While a
+// page of a surface that is not banded is drawn, each call reaches the driver
+// as it is made, as Windows drives such a driver; otherwise the calls are
+// recorded and played onto the driver's surface band by band.
 #pragma once
 
 #include <functional>
@@ -23,11 +25,15 @@ class DriverDrawing final : public DeviceDrawing {
 
   // Forgets the calls of the page drawn so far.
   void Clear() { calls_.clear(); }
+  // From now on each call is drawn at once on `state`'s surface; nullptr: recorded again.
+  void DrawNow(DeviceState* state) { now_ = state; }
   // Plays the page's calls onto a band of the driver's surface.
   void Play(const Band& band) const;
 
  private:
   using Call = std::function<void(const Band&)>;
+  // Draws the call now or records it.
+  void Add(Call call);
   // A surface in the page's format for a transfer's source: the last one made
   // when no recorded call holds it any more and it fits (a page-sized picture
   // on every page reuses one), else a new one.
@@ -35,6 +41,7 @@ class DriverDrawing final : public DeviceDrawing {
 
   std::vector<Call> calls_;
   std::shared_ptr<Surface> spare_;
+  DeviceState* now_ = nullptr;
 };
 
 }  // namespace korla::gdi::printer

@@ -5,11 +5,6 @@
 namespace korla::gdi::printer {
 namespace {
 
-bool Banded(const DeviceState& state) {
-  const engine::Surface* record = state.surfaceRecord();
-  return record && record->banding;
-}
-
 // Copies the part of the page at origin onto the driver's surface at (0, 0)
 // with the engine (the driver hooks no drawing).
 bool CopyToDevice(DeviceState& state, Surface& page, POINTL origin) {
@@ -37,6 +32,16 @@ bool DrawBand(DeviceState& state, Surface& page, const DriverDrawing* drawing, P
 
 }  // namespace
 
+bool DriverDraws(const DeviceState& state) {
+  const engine::Surface* record = state.surfaceRecord();
+  return record && record->hooks != 0;
+}
+
+bool Banded(const DeviceState& state) {
+  const engine::Surface* record = state.surfaceRecord();
+  return record && record->banding;
+}
+
 std::shared_ptr<Surface> MakePageImage(const DeviceState& state) {
   const GDIINFO& info = state.gdiInfo();
   auto width = static_cast<LONG>(info.ulHorzRes), height = static_cast<LONG>(info.ulVertRes);
@@ -51,7 +56,7 @@ std::shared_ptr<Surface> MakePageImage(const DeviceState& state) {
     palette.resize(std::size_t{1} << bpp);
   }
   auto page = Surface::Make(width, height, bpp, true, palette);
-  if (!page) return nullptr;
+  if (!page || DriverDraws(state)) return page;
   DWORD white = page->RawOf(RGB(255, 255, 255));
   for (LONG y = 0; y < height; ++y) page->FillRow(y, 0, width, white);
   return page;

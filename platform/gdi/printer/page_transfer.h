@@ -10,8 +10,15 @@
 
 namespace korla::gdi::printer {
 
-// A white page image in the device's format (1, 4 or 8 bits with the device's
-// palette, else 24 bits) of the device's page size; nullptr when it cannot be made.
+// Whether the driver's surface hooks drawing calls, so that the driver draws the page itself.
+bool DriverDraws(const DeviceState& state);
+// Whether the driver's surface takes the page band by band.
+bool Banded(const DeviceState& state);
+
+// A page image in the device's format (1, 4 or 8 bits with the device's
+// palette, else 24 bits) of the device's page size, white for GDI to draw on;
+// nullptr when it cannot be made. For a driver that draws the page itself
+// only its format counts: its pixels are left as the system hands them out.
 std::shared_ptr<Surface> MakePageImage(const DeviceState& state);
 
 // Starts a page: DrvStartPage unless the surface is banded (its bands start it then).

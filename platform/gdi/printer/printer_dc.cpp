@@ -59,6 +59,7 @@ class PrinterDC : public DeviceContext {
     setup_.connection->StartJobPage();
     if (!StartDriverPage(*state_)) return SP_ERROR;
     inPage_ = true;
+    if (!Banded(*state_)) drawing_.DrawNow(state_.get());
     return 1;
   }
 
@@ -66,6 +67,7 @@ class PrinterDC : public DeviceContext {
     if (!inPage_) return SP_ERROR;
     Event(DOCUMENTEVENT_ENDPAGE);
     inPage_ = false;
+    drawing_.DrawNow(nullptr);
     bool sent = SendDriverPage(*state_, *page_, DrawsThroughDriver() ? &drawing_ : nullptr);
     drawing_.Clear();
     setup_.connection->EndJobPage();
@@ -93,6 +95,7 @@ class PrinterDC : public DeviceContext {
     state_->device().aborted = false;
     setup_.connection->AbortJob();
     inDocument_ = inPage_ = false;
+    drawing_.DrawNow(nullptr);
     return 1;
   }
 
@@ -177,10 +180,11 @@ class PrinterDC : public DeviceContext {
 
  private:
   bool Ready() const { return state_ && state_->surface(); }
-  bool DrawsThroughDriver() const { return Ready() && state_->surfaceRecord() && state_->surfaceRecord()->hooks != 0; }
+  bool DrawsThroughDriver() const { return Ready() && DriverDraws(*state_); }
   const DEVMODEW* Devmode() const { return setup_.devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(setup_.devmode.data()); }
 
   void Close() {
+    drawing_.DrawNow(nullptr);
     state_.reset();
     driver_.reset();
     if (ui_) FreeLibrary(ui_);

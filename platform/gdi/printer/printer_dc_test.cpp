@@ -140,8 +140,8 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
             "DocumentEvent 13\n"
             "DocumentEvent 6\n"
             "StartPage\n"
-            "DocumentEvent 7\n"
             "BitBlt 0000 5,5,15,9 clip trivial brush -\n"
+            "DocumentEvent 7\n"
             "SendPage\n"
             "DocumentEvent 11\n"
             "Escape 19 5\n"
@@ -155,8 +155,8 @@ TEST_F(PrinterDcTest, TwoPagesAnEscapeAndAResetReachTheDriverInWindowsOrder) {
             "DocumentEvent 4\n"
             "DocumentEvent 6\n"
             "StartPage\n"
-            "DocumentEvent 7\n"
             "BitBlt 0000 0,0,1,1 clip trivial brush -\n"
+            "DocumentEvent 7\n"
             "SendPage\n"
             "DocumentEvent 8\n"
             "EndDoc 0\n"
@@ -202,9 +202,9 @@ TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
   struct Case {
     int flags;
     const char* transfer;
-  } cases[] = {{0, "BitBlt 0000 38,0,40,30 clip trivial brush -\nSendPage\n"},
-               {kHookBitBltOnly, "BitBlt 0000 38,0,40,30 clip trivial brush -\nSendPage\n"},
-               {kBitmapSurface, "SendPage\n"}};
+  } cases[] = {{0, "StartPage\nBitBlt 0000 38,0,40,30 clip trivial brush -\nDocumentEvent 7\nSendPage\n"},
+               {kHookBitBltOnly, "StartPage\nBitBlt 0000 38,0,40,30 clip trivial brush -\nDocumentEvent 7\nSendPage\n"},
+               {kBitmapSurface, "StartPage\nDocumentEvent 7\nSendPage\n"}};
   for (const Case& c : cases) {
     HDC dc = Create(c.flags);
     ASSERT_NE(dc, nullptr);
@@ -215,7 +215,7 @@ TEST_F(PrinterDcTest, ThePageTakesTheHookTheSurfaceAsksFor) {
     ASSERT_GT(EndPage(dc), 0);
     EXPECT_EQ(Page(), Rows(30, std::string(38, '.') + "##")) << c.flags;
     std::string calls = Calls();
-    EXPECT_NE(calls.find("DocumentEvent 7\n" + std::string(c.transfer)), std::string::npos) << calls;
+    EXPECT_NE(calls.find(c.transfer), std::string::npos) << calls;
     EndDoc(dc);
     DeleteDC(dc);
   }
@@ -276,20 +276,22 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
     EndDoc(dc);
     DeleteDC(dc);
     std::string calls = Calls();
-    std::size_t from = calls.find("DocumentEvent 7\n"), to = calls.find("DocumentEvent 8\n");
+    // Unbanded, the calls reach the driver as they are made; banded, once the page ends.
+    std::size_t from = calls.find(flags & kBanding ? "DocumentEvent 7\n" : "StartPage\n"), to = calls.find("DocumentEvent 8\n");
     ASSERT_NE(to, std::string::npos);
     if (flags == kHookDrawing) {
       EXPECT_EQ(calls.substr(from, to - from),
-                "DocumentEvent 7\n"
+                "StartPage\n"
                 "LineTo 2,6,30,6 0D0D clip trivial brush solid 0\n"
                 "RealizeBrush hatch 4 8x8 colours 0/255\n"
                 "BitBlt AAF0 4,4,12,12 clip trivial brush pattern\n"
                 "FillPath 0D0D 320,64,448,192 clip trivial brush solid 128\n"
                 "StrokePath 0D0D cosmetic 480,64,576,160 clip trivial brush solid 0\n"
                 "StretchBlt 2,16,6,20 from 0,0,2,2 mode 1 clip trivial\n"
-                "BitBlt CCCC 8,16,10,18 source clip trivial brush -\n"
+                "BitBlt CCCC 8,16,10,18 source 2x2 at 0,0 clip trivial brush -\n"
                 "BitBlt F0F0 38,28,39,29 clip trivial brush solid 0\n"
                 "TextOut 2 glyphs 0D0D clip 14,18,22,24 brush solid 0\n"
+                "DocumentEvent 7\n"
                 "SendPage\n");
       unbanded = Page();
       // The transparent hatch leaves the line showing between its own lines (row 6).
@@ -300,7 +302,7 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
       continue;
     }
     if (flags == kBitmapSurface) {
-      EXPECT_EQ(calls.substr(from, to - from), "DocumentEvent 7\nSendPage\n");
+      EXPECT_EQ(calls.substr(from, to - from), "StartPage\nDocumentEvent 7\nSendPage\n");
       EXPECT_EQ(Page(), unbanded);
       continue;
     }
@@ -319,13 +321,53 @@ TEST_F(PrinterDcTest, DrawingCallsReachTheDriversHooks) {
               "FillPath 0D0D 320,-96,448,32 clip 20,0,29,3 brush solid 128\n"
               "StrokePath 0D0D cosmetic 480,-96,576,0 clip 29,0,38,2 brush solid 0\n"
               "StretchBlt 2,6,6,10 from 0,0,2,2 mode 1 clip trivial\n"
-              "BitBlt CCCC 8,6,10,8 source clip trivial brush -\n"
+              "BitBlt CCCC 8,6,10,8 source 2x2 at 0,0 clip trivial brush -\n"
               "TextOut 2 glyphs 0D0D clip 14,8,22,10 brush solid 0\n"
               "NextBand 20\n"
               "BitBlt F0F0 38,8,39,9 clip trivial brush solid 0\n"
               "TextOut 2 glyphs 0D0D clip 14,0,22,4 brush solid 0\n"
               "NextBand end\n");
     EXPECT_EQ(Page(), unbanded);
+  }
+}
+
+// A 1:1 copy from a DIB in the page's own format reaches the driver as the
+// caller's rows, read where they lie; any other source is converted first.
+TEST_F(PrinterDcTest, AGreyDibInThePagesFormatReachesTheDriverUncopied) {
+  struct GreyDib {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  };
+  GreyDib grey{{sizeof(BITMAPINFOHEADER), 6, -4, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  for (int i = 0; i < 256; ++i) grey.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+  GreyDib inverted = grey;
+  for (int i = 0; i < 256; ++i) inverted.colors[i] = grey.colors[255 - i];
+  // Row by row: a black pixel at (3, 1) and (4, 2), the rest white (for the inverted palette, the other way round).
+  BYTE rows[4][8] = {};
+  for (auto& row : rows) std::fill_n(row, 8, BYTE{255});
+  rows[1][3] = rows[2][4] = 0;
+  struct Case {
+    const char* name;
+    const GreyDib* dib;
+    const char* call;
+    const char* drawn;  // rows 1 and 2 of the page from column 10 on, 3 pixels each
+  } cases[] = {
+      {"grey palette", &grey, "BitBlt CCCC 10,1,13,3 source 6x4 at 2,1 clip trivial brush -\n", ".#.\n..#\n"},
+      {"another palette", &inverted, "BitBlt CCCC 10,1,13,3 source 3x2 at 0,0 clip trivial brush -\n", "#.#\n##.\n"},
+  };
+  for (const Case& c : cases) {
+    HDC dc = Create(kHookDrawing);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Grey", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_EQ(StretchDIBits(dc, 10, 1, 3, 2, 2, 1, 3, 2, rows, reinterpret_cast<const BITMAPINFO*>(c.dib), DIB_RGB_COLORS, SRCCOPY), 2);
+    ASSERT_GT(EndPage(dc), 0);
+    const std::string page = Page();
+    EXPECT_EQ(page.substr(41 + 10, 3) + "\n" + page.substr(2 * 41 + 10, 3) + "\n", c.drawn) << c.name;
+    EXPECT_NE(Calls().find("StartPage\n" + std::string(c.call) + "DocumentEvent 7\n"), std::string::npos) << c.name << "\n" << Calls();
+    EndDoc(dc);
+    DeleteDC(dc);
   }
 }
 

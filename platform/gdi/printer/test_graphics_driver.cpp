@@ -239,7 +239,10 @@ BOOL CopyBits(SURFOBJ* dest, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL
 
 BOOL BitBlt(SURFOBJ* dest, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL* from, POINTL* maskOrigin,
             BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop) {
-  Log("BitBlt " + Hex(rop) + " " + Text(rect) + (src ? " source" : "") + " clip " + Text(clip) + " brush " + Text(brush));
+  const std::string source = src ? " source " + std::to_string(src->sizlBitmap.cx) + "x" + std::to_string(src->sizlBitmap.cy) + " at " +
+                                       std::to_string(from->x) + "," + std::to_string(from->y)
+                                 : "";
+  Log("BitBlt " + Hex(rop) + " " + Text(rect) + source + " clip " + Text(clip) + " brush " + Text(brush));
   return EngBitBlt(Of(dest)->locked, src, mask, clip, xlate, rect, from, maskOrigin, brush, brushOrigin, rop);
 }
 
