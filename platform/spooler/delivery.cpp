@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -57,11 +58,13 @@ int Connect(const std::string& host, DWORD port, DWORD* error) {
     if (fd < 0) continue;
     int soError = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
     if (soError == EINPROGRESS) {
+      // A connection that was made by the deadline counts, even when this
+      // process comes to look only after it: the look is made in any case.
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{fd, POLLOUT, 0};
       socklen_t length = sizeof soError;
       soError = ETIMEDOUT;
-      if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) == 1)
+      if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) == 1)
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length);
     }
     if (soError != 0) {

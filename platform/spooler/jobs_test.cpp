@@ -4,10 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "platform/devices/usb_printer.h"
 #include "platform/kernel/machine.h"
@@ -419,10 +421,18 @@ TEST_F(Spooling, JobThatMissedItsPrinterIsRetriedOnTheMachineClock) {
   const DWORD id = PrintJob(u"Late", "retried bytes");
   ASSERT_NE(id, 0u);
   HANDLE printer = Open(u"Late");
-  std::vector<BYTE> buffer(2048);
-  DWORD needed = 0;
-  ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), 2048, &needed));
-  EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_ERROR);
+  // Between its attempts the job is in error; the retry program may be in the
+  // middle of one at any look, so the look is repeated until it falls between two.
+  const auto lookUntil = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool inError = false;
+  while (!inError && std::chrono::steady_clock::now() < lookUntil) {
+    std::vector<BYTE> buffer(2048);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), 2048, &needed));
+    inError = reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_ERROR;
+    if (!inError) std::this_thread::yield();
+  }
+  EXPECT_TRUE(inError);
 
   LoopbackPrinter device;
   PointPortAt(u"Later", device.port());
