@@ -280,8 +280,7 @@ TEST_F(WardviewStart, TheDismissButtonLightsUpWhileThePointerRestsOnIt) {
   EXPECT_TRUE(shows(kNormal));
 }
 
-TEST_F(WardviewStart, TurkishShowsThePercentSignFirst) {
-  ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardlettr.dll")));
+TEST_F(WardviewStart, TurkishShowsThePercentSignFirstAndWithoutItsModuleEnglish) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_WRITE,
                             nullptr, &key, nullptr),
@@ -290,8 +289,19 @@ TEST_F(WardviewStart, TurkishShowsThePercentSignFirst) {
   RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(turkish), sizeof turkish);
   RegCloseKey(key);
   Write(u"P1", {{u"Status", u"2"}, {u"ValueCode", u"1"}, {u"TonerRemain", u"35"}});
-  Start(u"P1");
+  // The Turkish module is missing: the English one shows the pop-up.
+  HANDLE process = Start(u"P1");
   HWND popup = WaitForPopup(u"P1");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(TextOf(popup, kTonerText), u"35%");
+  EXPECT_EQ(TextOf(popup, kTitle), u"Paper jam");
+  ASSERT_TRUE(automation::Click(popup, kDismiss));
+  EXPECT_TRUE(Ended(process));
+
+  // A stand-in Turkish module: the percent sign comes first.
+  ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardlettr.dll")));
+  Start(u"P1");
+  popup = WaitForPopup(u"P1");
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(TextOf(popup, kTonerText), u"%35");
   EXPECT_NE(DebugLog().find("Wardlettr.dll"), std::string::npos);
