@@ -3,20 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "SM/Wardlet/monitor_test_support.h"
 #include "SM/common/status_messages.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/shell/app_bar.h"
+#include "platform/testing/start_program.h"
 #include "platform/user/automation.h"
+#include "platform/user/picture_test_support.h"
+#include "tools/machine/tool_testing.h"
 
 namespace korla::wardlet::testing {
 namespace {
+
+std::string DebugLog() {
+  std::ifstream in(machine::DebugLogPath());
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
 
 class WardletProcess : public MonitorProcessTest {
  protected:
   void SetUp() override { StartMonitor(WARDLET_EXE); }
 };
+
+// Started by the test itself, after the machine is set up.
+using WardletStart = MonitorProcessTest;
 
 TEST_F(WardletProcess, StatusEventsRecordThePrinterAndOpenRefreshAndCloseItsPopUp) {
   ASSERT_TRUE(source_->Printer(u"P1") && source_->Port(u"USB001") && source_->Toner(50) && source_->Code(40021));
@@ -123,12 +139,104 @@ TEST_F(WardletProcess, TrayIconTurnsToTheAlertAndADoubleClickShowsTheMonitor) {
   EXPECT_TRUE(automation::WaitFor([&] { return OurIcon() && OurIcon()->picture == alert; }, kPatience));
 
   // Hidden into the tray (the modal loop shows the 0-by-0 window at first),
-  // the window comes back with a double click on the icon.
+  // the window comes back with a double click on the icon, with its size.
   PostMessageW(monitor, sm::WM_MONITOR_HIDE, 0, 0);
   ASSERT_TRUE(automation::Settle(monitor));
   EXPECT_FALSE(IsWindowVisible(monitor));
   ASSERT_TRUE(shell::ClickTrayIcon(OurIcon()->window, 129, shell::TrayClick::kDouble));
-  EXPECT_TRUE(automation::WaitFor([&] { return IsWindowVisible(monitor) != FALSE; }, kPatience));
+  ASSERT_TRUE(automation::WaitFor([&] { return IsWindowVisible(monitor) != FALSE; }, kPatience));
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_TRUE(user::testing::LooksAsExpected(monitor, machine_.root(), "monitor-window.png"));
+  // A person's picture of it shows the same.
+  const auto picture = machine_.root() / "by-hand.png";
+  std::ostringstream handle;
+  handle << "0x" << std::hex << reinterpret_cast<std::uintptr_t>(monitor);
+  ASSERT_EQ(machine_tool::testing::Tool({"picture", handle.str(), picture.string()}).exitCode, 0);
+  const auto seen = user::testing::ReadPicture(picture);
+  EXPECT_GT(seen.width, 100);
+  EXPECT_EQ(seen, user::testing::ReadPicture(machine_.root() / "monitor-window.png"));
+
+  // The tray menu's second item opens the web site.
+  ASSERT_TRUE(shell::ClickTrayIcon(OurIcon()->window, 129, shell::TrayClick::kRight));
+  HWND menu = automation::WaitForWindow(u"#32768", nullptr, kPatience);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(automation::ChooseMenuItem(menu, u"Visit the Web Site"));
+  EXPECT_TRUE(automation::WaitFor(
+      [] { return DebugLog().find("ShellExecute open https://www.example.com/printers\n") != std::string::npos; },
+      kPatience));
+}
+
+TEST_F(WardletProcess, HideShowAndExitActOnlyWhenPostedToTheMonitorsQueue) {
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_EQ(user::MessagesLetThrough(source_->processId()), std::vector<UINT>{sm::WM_MONITOR_SHOW});
+  ASSERT_TRUE(IsWindowVisible(monitor)) << "the modal loop shows the 0-by-0 window";
+  const auto sent = [&](UINT message) {
+    SendMessageW(monitor, message, 0, 0);
+    return automation::Settle(monitor);
+  };
+  const auto posted = [&](UINT message) {
+    PostMessageW(monitor, message, 0, 0);
+    return automation::Settle(monitor);
+  };
+  ASSERT_TRUE(sent(sm::WM_MONITOR_HIDE));
+  EXPECT_TRUE(IsWindowVisible(monitor));
+  ASSERT_TRUE(posted(sm::WM_MONITOR_HIDE));
+  EXPECT_FALSE(IsWindowVisible(monitor));
+  ASSERT_TRUE(sent(sm::WM_MONITOR_SHOW));
+  EXPECT_FALSE(IsWindowVisible(monitor));
+  ASSERT_TRUE(posted(sm::WM_MONITOR_SHOW));
+  EXPECT_TRUE(IsWindowVisible(monitor));
+  ASSERT_TRUE(sent(sm::WM_MONITOR_EXIT));
+  EXPECT_FALSE(source_->WaitForExit(0));
+  PostMessageW(monitor, sm::WM_MONITOR_EXIT, 0, 0);
+  EXPECT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
+}
+
+TEST_F(WardletStart, BeforeTheMessageFilterExistedItIsLeftAlone) {
+  machine::Facts facts;
+  facts.majorVersion = 5;
+  facts.minorVersion = 1;
+  machine_.SetFacts(facts);
+  StartMonitor(WARDLET_EXE);
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_TRUE(user::MessagesLetThrough(source_->processId()).empty());
+}
+
+TEST_F(WardletStart, AMissingModuleFallsBackToEnglishOrIsReportedAndAnEmptyLineEndsSilently) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const WCHAR turkish[] = u"Turkish";
+  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(turkish), sizeof turkish);
+  RegCloseKey(key);
+  // No Turkish module: the English one runs the monitor.
+  StartMonitor(WARDLET_EXE);
+  ASSERT_NE(Monitor(), nullptr);
+  PostMessageW(Monitor(), WM_COMMAND, 32774, 0);
+  ASSERT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
+
+  const auto ends = [](HANDLE process) {
+    const bool ended = process && WaitForSingleObject(process, kPatience) == WAIT_OBJECT_0;
+    if (process) CloseHandle(process);
+    return ended;
+  };
+  EXPECT_TRUE(ends(korla::testing::StartProgram(u"\"" + InFolder(u"Wardlet.exe") + u"\"")));
+
+  ASSERT_TRUE(DeleteFileW(InFolder(u"Wardletenus.dll").c_str()));
+  source_ = status_source::StatusSource::Start(InFolder(u"Wardlet.exe"));
+  ASSERT_TRUE(source_);
+  HWND box = automation::WaitForWindow(nullptr, u"Status Monitor", kPatience);
+  ASSERT_NE(box, nullptr);
+  const auto content = automation::ReadMessageBox(box);
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->text, u"Initialization failed, please re-install the printer driver.");
+  ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  EXPECT_TRUE(source_->WaitForExit(kPatience));
 }
 
 }  // namespace
