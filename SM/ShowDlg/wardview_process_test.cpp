@@ -104,6 +104,24 @@ TEST_F(WardviewWithMonitor, ShowsRefreshesAndDismissesThePrintersStatus) {
   CloseHandle(process);
 }
 
+TEST_F(WardviewWithMonitor, APaperJamGivesWayToTheStatusThatComesNext) {
+  ASSERT_TRUE(source_->Printer(u"P1") && source_->Code(40021));
+  HWND popup = WaitForPopup(u"P1");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Paper jam"; }, kPatience));
+  ASSERT_TRUE(source_->Code(41004));
+  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Out of paper"; }, kPatience));
+  EXPECT_EQ(TextOf(popup, kText), u"The paper tray is empty. Load paper.");
+  EXPECT_TRUE(LooksAsExpectedBut(popup, kAnimation, "popup-out-of-paper.png"));
+
+  // The next code right behind the jam, while the pop-up is still starting.
+  ASSERT_TRUE(source_->Printer(u"P2") && source_->Code(40021) && source_->Code(41004));
+  popup = WaitForPopup(u"P2");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Out of paper"; }, kPatience));
+  EXPECT_EQ(CountPopups(u"P2"), 1);
+}
+
 using WardviewStart = PopupTest;
 
 TEST_F(WardviewStart, RunsOnePopupPerPrinterName) {

@@ -79,24 +79,25 @@ TEST_F(WardletProcess, AClosedPipeLeavesItUpAndTheTrayMenuExitEndsIt) {
   ASSERT_TRUE(WaitForLog("start P1"));
   HWND monitor = Monitor();
   ASSERT_NE(monitor, nullptr);
-  EXPECT_FALSE(OurIcon());  // no icon until the shell announces a taskbar
+  using machine_tool::testing::Tool;
+  EXPECT_EQ(Tool({"tray"}).out, "") << "no icon until the shell announces a taskbar or the work area changes";
 
   source_->Close();
   ASSERT_TRUE(automation::Settle(monitor));
   EXPECT_FALSE(source_->WaitForExit(0));
   EXPECT_EQ(Value(u"P1", u"Status"), u"2");
 
-  shell::RestartTaskbar();
+  // A person moves the taskbar: the work area changes and the icon shows.
+  ASSERT_EQ(Tool({"taskbar", "top", "40"}).exitCode, 0);
   ASSERT_TRUE(automation::WaitFor([&] { return OurIcon().has_value(); }, kPatience));
-  EXPECT_EQ(OurIcon()->tip, u"Status Monitor");
+  EXPECT_NE(Tool({"tray"}).out.find("id 129  \"Status Monitor\""), std::string::npos);
   EXPECT_EQ(OurIcon()->callbackMessage, sm::WM_TRAY_NOTIFY);
-
-  // A work-area change while the icon shows keeps it, and a later restart of
-  // the taskbar brings it back.
-  ASSERT_TRUE(shell::MoveTaskbar(ABE_TOP, 40));
-  ASSERT_TRUE(automation::Settle(OurIcon()->window));
-  shell::RestartTaskbar();
+  // The taskbar starts over: the icon comes back. Moved while it shows, it stays.
+  ASSERT_EQ(Tool({"taskbar", "restart"}).exitCode, 0);
   ASSERT_TRUE(automation::WaitFor([&] { return OurIcon().has_value(); }, kPatience));
+  ASSERT_EQ(Tool({"taskbar", "bottom", "30"}).exitCode, 0);
+  ASSERT_TRUE(automation::Settle(OurIcon()->window));
+  EXPECT_NE(Tool({"tray"}).out.find("id 129  \"Status Monitor\""), std::string::npos);
 
   // A forged status post is ignored.
   PostMessageW(monitor, sm::WM_PRINTER_STATUS, 0x1234, 1);
