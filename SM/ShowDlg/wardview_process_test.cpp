@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "SM/ShowDlg/wardview_test_support.h"
+#include "SM/common/language_test_support.h"
 #include "SM/common/status_messages.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
@@ -173,12 +174,7 @@ TEST_F(WardviewStart, AMissingModuleIsReportedAndAnEmptyLineEndsSilently) {
     SCOPED_TRACE(korla::text::Utf16ToUtf8(module));
     ASSERT_TRUE(DeleteFileW(InFolder(module).c_str()));
     HANDLE process = Start(u"P1");
-    HWND box = automation::WaitForWindow(nullptr, u"Status Show", kPatience);
-    ASSERT_NE(box, nullptr);
-    const auto content = automation::ReadMessageBox(box);
-    ASSERT_TRUE(content);
-    EXPECT_EQ(content->text, u"Initialization failed, please re-install the printer driver.");
-    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    ASSERT_TRUE(korla::sm::testing::AnswerFailedStart(u"Status Show", kPatience));
     EXPECT_TRUE(Ended(process));
   }
 }
@@ -299,13 +295,7 @@ TEST_F(WardviewStart, TheDismissButtonLightsUpWhileThePointerRestsOnIt) {
 }
 
 TEST_F(WardviewStart, TurkishShowsThePercentSignFirstAndWithoutItsModuleEnglish) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_WRITE,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const WCHAR turkish[] = u"Turkish";
-  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(turkish), sizeof turkish);
-  RegCloseKey(key);
+  ASSERT_TRUE(korla::sm::testing::SetLanguageSetting(u"Turkish"));
   Write(u"P1", {{u"Status", u"2"}, {u"ValueCode", u"1"}, {u"TonerRemain", u"35"}});
   // The Turkish module is missing: the English one shows the pop-up.
   HANDLE process = Start(u"P1");

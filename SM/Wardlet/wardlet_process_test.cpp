@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "SM/Wardlet/monitor_test_support.h"
+#include "SM/common/language_test_support.h"
 #include "SM/common/status_messages.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -208,13 +209,7 @@ TEST_F(WardletStart, BeforeTheMessageFilterExistedItIsLeftAlone) {
 }
 
 TEST_F(WardletStart, AMissingModuleFallsBackToEnglishOrIsReportedAndAnEmptyLineEndsSilently) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_WRITE,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const WCHAR turkish[] = u"Turkish";
-  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(turkish), sizeof turkish);
-  RegCloseKey(key);
+  ASSERT_TRUE(sm::testing::SetLanguageSetting(u"Turkish"));
   // No Turkish module: the English one runs the monitor.
   StartMonitor(WARDLET_EXE);
   ASSERT_NE(Monitor(), nullptr);
@@ -231,12 +226,7 @@ TEST_F(WardletStart, AMissingModuleFallsBackToEnglishOrIsReportedAndAnEmptyLineE
   ASSERT_TRUE(DeleteFileW(InFolder(u"Wardletenus.dll").c_str()));
   source_ = status_source::StatusSource::Start(InFolder(u"Wardlet.exe"));
   ASSERT_TRUE(source_);
-  HWND box = automation::WaitForWindow(nullptr, u"Status Monitor", kPatience);
-  ASSERT_NE(box, nullptr);
-  const auto content = automation::ReadMessageBox(box);
-  ASSERT_TRUE(content);
-  EXPECT_EQ(content->text, u"Initialization failed, please re-install the printer driver.");
-  ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+  ASSERT_TRUE(sm::testing::AnswerFailedStart(u"Status Monitor", kPatience));
   EXPECT_TRUE(source_->WaitForExit(kPatience));
 }
 

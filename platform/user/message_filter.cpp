@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 // the same id reads none), then one message number a line.
 fs::path FilterFile(DWORD processId) { return machine::RuntimeDir() / "user" / "message-filter" / std::to_string(processId); }
 
+// Window messages are 16-bit numbers: a filter holds no more.
+constexpr std::size_t kMaxMessages = 0x10000;
+
 std::mutex filterLock;
 std::set<UINT>& OwnFilter() {
   static std::set<UINT> messages;
@@ -51,7 +54,7 @@ std::vector<UINT> MessagesLetThrough(DWORD processId) {
   std::uint64_t start = 0;
   if (!(in >> start) || kernel::process_table::StartTime(processId) != start) return {};
   std::vector<UINT> messages;
-  for (UINT message = 0; in >> message;) messages.push_back(message);
+  for (UINT message = 0; messages.size() < kMaxMessages && in >> message;) messages.push_back(message);
   return messages;
 }
 
