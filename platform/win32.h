@@ -68,6 +68,7 @@
 #include "platform/shell/html_help.h"
 #include "platform/user/common_dialogs/common_dialogs.h"
 #include "platform/user/menu.h"
+#include "platform/user/message_filter.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/animation.h"
 #include "platform/shell/app_bar.h"

@@ -30,8 +30,7 @@ BOOL CShowDlgApp::InitInstance() {
   SetRegistryKey(u"Local AppWizard-Generated Applications");
 
   WCHAR languageDll[MAX_PATH] = {};
-  sm::SelectLanguageDll(languageDll);
-  g_hLanguageModule = LoadLibraryW(languageDll);
+  g_hLanguageModule = sm::LoadLanguageModule(languageDll);
   if (!g_hLanguageModule) {
     sm::ReportFailedStart(kFailureCaption);
     return FALSE;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "SM/ShowDlg/wardview_test_support.h"
+#include "SM/common/language_test_support.h"
 #include "SM/common/status_messages.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
@@ -30,7 +31,7 @@ std::string DebugLog() {
   return all.str();
 }
 
-bool Ended(HANDLE process) { return process && WaitForSingleObject(process, kPatience) == WAIT_OBJECT_0; }
+bool Ended(HANDLE process) { return process && WaitForSingleObject(process, Patience()) == WAIT_OBJECT_0; }
 
 class WardviewWithMonitor : public PopupTest {
  protected:
@@ -43,7 +44,7 @@ class WardviewWithMonitor : public PopupTest {
   void TearDown() override {
     if (source_ && !source_->WaitForExit(0)) {
       source_->Quit();
-      source_->WaitForExit(kPatience);
+      source_->WaitForExit(Patience());
     }
     PopupTest::TearDown();
   }
@@ -54,7 +55,7 @@ TEST_F(WardviewWithMonitor, ShowsRefreshesAndDismissesThePrintersStatus) {
   ASSERT_TRUE(source_->Printer(u"P1") && source_->Port(u"USB001") && source_->Toner(50) && source_->Code(40021));
   HWND popup = WaitForPopup(u"P1");
   ASSERT_NE(popup, nullptr);
-  ASSERT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTonerText) == u"50%"; }, kPatience));
+  ASSERT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTonerText) == u"50%"; }, Patience()));
   EXPECT_EQ(TextOf(popup, kTitle), u"Paper jam");
   EXPECT_EQ(TextOf(popup, kText), u"Paper is jammed in the printer. Open the cover and remove it.");
   EXPECT_EQ(TextOf(popup, kPrinterName), u"P1");
@@ -66,21 +67,21 @@ TEST_F(WardviewWithMonitor, ShowsRefreshesAndDismissesThePrintersStatus) {
   ASSERT_TRUE(automation::WaitFor([&] {
     window = ScreenRectOf(popup);
     return window.bottom == workArea.bottom;
-  }, kPatience)) << window.left << "," << window.top << "," << window.right << "," << window.bottom << " in "
+  }, Patience())) << window.left << "," << window.top << "," << window.right << "," << window.bottom << " in "
                  << workArea.right << "," << workArea.bottom;
   EXPECT_EQ(window.right, workArea.right - 2);
 
   // The animation steps on the machine's clock.
   const auto firstFrame = PictureOf(popup, kAnimation);
   ASSERT_FALSE(firstFrame.pixels.empty());
-  EXPECT_TRUE(automation::WaitFor([&] { return PictureOf(popup, kAnimation) != firstFrame; }, kPatience));
+  EXPECT_TRUE(automation::WaitFor([&] { return PictureOf(popup, kAnimation) != firstFrame; }, Patience()));
   EXPECT_TRUE(LooksAsExpectedBut(popup, kAnimation, "popup-paper-jam.png"));
 
   // A new toner level rewrites the toner text alone: a title changed behind
   // the pop-up's back stays.
   ASSERT_TRUE(automation::SetText(popup, kTitle, u"left alone"));
   ASSERT_TRUE(source_->Toner(40) && source_->Code(40021));
-  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTonerText) == u"40%"; }, kPatience));
+  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTonerText) == u"40%"; }, Patience()));
   EXPECT_EQ(TextOf(popup, kTitle), u"left alone");
 
   HANDLE process = ProcessOf(popup);
@@ -97,11 +98,29 @@ TEST_F(WardviewWithMonitor, ShowsRefreshesAndDismissesThePrintersStatus) {
   ASSERT_TRUE(source_->Printer(u"P1") && source_->Code(41004));
   popup = WaitForPopup(u"P1");
   ASSERT_NE(popup, nullptr);
-  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Out of paper"; }, kPatience));
+  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Out of paper"; }, Patience()));
   process = ProcessOf(popup);
   ASSERT_TRUE(source_->Quit());
   EXPECT_TRUE(Ended(process));
   CloseHandle(process);
+}
+
+TEST_F(WardviewWithMonitor, APaperJamGivesWayToTheStatusThatComesNext) {
+  ASSERT_TRUE(source_->Printer(u"P1") && source_->Code(40021));
+  HWND popup = WaitForPopup(u"P1");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Paper jam"; }, Patience()));
+  ASSERT_TRUE(source_->Code(41004));
+  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Out of paper"; }, Patience()));
+  EXPECT_EQ(TextOf(popup, kText), u"The paper tray is empty. Load paper.");
+  EXPECT_TRUE(LooksAsExpectedBut(popup, kAnimation, "popup-out-of-paper.png"));
+
+  // The next code right behind the jam, while the pop-up is still starting.
+  ASSERT_TRUE(source_->Printer(u"P2") && source_->Code(40021) && source_->Code(41004));
+  popup = WaitForPopup(u"P2");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Out of paper"; }, Patience()));
+  EXPECT_EQ(CountPopups(u"P2"), 1);
 }
 
 using WardviewStart = PopupTest;
@@ -134,7 +153,7 @@ TEST_F(WardviewStart, NamesOfAnyShapeTitleTheirPopup) {
     Start(name);
     // A name of 259 characters leaves no room for the suffix in the title.
     const std::u16string title = name.size() > 259 ? section : section + u" Status";
-    HWND popup = automation::WaitForWindow(sm::kPopupClass, title.c_str(), kPatience);
+    HWND popup = automation::WaitForWindow(sm::kPopupClass, title.c_str(), Patience());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup, kPrinterName), section);
     EXPECT_EQ(TextOf(popup, kTitle), u"Cover open");
@@ -145,7 +164,7 @@ TEST_F(WardviewStart, ANameRefusedAsMutexNameRunsUnguarded) {
   Write(u"Server\\P1", {{u"Status", u"2"}, {u"ValueCode", u"1"}});
   Start(u"Server\\P1");
   Start(u"Server\\P1");
-  EXPECT_TRUE(automation::WaitFor([] { return CountPopups(u"Server\\P1") == 2; }, kPatience));
+  EXPECT_TRUE(automation::WaitFor([] { return CountPopups(u"Server\\P1") == 2; }, Patience()));
 }
 
 TEST_F(WardviewStart, AMissingModuleIsReportedAndAnEmptyLineEndsSilently) {
@@ -155,12 +174,7 @@ TEST_F(WardviewStart, AMissingModuleIsReportedAndAnEmptyLineEndsSilently) {
     SCOPED_TRACE(korla::text::Utf16ToUtf8(module));
     ASSERT_TRUE(DeleteFileW(InFolder(module).c_str()));
     HANDLE process = Start(u"P1");
-    HWND box = automation::WaitForWindow(nullptr, u"Status Show", kPatience);
-    ASSERT_NE(box, nullptr);
-    const auto content = automation::ReadMessageBox(box);
-    ASSERT_TRUE(content);
-    EXPECT_EQ(content->text, u"Initialization failed, please re-install the printer driver.");
-    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    ASSERT_TRUE(korla::sm::testing::AnswerFailedStart(u"Status Show", Patience()));
     EXPECT_TRUE(Ended(process));
   }
 }
@@ -216,7 +230,7 @@ TEST_F(WardviewStart, KeysDoNothingAndTheMinimiseButtonMinimises) {
   // A new status through a refresh, then the body dragged.
   Write(u"P1", {{u"Status", u"16"}, {u"ValueCode", u"1"}});
   PostMessageW(popup, sm::WM_POPUP_REFRESH, 0, 0);
-  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Printer busy"; }, kPatience));
+  EXPECT_TRUE(automation::WaitFor([&] { return TextOf(popup, kTitle) == u"Printer busy"; }, Patience()));
   RECT before{}, after{};
   before = ScreenRectOf(popup);
   const auto toner = automation::ReadControl(popup, kTonerText);  // a bare piece of the body lies beside it
@@ -228,7 +242,7 @@ TEST_F(WardviewStart, KeysDoNothingAndTheMinimiseButtonMinimises) {
   EXPECT_EQ(after.top - before.top, -30);
 
   ASSERT_TRUE(automation::Click(popup, kMinimize));
-  EXPECT_TRUE(automation::WaitFor([&] { return IsIconic(popup) != FALSE; }, kPatience));
+  EXPECT_TRUE(automation::WaitFor([&] { return IsIconic(popup) != FALSE; }, Patience()));
 }
 
 TEST_F(WardviewStart, TheLinkShowsTheHandOverItsTextAndOpensTheSite) {
@@ -240,7 +254,7 @@ TEST_F(WardviewStart, TheLinkShowsTheHandOverItsTextAndOpensTheSite) {
   ASSERT_TRUE(automation::WaitFor([&] {
     const auto picture = PictureOf(popup, kLink);
     return std::ranges::count(picture.pixels, RGB(0, 0, 0)) > 0;
-  }, kPatience));
+  }, Patience()));
   const auto link = automation::ReadControl(popup, kLink);
   ASSERT_TRUE(link);
   const POINT onText{link->rect.left + 5, link->rect.top + 3};
@@ -270,7 +284,7 @@ TEST_F(WardviewStart, TheDismissButtonLightsUpWhileThePointerRestsOnIt) {
   EXPECT_EQ(button->rect.right - button->rect.left, 70);  // the size of its bitmaps
   const auto shows = [&](COLORREF face) {
     return automation::WaitFor([&] { return std::ranges::count(PictureOf(popup, kDismiss).pixels, face) > 0; },
-                               kPatience);
+                               Patience());
   };
   constexpr COLORREF kNormal = RGB(60, 120, 200), kHover = RGB(90, 160, 240);
   EXPECT_TRUE(shows(kNormal));
@@ -280,18 +294,22 @@ TEST_F(WardviewStart, TheDismissButtonLightsUpWhileThePointerRestsOnIt) {
   EXPECT_TRUE(shows(kNormal));
 }
 
-TEST_F(WardviewStart, TurkishShowsThePercentSignFirst) {
-  ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardlettr.dll")));
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_WRITE,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const WCHAR turkish[] = u"Turkish";
-  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(turkish), sizeof turkish);
-  RegCloseKey(key);
+TEST_F(WardviewStart, TurkishShowsThePercentSignFirstAndWithoutItsModuleEnglish) {
+  ASSERT_TRUE(korla::sm::testing::SetLanguageSetting(u"Turkish"));
   Write(u"P1", {{u"Status", u"2"}, {u"ValueCode", u"1"}, {u"TonerRemain", u"35"}});
-  Start(u"P1");
+  // The Turkish module is missing: the English one shows the pop-up.
+  HANDLE process = Start(u"P1");
   HWND popup = WaitForPopup(u"P1");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(TextOf(popup, kTonerText), u"35%");
+  EXPECT_EQ(TextOf(popup, kTitle), u"Paper jam");
+  ASSERT_TRUE(automation::Click(popup, kDismiss));
+  EXPECT_TRUE(Ended(process));
+
+  // A stand-in Turkish module: the percent sign comes first.
+  ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardlettr.dll")));
+  Start(u"P1");
+  popup = WaitForPopup(u"P1");
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(TextOf(popup, kTonerText), u"%35");
   EXPECT_NE(DebugLog().find("Wardlettr.dll"), std::string::npos);

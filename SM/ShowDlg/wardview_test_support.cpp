@@ -52,7 +52,7 @@ void PopupTest::TearDown() {
     if (window.className == sm::kPopupClass) {
       HANDLE process = ProcessOf(window.handle);
       PostMessageW(window.handle, sm::WM_POPUP_CLOSE, 1, 0);
-      if (process && WaitForSingleObject(process, kPatience) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+      if (process && WaitForSingleObject(process, Patience()) != WAIT_OBJECT_0) TerminateProcess(process, 1);
       if (process) CloseHandle(process);
     }
 }
@@ -74,12 +74,12 @@ std::u16string PopupTest::Value(LPCWSTR printer, LPCWSTR key) const {
 }
 
 bool PopupTest::WaitForValue(LPCWSTR printer, LPCWSTR key, std::u16string_view value) const {
-  return automation::WaitFor([&] { return Value(printer, key) == value; }, kPatience);
+  return automation::WaitFor([&] { return Value(printer, key) == value; }, Patience());
 }
 
 HWND PopupTest::WaitForPopup(std::u16string_view printer) {
   const std::u16string title = std::u16string(printer) + u" Status";
-  return automation::WaitForWindow(sm::kPopupClass, title.c_str(), kPatience);
+  return automation::WaitForWindow(sm::kPopupClass, title.c_str(), Patience());
 }
 
 int PopupTest::CountPopups(std::u16string_view printer) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/clock.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/picture_test_support.h"
@@ -16,8 +17,10 @@
 namespace korla::showdlg::testing {
 
 inline constexpr char16_t kFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
-// Machine milliseconds to wait for a program to react.
-inline constexpr DWORD kPatience = 30000;
+// Machine milliseconds to wait for a program to react: 30 seconds, and on
+// the machine's fast clock never fewer on the host's, so that a busy host
+// gets the time a program needs to start.
+inline DWORD Patience() { return clock::AtLeastHostMs(30000); }
 
 class PopupTest : public korla::testing::MachineTest {
  protected:

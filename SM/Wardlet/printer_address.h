@@ -11,9 +11,11 @@ namespace korla::wardlet {
 inline constexpr int kAddressReplyBytes = 172;
 inline constexpr int kAddressTextChars = 256;
 
-// The first 172 bytes of the printer's answer to vendor request 1 (value 0);
-// zeros when the port has no present printer or the request fails.
-void QueryPrinterAddressVendor(LPCWSTR portName, BYTE (&reply)[kAddressReplyBytes]);
+// The first 172 bytes of the printer's answer to vendor request 1 (value 0).
+// False, with a zeroed reply, when the port has no present printer, the
+// device does not open, the request fails or its answer stops short of the
+// address: the address is then unknown.
+bool QueryPrinterAddressVendor(LPCWSTR portName, BYTE (&reply)[kAddressReplyBytes]);
 
 // `prefix` and the IPv4 address of reply bytes 152-155 in dotted decimal,
 // cut to 255 characters.

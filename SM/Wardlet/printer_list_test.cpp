@@ -68,11 +68,8 @@ class PrinterListTest : public MonitorProcessTest {
     const auto list = automation::ReadControl(monitor_, kList);
     return list ? list->handle : nullptr;
   }
-  // The monitor is 0 by 0 when shown; the test gives it room.
   void ShowMonitor() {
     PostMessageW(monitor_, WM_COMMAND, 32771, 0);
-    ASSERT_TRUE(automation::Settle(monitor_));
-    ASSERT_TRUE(SetWindowPos(monitor_, nullptr, 0, 0, 480, 280, SWP_NOZORDER | SWP_NOACTIVATE));
     ASSERT_TRUE(automation::Settle(monitor_));
   }
   // A point of the list's picture in the list's client coordinates: the
@@ -209,7 +206,7 @@ TEST_F(PrinterListTest, LinkNamesOpenTheirPopUpByClickOrEnter) {
   EXPECT_EQ(PopupLog(), std::vector<std::string>{"start Office printer"});
 }
 
-TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrZeros) {
+TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrThatItIsUnknown) {
   devices::UsbPrinterSpec spec;
   spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
   spec.printerInstanceId = u"USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001";
@@ -229,9 +226,10 @@ TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrZeros) {
   ASSERT_TRUE(automation::Click(box, 1130));
   ASSERT_TRUE(BoxCloses(box));
 
+  // No printer answers: no address of zeros, but one not known.
   ASSERT_TRUE(devices::StopVirtualUsbPrinter(printer));
   PostMessageW(monitor_, WM_COMMAND, 32775, 0);
-  EXPECT_EQ(AddressShown(), u"Printer address: 0.0.0.0");
+  EXPECT_EQ(AddressShown(), u"Printer address: unknown");
   box = WaitForAddressBox();
   ASSERT_TRUE(automation::PressKey(box, VK_ESCAPE));
   ASSERT_TRUE(BoxCloses(box));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "tools/status-source/status_codes.h"
+
 namespace {
 
 using korla::wardlet::StatusCodeMap;
@@ -18,6 +22,14 @@ TEST(StatusCodeMap, MapsEachKnownCodeAndNothingBetween) {
   int count = 0;
   for (std::uint32_t code = 0; code < 100000; ++code) count += StatusCodeMap(code).has_value();
   EXPECT_EQ(count, 26);
+}
+
+TEST(StatusCodeMap, TheStatusSourcesHelpListsEveryKnownCodeAndNoOther) {
+  const auto listed = korla::status_source::StatusCodes();
+  for (std::uint32_t code = 0; code < 100000; ++code) {
+    const bool inHelp = std::ranges::any_of(listed, [&](const auto& entry) { return entry.code == code; });
+    EXPECT_EQ(inHelp, StatusCodeMap(code).has_value()) << code;
+  }
 }
 
 }  // namespace

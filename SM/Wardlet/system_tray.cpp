@@ -178,7 +178,7 @@ void CSystemTray::RestoreFromTray(CWnd* window) {
   } else {
     ::SetParent(handle, nullptr);
   }
-  ::ShowWindow(handle, SW_RESTORE);
+  ::SendMessageW(handle, WM_SYSCOMMAND, SC_RESTORE, 0);
   ::SetActiveWindow(handle);
   ::SetForegroundWindow(handle);
 }

@@ -2,14 +2,16 @@
 // notification area of a taskbar's windows without its clock; else a corner
 // of the taskbar the shell reports. The machine's taskbar has no windows, so
 // the test shows them ("Shell_TrayWnd" holding "TrayNotifyWnd", which holds
-// "TrayClockWClass").
+// "TrayClockWClass"). And the flight itself, there and back.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SM/Wardlet/system_tray.h"
 #include "platform/shell/app_bar.h"
 #include "platform/testing/temp_machine.h"
+#include "platform/user/animation.h"
 
 namespace korla::wardlet {
 namespace {
@@ -92,6 +94,55 @@ TEST_F(TrayArea, WithoutTaskbarWindowsIsACornerOfTheShellsTaskbar) {
     CSystemTray::GetTrayArea(area);
     EXPECT_TRUE(area == cornerOf(edge)) << edge << ": " << Text(area);
   }
+}
+
+std::vector<WPARAM> systemCommands;
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SYSCOMMAND) systemCommands.push_back(wParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(TrayArea, TheWindowFliesIntoTheTrayAndBackWhenMinimisingAnimates) {
+  CWinApp app;
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = RecordingProc;
+  cls.lpszClassName = u"MonitorLike";
+  RegisterClassW(&cls);
+  CWnd monitor;
+  monitor.Attach(CreateWindowExW(0, cls.lpszClassName, u"Status Monitor", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
+                                 80, 300, 200, nullptr, nullptr, nullptr, nullptr));
+  app.m_pMainWnd = &monitor;
+  const RECT window{100, 80, 400, 280};
+  RECT tray{};
+  CSystemTray::GetTrayArea(tray);
+
+  for (const bool animates : {true, false}) {
+    SCOPED_TRACE(animates ? "animating" : "not animating");
+    ANIMATIONINFO animation{sizeof animation, animates};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETANIMATION, sizeof animation, &animation, 0));
+    korla::user::TakeCaptionFlights();
+    systemCommands.clear();
+
+    CSystemTray::HideToTray(&monitor);
+    EXPECT_FALSE(IsWindowVisible(monitor.m_hWnd));
+    CSystemTray::RestoreFromTray(&monitor);
+    EXPECT_TRUE(IsWindowVisible(monitor.m_hWnd));
+    EXPECT_EQ(GetActiveWindow(), monitor.m_hWnd);
+    EXPECT_EQ(systemCommands, std::vector<WPARAM>{SC_RESTORE});
+
+    const auto flights = korla::user::TakeCaptionFlights();
+    if (!animates) {
+      EXPECT_TRUE(flights.empty());
+      continue;
+    }
+    ASSERT_EQ(flights.size(), 2u);
+    EXPECT_EQ(flights[0].window, monitor.m_hWnd);
+    EXPECT_TRUE(flights[0].from == window && flights[0].to == tray) << Text(flights[0].from) << " to " << Text(flights[0].to);
+    EXPECT_TRUE(flights[1].from == tray && flights[1].to == window) << Text(flights[1].from) << " to " << Text(flights[1].to);
+  }
+  app.m_pMainWnd = nullptr;
+  monitor.DestroyWindow();
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ BOOL CWardletApp::InitInstance() {
   g_hStatusPipe = PipeHandleOfCommandLine(GetCommandLineW());
 
   WCHAR dll[MAX_PATH] = {};
-  sm::SelectLanguageDll(dll);
-  HMODULE language = LoadLibraryW(dll);
+  HMODULE language = sm::LoadLanguageModule(dll);
   WCHAR trace[MAX_PATH + 40];
   swprintf_s(trace, MAX_PATH + 40, u"Wardlet:achRcDllName =%s\n", dll);
   OutputDebugStringW(trace);

@@ -108,6 +108,9 @@ BOOL CWardletDlg::OnInitDialog() {
   CString name;
   name.LoadString(kMonitorName);
   SetDlgItemText(1126, name);
+  CRect made;
+  GetWindowRect(&made);
+  shownSize_ = {made.Width(), made.Height()};
   MoveWindow(0, 0, 0, 0);
   ShowWindow(SW_HIDE);
   const LONG_PTR exStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
@@ -246,7 +249,19 @@ void CWardletDlg::HideMonitorWindow() {
 }
 
 void CWardletDlg::ShowMonitorWindow() {
-  if (!visible_) CSystemTray::RestoreFromTray(this);
+  if (!visible_) {
+    // A window of no area would come back unseen: it gets its size again,
+    // in the middle of the work area.
+    CRect now;
+    GetWindowRect(&now);
+    if (now.IsRectEmpty()) {
+      RECT area{};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+      SetWindowPos(nullptr, (area.left + area.right - shownSize_.cx) / 2, (area.top + area.bottom - shownSize_.cy) / 2,
+                   shownSize_.cx, shownSize_.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CSystemTray::RestoreFromTray(this);
+  }
   SetFocus();
   visible_ = TRUE;
 }

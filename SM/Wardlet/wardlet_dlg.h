@@ -59,6 +59,9 @@ class CWardletDlg : public sm::CStatusDialog {
   sm::CPictureButton buttons_[3];
   HICON icon_ = nullptr;
   BOOL visible_ = FALSE;
+  // The template's size, which the window gets back when it is first shown
+  // from the tray: start-up leaves it 0 by 0.
+  SIZE shownSize_{};
   CThreadQueryStatus* reader_ = nullptr;
   std::unique_ptr<CMsgDlg> addressBox_;
   WCHAR address_[kAddressTextChars] = {};

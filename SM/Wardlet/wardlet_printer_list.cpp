@@ -10,6 +10,7 @@ namespace {
 
 constexpr UINT kNoStatusText = 1041;
 constexpr UINT kAddressPrefix = 1126;
+constexpr UINT kAddressUnknown = 1128;
 constexpr int kUsbPort = 1;
 
 }  // namespace
@@ -53,10 +54,16 @@ void CWardletDlg::ShowPrinterAddress() {
   GetPrivateProfileStringW(name, u"PortName", u"", port, kPortNameChars, g_szDataFile);
   if (GetPrivateProfileIntW(name, u"PortType", 0, g_szDataFile) == kUsbPort) {
     BYTE reply[kAddressReplyBytes] = {};
-    QueryPrinterAddressVendor(port, reply);
     CString prefix;
     prefix.LoadString(kAddressPrefix);
-    lstrcpynW(address_, PrinterAddressText(prefix, reply).c_str(), kAddressTextChars);
+    if (QueryPrinterAddressVendor(port, reply)) {
+      lstrcpynW(address_, PrinterAddressText(prefix, reply).c_str(), kAddressTextChars);
+    } else {  // no printer answered: its address is not known, rather than 0.0.0.0
+      CString unknown;
+      unknown.LoadString(kAddressUnknown);
+      _snwprintf_s(address_, kAddressTextChars, _TRUNCATE, u"%s%s", static_cast<LPCWSTR>(prefix),
+                   static_cast<LPCWSTR>(unknown));
+    }
   }
   if (addressBox_) return;  // the open box keeps what it shows
   addressBox_ = std::make_unique<CMsgDlg>(this, address_);

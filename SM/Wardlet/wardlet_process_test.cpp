@@ -3,20 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "SM/Wardlet/monitor_test_support.h"
+#include "SM/common/language_test_support.h"
 #include "SM/common/status_messages.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/shell/app_bar.h"
+#include "platform/testing/start_program.h"
 #include "platform/user/automation.h"
+#include "platform/user/picture_test_support.h"
+#include "tools/machine/tool_testing.h"
 
 namespace korla::wardlet::testing {
 namespace {
+
+std::string DebugLog() {
+  std::ifstream in(machine::DebugLogPath());
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
 
 class WardletProcess : public MonitorProcessTest {
  protected:
   void SetUp() override { StartMonitor(WARDLET_EXE); }
 };
+
+// Started by the test itself, after the machine is set up.
+using WardletStart = MonitorProcessTest;
 
 TEST_F(WardletProcess, StatusEventsRecordThePrinterAndOpenRefreshAndCloseItsPopUp) {
   ASSERT_TRUE(source_->Printer(u"P1") && source_->Port(u"USB001") && source_->Toner(50) && source_->Code(40021));
@@ -63,24 +80,25 @@ TEST_F(WardletProcess, AClosedPipeLeavesItUpAndTheTrayMenuExitEndsIt) {
   ASSERT_TRUE(WaitForLog("start P1"));
   HWND monitor = Monitor();
   ASSERT_NE(monitor, nullptr);
-  EXPECT_FALSE(OurIcon());  // no icon until the shell announces a taskbar
+  using machine_tool::testing::Tool;
+  EXPECT_EQ(Tool({"tray"}).out, "") << "no icon until the shell announces a taskbar or the work area changes";
 
   source_->Close();
   ASSERT_TRUE(automation::Settle(monitor));
   EXPECT_FALSE(source_->WaitForExit(0));
   EXPECT_EQ(Value(u"P1", u"Status"), u"2");
 
-  shell::RestartTaskbar();
+  // A person moves the taskbar: the work area changes and the icon shows.
+  ASSERT_EQ(Tool({"taskbar", "top", "40"}).exitCode, 0);
   ASSERT_TRUE(automation::WaitFor([&] { return OurIcon().has_value(); }, kPatience));
-  EXPECT_EQ(OurIcon()->tip, u"Status Monitor");
+  EXPECT_NE(Tool({"tray"}).out.find("id 129  \"Status Monitor\""), std::string::npos);
   EXPECT_EQ(OurIcon()->callbackMessage, sm::WM_TRAY_NOTIFY);
-
-  // A work-area change while the icon shows keeps it, and a later restart of
-  // the taskbar brings it back.
-  ASSERT_TRUE(shell::MoveTaskbar(ABE_TOP, 40));
-  ASSERT_TRUE(automation::Settle(OurIcon()->window));
-  shell::RestartTaskbar();
+  // The taskbar starts over: the icon comes back. Moved while it shows, it stays.
+  ASSERT_EQ(Tool({"taskbar", "restart"}).exitCode, 0);
   ASSERT_TRUE(automation::WaitFor([&] { return OurIcon().has_value(); }, kPatience));
+  ASSERT_EQ(Tool({"taskbar", "bottom", "30"}).exitCode, 0);
+  ASSERT_TRUE(automation::Settle(OurIcon()->window));
+  EXPECT_NE(Tool({"tray"}).out.find("id 129  \"Status Monitor\""), std::string::npos);
 
   // A forged status post is ignored.
   PostMessageW(monitor, sm::WM_PRINTER_STATUS, 0x1234, 1);
@@ -123,12 +141,93 @@ TEST_F(WardletProcess, TrayIconTurnsToTheAlertAndADoubleClickShowsTheMonitor) {
   EXPECT_TRUE(automation::WaitFor([&] { return OurIcon() && OurIcon()->picture == alert; }, kPatience));
 
   // Hidden into the tray (the modal loop shows the 0-by-0 window at first),
-  // the window comes back with a double click on the icon.
+  // the window comes back with a double click on the icon, with its size.
   PostMessageW(monitor, sm::WM_MONITOR_HIDE, 0, 0);
   ASSERT_TRUE(automation::Settle(monitor));
   EXPECT_FALSE(IsWindowVisible(monitor));
   ASSERT_TRUE(shell::ClickTrayIcon(OurIcon()->window, 129, shell::TrayClick::kDouble));
-  EXPECT_TRUE(automation::WaitFor([&] { return IsWindowVisible(monitor) != FALSE; }, kPatience));
+  ASSERT_TRUE(automation::WaitFor([&] { return IsWindowVisible(monitor) != FALSE; }, kPatience));
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_TRUE(user::testing::LooksAsExpected(monitor, machine_.root(), "monitor-window.png"));
+  // A person's picture of it shows the same.
+  const auto picture = machine_.root() / "by-hand.png";
+  std::ostringstream handle;
+  handle << "0x" << std::hex << reinterpret_cast<std::uintptr_t>(monitor);
+  ASSERT_EQ(machine_tool::testing::Tool({"picture", handle.str(), picture.string()}).exitCode, 0);
+  const auto seen = user::testing::ReadPicture(picture);
+  EXPECT_GT(seen.width, 100);
+  EXPECT_EQ(seen, user::testing::ReadPicture(machine_.root() / "monitor-window.png"));
+
+  // The tray menu's second item opens the web site.
+  ASSERT_TRUE(shell::ClickTrayIcon(OurIcon()->window, 129, shell::TrayClick::kRight));
+  HWND menu = automation::WaitForWindow(u"#32768", nullptr, kPatience);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(automation::ChooseMenuItem(menu, u"Visit the Web Site"));
+  EXPECT_TRUE(automation::WaitFor(
+      [] { return DebugLog().find("ShellExecute open https://www.example.com/printers\n") != std::string::npos; },
+      kPatience));
+}
+
+TEST_F(WardletProcess, HideShowAndExitActOnlyWhenPostedToTheMonitorsQueue) {
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_EQ(user::MessagesLetThrough(source_->processId()), std::vector<UINT>{sm::WM_MONITOR_SHOW});
+  ASSERT_TRUE(IsWindowVisible(monitor)) << "the modal loop shows the 0-by-0 window";
+  const auto sent = [&](UINT message) {
+    SendMessageW(monitor, message, 0, 0);
+    return automation::Settle(monitor);
+  };
+  const auto posted = [&](UINT message) {
+    PostMessageW(monitor, message, 0, 0);
+    return automation::Settle(monitor);
+  };
+  ASSERT_TRUE(sent(sm::WM_MONITOR_HIDE));
+  EXPECT_TRUE(IsWindowVisible(monitor));
+  ASSERT_TRUE(posted(sm::WM_MONITOR_HIDE));
+  EXPECT_FALSE(IsWindowVisible(monitor));
+  ASSERT_TRUE(sent(sm::WM_MONITOR_SHOW));
+  EXPECT_FALSE(IsWindowVisible(monitor));
+  ASSERT_TRUE(posted(sm::WM_MONITOR_SHOW));
+  EXPECT_TRUE(IsWindowVisible(monitor));
+  ASSERT_TRUE(sent(sm::WM_MONITOR_EXIT));
+  EXPECT_FALSE(source_->WaitForExit(0));
+  PostMessageW(monitor, sm::WM_MONITOR_EXIT, 0, 0);
+  EXPECT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
+}
+
+TEST_F(WardletStart, BeforeTheMessageFilterExistedItIsLeftAlone) {
+  machine::Facts facts;
+  facts.majorVersion = 5;
+  facts.minorVersion = 1;
+  machine_.SetFacts(facts);
+  StartMonitor(WARDLET_EXE);
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  ASSERT_TRUE(automation::Settle(monitor));
+  EXPECT_TRUE(user::MessagesLetThrough(source_->processId()).empty());
+}
+
+TEST_F(WardletStart, AMissingModuleFallsBackToEnglishOrIsReportedAndAnEmptyLineEndsSilently) {
+  ASSERT_TRUE(sm::testing::SetLanguageSetting(u"Turkish"));
+  // No Turkish module: the English one runs the monitor.
+  StartMonitor(WARDLET_EXE);
+  ASSERT_NE(Monitor(), nullptr);
+  PostMessageW(Monitor(), WM_COMMAND, 32774, 0);
+  ASSERT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
+
+  const auto ends = [](HANDLE process) {
+    const bool ended = process && WaitForSingleObject(process, kPatience) == WAIT_OBJECT_0;
+    if (process) CloseHandle(process);
+    return ended;
+  };
+  EXPECT_TRUE(ends(korla::testing::StartProgram(u"\"" + InFolder(u"Wardlet.exe") + u"\"")));
+
+  ASSERT_TRUE(DeleteFileW(InFolder(u"Wardletenus.dll").c_str()));
+  source_ = status_source::StatusSource::Start(InFolder(u"Wardlet.exe"));
+  ASSERT_TRUE(source_);
+  ASSERT_TRUE(sm::testing::AnswerFailedStart(u"Status Monitor", kPatience));
+  EXPECT_TRUE(source_->WaitForExit(kPatience));
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ void WriteDataValue(LPCWSTR file, LPCWSTR section, LPCWSTR key, LPCWSTR value) {
   CreateUnicodeFile(file);
   for (int i = 0; i < kWriteTries; ++i)
     if (WritePrivateProfileStringW(section, key, value, file)) return;
+  // The file is kept: it holds the other printers' sections. Clearing a
+  // read-only attribute is what lets the last try through.
   SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(file);
-  CreateUnicodeFile(file);
   WritePrivateProfileStringW(section, key, value, file);
 }
 

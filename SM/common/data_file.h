@@ -11,8 +11,9 @@ namespace korla::sm {
 // the pop-up only builds the path. False when the shell gave no folder.
 bool BuildDataFilePath(WCHAR (&path)[MAX_PATH], bool createFolders);
 
-// Writes one key, trying five times; when every try failed the file is
-// deleted (read-only or not) and the key written once more into a new file.
+// Writes one key, trying five times; when every try failed the file's
+// attributes are made normal (a read-only file becomes writable) and the key
+// is written once more. The file and every other section stay.
 // A new file starts as UTF-16 with its byte-order mark, so printer names
 // outside the ANSI code page keep sections of their own.
 void WriteDataValue(LPCWSTR file, LPCWSTR section, LPCWSTR key, LPCWSTR value);

@@ -37,16 +37,17 @@ TEST_F(DataFile, LivesUnderCommonApplicationDataAndStartsAsUtf16) {
   EXPECT_EQ(static_cast<unsigned char>(mark[1]), 0xFE);
 }
 
-TEST_F(DataFile, AFileThatCannotBeWrittenIsReplacedByOneHoldingTheNewKey) {
+TEST_F(DataFile, AReadOnlyFileIsMadeWritableAndKeepsEveryPrintersSection) {
   korla::sm::WriteDataValue(path_, u"P1", u"Status", u"2");
   korla::sm::WriteDataValue(path_, u"P2", u"Status", u"4");
   ASSERT_TRUE(SetFileAttributesW(path_, FILE_ATTRIBUTE_READONLY));
   korla::sm::WriteDataValue(path_, u"P2", u"RunMode", u"1");
   EXPECT_EQ(Value(u"P2", u"RunMode"), u"1");
-  EXPECT_EQ(Value(u"P1", u"Status"), u"<absent>");  // the whole file went
+  EXPECT_EQ(Value(u"P2", u"Status"), u"4");
+  EXPECT_EQ(Value(u"P1", u"Status"), u"2");
   EXPECT_EQ(GetFileAttributesW(path_) & FILE_ATTRIBUTE_READONLY, 0u);
   std::ifstream in(HostFile(), std::ios::binary);
-  EXPECT_EQ(in.get(), 0xFF);  // the new file is UTF-16 too
+  EXPECT_EQ(in.get(), 0xFF);  // still UTF-16
 }
 
 TEST_F(DataFile, WritersAtOnceLoseNoKey) {

@@ -12,6 +12,7 @@ constexpr char16_t kProductName[] = u"KORLA QX-T7730N Series";
 constexpr std::array<LPCWSTR, 8> kProductKeys = {kProductName, kProductName, kProductName, kProductName,
                                                  kProductName, kProductName, kProductName, kProductName};
 constexpr int kKeyPathChars = 130;
+constexpr char16_t kEnglishDll[] = u"Wardletenus.dll";
 
 constexpr std::pair<const char16_t*, const char16_t*> kLanguageDlls[] = {
     {u"Simplified_Chinese", u"Wardletzhcn.dll"}, {u"Traditional_Chinese", u"Wardletzhtw.dll"},
@@ -57,7 +58,7 @@ LPCWSTR LanguageNameForLangId(LANGID language) {
 LPCWSTR LanguageDllName(LPCWSTR languageName) {
   for (const auto& [language, dll] : kLanguageDlls)
     if (wcscmp(languageName, language) == 0) return dll;
-  return u"Wardletenus.dll";
+  return kEnglishDll;
 }
 
 void SelectLanguageDll(WCHAR (&path)[MAX_PATH]) {
@@ -65,6 +66,16 @@ void SelectLanguageDll(WCHAR (&path)[MAX_PATH]) {
   ReadLanguageSetting(name);
   if (!name[0]) lstrcpynW(name, LanguageNameForLangId(GetSystemDefaultLangID()), kLanguageNameChars);
   PathBesideProgram(LanguageDllName(name), path);
+}
+
+HMODULE LoadLanguageModule(WCHAR (&path)[MAX_PATH]) {
+  SelectLanguageDll(path);
+  if (HMODULE module = LoadLibraryW(path)) return module;
+  WCHAR english[MAX_PATH] = {};
+  PathBesideProgram(kEnglishDll, english);
+  HMODULE module = LoadLibraryW(english);
+  if (module) lstrcpynW(path, english, MAX_PATH);
+  return module;
 }
 
 void PathBesideProgram(LPCWSTR fileName, WCHAR (&path)[MAX_PATH]) {

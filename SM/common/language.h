@@ -22,6 +22,11 @@ LPCWSTR LanguageDllName(LPCWSTR languageName);
 // The full path of the language module in the running program's folder.
 void SelectLanguageDll(WCHAR (&path)[MAX_PATH]);
 
+// Loads the module SelectLanguageDll chooses, or the English one beside the
+// program when the chosen one is missing or does not load. `path` is the
+// module loaded (the chosen one when neither loads); null when neither loads.
+HMODULE LoadLanguageModule(WCHAR (&path)[MAX_PATH]);
+
 // The full path of `fileName` in the running program's folder.
 void PathBesideProgram(LPCWSTR fileName, WCHAR (&path)[MAX_PATH]);
 

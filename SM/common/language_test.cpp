@@ -5,24 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "SM/common/language_test_support.h"
 #include "platform/testing/temp_machine.h"
 
 namespace {
 
 class StatusLanguage : public korla::testing::MachineTest {
  protected:
-  // The product's Language value: a text, or none (key without the value).
-  void SetSetting(std::optional<std::u16string> value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\KORLA QX-T7730N Series", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    if (value)
-      RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
-                     static_cast<DWORD>((value->size() + 1) * sizeof(WCHAR)));
-    else
-      RegDeleteValueW(key, u"Language");
-    RegCloseKey(key);
+  void SetSetting(const std::optional<std::u16string>& value) {
+    ASSERT_TRUE(korla::sm::testing::SetLanguageSetting(value));
   }
   std::u16string ChosenFile() {
     WCHAR path[MAX_PATH] = {};

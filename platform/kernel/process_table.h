@@ -31,6 +31,6 @@ void SetExitCode(DWORD pid, DWORD exitCode);
 std::vector<DWORD> RunningIds();
 // Whether the process that started at startTime still runs (not a zombie).
 bool IsRunning(DWORD pid, std::uint64_t startTime);
-std::optional<std::uint64_t> StartTime(DWORD pid);
+KORLA_EXPORT std::optional<std::uint64_t> StartTime(DWORD pid);
 
 }  // namespace korla::kernel::process_table

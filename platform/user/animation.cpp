@@ -1,5 +1,8 @@
 #include "platform/user/animation.h"
 
+#include <deque>
+#include <mutex>
+
 #include "platform/kernel/clock.h"
 #include "platform/user/window.h"
 #include "platform/user/window_table.h"
@@ -15,6 +18,13 @@ bool ValidFlags(DWORD flags, DWORD style) {
   if (!(flags & (AW_BLEND | AW_CENTER)) && !(flags & (kHorizontal | kVertical))) return false;
   bool visible = style & WS_VISIBLE;
   return (flags & AW_HIDE) ? visible : !visible;
+}
+
+constexpr std::size_t kKeptFlights = 16;
+std::mutex flightLock;
+std::deque<korla::user::CaptionFlight>& Flights() {
+  static std::deque<korla::user::CaptionFlight> flights;
+  return flights;
 }
 
 }  // namespace
@@ -46,5 +56,16 @@ BOOL WINAPI DrawAnimatedRects(HWND window, int animation, const RECT* from, cons
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  std::lock_guard guard(flightLock);
+  auto& flights = Flights();
+  flights.push_back({window, *from, *to});
+  if (flights.size() > kKeptFlights) flights.pop_front();
   return TRUE;
+}
+
+std::vector<korla::user::CaptionFlight> korla::user::TakeCaptionFlights() {
+  std::lock_guard guard(flightLock);
+  std::vector<CaptionFlight> taken(Flights().begin(), Flights().end());
+  Flights().clear();
+  return taken;
 }

@@ -1,7 +1,10 @@
 // Window animation: AnimateWindow shows or hides a window over a span of the
 // machine's time; DrawAnimatedRects is the caption's flight between two
-// rectangles. Nothing is drawn headless: the window ends as it would.
+// rectangles. Nothing is drawn headless: the window ends as it would, and the
+// flights are kept for a test to see.
 #pragma once
+
+#include <vector>
 
 #include "platform/user/user_types.h"
 
@@ -25,3 +28,15 @@
 // FALSE with ERROR_SUCCESS for a window of another thread.
 WINAPI_EXPORT BOOL WINAPI AnimateWindow(HWND window, DWORD time, DWORD flags);
 WINAPI_EXPORT BOOL WINAPI DrawAnimatedRects(HWND window, int animation, const RECT* from, const RECT* to);
+
+namespace korla::user {
+
+struct CaptionFlight {
+  HWND window = nullptr;
+  RECT from{}, to{};
+};
+// The flights this process drew since the last call, oldest first; the last
+// 16 are kept.
+KORLA_EXPORT std::vector<CaptionFlight> TakeCaptionFlights();
+
+}  // namespace korla::user

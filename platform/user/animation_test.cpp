@@ -92,8 +92,16 @@ TEST_F(AnimationTest, FlagsThatContradictOrMissADirectionAreRefused) {
 TEST_F(AnimationTest, TheCaptionFliesBetweenTwoRectangles) {
   HWND window = MakeWindow(u"Monitor", WS_OVERLAPPEDWINDOW);
   RECT from{10, 10, 300, 200}, to{1800, 1050, 1900, 1080};
+  TakeCaptionFlights();
   EXPECT_TRUE(DrawAnimatedRects(window, IDANI_CAPTION, &from, &to));
   EXPECT_TRUE(DrawAnimatedRects(nullptr, IDANI_CAPTION, &to, &from)) << "no window: the whole screen";
+  const auto flights = TakeCaptionFlights();
+  ASSERT_EQ(flights.size(), 2u);
+  EXPECT_EQ(flights[0].window, window);
+  EXPECT_EQ(flights[0].from.left, 10);
+  EXPECT_EQ(flights[0].to.bottom, 1080);
+  EXPECT_EQ(flights[1].window, nullptr);
+  EXPECT_EQ(flights[1].from.left, 1800);
   SetLastError(0);
   EXPECT_FALSE(DrawAnimatedRects(window, IDANI_CAPTION, nullptr, &to));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -102,6 +110,7 @@ TEST_F(AnimationTest, TheCaptionFliesBetweenTwoRectangles) {
   DestroyWindow(window);
   EXPECT_FALSE(DrawAnimatedRects(window, IDANI_CAPTION, &from, &to));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_TRUE(TakeCaptionFlights().empty()) << "refused flights are not drawn";
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ LRESULT SetCursorFor(HWND window, WPARAM under, LPARAM lParam) {
   return TRUE;
 }
 
-// The commands the mouse starts on the caption and the scroll bars.
+// The commands the mouse starts on the caption and the scroll bars, and the
+// window menu's close and restore.
 std::optional<LRESULT> SystemCommand(HWND window, WPARAM command, POINT at) {
   switch (command & 0xFFF0) {
     case SC_MOVE:
@@ -55,6 +56,7 @@ std::optional<LRESULT> SystemCommand(HWND window, WPARAM command, POINT at) {
       RunMoveLoop(window, at);
       return 0;
     case SC_CLOSE: return SendMessageW(window, WM_CLOSE, 0, 0);
+    case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
     case SC_VSCROLL: TrackScrollBar(window, SB_VERT, at); return 0;
     case SC_HSCROLL: TrackScrollBar(window, SB_HORZ, at); return 0;
     default: return std::nullopt;

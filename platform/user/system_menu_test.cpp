@@ -101,6 +101,20 @@ TEST_F(SystemMenuTest, CloseFromTheWindowMenuIsWmClose) {
             (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
 }
 
+TEST_F(SystemMenuTest, RestoreShowsAndActivatesAHiddenOrMinimisedWindow) {
+  for (int hiddenAs : {SW_HIDE, SW_MINIMIZE}) {
+    HWND window = MakeWindow(u"Menu", WS_OVERLAPPEDWINDOW);
+    ShowWindow(window, hiddenAs);
+    if (hiddenAs == SW_MINIMIZE) ShowWindow(window, SW_HIDE);
+    SetActiveWindow(nullptr);
+    EXPECT_EQ(SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0), 0);
+    EXPECT_TRUE(IsWindowVisible(window)) << hiddenAs;
+    EXPECT_FALSE(IsIconic(window)) << hiddenAs;
+    EXPECT_EQ(GetActiveWindow(), window) << hiddenAs;
+    DestroyWindow(window);
+  }
+}
+
 // Counts the picture's pixels of a colour within a rectangle.
 int CountOf(const Picture& picture, const RECT& r, COLORREF color) {
   int count = 0;

@@ -72,14 +72,6 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT
   return FALSE;
 }
 
-BOOL WINAPI ChangeWindowMessageFilter(UINT message, DWORD flag) {
-  if (flag != MSGFLT_ADD && flag != MSGFLT_REMOVE) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL WINAPI CreateCaret(HWND window, HBITMAP bitmap, int width, int height) {
   if (!IsWindow(window)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

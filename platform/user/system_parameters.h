@@ -1,4 +1,4 @@
-// System parameters, the caret and the message filter of a window.
+// System parameters and the caret.
 #pragma once
 
 #include "platform/user/user_types.h"
@@ -22,16 +22,10 @@ struct ANIMATIONINFO {
 using LPANIMATIONINFO = ANIMATIONINFO*;
 static_assert(sizeof(ANIMATIONINFO) == 8);
 
-#define MSGFLT_ADD 1
-#define MSGFLT_REMOVE 2
-
 // The work area and the animation come from the machine (see desktop_settings.h);
 // SPIF_SENDCHANGE tells every top-level window of the machine with
 // WM_SETTINGCHANGE (wParam: the action).
 WINAPI_EXPORT BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
-// The machine has one integrity level: every message already passes; the
-// filter is checked and kept as asked.
-WINAPI_EXPORT BOOL WINAPI ChangeWindowMessageFilter(UINT message, DWORD flag);
 
 WINAPI_EXPORT BOOL WINAPI CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
 WINAPI_EXPORT BOOL WINAPI DestroyCaret();

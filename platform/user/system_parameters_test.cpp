@@ -18,8 +18,6 @@ TEST_F(SystemParametersTest, TheWorkAreaLeavesRoomForTheTaskbar) {
   EXPECT_EQ(area.right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_LT(area.bottom, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_FALSE(SystemParametersInfoW(0x7777, 0, &area, 0));
-  EXPECT_TRUE(ChangeWindowMessageFilter(RegisterWindowMessageW(u"TaskbarCreated"), MSGFLT_ADD));
-  EXPECT_FALSE(ChangeWindowMessageFilter(WM_USER, 7));
 }
 
 TEST_F(SystemParametersTest, TheWorkAreaIsSetForTheMachineAndAnnouncedWhenAsked) {

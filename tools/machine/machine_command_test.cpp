@@ -93,6 +93,9 @@ TEST_F(MachineCommandTest, BadArgumentsAreNamedWithWhatIsAccepted) {
            {{"fly"}, {"no command \"fly\""}},
            {{"uninstall"}, {"uninstall takes the name of one entry"}},
            {{"open-link"}, {"open-link takes the path of a link file"}},
+           {{"taskbar"}, {"taskbar takes restart, or an edge and a thickness"}},
+           {{"taskbar", "middle", "30"}, {"\"middle\" is no edge"}},
+           {{"taskbar", "top", "thick"}, {"\"thick\" is no thickness"}},
        }) {
     const Ran ran = Tool(c.args);
     EXPECT_EQ(ran.exitCode, 2) << c.args[0];
@@ -100,6 +103,9 @@ TEST_F(MachineCommandTest, BadArgumentsAreNamedWithWhatIsAccepted) {
     EXPECT_TRUE(Says(ran.err, {"usage: korla-machine"})) << ran.err;
   }
   EXPECT_TRUE(Says(Tool({"printers"}).out, {"no printers"}));
+  const Ran tooThick = Tool({"taskbar", "left", "100000"});
+  EXPECT_EQ(tooThick.exitCode, 1);
+  EXPECT_TRUE(Says(tooThick.err, {"does not fit at the left"})) << tooThick.err;
 }
 
 // What the test child started in "note" mode saw: its command line and show flag.

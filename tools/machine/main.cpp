@@ -21,6 +21,7 @@
 #include "tools/machine/start_command.h"
 #include "tools/machine/printer_properties.h"
 #include "tools/machine/show_printers.h"
+#include "tools/machine/taskbar_command.h"
 #include "tools/machine/windows_command.h"
 #include "tools/common/windows_error.h"
 
@@ -52,6 +53,8 @@ constexpr const char* kUsage =
     "       korla-machine box HWND\n"
     "       korla-machine sysmenu HWND                            a window's window menu: ids, texts, states\n"
     "       korla-machine tray                                    the icons of the tray: window, id, tip\n"
+    "       korla-machine taskbar restart | taskbar EDGE THICKNESS  the taskbar starts over (programs put their\n"
+    "                                  icons back) or moves to bottom, top, left or right (the work area changes)\n"
     "       korla-machine printer-properties NAME                 the printer's properties, as the printers folder shows them\n";
 
 constexpr const char* kMachineHelp =
@@ -192,6 +195,7 @@ int main(int argc, char** argv) {
       {"box", [](const Args& a) { Window(tool::ShowMessageBox, a); }},
       {"sysmenu", [](const Args& a) { Window(tool::ShowSystemMenu, a); }},
       {"tray", [](const Args& a) { Window(tool::ShowTray, a); }},
+      {"taskbar", [](const Args& a) { Window(tool::TaskbarCommand, a); }},
       {"printer-properties", [](const Args& a) { Window(tool::ShowPrinterProperties, a); }},
       {"act", [](const Args& a) { Window(tool::Act, a); }},
       {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},

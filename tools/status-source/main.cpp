@@ -10,6 +10,7 @@
 
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "tools/status-source/status_codes.h"
 #include "tools/status-source/status_source.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
-      std::cout << kUsage;
+      std::cout << kUsage << korla::status_source::StatusCodesHelp();
       return 0;
     }
     if (arg == "--program" && i + 1 < argc) {

@@ -68,8 +68,7 @@ class CListHostApp : public CWinApp {
     CWinApp::InitInstance();
     g_hStatusPipe = PipeHandleOfCommandLine(GetCommandLineW());
     WCHAR dll[MAX_PATH] = {};
-    sm::SelectLanguageDll(dll);
-    HMODULE language = LoadLibraryW(dll);
+    HMODULE language = sm::LoadLanguageModule(dll);
     if (!language) return FALSE;
     AfxSetResourceHandle(language);
     WNDCLASSW feeder{};
