@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/line_breaks.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/controls.h"
@@ -47,12 +48,7 @@ LPCWSTR IconOf(UINT type) {
 
 // How many average character widths a character takes: two for the
 // full-width letters of Chinese, Japanese and Korean, one for the others.
-std::size_t ColumnsOf(char16_t c) {
-  bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-              (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-              (c >= 0xFFE0 && c <= 0xFFE6);
-  return wide ? 2 : 1;
-}
+std::size_t ColumnsOf(char16_t c) { return gdi::IsWideCharacter(c) ? 2 : 1; }
 
 std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view caption, UINT type) {
   auto buttons = ButtonsOf(type);
