@@ -53,7 +53,11 @@ constexpr const char* kUsage =
     "       korla-machine box HWND\n"
     "       korla-machine sysmenu HWND                            a window's window menu: ids, texts, states\n"
     "       korla-machine tray                                    the icons of the tray: window, id, tip\n"
-    "       korla-machine printer-properties NAME                 the printer's properties, as the printers folder shows them\n";
+    "       korla-machine printer-properties NAME                 the printer's properties, as the printers folder shows them\n"
+    "       korla-machine printing-preferences NAME               the printer's Printing Preferences: OK makes them the\n"
+    "                                  settings your documents start from (korla-print's too)\n"
+    "       korla-machine printing-defaults NAME                  the printer's Printing Defaults for every user without\n"
+    "                                  preferences of their own (needs the right to administer the printer)\n";
 
 constexpr const char* kMachineHelp =
     "The machine is the folder KORLA_MACHINE names; without it, $XDG_DATA_HOME/korla/machine\n"
@@ -194,6 +198,8 @@ int main(int argc, char** argv) {
       {"sysmenu", [](const Args& a) { Window(tool::ShowSystemMenu, a); }},
       {"tray", [](const Args& a) { Window(tool::ShowTray, a); }},
       {"printer-properties", [](const Args& a) { Window(tool::ShowPrinterProperties, a); }},
+      {"printing-preferences", [](const Args& a) { Window(tool::ShowPrintingPreferences, a); }},
+      {"printing-defaults", [](const Args& a) { Window(tool::ShowPrintingDefaults, a); }},
       {"act", [](const Args& a) { Window(tool::Act, a); }},
       {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
       {"configure-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
