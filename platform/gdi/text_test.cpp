@@ -264,17 +264,26 @@ TEST(Text, DrawTextCentresAndMeasures) {
   EXPECT_NEAR((box.top + box.bottom) / 2, 20, 3);
 }
 
+LONG ExtentIn(HDC dc, std::u16string_view text) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+bool SamePixels(const DibDC& a, const DibDC& b, LONG width, LONG height) {
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x)
+      if (a.Color(x, y) != b.Color(x, y)) return false;
+  return true;
+}
+
 // A line wider than its rectangle is shown as its longest beginning that fits
 // with "..." after it; each line on its own; DT_CALCRECT measures what is shown.
 TEST(Text, EndEllipsisCutsLinesThatDoNotFit) {
   constexpr int kWidth = 200, kHeight = 40;
   DibDC measure(kWidth, kHeight, 24);
   FontScope font(measure.dc(), MakeFont(-12, u"Arial"));
-  auto extent = [&](std::u16string_view text) {
-    SIZE size{};
-    GetTextExtentPoint32W(measure.dc(), text.data(), static_cast<int>(text.size()), &size);
-    return size.cx;
-  };
+  auto extent = [&](std::u16string_view text) { return ExtentIn(measure.dc(), text); };
   const std::u16string longName = u"Printer on the second floor";
   struct Case {
     std::u16string text;
@@ -301,10 +310,7 @@ TEST(Text, EndEllipsisCutsLinesThatDoNotFit) {
       if (dib == &cut) DrawTextW(dib->dc(), c.text.c_str(), -1, &r, c.format | DT_END_ELLIPSIS);
       else DrawTextW(dib->dc(), c.shown.c_str(), -1, &r, c.format);
     }
-    bool same = true;
-    for (LONG y = 0; y < kHeight && same; ++y)
-      for (LONG x = 0; x < kWidth && same; ++x) same = cut.Color(x, y) == plain.Color(x, y);
-    EXPECT_TRUE(same) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(cut, "ellipsis");
+    EXPECT_TRUE(SamePixels(cut, plain, kWidth, kHeight)) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(cut, "ellipsis");
   }
 }
 
@@ -316,11 +322,7 @@ TEST(Text, WordBreakBreaksBetweenWordsAndBetweenChineseCharacters) {
   constexpr int kWidth = 240, kHeight = 90;
   DibDC measure(kWidth, kHeight, 24);
   FontScope font(measure.dc(), MakeFont(-12, u"Arial"));
-  auto extent = [&](std::u16string_view text) {
-    SIZE size{};
-    GetTextExtentPoint32W(measure.dc(), text.data(), static_cast<int>(text.size()), &size);
-    return size.cx;
-  };
+  auto extent = [&](std::u16string_view text) { return ExtentIn(measure.dc(), text); };
   struct Case {
     std::u16string text;
     LONG width;
@@ -352,10 +354,7 @@ TEST(Text, WordBreakBreaksBetweenWordsAndBetweenChineseCharacters) {
       RECT r{0, 0, dib == &wrapped ? c.width : kWidth, kHeight};
       DrawTextW(dib->dc(), dib == &wrapped ? c.text.c_str() : c.shown.c_str(), -1, &r, DT_NOCLIP | (dib == &wrapped ? DT_WORDBREAK : 0));
     }
-    bool same = true;
-    for (LONG y = 0; y < kHeight && same; ++y)
-      for (LONG x = 0; x < kWidth && same; ++x) same = wrapped.Color(x, y) == plain.Color(x, y);
-    EXPECT_TRUE(same) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(wrapped, "wordbreak");
+    EXPECT_TRUE(SamePixels(wrapped, plain, kWidth, kHeight)) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(wrapped, "wordbreak");
   }
 }
 
