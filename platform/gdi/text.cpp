@@ -224,10 +224,12 @@ std::vector<std::u16string> Lines(HDC dc, std::u16string_view text, UINT format,
   std::vector<std::u16string> lines;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = (format & DT_SINGLELINE) ? text.size() : text.find(u'\n', start);
+    // A line ends at a CR, an LF, or a pair of them (CR LF or LF CR).
+    std::size_t end = (format & DT_SINGLELINE) ? text.size() : text.find_first_of(u"\r\n", start);
     if (end == std::u16string_view::npos) end = text.size();
+    const std::size_t next =
+        end + 1 < text.size() && text[end + 1] != text[end] && (text[end + 1] == u'\r' || text[end + 1] == u'\n') ? end + 2 : end + 1;
     std::u16string_view raw = text.substr(start, end - start);
-    if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
     std::u16string line = (format & DT_NOPREFIX) ? std::u16string(raw) : WithoutPrefixes(raw);
     if (format & DT_SINGLELINE) {
       for (char16_t& c : line)
@@ -239,7 +241,7 @@ std::vector<std::u16string> Lines(HDC dc, std::u16string_view text, UINT format,
       lines.push_back(line);
     }
     if (end >= text.size()) break;
-    start = end + 1;
+    start = next;
   }
   return lines;
 }

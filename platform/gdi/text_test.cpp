@@ -338,6 +338,8 @@ TEST(Text, WordBreakBreaksBetweenWordsAndBetweenChineseCharacters) {
       {u"\u653E\u56DE\u7EB8\u76D2\uFF08\u4E0D\u8981\u7FFB\u8F6C\uFF09",
        extent(u"\u653E\u56DE\u7EB8\u76D2\uFF08"),
        u"\u653E\u56DE\u7EB8\u76D2\n\uFF08\u4E0D\u8981\u7FFB\n\u8F6C\uFF09"},
+      // A line ends at LF CR as at CR LF, LF or CR: the CR is no character of the next line.
+      {u"one\n\rtwo\r\nthree\rfour", kWidth, u"one\ntwo\nthree\nfour"},
       // Latin and Chinese side by side: "USB 打印机"
       {u"USB \u6253\u5370\u673A", extent(u"USB \u6253"), u"USB \u6253\n\u5370\u673A"},
   };
