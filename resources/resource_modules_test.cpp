@@ -78,7 +78,33 @@ TEST_F(LanguageModules, HoldTheEmblemAndTheOverlayMark) {
 TEST_F(LanguageModules, ThePictureModuleHoldsTheDriversPictures) {
   HMODULE pictures = Load("KVT30ResBmp.dll");
   ASSERT_NE(pictures, nullptr);
-  EXPECT_NE(LoadImageW(pictures, MAKEINTRESOURCEW(1077), IMAGE_ICON, 18, 18, LR_DEFAULTCOLOR), nullptr);
+  // The icon beside a control that another setting disables warns: a yellow
+  // triangle with black in it, not a picture that looks missing.
+  HICON warning = static_cast<HICON>(LoadImageW(pictures, MAKEINTRESOURCEW(1077), IMAGE_ICON, 18, 18, LR_DEFAULTCOLOR));
+  ASSERT_NE(warning, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 18, 18, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  RECT all{0, 0, 18, 18};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawIconEx(dc, 0, 0, warning, 18, 18, 0, nullptr, DI_NORMAL);
+  int yellow = 0, black = 0, white = 0;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 18; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      yellow += GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 80;
+      black += c == RGB(0, 0, 0);
+      white += c == RGB(255, 255, 255);
+    }
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+  EXPECT_GT(yellow, 40);
+  EXPECT_GT(black, 20);
+  EXPECT_GT(white, 60) << "the corners are transparent";
   for (WORD id : {631, 902, 905, 425, 426, 5008, 5021, 888, 886, 847, 818, 144, 169, 771, 1048}) {
     HBITMAP bitmap = LoadBitmapW(pictures, MAKEINTRESOURCEW(id));
     EXPECT_NE(bitmap, nullptr) << id;

@@ -1,7 +1,9 @@
 // Font linking: characters a Western face lacks are measured and drawn from
-// the Chinese face SimSun maps to, at the same em height.
+// the Chinese face SimSun maps to, at the same em height (or at the smallest
+// hand-drawn size of that face, when the em is one pixel short of it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gdi/gdi_test_support.h"
@@ -36,12 +38,14 @@ INT AdvanceOf(HDC dc, char16_t c) {
 }
 
 // Where a text stands, one character at a time on one baseline: Chinese
-// characters drawn with SimSun at the Western face's em height, the others
+// characters drawn with SimSun at the Western face's em height (an em of 11
+// pixels, one short of SimSun's smallest hand-drawn size, at 12), the others
 // with the Western face, each after the advances of those before it. Returns
 // the summed advances.
 LONG DrawOneByOne(const DibDC& dib, const char16_t* face, int height, std::u16string_view text, int x, int y) {
   FontScope western(dib.dc(), MakeFont(height, face));
-  HFONT chinese = MakeFont(-EmOf(dib.dc()), u"SimSun");
+  const int em = EmOf(dib.dc());
+  HFONT chinese = MakeFont(-(em == 11 ? 12 : em), u"SimSun");
   for (char16_t c : text) {
     HGDIOBJ before = IsChinese(c) ? SelectObject(dib.dc(), chinese) : nullptr;
     TextOutW(dib.dc(), x, y, &c, 1);
@@ -104,6 +108,36 @@ TEST(FontLink, WesternFacesDrawAndMeasureChineseFromTheLinkedFace) {
   }
 }
 
+// At dialog size (8 points, 11 pixels) the Chinese letters are the hand-drawn
+// 12-pixel ones, whose small strokes stay apart: the four dots under 默 are dots, at
+// least three of them single pixels side by side under its left part, not a
+// bar or a blot.
+TEST(FontLink, SmallChineseLettersKeepTheirStrokesApart) {
+  DibDC dib(40, 30, 24);
+  dib.Fill(kWhite);
+  FontScope font(dib.dc(), MakeFont(-11, u"MS Shell Dlg"));
+  SetBkMode(dib.dc(), TRANSPARENT);
+  TextOutW(dib.dc(), 4, 4, u"\u9ED8", 1);
+  const auto ink = [&](LONG x, LONG y) { return x >= 0 && dib.Color(x, y) == kBlack; };
+  LONG left = 40, right = -1, bottom = -1;
+  for (LONG y = 0; y < 30; ++y)
+    for (LONG x = 0; x < 40; ++x)
+      if (ink(x, y)) left = std::min(left, x), right = std::max(right, x), bottom = std::max(bottom, y);
+  ASSERT_GE(bottom, 2);
+  int mostDots = 0;
+  std::string shown;
+  for (LONG y = bottom - 2; y <= bottom; ++y) {
+    int dots = 0;
+    for (LONG x = left; x <= left + (right - left) * 6 / 10; ++x) {
+      dots += ink(x, y) && !ink(x - 1, y) && !ink(x + 1, y);
+      shown += ink(x, y) ? '#' : '.';
+    }
+    shown += '\n';
+    mostDots = std::max(mostDots, dots);
+  }
+  EXPECT_GE(mostDots, 3) << "the foot of the left part:\n" << shown;
+}
+
 TEST(FontLink, WordBreaksFollowTheLinkedAdvances) {
   DibDC dib(200, 60, 24);
   FontScope font(dib.dc(), MakeFont(-12, u"Tahoma"));
@@ -117,14 +151,18 @@ TEST(FontLink, WordBreaksFollowTheLinkedAdvances) {
   TEXTMETRICW tm{};
   GetTextMetricsW(dib.dc(), &tm);
   const std::u16string text = u"\u6253\u5370\u673A \u5C31\u7EEA";  // 打印机 就绪
+  // Chinese text breaks between its characters too.
   struct Case {
     LONG width;
     int lines;
-  } cases[] = {{5 * chinese + space, 1}, {5 * chinese + space - 1, 2}, {3 * chinese, 2}};
+    LONG widest;
+  } cases[] = {{5 * chinese + space, 1, 5 * chinese + space},
+               {5 * chinese + space - 1, 2, 4 * chinese + space},
+               {3 * chinese, 2, 3 * chinese}};
   for (const auto& c : cases) {
     RECT calc{0, 0, c.width, 60};
     EXPECT_EQ(DrawTextW(dib.dc(), text.c_str(), -1, &calc, DT_CALCRECT | DT_WORDBREAK), c.lines * tm.tmHeight) << c.width;
-    EXPECT_EQ(calc.right, c.lines == 1 ? 5 * chinese + space : 3 * chinese);
+    EXPECT_EQ(calc.right, c.widest) << c.width;
   }
 }
 

@@ -20,10 +20,13 @@ constexpr BYTE kSwiss = VARIABLE_PITCH | FF_SWISS, kRoman = VARIABLE_PITCH | FF_
 
 // Faces applications ask for by name, and the Debian fonts that stand in for
 // them (fonts-liberation is metric-compatible with the first three). The CJK
-// faces draw with WenQuanYi Micro Hei (fonts-wqy-microhei), which holds the
-// Chinese, Japanese and Korean letters; its Mono form for the fixed-pitch ones.
-constexpr const char* kCjk = "WenQuanYi Micro Hei";
-constexpr const char* kCjkMono = "WenQuanYi Micro Hei Mono";
+// faces draw with WenQuanYi Zen Hei (fonts-wqy-zenhei), which holds the
+// Chinese, Japanese and Korean letters: its Sharp form, which has hand-drawn
+// letters at 12 to 16 pixels whose small strokes stay apart (as SimSun's own
+// bitmaps do), for the faces the system draws its text with, SimSun among
+// them; its Mono form for the fixed-pitch faces.
+constexpr const char* kCjk = "WenQuanYi Zen Hei Sharp";
+constexpr const char* kCjkMono = "WenQuanYi Zen Hei Mono";
 
 struct Mapping {
   const char16_t* name;
@@ -55,8 +58,8 @@ const Mapping kMapped[] = {
     {u"MS PGothic", kCjk, SHIFTJIS_CHARSET, kSwiss},
     {u"MS UI Gothic", kCjk, SHIFTJIS_CHARSET, kSwiss},
     {u"MS Mincho", kCjkMono, SHIFTJIS_CHARSET, kModern},
-    {u"SimSun", kCjkMono, GB2312_CHARSET, kModern},
-    {u"\u5B8B\u4F53", kCjkMono, GB2312_CHARSET, kModern},  // SimSun by its Chinese name
+    {u"SimSun", kCjk, GB2312_CHARSET, kModern},
+    {u"\u5B8B\u4F53", kCjk, GB2312_CHARSET, kModern},  // SimSun by its Chinese name
     {u"NSimSun", kCjkMono, GB2312_CHARSET, kModern},
     {u"MS Song", kCjkMono, GB2312_CHARSET, kModern},
     {u"SimHei", kCjkMono, GB2312_CHARSET, kModern},
@@ -76,7 +79,7 @@ constexpr char kMachineFonts[] = R"(<?xml version="1.0"?>
   <dir>/usr/share/fonts/truetype/liberation</dir>
   <dir>/usr/share/fonts/truetype/dejavu</dir>
   <dir>/usr/share/fonts/truetype/wqy</dir>
-  <selectfont><rejectfont><glob>/usr/share/fonts/truetype/wqy/wqy-zenhei*</glob></rejectfont></selectfont>
+  <selectfont><rejectfont><glob>/usr/share/fonts/truetype/wqy/wqy-microhei*</glob></rejectfont></selectfont>
   <cachedir>/var/cache/fontconfig</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
 </fontconfig>)";
@@ -237,12 +240,18 @@ RealizedFont* RealizedFont::Linked() {
   std::call_once(linkOnce_, [this] {
     const FontFamily* linked = LinkedFamily();
     if (!linked || linked == family_) return;
-    // The linked face at the same em height, weight and slant.
+    // The linked face at the same em height, weight and slant; an em one
+    // pixel short of its smallest hand-drawn size takes that size, so 8-point
+    // dialog text (11 pixels) has the 12-pixel letters Chinese dialogs show.
     LOGFONTW font = font_;
     font.lfHeight = -emPixels_;
     std::copy(linked->name.begin(), linked->name.end(), font.lfFaceName);
     font.lfFaceName[linked->name.size()] = 0;
     linked_ = Get(font);
+    if (linked_ && linked_->SmallestDrawnSize() == emPixels_ + 1) {
+      font.lfHeight = -(emPixels_ + 1);
+      linked_ = Get(font);
+    }
   });
   return linked_.get();
 }
@@ -267,6 +276,16 @@ LONG RealizedFont::Advance(char32_t c) {
   return static_cast<LONG>((face_->glyph->advance.x + 32) >> 6);
 }
 
+LONG RealizedFont::SmallestDrawnSize() const {
+  std::lock_guard lock(TheFreeType().mutex);
+  LONG smallest = 0;
+  for (FT_Int i = 0; i < face_->num_fixed_sizes; ++i) {
+    const auto size = static_cast<LONG>((face_->available_sizes[i].y_ppem + 32) >> 6);
+    if (smallest == 0 || size < smallest) smallest = size;
+  }
+  return smallest;
+}
+
 GlyphImage RealizedFont::Render(char32_t c, double angle) {
   if (RealizedFont& holder = Holding(c); &holder != this) return holder.Render(c, angle);
   std::lock_guard lock(TheFreeType().mutex);
@@ -274,7 +293,9 @@ GlyphImage RealizedFont::Render(char32_t c, double angle) {
                      static_cast<FT_Fixed>(std::lround(std::sin(angle) * 0x10000)), static_cast<FT_Fixed>(std::lround(std::cos(angle) * 0x10000))};
   FT_Set_Transform(face_, &rotation, nullptr);
   GlyphImage image{0, 0, 0, 0, 0, {}};
-  if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0 ||
+  // Upright letters take the face's hand-drawn bitmap at their size when it has one.
+  const FT_Int32 bitmaps = angle == 0 ? 0 : FT_LOAD_NO_BITMAP;
+  if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | bitmaps | FT_LOAD_TARGET_MONO) != 0 ||
       FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0)
     return image;
   const FT_Bitmap& b = face_->glyph->bitmap;

@@ -68,6 +68,8 @@ class RealizedFont {
   // The font whose glyph draws `c`: this one, or the linked face when only it has the glyph.
   RealizedFont& Holding(char32_t c);
   RealizedFont* Linked();
+  // The smallest size (em pixels) of the face's hand-drawn bitmaps; 0 when it has none.
+  LONG SmallestDrawnSize() const;
 
   const FontFamily* family_;
   FT_Face face_;

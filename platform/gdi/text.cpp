@@ -6,6 +6,7 @@
 #include "platform/gdi/device_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/line_breaks.h"
 #include "platform/gdi/paint.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/errors.h"
@@ -191,42 +192,56 @@ LONG ExtentOf(HDC dc, const std::u16string& s) {
   return size.cx;
 }
 
-// Splits text into lines at line breaks and, with DT_WORDBREAK, between words that would pass the width.
+// One line of text broken where it may break (after the spaces between words,
+// between East Asian characters) so that each piece fits the width; a piece
+// without a place to break stays whole however wide it is. The spaces at a
+// break are dropped.
+std::vector<std::u16string> WrapLine(HDC dc, std::u16string_view line, LONG width) {
+  const auto withoutSpacesAfter = [](std::u16string_view piece) {
+    return std::u16string(piece.substr(0, piece.find_last_not_of(u' ') + 1));
+  };
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    // The furthest place to break up to which the line fits.
+    std::size_t end = start;
+    for (std::size_t at = start + 1; at <= line.size(); ++at) {
+      if (at < line.size() && !MayBreakBefore(line, at)) continue;
+      if (end != start && ExtentOf(dc, withoutSpacesAfter(line.substr(start, at - start))) > width) break;
+      end = at;
+    }
+    if (end >= line.size()) {
+      lines.emplace_back(line.substr(start));
+      return lines;
+    }
+    lines.push_back(withoutSpacesAfter(line.substr(start, end - start)));
+    start = end;
+  }
+}
+
+// Splits text into lines at line breaks and, with DT_WORDBREAK, where a line would pass the width.
 std::vector<std::u16string> Lines(HDC dc, std::u16string_view text, UINT format, LONG width) {
   std::vector<std::u16string> lines;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = (format & DT_SINGLELINE) ? text.size() : text.find(u'\n', start);
+    // A line ends at a CR, an LF, or a pair of them (CR LF or LF CR).
+    std::size_t end = (format & DT_SINGLELINE) ? text.size() : text.find_first_of(u"\r\n", start);
     if (end == std::u16string_view::npos) end = text.size();
+    const std::size_t next =
+        end + 1 < text.size() && text[end + 1] != text[end] && (text[end + 1] == u'\r' || text[end + 1] == u'\n') ? end + 2 : end + 1;
     std::u16string_view raw = text.substr(start, end - start);
-    if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
     std::u16string line = (format & DT_NOPREFIX) ? std::u16string(raw) : WithoutPrefixes(raw);
     if (format & DT_SINGLELINE) {
       for (char16_t& c : line)
         if (c == u'\n' || c == u'\r') c = u' ';
     }
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
-      std::u16string current;
-      std::size_t pos = 0;
-      while (pos < line.size()) {
-        std::size_t next = line.find(u' ', pos);
-        std::u16string word = line.substr(pos, next == std::u16string::npos ? std::u16string::npos : next - pos);
-        std::u16string candidate = current.empty() ? word : current + u" " + word;
-        if (!current.empty() && ExtentOf(dc, candidate) > width) {
-          lines.push_back(current);
-          current = word;
-        } else {
-          current = candidate;
-        }
-        if (next == std::u16string::npos) break;
-        pos = next + 1;
-      }
-      lines.push_back(current);
+      for (auto& piece : WrapLine(dc, line, width)) lines.push_back(std::move(piece));
     } else {
       lines.push_back(line);
     }
     if (end >= text.size()) break;
-    start = end + 1;
+    start = next;
   }
   return lines;
 }

@@ -264,17 +264,26 @@ TEST(Text, DrawTextCentresAndMeasures) {
   EXPECT_NEAR((box.top + box.bottom) / 2, 20, 3);
 }
 
+LONG ExtentIn(HDC dc, std::u16string_view text) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+bool SamePixels(const DibDC& a, const DibDC& b, LONG width, LONG height) {
+  for (LONG y = 0; y < height; ++y)
+    for (LONG x = 0; x < width; ++x)
+      if (a.Color(x, y) != b.Color(x, y)) return false;
+  return true;
+}
+
 // A line wider than its rectangle is shown as its longest beginning that fits
 // with "..." after it; each line on its own; DT_CALCRECT measures what is shown.
 TEST(Text, EndEllipsisCutsLinesThatDoNotFit) {
   constexpr int kWidth = 200, kHeight = 40;
   DibDC measure(kWidth, kHeight, 24);
   FontScope font(measure.dc(), MakeFont(-12, u"Arial"));
-  auto extent = [&](std::u16string_view text) {
-    SIZE size{};
-    GetTextExtentPoint32W(measure.dc(), text.data(), static_cast<int>(text.size()), &size);
-    return size.cx;
-  };
+  auto extent = [&](std::u16string_view text) { return ExtentIn(measure.dc(), text); };
   const std::u16string longName = u"Printer on the second floor";
   struct Case {
     std::u16string text;
@@ -301,10 +310,53 @@ TEST(Text, EndEllipsisCutsLinesThatDoNotFit) {
       if (dib == &cut) DrawTextW(dib->dc(), c.text.c_str(), -1, &r, c.format | DT_END_ELLIPSIS);
       else DrawTextW(dib->dc(), c.shown.c_str(), -1, &r, c.format);
     }
-    bool same = true;
-    for (LONG y = 0; y < kHeight && same; ++y)
-      for (LONG x = 0; x < kWidth && same; ++x) same = cut.Color(x, y) == plain.Color(x, y);
-    EXPECT_TRUE(same) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(cut, "ellipsis");
+    EXPECT_TRUE(SamePixels(cut, plain, kWidth, kHeight)) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(cut, "ellipsis");
+  }
+}
+
+// DT_WORDBREAK breaks a line where it would pass the width: after the spaces
+// between words, and between the characters of Chinese text, which has no
+// spaces, keeping a comma or closing bracket off a line's start and an opening
+// bracket off its end; a word without a place to break stays whole.
+TEST(Text, WordBreakBreaksBetweenWordsAndBetweenChineseCharacters) {
+  constexpr int kWidth = 240, kHeight = 90;
+  DibDC measure(kWidth, kHeight, 24);
+  FontScope font(measure.dc(), MakeFont(-12, u"Arial"));
+  auto extent = [&](std::u16string_view text) { return ExtentIn(measure.dc(), text); };
+  struct Case {
+    std::u16string text;
+    LONG width;
+    std::u16string shown;  // the lines expected
+  } cases[] = {
+      {u"Hello world again", extent(u"Hello world"), u"Hello world\nagain"},
+      {u"Supercalifragilistic yes", extent(u"Super"), u"Supercalifragilistic\nyes"},
+      // 打印机暂停后，请从出纸盘取出
+      {u"\u6253\u5370\u673A\u6682\u505C\u540E\uFF0C\u8BF7\u4ECE\u51FA\u7EB8\u76D8\u53D6\u51FA",
+       extent(u"\u6253\u5370\u673A\u6682\u505C"),
+       u"\u6253\u5370\u673A\u6682\u505C\n\u540E\uFF0C\u8BF7\u4ECE\u51FA\n\u7EB8\u76D8\u53D6\u51FA"},
+      // 放回纸盒（不要翻转）
+      {u"\u653E\u56DE\u7EB8\u76D2\uFF08\u4E0D\u8981\u7FFB\u8F6C\uFF09",
+       extent(u"\u653E\u56DE\u7EB8\u76D2\uFF08"),
+       u"\u653E\u56DE\u7EB8\u76D2\n\uFF08\u4E0D\u8981\u7FFB\n\u8F6C\uFF09"},
+      // A line ends at LF CR as at CR LF, LF or CR: the CR is no character of the next line.
+      {u"one\n\rtwo\r\nthree\rfour", kWidth, u"one\ntwo\nthree\nfour"},
+      // Latin and Chinese side by side: "USB 打印机"
+      {u"USB \u6253\u5370\u673A", extent(u"USB \u6253"), u"USB \u6253\n\u5370\u673A"},
+  };
+  for (const auto& c : cases) {
+    RECT calc{0, 0, c.width, kHeight};
+    DrawTextW(measure.dc(), c.text.c_str(), -1, &calc, DT_WORDBREAK | DT_CALCRECT);
+    RECT shownCalc{0, 0, kWidth, kHeight};
+    DrawTextW(measure.dc(), c.shown.c_str(), -1, &shownCalc, DT_CALCRECT);
+    EXPECT_EQ(calc.bottom, shownCalc.bottom) << text::Utf16ToUtf8(c.shown);
+    DibDC wrapped(kWidth, kHeight, 24), plain(kWidth, kHeight, 24);
+    for (DibDC* dib : {&wrapped, &plain}) {
+      dib->Fill(kWhite);
+      SelectObject(dib->dc(), GetCurrentObject(measure.dc(), OBJ_FONT));
+      RECT r{0, 0, dib == &wrapped ? c.width : kWidth, kHeight};
+      DrawTextW(dib->dc(), dib == &wrapped ? c.text.c_str() : c.shown.c_str(), -1, &r, DT_NOCLIP | (dib == &wrapped ? DT_WORDBREAK : 0));
+    }
+    EXPECT_TRUE(SamePixels(wrapped, plain, kWidth, kHeight)) << text::Utf16ToUtf8(c.shown) << testing::SaveOnFailure(wrapped, "wordbreak");
   }
 }
 

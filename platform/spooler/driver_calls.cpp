@@ -61,6 +61,11 @@ std::vector<BYTE> PrinterDevmode(const PrinterRecord& printer) {
   return printer.devmode.empty() ? DriverDefaultDevmode(printer.name) : printer.devmode;
 }
 
+std::vector<BYTE> UserDevmode(const PrinterRecord& printer) {
+  auto perUser = PerUserDevmode(printer.name);
+  return perUser.empty() ? PrinterDevmode(printer) : perUser;
+}
+
 void CallPrinterEvent(std::u16string_view printer, INT event) {
   const UiModule ui = UiModule::OfPrinter(printer);
   if (const auto fn = ui.Export<PFN_DrvPrinterEvent>("DrvPrinterEvent")) {

@@ -16,6 +16,8 @@ namespace korla::spooler {
 std::vector<BYTE> DriverDefaultDevmode(std::u16string_view printer);
 // The printer's default DEVMODE: the stored one, else the driver's.
 std::vector<BYTE> PrinterDevmode(const PrinterRecord& printer);
+// The DEVMODE a user's documents start from: the user's own defaults (level 9), else the printer's.
+std::vector<BYTE> UserDevmode(const PrinterRecord& printer);
 void CallPrinterEvent(std::u16string_view printer, INT event);
 void CallDriverEvent(const DriverRecord& driver, DWORD event);
 void CallUpgradePrinter(std::u16string_view printer);

@@ -9,6 +9,7 @@
 #include "platform/kernel/process.h"
 
 #include "platform/spooler/driver_ui.h"
+#include "platform/spooler/printer_folder.h"
 #include "platform/spooler/spooler_test_support.h"
 #include "platform/user/automation.h"
 #include "platform/user/dialog.h"
@@ -59,7 +60,8 @@ TEST_F(DriverUi, DocumentPropertiesWithoutDialog) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 }
 
-// A person at the driver's sheet "<printer> Properties": checks the header's
+// A person at a driver's sheet, "<printer> Properties" or "<printer> Printing
+// Preferences" (the document sheet, as Windows titles it): checks the header's
 // icon and the page's copies, types new ones and ends with OK or Cancel.
 void AnswerSheet(const std::u16string& title, const char16_t* shownCopies, const char16_t* typedCopies, int button) {
   HWND sheet = automation::WaitForWindow(nullptr, title.c_str());
@@ -86,16 +88,63 @@ TEST_F(DriverUi, DocumentPropertiesPromptShowsTheDriversSheet) {
   };
   for (const Case& c : {Case{IDOK, IDOK, 7}, Case{IDCANCEL, IDCANCEL, 3}}) {
     SCOPED_TRACE(c.button);
-    std::thread person(AnswerSheet, u"Ui Properties", u"3", u"7", c.button);
+    std::thread person(AnswerSheet, u"Ui Printing Preferences", u"3", u"7", c.button);
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), output, input,
                                   DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER), c.answer);
     person.join();
     EXPECT_EQ(output->dmCopies, c.copies) << "Cancel gives back the DEVMODE given";
     EXPECT_EQ(std::memcmp(out.data() + sizeof(DEVMODEW), "TESTPRIV", 8), 0);
   }
-  std::thread person(AnswerSheet, u"Ui Properties", nullptr, nullptr, IDOK);
+  std::thread person(AnswerSheet, u"Ui Printing Preferences", nullptr, nullptr, IDOK);
   EXPECT_EQ(AdvancedDocumentPropertiesW(nullptr, printer_, name_.data(), output, input), 1);
   person.join();
+}
+
+// The printers folder's Printing Preferences store the user's defaults (level
+// 9), starting from the printer's while the user has none; Printing Defaults,
+// for those who may administer the printer, store the printer's own (level 8).
+TEST_F(DriverUi, PrintingPreferencesAndDefaultsOfThePrintersFolder) {
+  const auto copiesOf = [this](DWORD level) -> int {
+    DWORD needed = 0;
+    GetPrinterW(printer_, level, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (!GetPrinterW(printer_, level, info.data(), needed, &needed)) return -1;
+    const DEVMODEW* dm = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode
+                                    : reinterpret_cast<PRINTER_INFO_8W*>(info.data())->pDevMode;
+    return dm ? dm->dmCopies : 0;
+  };
+  EXPECT_EQ(copiesOf(8), 1);
+  EXPECT_EQ(copiesOf(9), 0) << "no preferences of the user's own yet";
+
+  std::thread cancelled(AnswerSheet, u"Ui Printing Preferences", u"1", u"4", IDCANCEL);
+  EXPECT_EQ(spooler::ShowPrintingPreferences(nullptr, printer_), IDCANCEL);
+  cancelled.join();
+  EXPECT_EQ(copiesOf(9), 0);
+  std::thread preferences(AnswerSheet, u"Ui Printing Preferences", u"1", u"4", IDOK);
+  EXPECT_EQ(spooler::ShowPrintingPreferences(nullptr, printer_), IDOK);
+  preferences.join();
+  EXPECT_EQ(copiesOf(9), 4);
+  EXPECT_EQ(copiesOf(8), 1);
+  std::thread again(AnswerSheet, u"Ui Printing Preferences", u"4", u"4", IDCANCEL);
+  EXPECT_EQ(spooler::ShowPrintingPreferences(nullptr, printer_), IDCANCEL) << "the sheet starts from the user's defaults";
+  again.join();
+
+  EXPECT_EQ(spooler::ShowPrintingDefaults(nullptr, printer_), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE admin = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name_.data(), &admin, &all));
+  std::thread defaults(AnswerSheet, u"Ui Printing Defaults", u"1", u"6", IDOK);
+  EXPECT_EQ(spooler::ShowPrintingDefaults(nullptr, admin), IDOK);
+  defaults.join();
+  ClosePrinter(admin);
+  EXPECT_EQ(copiesOf(8), 6);
+  EXPECT_EQ(copiesOf(9), 4) << "the user's own preferences stay";
+  PRINTER_INFO_9W none{nullptr};
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&none), 0));
+  std::thread fresh(AnswerSheet, u"Ui Printing Preferences", u"6", u"6", IDCANCEL);
+  EXPECT_EQ(spooler::ShowPrintingPreferences(nullptr, printer_), IDCANCEL) << "without own preferences, the printer's";
+  fresh.join();
 }
 
 TEST_F(DriverUi, PrinterPropertiesShowsTheDeviceSheetWithThePermission) {

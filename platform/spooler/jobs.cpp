@@ -39,9 +39,7 @@ DWORD SpoolSize(DWORD id) {
 
 // The DEVMODE a new job takes: the handle's, else the user's, else the printer's.
 std::vector<BYTE> JobDevmode(const PrinterHandle& state, const PrinterRecord& printer) {
-  if (!state.devmode.empty()) return state.devmode;
-  auto perUser = PerUserDevmode(printer.name);
-  return perUser.empty() ? PrinterDevmode(printer) : perUser;
+  return state.devmode.empty() ? UserDevmode(printer) : state.devmode;
 }
 
 std::optional<JobRecord> PrinterJob(const PrinterHandle& state, DWORD id) {

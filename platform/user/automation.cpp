@@ -141,7 +141,12 @@ HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout) {
 }
 
 bool SavePicture(HWND window, const std::filesystem::path& path) {
-  if (user::remote::OwnerOf(window)) return ForwardedOk(Forward(window, Op::kPicture, 0, 0, text::Utf8ToUtf16(path.string())));
+  // The window's program has a current folder of its own: a relative path is the caller's.
+  if (user::remote::OwnerOf(window)) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return !error && ForwardedOk(Forward(window, Op::kPicture, 0, 0, text::Utf8ToUtf16(absolute.string())));
+  }
   DWORD_PTR written = 0;
   return SendMessageTimeoutW(window, user::kPictureMessage, 0, reinterpret_cast<LPARAM>(&path), SMTO_NORMAL,
                              ActionTimeout(), &written) &&

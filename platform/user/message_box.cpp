@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/line_breaks.h"
+#include "platform/kernel/system_texts.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/controls.h"
@@ -18,19 +20,19 @@ namespace {
 
 struct ButtonSpec {
   int id;
-  const char16_t* text;
+  system_texts::Text text;
 };
 
 std::vector<ButtonSpec> ButtonsOf(UINT type) {
+  using enum system_texts::Text;
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
-    case MB_CANCELTRYCONTINUE:
-      return {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}};
-    default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL: return {{IDOK, kOk}, {IDCANCEL, kCancel}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, kAbort}, {IDRETRY, kRetry}, {IDIGNORE, kIgnore}};
+    case MB_YESNOCANCEL: return {{IDYES, kYes}, {IDNO, kNo}, {IDCANCEL, kCancel}};
+    case MB_YESNO: return {{IDYES, kYes}, {IDNO, kNo}};
+    case MB_RETRYCANCEL: return {{IDRETRY, kRetry}, {IDCANCEL, kCancel}};
+    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, kCancel}, {IDTRYAGAIN, kTryAgain}, {IDCONTINUE, kContinue}};
+    default: return {{IDOK, kOk}};
   }
 }
 
@@ -47,12 +49,7 @@ LPCWSTR IconOf(UINT type) {
 
 // How many average character widths a character takes: two for the
 // full-width letters of Chinese, Japanese and Korean, one for the others.
-std::size_t ColumnsOf(char16_t c) {
-  bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-              (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-              (c >= 0xFFE0 && c <= 0xFFE6);
-  return wide ? 2 : 1;
-}
+std::size_t ColumnsOf(char16_t c) { return gdi::IsWideCharacter(c) ? 2 : 1; }
 
 std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view caption, UINT type) {
   auto buttons = ButtonsOf(type);
@@ -93,7 +90,7 @@ std::vector<BYTE> BuildTemplate(std::u16string_view text, std::u16string_view ca
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     DWORD buttonStyle = WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     out.Item(buttonStyle, static_cast<short>(x + i * (kButtonWidth + kGap)), y, kButtonWidth, kButtonHeight,
-             static_cast<DWORD>(buttons[i].id), 0x80, buttons[i].text);
+             static_cast<DWORD>(buttons[i].id), 0x80, system_texts::Of(buttons[i].text));
   }
   return out.bytes();
 }
@@ -139,7 +136,7 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     SetLastError(ERROR_INVALID_MSGBOX_STYLE);
     return 0;
   }
-  auto bytes = BuildTemplate(korla::text::View(text), caption ? korla::text::View(caption) : u"Error", type);
+  auto bytes = BuildTemplate(korla::text::View(text), caption ? korla::text::View(caption) : korla::system_texts::Of(korla::system_texts::Text::kError), type);
   auto result = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,
                                         MessageBoxProc, static_cast<LPARAM>(type));
   return result < 0 ? 0 : static_cast<int>(result);

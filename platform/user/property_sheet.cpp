@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/system_texts.h"
 #include "platform/kernel/text.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_create.h"
@@ -276,7 +277,7 @@ INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           if (LRESULT result = SendMessageW(page, PSM_QUERYSIBLINGS, wParam, lParam)) return answer(result);
       return answer(0);
     case PSM_CANCELTOCLOSE:
-      SetDlgItemTextW(window, IDCANCEL, u"Close");
+      SetDlgItemTextW(window, IDCANCEL, std::u16string(system_texts::Of(system_texts::Text::kClose)).c_str());
       return TRUE;
     case PSM_APPLY:
       return answer(Apply(*sheet, false));
@@ -311,20 +312,21 @@ std::vector<BYTE> SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& she
               std::ranges::any_of(sheet.pages, [](HPROPSHEETPAGE page) { return page->page()->dwFlags & PSP_HASHELP; });
   TemplateWriter out;
   short width, height, buttonsY;
+  using enum system_texts::Text;
   std::vector<std::pair<int, std::u16string_view>> buttons;
   if (sheet.wizard()) {
     width = cx;
     buttonsY = static_cast<short>(cy + 2 * kMargin);
     height = static_cast<short>(buttonsY + kButtonHeight + kMargin);
-    buttons = {{ID_WIZBACK, u"< &Back"}, {ID_WIZNEXT, u"&Next >"}, {IDCANCEL, u"Cancel"}};
+    buttons = {{ID_WIZBACK, system_texts::Of(kBack)}, {ID_WIZNEXT, system_texts::Of(kNext)}, {IDCANCEL, system_texts::Of(kCancel)}};
   } else {
     width = static_cast<short>(cx + 4 * kMargin);
     buttonsY = static_cast<short>(kMargin + kTabRow + cy + 2 * kMargin);
     height = static_cast<short>(buttonsY + kButtonHeight + kMargin);
-    buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    if (!(header.dwFlags & PSH_NOAPPLYNOW)) buttons.emplace_back(ID_APPLY_NOW, u"&Apply");
+    buttons = {{IDOK, system_texts::Of(kOk)}, {IDCANCEL, system_texts::Of(kCancel)}};
+    if (!(header.dwFlags & PSH_NOAPPLYNOW)) buttons.emplace_back(ID_APPLY_NOW, system_texts::Of(kApply));
   }
-  if (help) buttons.emplace_back(IDHELP, u"&Help");
+  if (help) buttons.emplace_back(IDHELP, system_texts::Of(kHelp));
   WORD count = static_cast<WORD>(buttons.size() + 1 + (sheet.wizard() ? 1 : 0));
   out.Header(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_3DLOOK,
              WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, count, width, height, caption);
@@ -340,7 +342,7 @@ std::vector<BYTE> SheetTemplate(const PROPSHEETHEADERW& header, const Sheet& she
                   (id == ID_APPLY_NOW ? WS_DISABLED : 0);
     out.Item(style, x, buttonsY, kButtonWidth, kButtonHeight, static_cast<DWORD>(id), 0x80, text);
     if (id == ID_WIZNEXT)  // Finish takes Next's place on the last page
-      out.Item(BS_PUSHBUTTON | WS_TABSTOP, x, buttonsY, kButtonWidth, kButtonHeight, ID_WIZFINISH, 0x80, u"Finish");
+      out.Item(BS_PUSHBUTTON | WS_TABSTOP, x, buttonsY, kButtonWidth, kButtonHeight, ID_WIZFINISH, 0x80, system_texts::Of(kFinish));
     x = static_cast<short>(x + kButtonWidth + 4);
   }
   return out.bytes();
@@ -396,7 +398,7 @@ INT_PTR WINAPI PropertySheetW(const PROPSHEETHEADERW* header) {
     if (page) sheet->pages.push_back(page);
   }
   std::u16string caption = IS_INTRESOURCE(header->pszCaption) ? u"" : std::u16string(korla::text::View(header->pszCaption));
-  if (header->dwFlags & PSH_PROPTITLE) caption += u" Properties";
+  if (header->dwFlags & PSH_PROPTITLE) caption = korla::system_texts::Title(korla::system_texts::Text::kPropertiesTitle, caption);
   auto bytes = SheetTemplate(*header, *sheet, caption);
   auto dialogTemplate = reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data());
   if (header->dwFlags & PSH_MODELESS)

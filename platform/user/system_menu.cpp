@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/system_texts.h"
 #include "platform/user/capture_loop.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
@@ -42,14 +43,17 @@ std::vector<MenuItem> StandardItems(HWND window) {
   bool boxes = style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   bool restorable = IsIconic(window) || IsZoomed(window);
   std::vector<MenuItem> items;
-  auto add = [&](UINT id, const char16_t* text, bool enabled) { items.push_back(MenuItem{enabled ? 0u : MF_GRAYED, id, nullptr, text}); };
-  if (boxes) add(SC_RESTORE, u"&Restore", restorable);
-  add(SC_MOVE, u"&Move", !IsZoomed(window));
-  if (style & WS_THICKFRAME) add(SC_SIZE, u"&Size", !restorable);
-  if (style & WS_MINIMIZEBOX) add(SC_MINIMIZE, u"Mi&nimize", !IsIconic(window));
-  if (style & WS_MAXIMIZEBOX) add(SC_MAXIMIZE, u"Ma&ximize", !IsZoomed(window));
+  using enum system_texts::Text;
+  auto add = [&](UINT id, system_texts::Text text, bool enabled) {
+    items.push_back(MenuItem{enabled ? 0u : MF_GRAYED, id, nullptr, std::u16string(system_texts::Of(text))});
+  };
+  if (boxes) add(SC_RESTORE, kRestore, restorable);
+  add(SC_MOVE, kMove, !IsZoomed(window));
+  if (style & WS_THICKFRAME) add(SC_SIZE, kSize, !restorable);
+  if (style & WS_MINIMIZEBOX) add(SC_MINIMIZE, kMinimize, !IsIconic(window));
+  if (style & WS_MAXIMIZEBOX) add(SC_MAXIMIZE, kMaximize, !IsZoomed(window));
   items.push_back(MenuItem{MF_SEPARATOR, 0, nullptr, {}});
-  items.push_back(MenuItem{MF_DEFAULT, SC_CLOSE, nullptr, u"&Close\tAlt+F4"});
+  items.push_back(MenuItem{MF_DEFAULT, SC_CLOSE, nullptr, std::u16string(system_texts::Of(kCloseWindow))});
   return items;
 }
 

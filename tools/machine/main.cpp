@@ -46,16 +46,21 @@ constexpr const char* kUsage =
     "       korla-machine jobs [PRINTER] | jobs restart ID | jobs cancel ID\n"
     "                                  waiting jobs; a job that missed its printer is tried again every\n"
     "                                  minute of machine time, restart sends it now, cancel removes it\n"
-    "       korla-machine windows [--controls]\n"
+    "       korla-machine windows [--controls]                    the windows of every program: the shown ones first,\n"
+    "                                  then the hidden ones, marked hidden\n"
     "       korla-machine controls HWND\n"
-    "       korla-machine picture HWND FILE.png\n"
+    "       korla-machine picture HWND FILE.png                   a picture of a shown window (FILE is the caller's path)\n"
     "       korla-machine wait CLASS|- TITLE|- [MS]     waits up to MS ms of machine time (default 10000)\n"
     "       korla-machine box HWND\n"
     "       korla-machine sysmenu HWND                            a window's window menu: ids, texts, states\n"
     "       korla-machine tray                                    the icons of the tray: window, id, tip\n"
     "       korla-machine taskbar restart | taskbar EDGE THICKNESS  the taskbar starts over (programs put their\n"
     "                                  icons back) or moves to bottom, top, left or right (the work area changes)\n"
-    "       korla-machine printer-properties NAME                 the printer's properties, as the printers folder shows them\n";
+    "       korla-machine printer-properties NAME                 the printer's properties, as the printers folder shows them\n"
+    "       korla-machine printing-preferences NAME               the printer's Printing Preferences: OK makes them the\n"
+    "                                  settings your documents start from (korla-print's too)\n"
+    "       korla-machine printing-defaults NAME                  the printer's Printing Defaults for every user without\n"
+    "                                  preferences of their own (needs the right to administer the printer)\n";
 
 constexpr const char* kMachineHelp =
     "The machine is the folder KORLA_MACHINE names; without it, $XDG_DATA_HOME/korla/machine\n"
@@ -197,6 +202,8 @@ int main(int argc, char** argv) {
       {"tray", [](const Args& a) { Window(tool::ShowTray, a); }},
       {"taskbar", [](const Args& a) { Window(tool::TaskbarCommand, a); }},
       {"printer-properties", [](const Args& a) { Window(tool::ShowPrinterProperties, a); }},
+      {"printing-preferences", [](const Args& a) { Window(tool::ShowPrintingPreferences, a); }},
+      {"printing-defaults", [](const Args& a) { Window(tool::ShowPrintingDefaults, a); }},
       {"act", [](const Args& a) { Window(tool::Act, a); }},
       {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
       {"configure-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},

@@ -1,5 +1,8 @@
-// korla-machine printer-properties NAME: shows a printer's properties (its
-// driver's device sheet) as the printers folder does, until it is closed.
+// A printer's sheets as the printers folder shows them, until they are closed:
+// korla-machine printer-properties NAME (its driver's device sheet),
+// printing-preferences NAME (the document sheet on the user's defaults, which
+// OK stores for the user) and printing-defaults NAME (on the printer's defaults
+// for every user, which OK stores; needs the right to administer the printer).
 #pragma once
 
 #include <ostream>
@@ -8,8 +11,10 @@
 
 namespace korla::machine_tool {
 
-// Words it does not take throw std::invalid_argument; a printer that cannot be
+// Words they do not take throw std::invalid_argument; a printer that cannot be
 // opened or shows no sheet throws std::runtime_error saying so.
 void ShowPrinterProperties(const std::vector<std::string>& args, std::ostream& out);
+void ShowPrintingPreferences(const std::vector<std::string>& args, std::ostream& out);
+void ShowPrintingDefaults(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace korla::machine_tool

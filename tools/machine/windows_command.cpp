@@ -312,7 +312,10 @@ const std::map<std::string, Verb> kVerbs{
 void ListWindows(const Args& args, std::ostream& out) {
   const bool controls = args.size() == 2 && args[1] == "--controls";
   if (args.size() > 2 || (args.size() == 2 && !controls)) Bad("windows takes nothing, or --controls");
-  for (const auto& window : automation::ListWindows()) {
+  // The windows a person sees come first, in their order; the hidden ones after them.
+  auto windows = automation::ListWindows();
+  std::stable_partition(windows.begin(), windows.end(), [](const automation::Window& window) { return window.visible; });
+  for (const auto& window : windows) {
     out << HandleText(window.handle) << "  pid " << window.processId << "  " << Utf8(window.className) << "  "
         << Quoted(window.text) << (window.visible ? "" : "  hidden") << (window.enabled ? "" : "  disabled") << "\n";
     if (!controls) continue;

@@ -37,8 +37,18 @@ TEST_F(WindowCommandTest, APersonFindsReadsAndDrivesAnotherProgramsDialog) {
   const Ran waited = Tool({"wait", "#32770", "Control Gallery", "10000"});
   ASSERT_EQ(waited.exitCode, 0) << waited.err;
   const std::string window = waited.out.substr(0, waited.out.find('\n'));
+  // The window a person sees heads the list; hidden windows (tool tips) come after every shown one.
   const Ran windows = Tool({"windows"});
+  EXPECT_EQ(windows.out.substr(0, windows.out.find('\n')).find(window + "  pid"), 0u) << windows.out;
   EXPECT_NE(windows.out.find("\"Control Gallery\""), std::string::npos);
+  bool hiddenSeen = false;
+  std::istringstream listed(windows.out);
+  for (std::string line; std::getline(listed, line);) {
+    const bool hidden = line.find("  hidden") != std::string::npos;
+    EXPECT_TRUE(hidden || !hiddenSeen) << "a shown window after a hidden one:\n" << windows.out;
+    hiddenSeen = hiddenSeen || hidden;
+  }
+  EXPECT_TRUE(hiddenSeen) << windows.out;
 
   struct Case {
     std::vector<std::string> args;
@@ -93,6 +103,15 @@ TEST_F(WindowCommandTest, APersonFindsReadsAndDrivesAnotherProgramsDialog) {
   const auto picture = machine_.root() / "gallery.png";
   EXPECT_EQ(Tool({"picture", window, picture.string()}).exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(picture));
+  // A relative path is the caller's, not the pictured program's (its current folder is another).
+  const auto caller = machine_.root() / "caller";
+  std::filesystem::create_directory(caller);
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(caller);
+  const Ran relative = Tool({"picture", window, "relative.png"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(relative.exitCode, 0) << relative.err;
+  EXPECT_TRUE(std::filesystem::exists(caller / "relative.png"));
   // The gallery's tool tips are windows that do not show until hovered over.
   std::istringstream lines(windows.out);
   std::string hidden;

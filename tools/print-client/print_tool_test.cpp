@@ -115,7 +115,7 @@ class PrintToolTest : public korla::testing::MachineTest {
   korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person) {
     korla::testing::ToolResult run;
     std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
-    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences");
     EXPECT_NE(sheet, nullptr);
     if (sheet && automation::Settle(sheet)) person(sheet);
     client.join();
@@ -272,7 +272,7 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
     args.insert(args.end(), {"--preferences", "--output", kOutput, Document()});
     korla::testing::ToolResult run;
     std::thread client([&] { run = Print(args); });
-    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Properties");
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences");
     EXPECT_NE(sheet, nullptr) << c.what;
     if (sheet && automation::Settle(sheet)) c.person(sheet);
     client.join();
@@ -287,6 +287,36 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
     ASSERT_FALSE(contents.pages.empty()) << c.what;
     EXPECT_EQ(contents.pages[0].Item(ITEM_DOT_FACTOR), c.dotFactor) << c.what;
     EXPECT_EQ(contents.pages[0].Item(ITEM_COPIES), c.copies) << c.what;
+  }
+}
+
+// The printers folder's Printing Preferences (korla-machine printing-preferences)
+// are what the user's next jobs start from, before the Printing Defaults the
+// printer has for every user.
+TEST_F(PrintToolTest, PrintingPreferencesOfThePrintersFolderAreWhereJobsStart) {
+  Install(9);
+  struct Step {
+    const char* command;
+    const char16_t* title;
+    const char16_t* copies;
+    std::uint32_t printed;  // the copies korla-print then prints without options
+  };
+  for (const Step& step : {Step{"printing-preferences", u" Printing Preferences", u"3", 3},
+                           Step{"printing-defaults", u" Printing Defaults", u"2", 3}}) {
+    korla::testing::ToolResult shown;
+    std::thread folder([&] { shown = RunTool({KORLA_BIN_DIR "/korla-machine", step.command, kPrinter}); });
+    HWND sheet = automation::WaitForWindow(nullptr, (text::Utf8ToUtf16(kPrinter) + step.title).c_str());
+    EXPECT_NE(sheet, nullptr) << step.command;
+    if (sheet && automation::Settle(sheet)) {
+      EXPECT_TRUE(automation::SetText(sheet, 1019, step.copies));
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    }
+    folder.join();
+    ASSERT_EQ(shown.status, 0) << step.command << shown.err;
+    ASSERT_EQ(Print({"--output", kOutput, Document()}).status, 0) << step.command;
+    const StreamContents contents = Output();
+    ASSERT_FALSE(contents.pages.empty()) << step.command;
+    EXPECT_EQ(contents.pages[0].Item(ITEM_COPIES), step.printed) << step.command;
   }
 }
 

@@ -67,11 +67,26 @@ struct Choice {
   const Offer* offer = nullptr;
 };
 
+// The user's printing preferences (the per-user defaults, level 9), empty when the user has none.
+std::vector<BYTE> UserPreferences(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 9, nullptr, 0, &needed);
+  std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_9W)));
+  if (!GetPrinterW(printer, 9, info.data(), static_cast<DWORD>(info.size()), &needed)) return {};
+  const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(info.data())->pDevMode;
+  if (!dm) return {};
+  const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+  return {bytes, bytes + dm->dmSize + dm->dmDriverExtra};
+}
+
+// What a document starts from: the user's printing preferences, else the printer's defaults.
 std::vector<BYTE> PrinterDevmode(HANDLE printer, std::u16string name) {
   const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
   if (size < static_cast<LONG>(sizeof(DEVMODEW))) return {};
-  std::vector<BYTE> devmode(static_cast<std::size_t>(size));
-  if (DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, DM_OUT_BUFFER) != IDOK)
+  std::vector<BYTE> devmode(static_cast<std::size_t>(size)), preferences = UserPreferences(printer);
+  auto* input = preferences.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(preferences.data());
+  if (DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), input,
+                          DM_OUT_BUFFER | (input ? DM_IN_BUFFER : 0)) != IDOK)
     return {};
   return devmode;
 }

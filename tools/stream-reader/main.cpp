@@ -27,7 +27,9 @@ constexpr char kUsage[] =
     "and tells each page's paper, print mode, copies and source. Exit status 0 for a sound stream,\n"
     "1 for a fault (told with its byte offset), 2 for a usage or file error.\n"
     "  --items        also list each page's items as they are in the stream\n"
-    "  --png FOLDER   write each page as FOLDER/<stream name>-page-N.png\n"
+    "  --png FOLDER   write each page as FOLDER/<stream name>-page-N.png, black and white with square\n"
+    "                 pixels: a page of the 1200 mode (1200 x 600 dots an inch) has each line twice,\n"
+    "                 so it is 1200 dots an inch both ways; the file records its resolution (pHYs)\n"
     "  --help         this text\n";
 
 // No stream of a real job comes near this; a larger file is refused before it is read.

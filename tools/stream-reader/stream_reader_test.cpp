@@ -149,24 +149,47 @@ TEST(StreamReaderTest, JobShapesTheDriverWrites) {
   EXPECT_EQ(contents.jobHeaders, 2);
 }
 
-TEST(StreamReaderTest, WritesPagesAsBlackAndWhitePng) {
-  const Bytes bits = Halftoned(TestPattern(64, 40), 64, 40, 600);
-  const StreamContents contents = ReadStream(WriteJob({{Page(64, 40, false), bits}}));
-  const std::filesystem::path path = ::testing::TempDir() + "stream-reader-page.png";
-  ASSERT_TRUE(WritePagePng(path, contents.pages[0]));
+// Pixels come out square, so a viewer shows the page undistorted: the 1200
+// mode's lines (twice as many dots across) are written twice, and the file
+// records the resolution.
+TEST(StreamReaderTest, WritesPagesAsBlackAndWhitePngWithSquarePixels) {
+  for (const int quality : {600, 1200}) {
+    const std::uint32_t factor = quality == 1200 ? 2 : 1;
+    const Bytes bits = Halftoned(TestPattern(32, 40), 32, 40, quality);
+    const StreamContents contents = ReadStream(WriteJob({{Page(32, 40, quality == 1200), bits}}));
+    const std::filesystem::path path = ::testing::TempDir() + "stream-reader-page.png";
+    ASSERT_TRUE(WritePagePng(path, contents.pages[0]));
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-  image.format = PNG_FORMAT_GRAY;
-  Bytes grey(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
-  std::filesystem::remove(path);
-  ASSERT_EQ(image.width, 64u);
-  ASSERT_EQ(image.height, 40u);
-  for (std::size_t i = 0; i < grey.size(); ++i) {
-    const bool black = bits[i / 8] >> (7 - i % 8) & 1;
-    ASSERT_EQ(grey[i], black ? 0 : 255) << i;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_GRAY;
+    Bytes grey(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 32u * factor);
+    ASSERT_EQ(image.height, 40u * factor);
+    const std::size_t rowBytes = 32 * factor / 8;
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+      const std::size_t x = i % image.width, line = i / image.width / factor;
+      const bool black = bits[line * rowBytes + x / 8] >> (7 - x % 8) & 1;
+      ASSERT_EQ(grey[i], black ? 0 : 255) << quality << " " << i;
+    }
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_uint_32 across = 0, down = 0;
+    int unit = 0;
+    EXPECT_TRUE(png_get_pHYs(png, info, &across, &down, &unit));
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    std::filesystem::remove(path);
+    EXPECT_EQ(unit, PNG_RESOLUTION_METER);
+    EXPECT_EQ(across, 23622u * factor) << "dots a metre: " << quality << " dots an inch";
+    EXPECT_EQ(down, across);
   }
 }
 

@@ -37,7 +37,7 @@ class PropertySheetsTest : public UiDllTest {
   LONG Prompt(const DriverDevmode* input, DriverDevmode& out, const std::function<void(HWND)>& person,
               DWORD extra = 0, std::u16string printer = u"Office") {
     std::thread helper([&] {
-      HWND sheet = automation::WaitForWindow(nullptr, (printer + u" Properties").c_str());
+      HWND sheet = automation::WaitForWindow(nullptr, (printer + u" Printing Preferences").c_str());
       ASSERT_NE(sheet, nullptr);
       ASSERT_TRUE(automation::Settle(sheet));
       person(sheet);

@@ -87,7 +87,7 @@ void UiDllTest::ShareAndConnect(std::u16string name, std::u16string share) {
 LONG UiDllTest::PromptSheet(std::u16string printer, const DriverDevmode& input, DriverDevmode& out,
                             std::u16string_view tab, const std::function<void(HWND)>& person,
                             std::u16string_view queue) {
-  const std::u16string title = (queue.empty() ? printer : std::u16string(queue)) + u" Properties";
+  const std::u16string title = (queue.empty() ? printer : std::u16string(queue)) + u" Printing Preferences";
   std::thread helper([&] {
     HWND sheet = korla::automation::WaitForWindow(nullptr, title.c_str());
     ASSERT_NE(sheet, nullptr);

@@ -15,6 +15,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/system_texts.h"
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/common_dialogs/common_dialogs.h"
@@ -247,7 +248,7 @@ void Accept(HWND dialog, OpenDialog& state) {
     std::u16string folder = state.folder;
     if (nameStart > 0) {
       auto typedFolder = Resolve(state.folder, typed.substr(0, nameStart));
-      if (!typedFolder || !IsFolder(*typedFolder)) return Warn(dialog, state, typed + u"\nThe folder does not exist.");
+      if (!typedFolder || !IsFolder(*typedFolder)) return Warn(dialog, state, typed + u"\n" + std::u16string(system_texts::Of(system_texts::Text::kFolderMissing)));
       folder = *typedFolder;
     }
     state.typedPatterns = SplitPatterns(typed.substr(nameStart));
@@ -255,7 +256,7 @@ void Accept(HWND dialog, OpenDialog& state) {
     return;
   }
   auto path = Resolve(state.folder, typed);
-  if (!path) return Warn(dialog, state, typed + u"\nThe file name is not valid.");
+  if (!path) return Warn(dialog, state, typed + u"\n" + std::u16string(system_texts::Of(system_texts::Text::kNameInvalid)));
   if (IsFolder(*path)) {
     SetDlgItemTextW(dialog, cmb13, u"");
     Navigate(dialog, state, *path);
@@ -265,9 +266,9 @@ void Accept(HWND dialog, OpenDialog& state) {
   if (ofn.lpstrDefExt && *ofn.lpstrDefExt && !hasExtension && !Exists(*path)) *path += u"." + std::u16string(text::View(ofn.lpstrDefExt));
   const bool fileMustExist = ofn.Flags & OFN_FILEMUSTEXIST;
   if ((fileMustExist || (ofn.Flags & OFN_PATHMUSTEXIST)) && !IsFolder(FolderOf(*path)))
-    return Warn(dialog, state, typed + u"\nThe path does not exist.\nCheck the path and try again.");
+    return Warn(dialog, state, typed + u"\n" + std::u16string(system_texts::Of(system_texts::Text::kPathMissing)));
   if (fileMustExist && !Exists(*path))
-    return Warn(dialog, state, typed + u"\nThe file was not found.\nCheck the file name and try again.");
+    return Warn(dialog, state, typed + u"\n" + std::u16string(system_texts::Of(system_texts::Text::kFileMissing)));
   Finish(dialog, state, *path);
 }
 
@@ -293,7 +294,7 @@ void ShowStart(HWND dialog, OpenDialog& state) {
 
 void Init(HWND dialog, OpenDialog& state) {
   const OPENFILENAMEW& ofn = *state.ofn;
-  state.title = ofn.lpstrTitle && *ofn.lpstrTitle ? std::u16string(text::View(ofn.lpstrTitle)) : u"Open";
+  state.title = ofn.lpstrTitle && *ofn.lpstrTitle ? std::u16string(text::View(ofn.lpstrTitle)) : std::u16string(system_texts::Of(system_texts::Text::kOpen));
   SetWindowTextW(dialog, state.title.c_str());
   state.types = TypesOf(ofn);
   HWND types = GetDlgItem(dialog, cmb1);

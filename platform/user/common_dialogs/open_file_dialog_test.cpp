@@ -239,17 +239,29 @@ TEST_F(OpenFileDialogTest, ABufferTooSmallCancelAndABadStructure) {
   EXPECT_EQ(FindWindowW(WC_DIALOG, nullptr), nullptr) << "no dialog was shown";
 }
 
+// The dialog in the machine's user-interface language: English, and Simplified Chinese.
 TEST_F(OpenFileDialogTest, APictureOfTheDialog) {
   ofn_.Flags &= ~static_cast<DWORD>(OFN_HIDEREADONLY);
   ofn_.Flags |= OFN_SHOWHELP;
-  Person([root = machine_.root()] {
-    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Open");
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(automation::ChooseItem(dialog, lst1, u"logo.bmp"));
-    EXPECT_TRUE(LooksAsExpected(dialog, root, "open_file_dialog.png"));
-    EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
-  });
-  EXPECT_FALSE(GetOpenFileNameW(&ofn_));
+  const struct {
+    LANGID language;
+    std::u16string title;
+    const char* picture;
+  } cases[] = {{0x0409, u"Open", "open_file_dialog.png"}, {0x0804, u"\u6253\u5F00", "chinese_open_file_dialog.png"}};
+  for (const auto& c : cases) {
+    machine::Facts facts = machine::GetFacts();
+    facts.uiLanguage = c.language;
+    machine_.SetFacts(facts);
+    Person([root = machine_.root(), &c] {
+      HWND dialog = automation::WaitForWindow(WC_DIALOG, c.title.c_str());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_TRUE(automation::ChooseItem(dialog, lst1, u"logo.bmp"));
+      EXPECT_TRUE(LooksAsExpected(dialog, root, c.picture));
+      EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
+    });
+    EXPECT_FALSE(GetOpenFileNameW(&ofn_));
+    WaitForPerson();
+  }
 }
 
 }  // namespace
