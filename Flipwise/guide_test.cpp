@@ -73,13 +73,14 @@ TEST_F(GuideTest, HebrewGuideIsMirroredWithTheOtherPictureSet) {
 // Chinese guidance has no spaces: its lines break between characters, so
 // the whole text shows within its box as the English does.
 TEST_F(GuideTest, ChineseGuideWrapsItsTextWithinItsBox) {
+  machine_.SetFacts(FramesOnPostedTicks());
   SetLanguage(u"Simplified_Chinese");
   GuideProcess process(kDriverName);
   HWND guide = WaitForGuide();
   ASSERT_NE(guide, nullptr);
   EXPECT_EQ(Text(guide, 1000), u"\u5173\u95ED");  // 关闭
   ASSERT_TRUE(RestartFrames(guide, machine_.root()));
-  ASSERT_TRUE(WaitForFrames(guide, 1));
+  ASSERT_TRUE(AdvanceFrames(guide, 1));
   EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "chinese-frame2.png"));
 }
 
