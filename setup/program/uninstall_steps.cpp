@@ -18,7 +18,6 @@
 #include "setup/operations/string_text.h"
 #include "setup/operations/system_operations.h"
 #include "setup/program/model_roads.h"
-#include "setup/program/uninstall_paths.h"
 
 namespace {
 

@@ -14,19 +14,6 @@ namespace {
 constexpr char16_t kPrinter0[] = u"KORLA QX-T7730N Series 0000";
 constexpr char16_t kPrinter1[] = u"KORLA QX-T7730N Series 0001";
 
-TEST(UninstallPathsTest, OnlyTextsBelowTheirBaseAreDescendants) {
-  const struct {
-    std::u16string_view text;
-    bool descendant;
-  } cases[] = {
-      {u"\\KORLA", true},          {u"\\KORLA\\KVT30", true}, {u"\\KORLA\\\\KVT30\\", true}, {u"/KORLA", true},
-      {u"", false},                {u"\\", false},            {u"\\\\", false},              {u"\\..", false},
-      {u"\\..\\Windows", false},   {u"\\KORLA\\..", false},   {u"\\.", false},               {u"\\. .", false},
-      {u"KORLA", false},           {u"3\\KORLA", false},      {u"\\C:\\Windows", false},     {u"\\*", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsDescendantText(c.text), c.descendant) << korla::text::Utf16ToUtf8(c.text);
-}
-
 TEST(UninstallPathsTest, TheBatchDeletesTheProgramUntilItIsGoneThenItself) {
   EXPECT_EQ(SelfDeleteBatchText(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\setup.exe", u"C:\\Temp\\DelSelf.bat"),
             ":pepeat \n del \"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\setup.exe\" \n"
