@@ -195,8 +195,11 @@ int UninstallSteps::RunFullRemoval() {
   ConfigList stores;
   GetConfigList(setup::paths::kStoreXp, "ID", stores);
   // Folders strictly below the driver directory; never the directory itself
-  // nor one of its version folders, which DeleteFolderTree refuses.
-  for (const ConfigEntry& store : stores) setup::DeleteTreeBelow(driverDirectory, store.szText, false);
+  // nor one of its version folders, which DeleteFolderTree refuses. A store
+  // text names its folder relative to the driver directory ("3\KORLA", as
+  // shipped and as earlier installations keep it): appended unchanged it
+  // would name a folder beside the directory, so one backslash goes between.
+  for (const ConfigEntry& store : stores) setup::DeleteTreeBelow(driverDirectory, setup::JoinLevel(u"", store.szText), false);
   m_progress(50);
 
   if (setup::IsMultiFunctionModel()) StartStiService(u"stisvc");

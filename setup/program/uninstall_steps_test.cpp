@@ -66,6 +66,9 @@ TEST_F(UninstallStepsTest, ABatchPathOutsideTheAnsiCodePageWritesNoBatch) {
 TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
   const auto before = Take();
   Install({kPrinter0, kPrinter1});
+  // The driver's store folder, which the configuration names as "3\KORLA".
+  const std::u16string store = std::u16string(korla::machine::kDriverDir) + u"\\3\\KORLA";
+  WriteFile(store + u"\\Store.dat", "store");
   const auto installed = Take();
   ASSERT_TRUE(installed.items.contains("printer KORLA QX-T7730N Series 0001"));
   ASSERT_TRUE(installed.items.contains("driver KORLA QX-T7730N Series"));
@@ -73,6 +76,7 @@ TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
   ASSERT_TRUE(Holds(installed, "file c/Program Files/KORLA/KVT30/SetupCFG.xml "));
 
   EXPECT_EQ(Run(1), (std::vector<int>{5, 20, 30, 40, 50, 60, 75, 80, 100}));
+  EXPECT_FALSE(Exists(store));
   // The other maker's driver and printer, though their names hold the model's, stay.
   const Items unexpected = UnexpectedChanges(before, Take(), {}, ExpectedRemains());
   EXPECT_TRUE(unexpected.empty()) << Lines(unexpected);
@@ -109,6 +113,8 @@ const ConfigEdit kDangerousConfigurations[] = {
     {"3\\KORLA</Store_Info>", "\\3</Store_Info>"},
     {"3\\KORLA</Store_Info>", "\\</Store_Info>"},
     {"3\\KORLA</Store_Info>", "\\3\\..\\..</Store_Info>"},
+    {"3\\KORLA</Store_Info>", "3</Store_Info>"},
+    {"3\\KORLA</Store_Info>", "..\\..</Store_Info>"},
     {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\">USB</USB_Info>"},
     {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\"></USB_Info>"},
     {"<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT\\KORLAQX-T7730N</Flag>", "<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT</Flag>"},
