@@ -143,7 +143,9 @@ int UninstallSteps::RunFullRemoval() {
     TerminateProcessByName(process.szText);
     Sleep(50);
   }
-  if (setup::IsWindows7OrLater()) {
+  UINT osId = 0;
+  GetOsVersionId(&osId);
+  if (setup::RemovesDriverPackagesByDifx(osId)) {
     UninstallPrinterPackages();
     UninstallFaxPackage();
     UninstallScannerPackages();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/devices/driver_store.h"
 #include "setup/program/uninstall_fixture.h"
 #include "setup/program/uninstall_paths.h"
 
@@ -97,6 +100,38 @@ TEST_F(UninstallStepsTest, RemovingOnePrinterTakesOnlyThatOneByItsWholeName) {
                                                                 "value " + printerKey + "\\*"}, {});
   EXPECT_TRUE(unexpected.empty()) << Lines(unexpected);
   EXPECT_TRUE(after.items.contains("printer KORLA QX-T7730N Series 0000"));
+}
+
+TEST_F(UninstallStepsTest, TheDriverPackagesLeaveTheStoreWithOrWithoutTheDifxStep) {
+  const struct {
+    const char* system;
+    BYTE productType;
+    bool difxStep;
+  } cases[] = {
+      {"Windows 7", 1, true},
+      // Installed on the Windows 7 road, removed without the DIFx step: the
+      // OEM INF removal takes the package from the store.
+      {"Windows Server 2008 R2", 3, false},
+  };
+  const std::u16string inf = std::u16string(kProductFolder) + u"\\Driver\\KVT30.inf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    korla::machine::Facts facts = korla::machine::GetFacts();
+    facts.majorVersion = 6;
+    facts.minorVersion = 1;
+    facts.productType = c.productType;
+    machine_.SetFacts(facts);
+    std::filesystem::remove(korla::machine::DebugLogPath());
+    Install({kPrinter0});
+    korla::devices::DriverPackage package;
+    ASSERT_EQ(korla::devices::AddDriverPackage(inf, &package), static_cast<DWORD>(ERROR_SUCCESS));
+    Run(1);
+    const auto packages = korla::devices::DriverPackages();
+    EXPECT_TRUE(std::none_of(packages.begin(), packages.end(), [&](const auto& p) { return p.name == package.name; }));
+    std::ifstream log(korla::machine::DebugLogPath());
+    const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(lines.find("DriverStoreInfPath's inf path!!") != std::string::npos, c.difxStep);
+  }
 }
 
 // Texts of SetupCFG.xml beside the uninstaller that would make a careless
