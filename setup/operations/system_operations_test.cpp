@@ -130,6 +130,25 @@ TEST_F(SystemOperationsTest, StiStopsWithItsDependantWithinTheLimit) {
   }
 }
 
+TEST_F(SystemOperationsTest, AStiStopThatWasPendingAndFailedIsMadeAgainAfterTheDependants) {
+  Set([](korla::machine::Facts& f) { f.timeScale = 0.1; });
+  // "stisvc" gives up every stop after 2 s; its dependant starts while the stop is pending.
+  korla::devices::ServiceConfig sti{u"stisvc", u"Windows Image Acquisition", SERVICE_AUTO_START, {}, 2000};
+  sti.stopFails = true;
+  ASSERT_TRUE(korla::devices::AddService(sti));
+  ASSERT_TRUE(korla::devices::AddService({u"ScanHelper", u"Scan helper", SERVICE_DEMAND_START, {u"stisvc"}, 10}));
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE service = OpenServiceW(manager, u"stisvc", SERVICE_ALL_ACCESS);
+  SC_HANDLE helper = OpenServiceW(manager, u"ScanHelper", SERVICE_ALL_ACCESS);
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(StartServiceW(helper, 0, nullptr));
+  for (SC_HANDLE h : {helper, service, manager}) CloseServiceHandle(h);
+
+  StopStiService(u"stisvc", 1, 3000);
+  EXPECT_EQ(State(u"ScanHelper"), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
 TEST_F(SystemOperationsTest, StiIsStartedWhenItCanBe) {
   Set([](korla::machine::Facts& f) { f.timeScale = 0.01; });
   ASSERT_TRUE(korla::devices::AddService({u"stisvc", u"Windows Image Acquisition", SERVICE_DEMAND_START, {}, 1000}));
