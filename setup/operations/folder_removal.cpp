@@ -62,10 +62,10 @@ std::optional<std::u16string> ResolvedLocation(const std::u16string& canonical) 
   const HANDLE folder = CreateFileW(holder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
-  WCHAR resolved[MAX_PATH];
-  const DWORD length = GetFinalPathNameByHandleW(folder, resolved, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  WCHAR resolved[kPathCapacity];
+  const DWORD length = GetFinalPathNameByHandleW(folder, resolved, kPathCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   CloseHandle(folder);
-  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  if (length == 0 || length >= kPathCapacity) return std::nullopt;
   std::u16string_view holderPath(resolved, length);
   if (holderPath.starts_with(u"\\\\?\\")) holderPath.remove_prefix(4);
   std::u16string location(holderPath);

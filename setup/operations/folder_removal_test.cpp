@@ -42,6 +42,9 @@ class FolderRemovalTest : public korla::testing::MachineTest {
 TEST_F(FolderRemovalTest, ATreeGoesWithReadOnlyEntriesAndLinksButNotTheirTargets) {
   File(u"C:\\Program Files\\KORLA\\app.exe");
   File(u"C:\\Program Files\\KORLA\\Data\\Deep\\locked.dat");
+  std::u16string deep = u"C:\\Program Files\\KORLA";
+  while (deep.size() < 400) deep += u"\\a deeply nested folder";
+  File(deep + u"\\far.dat");  // a path longer than MAX_PATH
   ASSERT_TRUE(SetFileAttributesW(u"C:\\Program Files\\KORLA\\Data\\Deep\\locked.dat", FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(SetFileAttributesW(u"C:\\Program Files\\KORLA\\Data", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
   File(u"C:\\Keep\\kept.txt");
