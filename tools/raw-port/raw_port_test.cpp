@@ -134,9 +134,9 @@ TEST_F(RawPortTest, EightSendersAreServedSideBySideAndTheNinthWaitsForAPlace) {
 TEST_F(RawPortTest, AJobBeyondTheSizeCapIsDroppedAndTheNextIsTaken) {
   const std::uint16_t port = Start({"--max-mib", "1", "--timeout", "3600"});
   SendAndClose(Connect("127.0.0.1", port), std::string((std::size_t{1} << 20) + 1, 'x'));
-  SendAndClose(Connect("127.0.0.1", port), std::string(std::size_t{1} << 20, 'y'));
   const std::string dropped = NextJob();
   EXPECT_EQ(dropped.rfind("dropped job 1: larger than 1 MiB", 0), 0u) << dropped;
+  SendAndClose(Connect("127.0.0.1", port), std::string(std::size_t{1} << 20, 'y'));
   EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-2.prn").string() + " " + std::to_string(1 << 20));
   EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.part"));
   EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.prn"));
