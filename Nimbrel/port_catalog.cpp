@@ -10,6 +10,11 @@ namespace nimbrel {
 namespace {
 
 constexpr DWORD kValueChars = 128;
+// Port definitions an adapter may list: a PORTS value above it (or one that
+// is no number) lists none, so that no catalogue makes the wizard read
+// definitions without end.
+constexpr DWORD kMaxPortDefinitions = 64;
+constexpr DWORD kMaxPortNumber = 65535;
 
 class CatalogFile {
  public:
@@ -23,8 +28,14 @@ class CatalogFile {
   void ReadText(const std::u16string& section, const std::u16string& key, std::u16string* field) const {
     if (auto value = Text(section, key); !value.empty()) *field = std::move(value);
   }
-  void ReadNumber(const std::u16string& section, const std::u16string& key, DWORD* field) const {
-    if (const auto value = Text(section, key); !value.empty()) *field = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
+  // A value whose decimal reading lies from `low` to `high` replaces the
+  // field's default; one outside leaves the default.
+  void ReadNumber(const std::u16string& section, const std::u16string& key, DWORD* field, DWORD low = 0,
+                  DWORD high = 0xFFFFFFFF) const {
+    const auto value = Text(section, key);
+    if (value.empty()) return;
+    const ULONG number = wcstoul(value.c_str(), nullptr, 10);
+    if (number >= low && number <= high) *field = number;
   }
   // The names a profile call lists into `buffer`, one after another.
   std::vector<std::u16string> Names(PCWSTR section, WCHAR* buffer, DWORD chars) const {
@@ -58,12 +69,12 @@ DWORD CPortCatalog::LoadCatalog(PCWSTR fileName) {
     CAdapterEntry& adapter = adapters_.emplace_back();
     adapter.section = section;
     file.ReadText(section, u"NAME", &adapter.name);
-    file.ReadNumber(section, u"PORTS", &adapter.portCount);
+    file.ReadNumber(section, u"PORTS", &adapter.portCount, 0, kMaxPortDefinitions);
     for (DWORD n = 1; n <= adapter.portCount; ++n) {
       CPortEntry& port = adapter.ports.emplace_back();
       file.ReadText(section, Numbered(u"PROTOCOL", n), &port.protocol);
       file.ReadText(section, Numbered(u"NAME", n), &port.name);
-      file.ReadNumber(section, Numbered(u"PORTNUMBER", n), &port.portNumber);
+      file.ReadNumber(section, Numbered(u"PORTNUMBER", n), &port.portNumber, 1, kMaxPortNumber);
       file.ReadText(section, Numbered(u"SNMP", n), &port.snmp);
       file.ReadText(section, Numbered(u"Queue", n), &port.queue);
       file.ReadText(section, Numbered(u"COMMUNITYNAME", n), &port.community);

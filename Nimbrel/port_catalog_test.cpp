@@ -73,6 +73,29 @@ TEST_F(CatalogTest, ReadsAdaptersInSectionOrderWithTheirDefaults) {
   EXPECT_EQ(catalog_.FindAdapterEntry(u"generic"), nullptr);
 }
 
+TEST_F(CatalogTest, CountsAndPortNumbersOutsideTheirBoundsKeepTheDefaults) {
+  const std::pair<const char*, std::size_t> counts[] = {
+      {"2", 2}, {"64", 64}, {"65", 0}, {"-1", 0}, {"4294967295", 0}, {"99999999999", 0}, {"many", 0},
+  };
+  for (const auto& [ports, definitions] : counts) {
+    SCOPED_TRACE(ports);
+    catalog_ = CPortCatalog();
+    WriteCatalog((std::string("[QX]\nNAME=KORLA QX\nPORTS=") + ports + "\n").c_str());
+    ASSERT_EQ(catalog_.adapters().size(), 1u);
+    EXPECT_EQ(catalog_.adapters()[0].ports.size(), definitions);
+  }
+  const std::pair<const char*, DWORD> portNumbers[] = {
+      {"515", 515}, {"1", 1}, {"65535", 65535}, {"65536", 9100}, {"0", 9100}, {"-1", 9100}, {"99999999999", 9100}, {"lpr", 9100},
+  };
+  for (const auto& [text, taken] : portNumbers) {
+    SCOPED_TRACE(text);
+    catalog_ = CPortCatalog();
+    WriteCatalog((std::string("[QX]\nPORTS=1\nPORTNUMBER1=") + text + "\n").c_str());
+    ASSERT_EQ(catalog_.adapters()[0].ports.size(), 1u);
+    EXPECT_EQ(catalog_.adapters()[0].ports[0].portNumber, taken);
+  }
+}
+
 TEST_F(CatalogTest, WithoutAPortsSectionNoDeviceHasAnAdapter) {
   WriteCatalog("[QX]\nNAME=KORLA QX\nPORTS=1\n");
   EXPECT_EQ(catalog_.adapters().size(), 1u);

@@ -64,14 +64,6 @@ std::u16string Hash(const std::string& bytes) {
   return text::Utf8ToUtf16(text);
 }
 
-std::optional<DriverPackage> PackageNamed(std::u16string_view name) {
-  const std::u16string key = Join(kPackagesKey, name);
-  auto store = reg::ReadString(key, u"StoreInf");
-  auto oem = reg::ReadString(key, u"OemInf");
-  if (!store || !oem) return std::nullopt;
-  return DriverPackage{std::u16string(name), *store, *oem};
-}
-
 std::u16string PnfName(std::u16string_view oemInfName) {
   const std::u16string name(oemInfName);
   return name.substr(0, name.find_last_of(u'.')) + u".PNF";
@@ -83,6 +75,24 @@ bool IsOemInfName(std::u16string_view name) {
   for (std::size_t i = 3; i < lower.size() - 4; ++i)
     if (lower[i] < u'0' || lower[i] > u'9') return false;
   return true;
+}
+
+// A package name as the store makes them: "<name>.inf_amd64_<hash>", one
+// folder name inside the repository.
+bool IsPackageName(std::u16string_view name) {
+  return name.find(u".inf_amd64_") != std::u16string_view::npos && name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
+// The package the registry records under a name. The names it gives for the
+// store folder and the OEM copy are only taken when they stay in their
+// folders: a record that names anything else is no package of the store.
+std::optional<DriverPackage> PackageNamed(std::u16string_view name) {
+  if (!IsPackageName(name)) return std::nullopt;
+  const std::u16string key = Join(kPackagesKey, name);
+  auto store = reg::ReadString(key, u"StoreInf");
+  auto oem = reg::ReadString(key, u"OemInf");
+  if (!store || !oem || !IsOemInfName(*oem)) return std::nullopt;
+  return DriverPackage{std::u16string(name), *store, *oem};
 }
 
 // The files the INF lists, from beside it into the store folder.

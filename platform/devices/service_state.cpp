@@ -30,7 +30,7 @@ std::optional<ServiceConfig> FromRegistry(const std::u16string& name) {
   if (!start) return std::nullopt;
   ServiceConfig config{name, reg::ReadString(key, u"DisplayName").value_or(name), *start,
                        reg::ReadMultiString(key, u"DependOnService").value_or(std::vector<std::u16string>{}),
-                       reg::ReadDword(key, u"PendingTime").value_or(1000)};
+                       reg::ReadDword(key, u"PendingTime").value_or(1000), reg::ReadDword(key, u"StopFails").value_or(0) != 0};
   return config;
 }
 
@@ -75,7 +75,7 @@ SERVICE_STATUS CurrentStatus(const ServiceConfig& config) {
     const std::uint64_t elapsed = now > since ? now - since : 0;
     const DWORD hint = std::max<DWORD>(config.pendingMs / 4, 1);
     if (elapsed >= config.pendingMs) {
-      status.dwCurrentState = state == SERVICE_START_PENDING ? SERVICE_RUNNING : SERVICE_STOPPED;
+      status.dwCurrentState = state == SERVICE_START_PENDING || config.stopFails ? SERVICE_RUNNING : SERVICE_STOPPED;
     } else {
       status.dwCheckPoint = static_cast<DWORD>(1 + elapsed / hint);
       status.dwWaitHint = hint;
@@ -136,6 +136,7 @@ bool AddService(const ServiceConfig& config) {
   registry::Transaction transaction;
   return reg::DeleteTree(key) && reg::WriteDword(key, u"Start", config.startType) && reg::WriteString(key, u"DisplayName", config.displayName) &&
          reg::WriteMultiString(key, u"DependOnService", config.dependsOn) && reg::WriteDword(key, u"PendingTime", config.pendingMs) &&
+         reg::WriteDword(key, u"StopFails", config.stopFails ? 1 : 0) &&
          reg::WriteDword(key, u"Type", SERVICE_WIN32_OWN_PROCESS) && transaction.Commit() == ERROR_SUCCESS;
 }
 

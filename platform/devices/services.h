@@ -2,7 +2,7 @@
 //
 // A service's configuration is its key HKLM\SYSTEM\CurrentControlSet\Services\<name>
 // ("Start", "DisplayName", "DependOnService", "PendingTime" in machine
-// milliseconds); "Spooler", "stisvc" and "Fax" (which depends on the spooler)
+// milliseconds, "StopFails"); "Spooler", "stisvc" and "Fax" (which depends on the spooler)
 // are built in and take their configuration from there only when their key
 // holds a "Start" value; a key with a non-zero "DeleteFlag" is a service
 // that no longer exists. The state lives in the key's "Status" subkey, so
@@ -10,7 +10,9 @@
 // machine time it began. A pending start or stop completes after the
 // service's pending time on the machine's clock; meanwhile the status shows
 // the pending state, a wait hint of a quarter of the pending time and a
-// checkpoint that grows by one per wait hint. An automatic service that was
+// checkpoint that grows by one per wait hint. A service whose "StopFails" is
+// non-zero gives up each stop: after its pending time it runs again, as a
+// service does that cannot stop. An automatic service that was
 // never started or stopped is running; any other is stopped.
 //
 // While the "Spooler" service is not running (stopped, or in either pending
@@ -114,6 +116,7 @@ struct ServiceConfig {
   DWORD startType = SERVICE_DEMAND_START;
   std::vector<std::u16string> dependsOn;
   DWORD pendingMs = 1000;
+  bool stopFails = false;  // each stop ends with the service running again
 };
 
 // Writes a service's configuration, stopped unless it starts automatically

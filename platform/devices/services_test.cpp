@@ -115,6 +115,20 @@ TEST_F(ServicesTest, DependantsAreListedAndBlockTheStop) {
   for (SC_HANDLE h : {sti, events, helper}) CloseServiceHandle(h);
 }
 
+TEST_F(ServicesTest, AServiceThatCannotStopRunsAgainAfterItsStopPending) {
+  ServiceConfig config{u"stisvc", u"Windows Image Acquisition (WIA)", SERVICE_AUTO_START, {}, 40000};
+  config.stopFails = true;
+  ASSERT_TRUE(AddService(config));
+  SC_HANDLE sti = Open(u"stisvc");
+  SERVICE_STATUS status{};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_TRUE(ControlService(sti, SERVICE_CONTROL_STOP, &status));
+    EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
+    EXPECT_EQ(WaitSteady(sti), static_cast<DWORD>(SERVICE_RUNNING));
+  }
+  CloseServiceHandle(sti);
+}
+
 TEST_F(ServicesTest, MissingDisabledAndForbiddenServices) {
   SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   EXPECT_EQ(OpenServiceW(manager, u"nosuch", SERVICE_QUERY_STATUS), nullptr);

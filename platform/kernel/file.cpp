@@ -254,3 +254,21 @@ WINAPI_EXPORT BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME*, const FILE
   if (::futimens(file->fd(), times) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
+
+WINAPI_EXPORT DWORD WINAPI GetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD size, DWORD flags) {
+  if (flags & ~FILE_NAME_OPENED) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto file = OpenFile(handle);
+  if (!file) return 0;
+  // The kernel keeps where the open file is now, every link resolved.
+  std::error_code ec;
+  const fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(file->fd()), ec);
+  const auto windowsPath = ec ? std::nullopt : korla::machine::WindowsPathOf(now);
+  if (!windowsPath) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  return CopyOut(u"\\\\?\\" + *windowsPath, path, size);
+}

@@ -159,6 +159,13 @@ WINAPI_EXPORT BOOL WINAPI GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 WINAPI_EXPORT BOOL WINAPI SetEndOfFile(HANDLE file);
 WINAPI_EXPORT BOOL WINAPI GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
 WINAPI_EXPORT BOOL WINAPI SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+// The path of an open file or folder with every link on the way resolved,
+// as "\\?\C:\..." (VOLUME_NAME_DOS, normalized or opened alike); other
+// volume name kinds fail with ERROR_INVALID_PARAMETER.
+#define FILE_NAME_NORMALIZED 0x0
+#define FILE_NAME_OPENED 0x8
+#define VOLUME_NAME_DOS 0x0
+WINAPI_EXPORT DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 
 WINAPI_EXPORT DWORD WINAPI GetFileAttributesW(LPCWSTR name);
 WINAPI_EXPORT BOOL WINAPI GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID info);

@@ -159,6 +159,44 @@ TEST_F(Links, LinksInsideTheMachineLeadWhereTheyPointAndGoAlone) {
   EXPECT_EQ(Read(Drive() / "Data" / "new.txt"), "through");
 }
 
+TEST_F(Links, TheFinalPathOfAHandleHasEveryLinkOnTheWayResolved) {
+  fs::create_directories(Drive() / "Work");
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Work\\Linked", u"C:\\Data", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Work\\file.lnk", u"C:\\Work\\Linked\\real.txt", 0));
+  const auto finalPath = [](const char16_t* path, DWORD flags) -> std::u16string {
+    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return u"<open " + korla::text::Utf8ToUtf16(std::to_string(GetLastError())) + u">";
+    WCHAR buffer[MAX_PATH] = {};
+    const DWORD length = GetFinalPathNameByHandleW(h, buffer, MAX_PATH, flags);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (length == 0) return u"<" + korla::text::Utf8ToUtf16(std::to_string(error)) + u">";
+    EXPECT_EQ(length, std::char_traits<char16_t>::length(buffer));
+    return buffer;
+  };
+  const struct {
+    const char16_t* path;
+    DWORD flags;
+    std::u16string expected;
+  } cases[] = {
+      {u"c:\\work\\linked", FILE_NAME_NORMALIZED, u"\\\\?\\C:\\Data"},
+      {u"C:\\Work\\Linked\\REAL.TXT", FILE_NAME_OPENED, u"\\\\?\\C:\\Data\\real.txt"},
+      {u"C:\\Work\\file.lnk", VOLUME_NAME_DOS, u"\\\\?\\C:\\Data\\real.txt"},
+      {u"C:\\Work", VOLUME_NAME_DOS, u"\\\\?\\C:\\Work"},
+      {u"C:\\", VOLUME_NAME_DOS, u"\\\\?\\C:\\"},
+      {u"C:\\Work", 0x4 /* VOLUME_NAME_NONE */, u"<87>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(finalPath(c.path, c.flags), c.expected) << Utf16ToUtf8(c.path);
+
+  // Too small a buffer: the size needed, terminator included, and nothing written.
+  HANDLE h = CreateFileW(u"C:\\Work\\Linked", 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  WCHAR small[4] = {u'x', 0, 0, 0};
+  EXPECT_EQ(GetFinalPathNameByHandleW(h, small, 4, 0), 12u);
+  EXPECT_EQ(small[0], u'x');
+  CloseHandle(h);
+}
+
 TEST_F(Links, ALinkMovedSoThatItLeadsOutIsRefused) {
   fs::create_directories(Drive() / "A" / "B");
   ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\A\\B\\Up", u"..\\..\\Data", SYMBOLIC_LINK_FLAG_DIRECTORY));

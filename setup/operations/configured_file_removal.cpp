@@ -72,8 +72,9 @@ std::vector<std::u16string> Texts(LPCWSTR xpath) {
 }  // namespace
 
 void RemoveUserProfileFoldersFor(const std::u16string& appData) {
-  std::u16string chain;
-  for (const std::u16string& text : FolderChain()) chain += text;
+  // Only a chain that names a folder below the roaming folder is removed, so
+  // no user loses more than the product's folder.
+  const std::u16string chain = JoinedFolderChain();
   if (chain.empty()) return;
   HKEY list = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, kProfileRights, &list) != ERROR_SUCCESS) return;
@@ -89,10 +90,10 @@ void RemoveUserProfileFoldersFor(const std::u16string& appData) {
       if (sid == u"S-1-5-18" || sid == u"S-1-5-19" || sid == u"S-1-5-20") continue;
       const std::u16string profile = ProfileFolder(list, sid);
       if (profile.empty()) continue;
-      const std::u16string folder = profile + (newLayout ? u"\\AppData\\Roaming" : u"\\Application Data") + chain;
-      if (folder.size() > kShortPathChars) continue;
-      DeleteFolderTree(folder.c_str());
-      RemoveEmptyFolders(folder.c_str());
+      const std::u16string roaming = profile + (newLayout ? u"\\AppData\\Roaming" : u"\\Application Data");
+      if (roaming.size() + chain.size() > kShortPathChars) continue;
+      // The empty parents go up to the roaming folder, which stays with what holds it.
+      DeleteTreeBelow(roaming, chain, true);
     }
   }
   RegCloseKey(list);

@@ -11,7 +11,8 @@ namespace setup {
 
 // Removes the product folder (the folder chain) below the roaming
 // application data of every profile in the profile list, service accounts
-// left out, and its empty parents.
+// left out, and its empty parents below the roaming folder. A chain that
+// does not name a folder below it removes nothing.
 void RemoveUserProfileFolders();
 // The same with the current user's application-data folder given: its last
 // part "Roaming" means the profiles keep it in "AppData\Roaming", anything

@@ -148,7 +148,36 @@ TEST_F(ConfiguredRemovalTest, EveryProfileLosesTheProductFolderFromItsOwnPath) {
   // The old layout keeps application data elsewhere.
   WriteFile(u"C:\\Users\\Alice\\Application Data\\KORLA\\KVT30\\old.dat", "x");
   RemoveUserProfileFoldersFor(u"C:\\Documents and Settings\\Admin\\Application Data");
-  EXPECT_FALSE(Exists(u"C:\\Users\\Alice\\Application Data"));
+  EXPECT_FALSE(Exists(u"C:\\Users\\Alice\\Application Data\\KORLA"));
+  EXPECT_TRUE(Exists(u"C:\\Users\\Alice\\Application Data"));
+}
+
+TEST_F(ConfiguredRemovalTest, NoProfileLosesMoreThanTheProductFolder) {
+  const std::u16string list = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+  Key(list + u"S-1-5-21-1-1002", u"ProfileImagePath", u"C:\\Users\\Bob", REG_EXPAND_SZ);
+  Key(list + u"S-1-5-21-1-1003", u"ProfileImagePath", u"C:\\Users\\Carol", REG_EXPAND_SZ);
+  const std::u16string bobMail = u"C:\\Users\\Bob\\AppData\\Roaming\\Mail\\inbox.mbx";
+  const char* chains[] = {"<Dir>\\</Dir>", "<Dir>\\..</Dir>", "<Dir>\\KORLA</Dir><Dir>\\..\\..</Dir>", "<Dir>\\KORLA</Dir><Dir>\\..</Dir>"};
+  for (const char* chain : chains) {
+    SCOPED_TRACE(chain);
+    std::string config = kConfig;
+    const std::string shipped = "<Dir>\\KORLA</Dir><Dir>\\KVT30</Dir>";
+    config.replace(config.find(shipped), shipped.size(), chain);
+    LoadConfig(config);
+    WriteFile(bobMail, "mail");
+    WriteFile(u"C:\\Users\\Bob\\AppData\\Roaming\\KORLA\\KVT30\\settings.dat", "x");
+    RemoveUserProfileFolders();
+    EXPECT_TRUE(Exists(bobMail));
+    EXPECT_TRUE(Exists(u"C:\\Users\\Bob\\AppData\\Roaming\\KORLA\\KVT30\\settings.dat"));
+  }
+  // A profile that holds nothing but the product's folder keeps its roaming
+  // folder and everything above it.
+  LoadConfig(kConfig);
+  WriteFile(u"C:\\Users\\Carol\\AppData\\Roaming\\KORLA\\KVT30\\settings.dat", "x");
+  RemoveUserProfileFolders();
+  EXPECT_FALSE(Exists(u"C:\\Users\\Carol\\AppData\\Roaming\\KORLA"));
+  EXPECT_TRUE(Exists(u"C:\\Users\\Carol\\AppData\\Roaming"));
+  EXPECT_TRUE(Exists(bobMail));
 }
 
 TEST_F(ConfiguredRemovalTest, CopiedAndTwainFilesGo) {

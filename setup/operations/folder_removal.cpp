@@ -1,7 +1,10 @@
 #include "setup/operations/folder_removal.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
+
+#include "setup/operations/package_paths.h"
 
 namespace setup {
 
@@ -48,6 +51,28 @@ std::vector<std::u16string> MachineFolders() {
 
 void Debug(std::u16string text) { OutputDebugStringW(text.c_str()); }
 
+// Where a path's last part really lies: the folder holding it with every
+// link on the way resolved, then the part itself (which stays as it is, so
+// a link is judged where it lies, not where it leads). nullopt when the
+// holding folder cannot be opened.
+std::optional<std::u16string> ResolvedLocation(const std::u16string& canonical) {
+  const std::size_t slash = canonical.rfind(u'\\');
+  if (slash == std::u16string::npos) return std::nullopt;
+  const std::u16string holder = slash == 2 ? canonical.substr(0, 3) : canonical.substr(0, slash);
+  const HANDLE folder = CreateFileW(holder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
+  WCHAR resolved[kPathCapacity];
+  const DWORD length = GetFinalPathNameByHandleW(folder, resolved, kPathCapacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(folder);
+  if (length == 0 || length >= kPathCapacity) return std::nullopt;
+  std::u16string_view holderPath(resolved, length);
+  if (holderPath.starts_with(u"\\\\?\\")) holderPath.remove_prefix(4);
+  std::u16string location(holderPath);
+  if (location.back() != u'\\') location += u'\\';
+  return location + canonical.substr(slash + 1);
+}
+
 // Removes a link, a file or an emptied folder at `path`.
 void RemoveEntry(const std::u16string& path, DWORD attributes) {
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -92,7 +117,9 @@ bool IsRemovableFolder(std::u16string_view folder) {
 DWORD DeleteFolderTree(PCWSTR folder) {
   if (!folder || !PathFileExistsW(folder)) return 2;
   const std::u16string root = folder;
-  if (!IsRemovableFolder(root)) {
+  // Links on the way may lead into a folder the text does not name.
+  const std::optional<std::u16string> location = IsRemovableFolder(root) ? ResolvedLocation(Canonical(root)) : std::nullopt;
+  if (!location || !IsRemovableFolder(*location)) {
     Debug(u"DeleteFolderTree: not removed: " + root);
     return 2;
   }
@@ -116,6 +143,24 @@ DWORD DeleteFolderTree(PCWSTR folder) {
     if (!RemoveDirectoryW(folder)) DeleteFileW(folder);
   }
   return 0;
+}
+
+void DeleteTreeBelow(std::u16string_view base, std::u16string_view text, bool emptyParents) {
+  if (base.empty() || !IsDescendantText(text)) return;
+  const std::u16string path = std::u16string(base) + std::u16string(text);
+  if (!Fits(path)) return;
+  DeleteFolderTree(path.c_str());
+  if (!emptyParents) return;
+  // The parents the text added, while empty; never the base or above it,
+  // though a fresh system folder such as Program Files may be empty.
+  std::u16string parent = path;
+  while (parent.size() > base.size()) {
+    if (PathIsDirectoryEmptyW(parent.c_str())) RemoveDirectoryW(parent.c_str());
+    else if (GetFileAttributesW(parent.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    const std::size_t slash = parent.find_last_of(u"\\/");
+    if (slash == std::u16string::npos) return;
+    parent.resize(slash);
+  }
 }
 
 DWORD RemoveEmptyFolders(PCWSTR path) {

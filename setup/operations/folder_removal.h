@@ -11,7 +11,8 @@ namespace setup {
 
 // Removes the folder with everything below it; read-only entries too, links
 // as links (never what they lead to). 2 when the path does not exist or is
-// not one that may be removed (see IsRemovableFolder), else 0.
+// not one that may be removed (see IsRemovableFolder), spelt as given or
+// where the links on its way lead; else 0.
 DWORD DeleteFolderTree(PCWSTR folder);
 // Removes the folder and each parent above it while it is empty, up to the
 // drive. 3 for an empty path, else 0.
@@ -22,5 +23,10 @@ DWORD RemoveEmptyFolders(PCWSTR path);
 // the printer-driver folder and its version folders, Start menu, desktop) or
 // a folder holding one of them.
 bool IsRemovableFolder(std::u16string_view folder);
+// Removes base + text with everything below it (DeleteFolderTree), then,
+// when asked, its empty parents below the base (the base itself stays,
+// empty or not); nothing for a text that is not a descendant text
+// (IsDescendantText) or a path of 1024 characters or more.
+void DeleteTreeBelow(std::u16string_view base, std::u16string_view text, bool emptyParents);
 
 }  // namespace setup

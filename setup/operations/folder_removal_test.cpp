@@ -9,11 +9,25 @@
 #include <string>
 
 #include "platform/testing/temp_machine.h"
+#include "setup/operations/package_paths.h"
 
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
+
+TEST(DescendantTextTest, OnlyTextsBelowTheirBaseAreDescendants) {
+  const struct {
+    std::u16string_view text;
+    bool descendant;
+  } cases[] = {
+      {u"\\KORLA", true},          {u"\\KORLA\\KVT30", true}, {u"\\KORLA\\\\KVT30\\", true}, {u"/KORLA", true},
+      {u"", false},                {u"\\", false},            {u"\\\\", false},              {u"\\..", false},
+      {u"\\..\\Windows", false},   {u"\\KORLA\\..", false},   {u"\\.", false},               {u"\\. .", false},
+      {u"KORLA", false},           {u"3\\KORLA", false},      {u"\\C:\\Windows", false},     {u"\\*", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDescendantText(c.text), c.descendant) << std::string(c.text.begin(), c.text.end());
+}
 
 class FolderRemovalTest : public korla::testing::MachineTest {
  protected:
@@ -28,6 +42,9 @@ class FolderRemovalTest : public korla::testing::MachineTest {
 TEST_F(FolderRemovalTest, ATreeGoesWithReadOnlyEntriesAndLinksButNotTheirTargets) {
   File(u"C:\\Program Files\\KORLA\\app.exe");
   File(u"C:\\Program Files\\KORLA\\Data\\Deep\\locked.dat");
+  std::u16string deep = u"C:\\Program Files\\KORLA";
+  while (deep.size() < 400) deep += u"\\a deeply nested folder";
+  File(deep + u"\\far.dat");  // a path longer than MAX_PATH
   ASSERT_TRUE(SetFileAttributesW(u"C:\\Program Files\\KORLA\\Data\\Deep\\locked.dat", FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(SetFileAttributesW(u"C:\\Program Files\\KORLA\\Data", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
   File(u"C:\\Keep\\kept.txt");
@@ -75,6 +92,36 @@ TEST_F(FolderRemovalTest, TheMachinesOwnFoldersAndStrangePathsAreRefused) {
   File(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KORLA\\x.dll");
   EXPECT_EQ(DeleteFolderTree(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KORLA"), 0u);
   EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KORLA"));
+}
+
+TEST_F(FolderRemovalTest, LinksOnTheWayAreFollowedBeforeTheGuardDecides) {
+  File(u"C:\\Windows\\System32\\spool\\drivers\\x64\\marker.txt");
+  File(u"C:\\Program Files\\KORLA\\app.exe");
+  File(u"C:\\Keep\\kept.txt");
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Temp", nullptr));
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Temp\\win", u"C:\\Windows", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Temp\\deeper", u"win\\System32", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Temp\\programs", u"C:\\Program Files", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Temp\\keep", u"C:\\Keep", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  const struct {
+    const char16_t* path;
+    DWORD result;
+  } cases[] = {
+      {u"C:\\Temp\\win\\System32", 2},                          // System32 itself
+      {u"C:\\temp\\WIN\\system32\\spool\\drivers\\x64", 2},      // the driver folder
+      {u"C:\\Temp\\deeper\\spool", 2},                          // through a link to a link
+      {u"C:\\Temp\\deeper", 0},                                 // the link goes, where it lies
+      {u"C:\\Temp\\keep", 0},
+      {u"C:\\Temp\\programs\\KORLA", 0},                         // a product's folder below Program Files
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeleteFolderTree(c.path), c.result) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\marker.txt"));
+  EXPECT_FALSE(Exists(u"C:\\Temp\\keep"));
+  EXPECT_FALSE(Exists(u"C:\\Temp\\deeper"));
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32"));
+  EXPECT_TRUE(Exists(u"C:\\Keep\\kept.txt"));
+  EXPECT_FALSE(Exists(u"C:\\Program Files\\KORLA"));
+  EXPECT_TRUE(Exists(u"C:\\Program Files"));
 }
 
 TEST_F(FolderRemovalTest, EmptyParentsGoUpToTheDrive) {

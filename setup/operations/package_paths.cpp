@@ -8,6 +8,15 @@ namespace setup {
 
 namespace {
 
+constexpr std::size_t kChainCapacity = 511;
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsPlainPart(std::u16string_view part) {
+  if (part.find_first_not_of(u". ") == std::u16string_view::npos) return false;
+  return part.find_first_of(u":*?\"<>|") == std::u16string_view::npos;
+}
+
 std::u16string FolderOf(UINT (*get)(LPWSTR, UINT)) {
   WCHAR folder[MAX_PATH] = {};
   const UINT length = get(folder, MAX_PATH);
@@ -60,6 +69,33 @@ std::vector<std::u16string> FolderChain() {
   std::vector<std::u16string> chain;
   for (const ConfigEntry& entry : list) chain.emplace_back(entry.szText);
   return chain;
+}
+
+bool IsDescendantText(std::u16string_view text) {
+  if (text.empty() || !IsSeparator(text.front())) return false;
+  bool anyPart = false;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    const std::u16string_view part = text.substr(start, end - start);
+    if (!part.empty()) {
+      if (!IsPlainPart(part)) return false;
+      anyPart = true;
+    }
+    start = end + 1;
+  }
+  return anyPart;
+}
+
+std::u16string JoinedFolderChain() {
+  std::u16string chain;
+  for (const std::u16string& text : FolderChain()) {
+    if (!IsDescendantText(text)) return u"";
+    chain += text;
+  }
+  // A cut chain would name another folder.
+  return chain.size() <= kChainCapacity ? chain : u"";
 }
 
 std::u16string JoinLevel(std::u16string_view folder, std::u16string_view level) {

@@ -37,6 +37,14 @@ std::u16string ReplaceSystembit(std::u16string text);
 // The product's folder chain: the texts of CreateFolder/Folder/Dir in order,
 // each beginning with a backslash.
 std::vector<std::u16string> FolderChain();
+// Whether a configured text names a folder strictly below whatever it is
+// appended to: a backslash, then parts without "." or ".." (nor parts of
+// dots and blanks only), drive colons or wildcards, at least one of them.
+bool IsDescendantText(std::u16string_view text);
+// The folder chain joined, "" when one of its texts is not a descendant text
+// (a chain that climbs names no product folder) or the whole does not fit
+// the 511 characters the removals build their paths in.
+std::u16string JoinedFolderChain();
 // A folder and one more level, with one backslash between them.
 std::u16string JoinLevel(std::u16string_view folder, std::u16string_view level);
 // The system folder, each chain text after a backslash, a backslash and the

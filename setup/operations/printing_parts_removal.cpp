@@ -46,6 +46,16 @@ void DeleteMonitor(const std::u16string& name) {
   DeleteMonitorW(nullptr, nullptr, monitor.data());
 }
 
+// Stops the spooler and waits; true once it reads stopped.
+bool Stop(SC_HANDLE spooler, SERVICE_STATUS* status) {
+  return ControlService(spooler, SERVICE_CONTROL_STOP, status) && WaitForState(spooler, status, SERVICE_STOP_PENDING, SERVICE_STOPPED);
+}
+
+// Starts the spooler and waits; true once it reads running.
+bool Start(SC_HANDLE spooler, SERVICE_STATUS* status) {
+  return StartServiceW(spooler, 0, nullptr) && WaitForState(spooler, status, SERVICE_START_PENDING, SERVICE_RUNNING);
+}
+
 }  // namespace
 
 void UninstallPrintingParts() {
@@ -62,8 +72,10 @@ void UninstallPrintingParts() {
   SERVICE_STATUS status{};
   if (!spooler.get() || !QueryServiceStatus(spooler.get(), &status)) return;
 
-  if (status.dwCurrentState == SERVICE_RUNNING) {
-    // The spooler answers only while it runs: drivers and monitors go first.
+  // Nothing goes unless the spooler shows it will stop: then it is started
+  // again for the drivers and monitors, which it removes only while it runs,
+  // and stopped once more for its files.
+  if (status.dwCurrentState == SERVICE_RUNNING && Stop(spooler.get(), &status) && Start(spooler.get(), &status)) {
     for (const ConfigEntry& model : models) {
       Sleep(kDriverPauseMs);
       const std::u16string fax = ConfigTextById(paths::kFaxModel, model.szText);
@@ -73,17 +85,14 @@ void UninstallPrintingParts() {
     }
     DeleteMonitor(portMonitor);
     DeleteMonitor(languageMonitor);
-    if (!ControlService(spooler.get(), SERVICE_CONTROL_STOP, &status)) return;
-    // Its files are free once it has stopped.
-    if (WaitForState(spooler.get(), &status, SERVICE_STOP_PENDING, SERVICE_STOPPED)) {
+    if (Stop(spooler.get(), &status)) {
       DeleteCopyGroupFiles(style, u"/x64", 100, 70);
       DeleteCopyGroupFiles(style, u"/Common", 0, 50);
     }
   }
   Sleep(kRestartPauseMs);
   if (status.dwCurrentState != SERVICE_STOPPED) return;
-  if (!StartServiceW(spooler.get(), 0, nullptr)) return;
-  WaitForState(spooler.get(), &status, SERVICE_START_PENDING, SERVICE_RUNNING);
+  Start(spooler.get(), &status);
 }
 
 }  // namespace setup

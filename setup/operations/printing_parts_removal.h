@@ -5,11 +5,14 @@
 
 namespace setup {
 
-// While the spooler runs: each model's fax driver and driver (300 ms before
-// each), then the port and language monitors. Then the spooler is stopped,
-// the x64 and common files deleted, and the spooler started again. A spooler
-// that was not running at the start, or will not stop, keeps every file;
-// one that was stopped is started. Each service wait ends after 30 seconds.
+// A running spooler is first stopped, to learn that it will stop; one that
+// will not, or was not running at the start, keeps every part. Then, with
+// the spooler running again (it answers only while it runs): each model's
+// fax driver and driver (300 ms before each), the port and language
+// monitors. Then the spooler is stopped once more, so that its files are
+// free, the x64 and common files deleted, and the spooler started again. A
+// spooler that was stopped at the start is started. Each service wait ends
+// after 30 seconds.
 void UninstallPrintingParts();
 
 }  // namespace setup

@@ -132,12 +132,12 @@ TEST_F(PrintingPartsTest, ASpoolerStoppedAtTheStartIsOnlyStarted) {
   EXPECT_TRUE(FilesThere(true));
 }
 
-TEST_F(PrintingPartsTest, ASpoolerThatWillNotStopKeepsTheFiles) {
+TEST_F(PrintingPartsTest, ASpoolerThatWillNotStopKeepsEveryPartAndRuns) {
   Drive(u"Fax", true);  // depends on the spooler
   UninstallPrintingParts();
   EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_RUNNING));
-  EXPECT_TRUE(All(Drivers(), kDrivers, false));
-  EXPECT_TRUE(All(Monitors(), kMonitors, false));
+  EXPECT_TRUE(All(Drivers(), kDrivers, true));
+  EXPECT_TRUE(All(Monitors(), kMonitors, true));
   EXPECT_TRUE(FilesThere(true));
 }
 

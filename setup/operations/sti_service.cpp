@@ -88,9 +88,11 @@ void StopStiService(LPCWSTR, DWORD, DWORD) {
   ServiceHandle service(OpenServiceW(manager.get(), kStiService, SERVICE_STOP | SERVICE_ENUMERATE_DEPENDENTS | SERVICE_QUERY_STATUS));
   SERVICE_STATUS_PROCESS status{};
   if (!service || !ReadStatus(service.get(), status) || status.dwCurrentState == SERVICE_STOPPED) return;
-  if (status.dwCurrentState == SERVICE_STOP_PENDING) {
-    WaitForStopped(service.get(), status.dwWaitHint, deadline);
-    return;
+  // A stop already under way is waited for; when it ends without the
+  // service stopped, its dependants and the service are stopped as below.
+  while (status.dwCurrentState == SERVICE_STOP_PENDING) {
+    deadline.SleepAtMost(status.dwWaitHint);
+    if (!ReadStatus(service.get(), status) || status.dwCurrentState == SERVICE_STOPPED || deadline.Passed()) return;
   }
   if (!StopActiveDependants(service.get(), deadline)) return;
   SERVICE_STATUS stopped{};

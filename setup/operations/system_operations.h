@@ -33,7 +33,8 @@ DWORD IsProcessRunning(LPCWSTR baseName);
 // Ends the first process of that name the process list reports.
 void TerminateProcessByName(LPCWSTR baseName);
 // Stops "stisvc", its active dependants first, within 3000 ms on the
-// machine's clock; the arguments are not used.
+// machine's clock; a stop already pending is waited for first. The
+// arguments are not used.
 void StopStiService(LPCWSTR serviceName, DWORD unused, DWORD limitMs);
 void StartStiService(LPCWSTR serviceName);
 // 0 when "stisvc" does not exist or is disabled; otherwise starts a stopped

@@ -122,12 +122,31 @@ TEST_F(SystemOperationsTest, StiStopsWithItsDependantWithinTheLimit) {
     ASSERT_EQ(State(u"ScanHelper"), static_cast<DWORD>(SERVICE_RUNNING));
     const DWORD start = GetTickCount();
     StopStiService(u"stisvc", 1, 3000);
-    // Generous for a busy host, far below the minute a wait hint would sleep.
-    EXPECT_LT(GetTickCount() - start, 10000u);
+    // Never the minute a wait hint of the long pending time would sleep.
+    EXPECT_LT(GetTickCount() - start, 240000u / 4);
     EXPECT_EQ(State(u"stisvc"), c.stiState);
     EXPECT_EQ(State(u"ScanHelper"), c.dependantState);
     ASSERT_TRUE(korla::devices::RemoveService(u"ScanHelper"));
   }
+}
+
+TEST_F(SystemOperationsTest, AStiStopThatWasPendingAndFailedIsMadeAgainAfterTheDependants) {
+  Set([](korla::machine::Facts& f) { f.timeScale = 0.1; });
+  // "stisvc" gives up every stop after 2 s; its dependant starts while the stop is pending.
+  korla::devices::ServiceConfig sti{u"stisvc", u"Windows Image Acquisition", SERVICE_AUTO_START, {}, 2000};
+  sti.stopFails = true;
+  ASSERT_TRUE(korla::devices::AddService(sti));
+  ASSERT_TRUE(korla::devices::AddService({u"ScanHelper", u"Scan helper", SERVICE_DEMAND_START, {u"stisvc"}, 10}));
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE service = OpenServiceW(manager, u"stisvc", SERVICE_ALL_ACCESS);
+  SC_HANDLE helper = OpenServiceW(manager, u"ScanHelper", SERVICE_ALL_ACCESS);
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
+  ASSERT_TRUE(StartServiceW(helper, 0, nullptr));
+  for (SC_HANDLE h : {helper, service, manager}) CloseServiceHandle(h);
+
+  StopStiService(u"stisvc", 1, 3000);
+  EXPECT_EQ(State(u"ScanHelper"), static_cast<DWORD>(SERVICE_STOPPED));
 }
 
 TEST_F(SystemOperationsTest, StiIsStartedWhenItCanBe) {

@@ -42,7 +42,9 @@ void CDlg_Install::InstallDriverPackages() {
   ConfigList packages;
   GetConfigList(setup::paths::kInfInPackage, nullptr, packages);
   HMODULE difx = LoadDifxLibrary();
-  if (!difx) return;
+  // Without the library no driver is installed: the install has failed, and
+  // says so rather than finish as if it had not.
+  if (!difx) ExitForMissingFile(setup::ConfigTextById(setup::paths::kNormalDll, u"DIFX"));
   const auto folder = setup::InstallFolder(m_pFrame->m_szProgramFiles, setup::kDifxPathCapacity);
   for (const std::u16string& package : setup::TextsOf(packages)) {
     const std::u16string path = *folder + package;

@@ -1,5 +1,6 @@
 #include "setup/program/fresh_dlg.h"
 
+#include "setup/program/key_filter.h"
 #include "setup/program/main_manage.h"
 
 BEGIN_MESSAGE_MAP(CDlg_Fresh, CDialog)
@@ -15,10 +16,25 @@ BOOL CDlg_Fresh::OnInitDialog() {
   return TRUE;
 }
 
+BOOL CDlg_Fresh::PreTranslateMessage(MSG* message) {
+  if (setup::IsFilteredKey(*message)) return TRUE;
+  return CDialog::PreTranslateMessage(message);
+}
+
+void CDlg_Fresh::OnOK() {
+  if (!m_hThread) CDialog::OnOK();
+}
+
+void CDlg_Fresh::OnCancel() {
+  if (!m_hThread) CDialog::OnCancel();
+}
+
 DWORD WINAPI CDlg_Fresh::RefreshSearchThreadProc(LPVOID parameter) {
   auto* popup = static_cast<CDlg_Fresh*>(parameter);
+  // The pop-up lives until this thread has ended, so the window is its own.
+  const HWND window = popup->m_hWnd;
   popup->m_pFrame->SearchNetworkPrinters();
-  PostMessageW(popup->m_hWnd, WM_SEARCH_FINISHED, 0, 0);
+  PostMessageW(window, WM_SEARCH_FINISHED, 0, 0);
   return 0;
 }
 

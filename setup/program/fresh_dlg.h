@@ -14,6 +14,12 @@ class CDlg_Fresh : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  // Swallows the keys of setup's filter, so that no key ends the pop-up.
+  BOOL PreTranslateMessage(MSG* message) override;
+  // The pop-up ends only when its search has: the list it fills is read
+  // once the search thread is gone.
+  void OnOK() override;
+  void OnCancel() override;
   LRESULT OnSearchFinished(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 

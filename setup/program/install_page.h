@@ -51,6 +51,8 @@ class CDlg_Install : public CSetupPage {
   // Pre-installs, pauses and installs one package with the loaded entry
   // points; the install's result.
   DWORD InstallPackageByDifx(const std::u16string& infPath, DWORD pauseMs);
+  // Every configured package; the install ends as failed (exit code 1)
+  // when the DIFx library cannot be loaded, as no driver would be installed.
   void InstallDriverPackages();
 
   void InstallScannerByDifx();
@@ -78,6 +80,9 @@ class CDlg_Install : public CSetupPage {
   void PostProgress(int percent);
   // A fatal message owned by the page, then the process ends with exit code 1.
   [[noreturn]] void ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type);
+  // The fatal message of a package file that is not there: its file name
+  // followed by string 201.
+  [[noreturn]] void ExitForMissingFile(std::u16string_view configuredPath);
 
   HANDLE m_hInstallThread = nullptr;
   HANDLE m_hCloserThread = nullptr;

@@ -25,10 +25,14 @@ TEST(InstallProgressTest, TheTimerCreepsUpTo95AndPostedValuesOnlyRaiseTheBar) {
 TEST(InstallRoadTest, EarlierSystemsTakeTheirRoadAndEveryOtherIdTheWindows7One) {
   const struct {
     UINT id;
-    bool windows7;
-  } cases[] = {{0, true},   {7, false},  {8, false},  {9, false},  {10, false}, {11, true}, {12, false},
-               {13, true},  {14, false}, {15, true},  {17, true},  {19, true},  {20, true}, {99, true}};
-  for (const auto& c : cases) EXPECT_EQ(IsWindows7Road(c.id), c.windows7) << c.id;
+    bool windows7, difxRemoval;
+  } cases[] = {{0, true, true},    {7, false, false}, {8, false, false}, {9, false, false}, {10, false, false},
+               {11, true, true},   {12, false, false}, {13, true, false}, {14, false, false}, {15, true, true},
+               {17, true, true},   {19, true, true},  {20, true, true},  {99, true, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWindows7Road(c.id), c.windows7) << c.id;
+    EXPECT_EQ(RemovesDriverPackagesByDifx(c.id), c.difxRemoval) << c.id;
+  }
 }
 
 TEST(DriverRecordTextsTest, DependentFilesBecomeAListAndFaxPrintersTakeTheChosenPrintersNumber) {

@@ -47,13 +47,7 @@ int CDlg_Install::doInstall() {
     LoadStringText(IDS_STI_SERVICE_MISSING, text);
     ExitWithMessage(text, caption, MB_OK);
   }
-  if (!PrinterInfExists()) {
-    const std::u16string inf = setup::ConfigTextById(setup::paths::kInfInPackage, u"PRINTER");
-    WCHAR notExist[1024] = u"donot exist";
-    LoadStringText(IDS_NOT_EXIST, notExist);
-    const std::u16string text = std::u16string(setup::FileNamePart(inf)) + notExist;
-    ExitWithMessage(text.c_str(), g_szTitle, MB_OK | MB_ICONWARNING);
-  }
+  if (!PrinterInfExists()) ExitForMissingFile(setup::ConfigTextById(setup::paths::kInfInPackage, u"PRINTER"));
   if (CopyPackageFiles() != 1) {
     // Nothing after the copy can run: the process ends as on any fatal failure.
     WCHAR text[1024] = u"Fail to copy files.";
@@ -98,6 +92,13 @@ int CDlg_Install::doInstall() {
   Sleep(150);
   ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallFinished, 0);
   return 1;
+}
+
+void CDlg_Install::ExitForMissingFile(std::u16string_view configuredPath) {
+  WCHAR notExist[1024] = u"donot exist";
+  LoadStringText(IDS_NOT_EXIST, notExist);
+  const std::u16string text = std::u16string(setup::FileNamePart(configuredPath)) + notExist;
+  ExitWithMessage(text.c_str(), g_szTitle, MB_OK | MB_ICONWARNING);
 }
 
 void CDlg_Install::WriteProductKeys() {

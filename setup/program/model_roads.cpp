@@ -23,6 +23,8 @@ bool IsWindows7Road(UINT osId) {
   }
 }
 
+bool RemovesDriverPackagesByDifx(UINT osId) { return IsWindows7Road(osId) && osId != kOsServer2008R2; }
+
 bool IsWindows7OrLater() {
   UINT id = 0;
   GetOsVersionId(&id);

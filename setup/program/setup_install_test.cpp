@@ -158,6 +158,16 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
       {"missing folder to copy",
        [&] { EditConfig("</FOLDER>", "<sourcefolder2temp>Missing</sourcefolder2temp></FOLDER>"); },
        u"Fail to copy files.", 15},
+      // Without the DIFx library no driver package is installed: no driver, no printer.
+      {"missing DIFx library",
+       [&] {
+         std::filesystem::remove(machine_.Host(PackagePath(u"x64\\DIFxAPI.dll")));
+         std::filesystem::remove_all(machine_.Host(u"C:\\Program Files\\KORLA"));  // no copy from an earlier case
+       },
+       u"DIFxAPI.dlldonot exist", 30},
+      {"install folder too long for the DIFx library",
+       [&] { EditConfig("<Dir>\\KVT30</Dir>", "<Dir>\\KVT30 " + std::string(100, 'x') + "</Dir>"); },
+       u"DIFxAPI.dlldonot exist", 30},
       {"still-image service missing on a multifunction model",
        [&] {
          EditConfig("<Type>0</Type>", "<Type>1</Type>");

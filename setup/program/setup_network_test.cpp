@@ -223,6 +223,26 @@ TEST_F(SetupNetworkTest, AnEmptyRefreshTellsOfTheFirewall) {
   ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
 }
 
+TEST_F(SetupNetworkTest, NoKeyEndsTheRefreshBeforeItsSearchHasEnded) {
+  StartSlpPrinter(1, "Office");
+  HWND frame = StartSearch();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(ListedPrinters(frame).size(), 1u);
+  ASSERT_TRUE(automation::Click(frame, kRefresh));
+  HWND popup = WindowOf(setup_, u"#32770");
+  ASSERT_NE(popup, nullptr);
+  // Pressed while the search runs: ended early, the pop-up would let the
+  // page read the list the search is still filling.
+  for (WORD key : {VK_ESCAPE, VK_RETURN, VK_SPACE}) EXPECT_TRUE(automation::PressKey(popup, key));
+  ASSERT_TRUE(automation::WaitFor([&] { return !IsWindow(popup); }, kEventTimeout));
+  ASSERT_TRUE(automation::Settle(frame, kEventTimeout));
+  const auto rows = automation::ReadControl(frame, kPrinters)->cells;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1], Wide(TestHosts::PrinterAddress(1)));
+  for (const auto& w : automation::ListWindows())
+    EXPECT_FALSE(w.processId == GetProcessId(setup_) && w.visible && w.className == u"#32770") << "a box over the list";
+}
+
 TEST_F(SetupNetworkTest, SnmpPrintersGetPnetPortsCountedByTheirRows) {
   UseSnmp();
   for (const char16_t* port : {u"PNET001", u"PNET002", u"PNET003"}) {

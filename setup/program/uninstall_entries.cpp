@@ -7,13 +7,13 @@
 #include "platform/kernel/text.h"
 #include "platform/win32.h"
 #include "setup/operations/config_paths.h"
+#include "setup/operations/folder_removal.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/registry_removal.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/shortcuts.h"
 #include "setup/operations/system_operations.h"
 #include "setup/program/model_roads.h"
-#include "setup/program/uninstall_paths.h"
 #include "setup/program/uninstall_steps.h"
 
 namespace {

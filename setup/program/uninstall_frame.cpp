@@ -4,6 +4,7 @@
 
 #include "platform/kernel/text.h"
 #include "setup/operations/config_paths.h"
+#include "setup/operations/folder_removal.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"

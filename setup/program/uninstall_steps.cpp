@@ -18,7 +18,6 @@
 #include "setup/operations/string_text.h"
 #include "setup/operations/system_operations.h"
 #include "setup/program/model_roads.h"
-#include "setup/program/uninstall_paths.h"
 
 namespace {
 
@@ -144,7 +143,9 @@ int UninstallSteps::RunFullRemoval() {
     TerminateProcessByName(process.szText);
     Sleep(50);
   }
-  if (setup::IsWindows7OrLater()) {
+  UINT osId = 0;
+  GetOsVersionId(&osId);
+  if (setup::RemovesDriverPackagesByDifx(osId)) {
     UninstallPrinterPackages();
     UninstallFaxPackage();
     UninstallScannerPackages();
@@ -196,8 +197,11 @@ int UninstallSteps::RunFullRemoval() {
   ConfigList stores;
   GetConfigList(setup::paths::kStoreXp, "ID", stores);
   // Folders strictly below the driver directory; never the directory itself
-  // nor one of its version folders, which DeleteFolderTree refuses.
-  for (const ConfigEntry& store : stores) setup::DeleteTreeBelow(driverDirectory, store.szText, false);
+  // nor one of its version folders, which DeleteFolderTree refuses. A store
+  // text names its folder relative to the driver directory ("3\KORLA", as
+  // shipped and as earlier installations keep it): appended unchanged it
+  // would name a folder beside the directory, so one backslash goes between.
+  for (const ConfigEntry& store : stores) setup::DeleteTreeBelow(driverDirectory, setup::JoinLevel(u"", store.szText), false);
   m_progress(50);
 
   if (setup::IsMultiFunctionModel()) StartStiService(u"stisvc");

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/devices/driver_store.h"
 #include "setup/program/uninstall_fixture.h"
 #include "setup/program/uninstall_paths.h"
 
@@ -13,19 +16,6 @@ namespace {
 
 constexpr char16_t kPrinter0[] = u"KORLA QX-T7730N Series 0000";
 constexpr char16_t kPrinter1[] = u"KORLA QX-T7730N Series 0001";
-
-TEST(UninstallPathsTest, OnlyTextsBelowTheirBaseAreDescendants) {
-  const struct {
-    std::u16string_view text;
-    bool descendant;
-  } cases[] = {
-      {u"\\KORLA", true},          {u"\\KORLA\\KVT30", true}, {u"\\KORLA\\\\KVT30\\", true}, {u"/KORLA", true},
-      {u"", false},                {u"\\", false},            {u"\\\\", false},              {u"\\..", false},
-      {u"\\..\\Windows", false},   {u"\\KORLA\\..", false},   {u"\\.", false},               {u"\\. .", false},
-      {u"KORLA", false},           {u"3\\KORLA", false},      {u"\\C:\\Windows", false},     {u"\\*", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsDescendantText(c.text), c.descendant) << korla::text::Utf16ToUtf8(c.text);
-}
 
 TEST(UninstallPathsTest, TheBatchDeletesTheProgramUntilItIsGoneThenItself) {
   EXPECT_EQ(SelfDeleteBatchText(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\setup.exe", u"C:\\Temp\\DelSelf.bat"),
@@ -79,6 +69,9 @@ TEST_F(UninstallStepsTest, ABatchPathOutsideTheAnsiCodePageWritesNoBatch) {
 TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
   const auto before = Take();
   Install({kPrinter0, kPrinter1});
+  // The driver's store folder, which the configuration names as "3\KORLA".
+  const std::u16string store = std::u16string(korla::machine::kDriverDir) + u"\\3\\KORLA";
+  WriteFile(store + u"\\Store.dat", "store");
   const auto installed = Take();
   ASSERT_TRUE(installed.items.contains("printer KORLA QX-T7730N Series 0001"));
   ASSERT_TRUE(installed.items.contains("driver KORLA QX-T7730N Series"));
@@ -86,6 +79,7 @@ TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
   ASSERT_TRUE(Holds(installed, "file c/Program Files/KORLA/KVT30/SetupCFG.xml "));
 
   EXPECT_EQ(Run(1), (std::vector<int>{5, 20, 30, 40, 50, 60, 75, 80, 100}));
+  EXPECT_FALSE(Exists(store));
   // The other maker's driver and printer, though their names hold the model's, stay.
   const Items unexpected = UnexpectedChanges(before, Take(), {}, ExpectedRemains());
   EXPECT_TRUE(unexpected.empty()) << Lines(unexpected);
@@ -108,6 +102,38 @@ TEST_F(UninstallStepsTest, RemovingOnePrinterTakesOnlyThatOneByItsWholeName) {
   EXPECT_TRUE(after.items.contains("printer KORLA QX-T7730N Series 0000"));
 }
 
+TEST_F(UninstallStepsTest, TheDriverPackagesLeaveTheStoreWithOrWithoutTheDifxStep) {
+  const struct {
+    const char* system;
+    BYTE productType;
+    bool difxStep;
+  } cases[] = {
+      {"Windows 7", 1, true},
+      // Installed on the Windows 7 road, removed without the DIFx step: the
+      // OEM INF removal takes the package from the store.
+      {"Windows Server 2008 R2", 3, false},
+  };
+  const std::u16string inf = std::u16string(kProductFolder) + u"\\Driver\\KVT30.inf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    korla::machine::Facts facts = korla::machine::GetFacts();
+    facts.majorVersion = 6;
+    facts.minorVersion = 1;
+    facts.productType = c.productType;
+    machine_.SetFacts(facts);
+    std::filesystem::remove(korla::machine::DebugLogPath());
+    Install({kPrinter0});
+    korla::devices::DriverPackage package;
+    ASSERT_EQ(korla::devices::AddDriverPackage(inf, &package), static_cast<DWORD>(ERROR_SUCCESS));
+    Run(1);
+    const auto packages = korla::devices::DriverPackages();
+    EXPECT_TRUE(std::none_of(packages.begin(), packages.end(), [&](const auto& p) { return p.name == package.name; }));
+    std::ifstream log(korla::machine::DebugLogPath());
+    const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(lines.find("DriverStoreInfPath's inf path!!") != std::string::npos, c.difxStep);
+  }
+}
+
 // Texts of SetupCFG.xml beside the uninstaller that would make a careless
 // removal take the system's folders, the driver directory or other devices.
 struct ConfigEdit {
@@ -122,6 +148,8 @@ const ConfigEdit kDangerousConfigurations[] = {
     {"3\\KORLA</Store_Info>", "\\3</Store_Info>"},
     {"3\\KORLA</Store_Info>", "\\</Store_Info>"},
     {"3\\KORLA</Store_Info>", "\\3\\..\\..</Store_Info>"},
+    {"3\\KORLA</Store_Info>", "3</Store_Info>"},
+    {"3\\KORLA</Store_Info>", "..\\..</Store_Info>"},
     {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\">USB</USB_Info>"},
     {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\"></USB_Info>"},
     {"<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT\\KORLAQX-T7730N</Flag>", "<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT</Flag>"},

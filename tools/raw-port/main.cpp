@@ -1,14 +1,15 @@
 // korla-raw-port: the raw print port (9100) of a stand-in network printer.
 //
-// Takes one print stream per TCP connection, one after the other as a
-// printer does. Each stream is stored as DIR/job-N.prn (N counting from 1; the
-// file appears whole, once the sender has closed) and, with --reader, handed
-// to the stream reader: PROGRAM runs with ARGs and the file's path (no shell).
-// A connection that sends nothing for the time-out (on the machine's clock), or
-// more than the size cap, is closed and its job dropped, so that no sender
-// holds the port for ever. Writes "listening on ADDRESS:PORT" and "ready" once
-// it listens and, per job, "job PATH BYTES" (or "dropped job N: REASON") and,
-// after the reader, "reader PATH STATUS".
+// Takes one print stream per TCP connection, up to eight connections side by
+// side (more wait until one ends), so that a slow sender holds no other job.
+// Each stream is stored as DIR/job-N.prn (N counting the connections from 1;
+// the file appears whole, once the sender has closed) and, with --reader,
+// handed to the stream reader: PROGRAM runs with ARGs and the file's path (no
+// shell). A connection that sends nothing for the time-out (on the machine's
+// clock), or more than the size cap, is closed and its job dropped, so that no
+// sender holds its place for ever. Writes "listening on ADDRESS:PORT" and
+// "ready" once it listens and, per job as it ends, "job PATH BYTES" (or
+// "dropped job N: REASON") and, after the reader, "reader PATH STATUS".
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,8 +25,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/clock.h"
@@ -34,10 +38,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::ptrdiff_t kMaxConnections = 8;
+
 constexpr char kUsage[] =
     "usage: korla-raw-port --out DIR [--address ADDRESS] [--port N] [--timeout SECONDS] [--max-mib N]\n"
     "                      [--reader PROGRAM [ARG...]]\n"
-    "The raw print port of a stand-in network printer: stores each stream received as DIR/job-N.prn.\n"
+    "The raw print port of a stand-in network printer: stores each stream received as DIR/job-N.prn,\n"
+    "taking up to eight connections side by side.\n"
     "  --out DIR          where the jobs are stored\n"
     "  --address ADDRESS  the address to listen on (default 127.0.0.1; :: for every address)\n"
     "  --port N           the TCP port (default 9100; 0 picks a free one, shown in the \"listening on\" line)\n"
@@ -128,6 +135,14 @@ std::string Store(int connection, const fs::path& file, const Settings& settings
   return out ? std::string() : "cannot write " + file.string();
 }
 
+// Lines of the jobs, whole, from the connections' threads.
+std::mutex outputLock;
+
+void Say(const std::string& line) {
+  const std::lock_guard lock(outputLock);
+  std::cout << line << std::endl;
+}
+
 int RunReader(std::vector<std::string> command, const fs::path& file) {
   command.push_back(file.string());
   std::vector<char*> argv;
@@ -142,6 +157,24 @@ int RunReader(std::vector<std::string> command, const fs::path& file) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Stores one connection's job and hands it to the reader.
+void Serve(int connection, int job, const Settings& settings) {
+  const fs::path file = settings.out / ("job-" + std::to_string(job) + ".prn");
+  const fs::path partial = settings.out / ("job-" + std::to_string(job) + ".part");
+  std::uint64_t bytes = 0;
+  const std::string cut = Store(connection, partial, settings, &bytes);
+  ::close(connection);
+  std::error_code ec;
+  if (!cut.empty()) {
+    fs::remove(partial, ec);
+    Say("dropped job " + std::to_string(job) + ": " + cut);
+    return;
+  }
+  fs::rename(partial, file, ec);
+  Say("job " + file.string() + " " + std::to_string(bytes));
+  if (!settings.reader.empty()) Say("reader " + file.string() + " " + std::to_string(RunReader(settings.reader, file)));
 }
 
 }  // namespace
@@ -181,23 +214,18 @@ int main(int argc, char** argv) {
   const bool v6 = settings.address.find(':') != std::string::npos;
   std::cout << "listening on " << (v6 ? "[" + settings.address + "]" : settings.address) << ":" << BoundPort(listener) << "\n"
             << "ready" << std::endl;
+  std::counting_semaphore<kMaxConnections> places(kMaxConnections);
   for (int job = 0;;) {
+    places.acquire();
     const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
-    ++job;
-    const fs::path file = settings.out / ("job-" + std::to_string(job) + ".prn");
-    const fs::path partial = settings.out / ("job-" + std::to_string(job) + ".part");
-    std::uint64_t bytes = 0;
-    const std::string cut = Store(connection, partial, settings, &bytes);
-    ::close(connection);
-    std::error_code ec;
-    if (!cut.empty()) {
-      fs::remove(partial, ec);
-      std::cout << "dropped job " << job << ": " << cut << std::endl;
+    if (connection < 0) {
+      places.release();
       continue;
     }
-    fs::rename(partial, file, ec);
-    std::cout << "job " << file.string() << " " << bytes << std::endl;
-    if (!settings.reader.empty()) std::cout << "reader " << file.string() << " " << RunReader(settings.reader, file) << std::endl;
+    const int number = ++job;
+    std::thread([connection, number, &settings, &places] {
+      Serve(connection, number, settings);
+      places.release();
+    }).detach();
   }
 }

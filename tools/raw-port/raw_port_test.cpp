@@ -1,5 +1,6 @@
-// korla-raw-port as a process on real sockets: where it listens, and that no
-// sender holds the port for ever, neither by silence nor by endless data.
+// korla-raw-port as a process on real sockets: where it listens, that senders
+// are served side by side within a bound, and that no sender holds its place
+// for ever, neither by silence nor by endless data.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/testing/temp_machine.h"
 #include "tools/testing/tool_process.h"
@@ -96,25 +98,45 @@ TEST_F(RawPortTest, ListensOnLoopbackUnlessAnAddressIsGiven) {
   EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-1.prn").string() + " 6");
 }
 
-TEST_F(RawPortTest, ASilentSenderIsCutOffAndTheNextJobIsTaken) {
+TEST_F(RawPortTest, ASilentSenderIsCutOffAndHoldsNoOtherJobMeanwhile) {
   const std::uint16_t port = Start();
   const int silent = Connect("127.0.0.1", port);
   ASSERT_GE(silent, 0);
   ASSERT_EQ(::send(silent, "\x1b%-12345X", 9, MSG_NOSIGNAL), 9);
   SendAndClose(Connect("127.0.0.1", port), "second job");
+  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-2.prn").string() + " 10");
   const std::string dropped = NextJob();
   EXPECT_EQ(dropped.rfind("dropped job 1: nothing received for 60 s", 0), 0u) << dropped;
-  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-2.prn").string() + " 10");
   EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.part"));
   ::close(silent);
+}
+
+TEST_F(RawPortTest, EightSendersAreServedSideBySideAndTheNinthWaitsForAPlace) {
+  const std::uint16_t port = Start({"--timeout", "3600"});
+  // Eight senders that trickle: each has sent a byte and says no more.
+  std::vector<int> trickling;
+  for (int i = 0; i < 8; ++i) {
+    trickling.push_back(Connect("127.0.0.1", port));
+    ASSERT_GE(trickling.back(), 0);
+    ASSERT_EQ(::send(trickling.back(), "x", 1, MSG_NOSIGNAL), 1);
+  }
+  SendAndClose(Connect("127.0.0.1", port), "ninth");
+  // The ninth job is taken only once a place is free.
+  SendAndClose(trickling[0], "");
+  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-1.prn").string() + " 1");
+  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-9.prn").string() + " 5");
+  // And a trickling sender does not hold the others.
+  SendAndClose(trickling[7], "y");
+  EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-8.prn").string() + " 2");
+  for (std::size_t i = 1; i < 7; ++i) ::close(trickling[i]);
 }
 
 TEST_F(RawPortTest, AJobBeyondTheSizeCapIsDroppedAndTheNextIsTaken) {
   const std::uint16_t port = Start({"--max-mib", "1", "--timeout", "3600"});
   SendAndClose(Connect("127.0.0.1", port), std::string((std::size_t{1} << 20) + 1, 'x'));
-  SendAndClose(Connect("127.0.0.1", port), std::string(std::size_t{1} << 20, 'y'));
   const std::string dropped = NextJob();
   EXPECT_EQ(dropped.rfind("dropped job 1: larger than 1 MiB", 0), 0u) << dropped;
+  SendAndClose(Connect("127.0.0.1", port), std::string(std::size_t{1} << 20, 'y'));
   EXPECT_EQ(NextJob(), "job " + (jobs_ / "job-2.prn").string() + " " + std::to_string(1 << 20));
   EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.part"));
   EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.prn"));

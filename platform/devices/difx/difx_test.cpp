@@ -83,4 +83,40 @@ TEST_F(DifxTest, PreinstallInstallAndUninstallLeaveTheStoreAsExpected) {
   EXPECT_EQ(getPath_(kInf, nullptr, &size), static_cast<DWORD>(ERROR_DRIVER_PACKAGE_NOT_IN_STORE));
 }
 
+TEST_F(DifxTest, AStoreRecordThatNamesPlacesOutsideTheStoreIsNoPackage) {
+  const auto keep = [&](std::u16string_view path) {
+    const auto host = machine_.Host(path);
+    std::filesystem::create_directories(host.parent_path());
+    std::ofstream(host) << "kept";
+    return host;
+  };
+  const auto storeFolderMarker = keep(u"C:\\Windows\\System32\\DriverStore\\keep.txt");
+  const auto systemFile = keep(u"C:\\Windows\\System32\\config.sys");
+  // Records as another program may have left them: a package named "..",
+  // and one whose OEM copy climbs out of the INF folder.
+  const struct {
+    const char16_t* name;
+    const char16_t* storeInf;
+    const char16_t* oemInf;
+  } records[] = {
+      {u"..", u"C:\\Program Files\\Korla\\printer.inf", u"oem5.inf"},
+      {u"evil.inf_amd64_1", u"C:\\Evil\\evil.inf", u"..\\System32\\config.sys"},
+  };
+  for (const auto& r : records) {
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(u"SYSTEM\\DriverDatabase\\DriverPackages\\") + r.name;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    for (const auto& [name, value] : {std::pair{u"StoreInf", r.storeInf}, std::pair{u"OemInf", r.oemInf}})
+      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                     static_cast<DWORD>((std::char_traits<char16_t>::length(value) + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+  }
+  ASSERT_EQ(DriverPackages().size(), 0u);
+  BOOL reboot = FALSE;
+  for (const auto& r : records)
+    EXPECT_EQ(uninstall_(r.storeInf, kForce, nullptr, &reboot), static_cast<DWORD>(ERROR_DRIVER_PACKAGE_NOT_IN_STORE));
+  EXPECT_TRUE(std::filesystem::exists(storeFolderMarker));
+  EXPECT_TRUE(std::filesystem::exists(systemFile));
+}
+
 }  // namespace
