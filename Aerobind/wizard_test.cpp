@@ -286,6 +286,23 @@ TEST_F(WizardTest, TheOutcomeFollowsThePrinter) {
   }
 }
 
+TEST_F(WizardTest, ARetryWhoseWatchdogCannotStartFailsRatherThanRepeatingTheLastOutcome) {
+  // No printer: the first attempt (its watchdog and worker) finds it offline;
+  // the retry's watchdog is the third thread, and it cannot be made.
+  setenv("KORLA_FAIL_THREADS", "2", 1);
+  HWND wizard = Start();
+  unsetenv("KORLA_FAIL_THREADS");
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(Attempt(wizard, u"Office", u"secret12"), u"Wireless connection failed");
+  ASSERT_TRUE(Read(wizard, kNext).enabled) << "offline: Next tries again";
+  EXPECT_FALSE(Read(wizard, kBack).enabled);
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+  EXPECT_EQ(WaitForResult(wizard), u"Wireless connection failed");
+  EXPECT_TRUE(Read(wizard, kBack).enabled) << "the failure's buttons, not offline's";
+  EXPECT_FALSE(Read(wizard, kNext).enabled);
+  TerminateProcess(process_, 1);
+}
+
 // Whether the Close item of the wizard's window menu is enabled.
 bool CloseEnabled(HWND wizard) {
   for (const auto& item : automation::ReadSystemMenu(wizard))
