@@ -85,7 +85,8 @@ bool StoreSettings(CUIParamStore& store, const std::u16string& name, DriverUIDat
   return store.SaveItem(name.c_str(), &holder, sizeof holder) != 0;
 }
 
-// Reads a stored favorite, checked as outside input, into `record`.
+}  // namespace
+
 bool ReadFavorite(CUIParamStore& store, const std::u16string& name, DriverDevmode* record) {
   DriverDevmode scratch{};
   DevmodeFieldContext context{};
@@ -96,6 +97,8 @@ bool ReadFavorite(CUIParamStore& store, const std::u16string& name, DriverDevmod
   stored.Private = scratch.Private;
   return TakeFavoriteRecord(stored, record);
 }
+
+namespace {
 
 bool StoresFavorite(CUIParamStore& store, const std::u16string& name) {
   DriverDevmode scratch{};
