@@ -1,8 +1,6 @@
 // The common controls: notification headers and the tab control.
 #pragma once
 
-#include <vector>
-
 #include "platform/user/scroll_bar.h"
 #include "platform/user/user_types.h"
 
@@ -81,12 +79,6 @@ static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
 // check what they are given.
 WINAPI_EXPORT void WINAPI InitCommonControls();
 WINAPI_EXPORT BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
-
-namespace korla::user {
-// The classes (dwICC) of every accepted InitCommonControlsEx call of this
-// process, in order: what a program asked for, for its tests.
-KORLA_EXPORT std::vector<DWORD> CommonControlClassesAsked();
-}  // namespace korla::user
 
 // Up-down controls
 #define UPDOWN_CLASSW u"msctls_updown32"

@@ -3,6 +3,7 @@
 // register here; InitCommonControlsEx still refuses a structure of the wrong
 // size, as Windows does, and keeps the classes each call asked for.
 #include "platform/user/common_controls.h"
+#include "platform/user/common_controls_asked.h"
 
 #include <mutex>
 

@@ -156,6 +156,7 @@ class TipActivations {
     {
       std::lock_guard hold(lock_);
       seen_.clear();
+      originals_.clear();
       for (HWND tip : tips) originals_[tip] = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tip, GWLP_WNDPROC));
     }
     for (HWND tip : tips) SetWindowLongPtrW(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Record));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
-#include "platform/user/common_controls.h"
+#include "platform/user/common_controls_asked.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_data.h"
 #include "ui/dll/ui_dll_fixture.h"

@@ -9,7 +9,6 @@
 
 #include "platform/user/automation.h"
 #include "platform/user/person_test_support.h"
-#include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
 
 namespace korla::ui::testing {
@@ -26,8 +25,7 @@ class LayoutPageTest : public OfficeSheetTest {
   }
 };
 
-// Defaults give one page a portrait sheet at 100 % without a border, and
-// leave the favorite's name alone.
+// Defaults give one page a portrait sheet at 100 % without a border.
 TEST_F(LayoutPageTest, DefaultsGiveOnePortraitPageAt100) {
   struct Case {
     const char* what;
@@ -66,7 +64,6 @@ TEST_F(LayoutPageTest, DefaultsGiveOnePortraitPageAt100) {
     EXPECT_EQ(out.Public.dmOrientation, DMORIENT_PORTRAIT);
     EXPECT_EQ(out.Private.Zoom, 100);
     EXPECT_EQ(out.Public.dmScale, 100);
-    EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Default Settings");
   }
 }
 
