@@ -103,7 +103,7 @@ TEST_F(LayoutPageTest, LeavingThePageKeepsTheZoomAsTheScaleWithScaleFlag2) {
     Prompt(input, out, [](HWND sheet) {
       TypeOver(sheet, 1025, u"150");
       EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
-      EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->text, u"Basic");
+      EXPECT_EQ(automation::ReadControl(sheet, IDC_TABCONTROL)->selection, 0) << "the page was left";
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });
     EXPECT_EQ(out.Private.Zoom, 150);
