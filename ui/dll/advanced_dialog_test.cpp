@@ -197,10 +197,10 @@ TEST_F(AdvancedDialogTest, MovingTheMouseRefreshesBothTips) {
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND dialog) {
     TipActivations activations(dialog);
-    ASSERT_EQ(activations.tips(), 2u) << "icons 1448 and 1449";
+    EXPECT_EQ(activations.tips(), 2u) << "icons 1448 and 1449";
     EXPECT_TRUE(automation::MoveMouse(dialog, POINT{1, 1}));
     const auto seen = activations.seen();
-    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.size(), 2u);
     for (const auto& [tip, states] : seen) EXPECT_EQ(states, (std::vector<bool>{false, true}));
     EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
   });
