@@ -7,7 +7,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 grep -q -- '--target korla-tools' "$top/scripts/main.sh" || { echo "scripts/main.sh does not build korla-tools" >&2; exit 1; }
-inputs=$(ninja -C "$build" -t inputs korla-tools)
+# What the target stands for: its inputs and theirs (the phony target of its folder).
+inputs_of() { ninja -C "$build" -t query "$@" | awk '/^  input:/ { take = 1; next } /^  outputs:/ { take = 0 } take { print $1 }'; }
+inputs=$(inputs_of korla-tools $(inputs_of korla-tools))
 # The first cell of each row of the Tools table: one or more `name`s.
 tools=$(sed -n '/^## Tools/,/^## /p' "$top/README.md" | grep '^| `' | cut -d'|' -f2 | grep -o '`[^`]*`' | tr -d '`')
 [ -n "$tools" ] || { echo "no tools found in the README's table" >&2; exit 1; }
