@@ -29,7 +29,7 @@ std::string Hint(DWORD error) {
       return " (the monitors of this machine: " + MonitorNames() +
              "; setup adds \"KORLA QX TCP/IP Port\" on a network road only)";
     case ERROR_NOT_SUPPORTED:
-      return " (its monitor has no port dialogs on this machine: only \"KORLA QX TCP/IP Port\" has them)";
+      return " (this machine has no port dialogs for it: only \"KORLA QX TCP/IP Port\" has them)";
     case ERROR_UNKNOWN_PORT:
       return " (korla-machine printers lists the ports)";
     default:

@@ -18,8 +18,9 @@ constexpr int kPrinterList = 1026;
 constexpr int kNextButton = 1020;
 constexpr int kProgressBar = 1028;
 constexpr int kFinishedText = 1043;
-// Machine milliseconds a search or an install may take: generous, so that a
-// busy machine never runs into them.
+// Machine milliseconds setup may take to show its window, a search or an
+// install: generous, so that a busy machine never runs into them.
+constexpr DWORD kStartTime = 5 * 60 * 1000;
 constexpr DWORD kSearchTime = 5 * 60 * 1000;
 constexpr DWORD kInstallTime = 10 * 60 * 1000;
 // Where a row's check box is in the printer list: below the 20-point header,
@@ -44,7 +45,12 @@ class SetupRun {
     if (!automation::Click(frame_, network ? kNetworkChoice : kUsbChoice) || !automation::Click(frame_, kInstallButton))
       return network ? "the network choice and Install could not be clicked" : "the USB choice and Install could not be clicked";
     if (network) {
-      if (std::string failed = ChoosePrinter(*request_.networkAddress); !failed.empty()) return failed;
+      // Without its printer the person closes setup, so that the next setup starts afresh.
+      if (std::string failed = ChoosePrinter(*request_.networkAddress); !failed.empty()) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, INFINITE);
+        return failed;
+      }
     }
     log_ << "install started" << std::endl;
     return FollowInstall();
@@ -66,9 +72,9 @@ class SetupRun {
       for (const auto& w : automation::ListWindows())
         if (w.processId == setup.dwProcessId && w.visible && w.className == kInstallerClass) frame_ = w.handle;
       return frame_ != nullptr || Ended();
-    });
-    if (!frame_) return "setup showed no installer window";
-    if (!automation::WaitFor([&] { return Visible(frame_, kInstallButton) || Ended(); }) || Ended())
+    }, kStartTime);
+    if (!frame_) return "setup showed no installer window (a setup that runs already is brought forward instead)";
+    if (!automation::WaitFor([&] { return Visible(frame_, kInstallButton) || Ended(); }, kStartTime) || Ended())
       return "setup showed no install choice page";
     return {};
   }
