@@ -6,6 +6,7 @@
 // monitors without port dialogs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -50,7 +51,14 @@ class NetworkRoadTest : public korla::testing::NetworkTest {
   // of the dialog is kept, and Cancel closes it; what the command said.
   static Ran CancelDialog(const std::vector<std::string>& command, const char16_t* title, const char* picture) {
     auto ran = std::async(std::launch::async, [&] { return Machine(command); });
-    HWND dialog = automation::WaitForWindow(nullptr, title, kDialogTime);
+    HWND dialog = nullptr;
+    automation::WaitFor(
+        [&] {
+          for (const auto& window : automation::ListWindows())
+            if (window.visible && window.text == title) dialog = window.handle;
+          return dialog || ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        kDialogTime);
     EXPECT_NE(dialog, nullptr) << korla::text::Utf16ToUtf8(title);
     if (dialog) {
       std::filesystem::create_directories(KORLA_PICTURE_DIR);
