@@ -12,9 +12,10 @@ namespace nimbrel::testing {
 bool InstallModule(const char* file);
 // Nimbrel.dll and its English and Simplified Chinese language modules.
 bool InstallNimbrel();
-// Starts the caller program with "add", "add-ui", "configure" or "delete" and
-// a name; its pid.
-int CallPortUi(const char* command, const std::string& name);
+// Starts the caller program with a command ("add", "add-ui", "configure",
+// "configure-ui", "delete", "delete-ui"), a name and, when `deadOwner`, an
+// owner window that was destroyed; its pid.
+int CallPortUi(const char* command, const std::string& name, bool deadOwner = false);
 // The caller's last "port ui: PREFIX..." line of the debug log, or empty.
 std::string PortUiLog(const std::string& prefix);
 // Saves a picture of the window for review under the build's pictures folder.
