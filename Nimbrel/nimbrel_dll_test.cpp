@@ -71,7 +71,19 @@ class NimbrelDllTest : public testing::ProductMonitorTest {
     ProductMonitorTest::SetUp();
     ASSERT_TRUE(testing::InstallNimbrel());
   }
-  int Call(const char* command, const char* name) { return testing::CallPortUi(command, name); }
+  // A caller that a failed step left with a window open is ended.
+  void TearDown() override {
+    for (int pid : callers_)
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        korla::testing::Wait(pid);
+      }
+    ProductMonitorTest::TearDown();
+  }
+  int Call(const char* command, const char* name, bool deadOwner = false) {
+    callers_.push_back(testing::CallPortUi(command, name, deadOwner));
+    return callers_.back();
+  }
   static std::string Outcome() { return testing::PortUiLog("result"); }
   void Picture(HWND window, const char* name) { testing::SavePicture(window, name); }
   void MakePort(const char16_t* name, DWORD protocol) {
@@ -81,6 +93,7 @@ class NimbrelDllTest : public testing::ProductMonitorTest {
     ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, config, &ext), 0u);
   }
   std::u16string Text(HWND dialog, int id) { return testing::TextOf(dialog, id); }
+  std::vector<int> callers_;
 };
 
 TEST_F(NimbrelDllTest, ConfigureShowsTheRecordsAndWritesTheEditedOnes) {
@@ -131,7 +144,7 @@ TEST_F(NimbrelDllTest, ConfigureShowsTheRecordsAndWritesTheEditedOnes) {
 TEST_F(NimbrelDllTest, ConfigureRefusesEachMissingSettingWithItsMessage) {
   MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
   const int pid = Call("configure", "IP_A");
-  HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port");
+  HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port", testing::kWindowTimeout);
   ASSERT_NE(dialog, nullptr);
   // SNMP is on: its community and device index can be edited, and are asked for.
   for (int id : {1040, 1041, 1045, 1046}) EXPECT_TRUE(automation::ReadControl(dialog, id)->enabled) << id;
@@ -153,7 +166,7 @@ TEST_F(NimbrelDllTest, ConfigureRefusesEachMissingSettingWithItsMessage) {
     for (const auto& [id, text] : valid) ASSERT_TRUE(automation::SetText(dialog, id, text));
     ASSERT_TRUE(automation::SetText(dialog, c.id, c.text));
     ASSERT_TRUE(automation::Click(dialog, IDOK));
-    HWND box = automation::WaitForWindow(WC_DIALOG, u"Network Printer Port");
+    HWND box = automation::WaitForWindow(WC_DIALOG, u"Network Printer Port", testing::kWindowTimeout);
     ASSERT_NE(box, nullptr) << c.id;
     const auto shown = automation::ReadMessageBox(box);
     EXPECT_EQ(shown->text, c.message);
@@ -218,7 +231,7 @@ TEST_F(NimbrelDllTest, RecordsThatCannotBeReadOrWrittenAreShownAndAFailedWriteFa
       ASSERT_NE(box, nullptr);
       ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
     }
-    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port");
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port", testing::kWindowTimeout);
     ASSERT_NE(dialog, nullptr);
     if (c.readBox) {
       // The dialog opens with the defaults of a new port.
@@ -246,14 +259,9 @@ TEST_F(NimbrelDllTest, RecordsThatCannotBeReadOrWrittenAreShownAndAFailedWriteFa
 TEST_F(NimbrelDllTest, AnOwnerWindowThatIsGoneFailsTheCallBeforeAnyWindow) {
   MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
   for (const char* command : {"configure", "delete"}) {
-    const int pid = testing::CallPortUi(command, "IP_A", true);
+    const int pid = Call(command, "IP_A", true);
     // No dialog or box waits for the user: the call ends by itself.
-    const bool ended = automation::WaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; });
-    EXPECT_TRUE(ended) << command;
-    if (!ended) {
-      kill(pid, SIGKILL);
-      korla::testing::Wait(pid);
-    }
+    EXPECT_TRUE(automation::WaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, testing::kWindowTimeout)) << command;
     EXPECT_EQ(Outcome(), "port ui: result 0 error 1400") << command;
   }
   EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_A"), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
@@ -268,7 +276,7 @@ TEST_F(NimbrelDllTest, BoxesReadRightToLeftInArabicAndHebrew) {
     SetProductValue(u"Language", language);
     // The configure dialog's own message.
     int pid = Call("configure", "IP_A");
-    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port");
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port", testing::kWindowTimeout);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(automation::SetText(dialog, 1034, u""));
     ASSERT_TRUE(automation::Click(dialog, IDOK));

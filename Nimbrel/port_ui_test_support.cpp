@@ -57,7 +57,7 @@ HWND WaitForMessageBox(std::u16string_view text) {
       if (box && box->text == text) found = window.handle;
     }
     return found != nullptr;
-  });
+  }, kWindowTimeout);
   return found;
 }
 

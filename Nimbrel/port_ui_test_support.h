@@ -20,6 +20,8 @@ int CallPortUi(const char* command, const std::string& name, bool deadOwner = fa
 std::string PortUiLog(const std::string& prefix);
 // Saves a picture of the window for review under the build's pictures folder.
 void SavePicture(HWND window, const char* name);
+// Machine milliseconds a started caller's window may take on a busy machine.
+inline constexpr DWORD kWindowTimeout = 120000;
 // Waits for a message box with this text; nullptr when none comes.
 HWND WaitForMessageBox(std::u16string_view text);
 // A control's text, or empty when there is no such control.

@@ -128,6 +128,10 @@ TEST_F(PrintingPartsTest, ARunningSpoolerLosesTheDriversMonitorsAndFilesAndRunsA
 }
 
 TEST_F(PrintingPartsTest, EachModelsFaxDriverGoesBeforeItAfterAPauseEach) {
+  // A clock at the pace of the host's, against which a removal takes far less than a pause.
+  korla::machine::Facts facts = korla::machine::GetFacts();
+  facts.timeScale = 1;
+  machine_.SetFacts(facts);
   std::filesystem::remove(korla::machine::DebugLogPath());
   UninstallPrintingParts();
   // "driver event 2 level 3 NAME at TICK": the removals in order, with the machine's tick.
