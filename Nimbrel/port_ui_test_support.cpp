@@ -26,8 +26,10 @@ bool InstallNimbrel() {
   return true;
 }
 
-int CallPortUi(const char* command, const std::string& name) {
-  const int pid = korla::testing::Spawn({PORT_UI_CALLER, command, name});
+int CallPortUi(const char* command, const std::string& name, bool deadOwner) {
+  std::vector<std::string> argv = {PORT_UI_CALLER, command, name};
+  if (deadOwner) argv.push_back("dead-owner");
+  const int pid = korla::testing::Spawn(argv);
   EXPECT_GT(pid, 0);
   return pid;
 }
@@ -55,7 +57,7 @@ HWND WaitForMessageBox(std::u16string_view text) {
       if (box && box->text == text) found = window.handle;
     }
     return found != nullptr;
-  });
+  }, kWindowTimeout);
   return found;
 }
 

@@ -140,6 +140,39 @@ TEST_F(UninstallStepsTest, TheDriverPackagesLeaveTheStoreWithOrWithoutTheDifxSte
   }
 }
 
+TEST_F(UninstallStepsTest, FromWindows8OnTheConfiguredUsbDevicesAreUninstalled) {
+  constexpr char16_t kProductDevice[] = u"USB\\VID_ABCD&PID_0001\\5&1";
+  constexpr char16_t kOtherDevice[] = u"USB\\VID_9999&PID_0001\\5&9";
+  const struct {
+    DWORD major, minor;
+    const char* usbInfo;  // nullptr: as shipped, the product's vendor and product ids
+    bool productStays, otherStays;
+  } cases[] = {
+      {6, 1, nullptr, true, true},  // Windows 7: no device is uninstalled
+      {6, 2, nullptr, false, true},
+      {10, 0, nullptr, false, true},
+      {10, 0, "USB\\VID_9999&amp;PID_0001", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + (c.usbInfo ? c.usbInfo : ""));
+    korla::machine::Facts facts = korla::machine::GetFacts();
+    facts.majorVersion = c.major;
+    facts.minorVersion = c.minor;
+    machine_.SetFacts(facts);
+    if (c.usbInfo) EditConfig("USB\\VID_ABCD&amp;PID_0001</USB_Info>", std::string(c.usbInfo) + "</USB_Info>");
+    if (!korla::devices::DeviceExists(kProductDevice)) {
+      korla::devices::DeviceNode node;
+      node.instanceId = kProductDevice;
+      node.classGuid = GUID_DEVCLASS_USB;
+      ASSERT_TRUE(korla::devices::PlugDevice(node));
+    }
+    Install({kPrinter0});
+    Run(1);
+    EXPECT_EQ(korla::devices::DeviceExists(kProductDevice), c.productStays);
+    EXPECT_EQ(korla::devices::DeviceExists(kOtherDevice), c.otherStays);
+  }
+}
+
 // Texts of SetupCFG.xml beside the uninstaller that would make a careless
 // removal take the system's folders, the driver directory or other devices.
 struct ConfigEdit {
