@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "ui/pages/layout_preview.h"
@@ -63,27 +65,57 @@ TEST_F(Snapshot, AComparisonOfPageZeroOnlyTakesTheSnapshot) {
   EXPECT_EQ(CompareSettings(&holder_, 2, data_.get()), kUnchangedElsewhere);
 }
 
-TEST_F(Snapshot, TheKeysBreakTheMatchAndOtherSettingsDoNot) {
+// Each of the 22 keys, under its name, stands for its own field: a change of
+// that field alone breaks the match. Settings outside the keys never do.
+TEST_F(Snapshot, EachKeyBreaksTheMatchThroughItsFieldAndOtherSettingsDoNot) {
   struct Case {
-    const char* what;
+    const char* name;  // of the key; nullptr for a setting outside the keys
     void (*change)(DriverDevmode&);
-    bool changed;
   };
   const Case cases[] = {
-      {"paper size", [](DriverDevmode& r) { r.Public.dmPaperSize = DMPAPER_LETTER; }, true},
-      {"watermark name", [](DriverDevmode& r) { r.Private.Watermark.Name[3] = u'x'; }, true},
-      {"thickness", [](DriverDevmode& r) { r.Private.Thickness = 2; }, true},
-      {"media type above 16 bits", [](DriverDevmode& r) { r.Public.dmMediaType |= 0x10000; }, false},
-      {"booklet", [](DriverDevmode& r) { r.Private.BookletPrint = 1; }, false},
+      {"option_scale", [](DriverDevmode& r) { r.Private.Zoom = 150; }},
+      {"option_papersize", [](DriverDevmode& r) { r.Public.dmPaperSize = DMPAPER_LETTER; }},
+      {"option_paperwidth", [](DriverDevmode& r) { r.Public.dmPaperWidth = 1000; }},
+      {"option_paperheight", [](DriverDevmode& r) { r.Public.dmPaperLength = 2000; }},
+      {"option_duplex", [](DriverDevmode& r) { r.Public.dmDuplex = DMDUP_VERTICAL; }},
+      {"option_copies", [](DriverDevmode& r) { r.Public.dmCopies = 4; }},
+      {"option_collect", [](DriverDevmode& r) { r.Public.dmCollate = 1; }},
+      {"option_Opposite", [](DriverDevmode& r) { r.Private.ReverseOrder = 1; }},
+      {"option_resolution", [](DriverDevmode& r) { r.Public.dmPrintQuality = 1200; }},
+      {"option_papermidea", [](DriverDevmode& r) { r.Public.dmMediaType = 3; }},
+      {"option_source", [](DriverDevmode& r) { r.Private.SourceTray = 4; }},
+      {"option_feedOrient", [](DriverDevmode& r) { r.Private.FeedOrient = 2; }},
+      {"option_watermark", [](DriverDevmode& r) { r.Private.Watermark.Name[3] = u'x'; }},
+      {"option_nup", [](DriverDevmode& r) { r.Private.MultipleUp = 4; }},
+      {"option_border", [](DriverDevmode& r) { r.Private.PageBorder = 1; }},
+      {"option_order", [](DriverDevmode& r) { r.Private.PageOrder = 3; }},
+      {"option_ImgOrient", [](DriverDevmode& r) { r.Public.dmOrientation = DMORIENT_LANDSCAPE; }},
+      {"option_negative", [](DriverDevmode& r) { r.Private.Negative = 1; }},
+      {"option_tonerSaving", [](DriverDevmode& r) { r.Private.TonerSavingMode = 1; }},
+      {"option_rotate180", [](DriverDevmode& r) { r.Private.Rotate180 = 1; }},
+      {"option_mirror", [](DriverDevmode& r) { r.Private.Mirror = 1; }},
+      {"option_Thickness", [](DriverDevmode& r) { r.Private.Thickness = 2; }},
+      {nullptr, [](DriverDevmode& r) { r.Public.dmMediaType |= 0x10000; }},  // above the 16 bits compared
+      {nullptr, [](DriverDevmode& r) { r.Private.BookletPrint = 1; }},
   };
-  for (const Case& c : cases) {
+  std::vector<std::string> names;
+  for (const SnapshotKey& key : SnapshotKeys) {
+    EXPECT_EQ(key.Key, static_cast<INT>(names.size())) << "in key order";
+    names.emplace_back(key.Name);
+  }
+  ASSERT_EQ(names.size(), 22u);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const bool key = c.name != nullptr;
+    SCOPED_TRACE(key ? c.name : "outside the keys");
+    if (key) EXPECT_EQ(names.at(i), c.name);
     auto data = MakeData();
     SnapshotHolder holder;
     holder.Snapshot = CreateSnapshot(data.get());
     holder.ComparePage = 1;
     c.change(data->Record);
-    EXPECT_EQ(CompareSettings(&holder, 2, data.get()), c.changed ? kChangedElsewhere : kUnchangedElsewhere) << c.what;
-    EXPECT_EQ(CompareSettings(&holder, 1, data.get()), c.changed ? kChangedHere : kUnchangedHere) << c.what;
+    EXPECT_EQ(CompareSettings(&holder, 2, data.get()), key ? kChangedElsewhere : kUnchangedElsewhere);
+    EXPECT_EQ(CompareSettings(&holder, 1, data.get()), key ? kChangedHere : kUnchangedHere);
   }
 }
 
