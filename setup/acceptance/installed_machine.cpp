@@ -140,7 +140,7 @@ HWND InstalledMachineTest::StartToolWindow(const std::vector<std::string>& args)
       if (w.processId == static_cast<DWORD>(tool_) && w.visible) found = w.handle;
     return found != nullptr;
   }, testing::kEventTimeout);
-  return found;
+  return found && automation::Settle(found, testing::kEventTimeout) ? found : nullptr;
 }
 
 int InstalledMachineTest::ToolExitCode() {

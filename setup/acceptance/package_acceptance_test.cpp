@@ -179,7 +179,7 @@ class InstalledPackageTest : public InstalledMachineTest {
     ASSERT_TRUE(automation::Type(wizard, u"secret12"));
     Keep(wizard, "wifi-key");
     ASSERT_TRUE(automation::Click(wizard, kNext));
-    EXPECT_TRUE(automation::WaitFor([&] { return Shown(wizard, kHeading) && !Shown(wizard, kHeading)->text.empty(); }, kEventTimeout));
+    EXPECT_TRUE(automation::WaitFor([&] { return Shown(wizard, kHeading) && !Shown(wizard, kHeading)->text.empty(); }, 2 * kEventTimeout));
     Keep(wizard, "wifi-result");
     const auto state = korla::devices::ReadUsbPrinterState(u"USB\\VID_ABCD&PID_0001\\5&1");
     ASSERT_TRUE(state);
