@@ -98,7 +98,7 @@ std::vector<std::u16string> PortNames() {
 }
 
 class InstalledPackageTest : public InstalledMachineTest {
- protected:
+ public:
   // A two-sided job: the driver starts the guide from the driver folder; the
   // fronts, the pause for turning the sheets and the backs reach the printer.
   void PrintTwoSided() {
@@ -209,7 +209,7 @@ class InstalledPackageTest : public InstalledMachineTest {
     RunTool({KORLA_BIN_DIR "/korla-print", "--printer", Utf16ToUtf8(printer_), "test"});
     const auto job = NextJob();
     ASSERT_FALSE(job.pages.empty());
-    EXPECT_EQ(job.pages[0].Item(ITEM_COPIES), 2u);
+    EXPECT_EQ(job.pages[0].Item(korla::render::ITEM_COPIES), 2u);
 
     sheet = StartToolWindow({KORLA_BIN_DIR "/korla-machine", "printer-properties", Utf16ToUtf8(printer_)});
     ASSERT_NE(sheet, nullptr);
