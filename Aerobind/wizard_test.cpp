@@ -17,6 +17,7 @@
 #include "platform/devices/wireless_fixture.h"
 #include "platform/kernel/process.h"
 #include "platform/net/testing/winsock_network_test.h"
+#include "platform/testing/package_layout.h"
 #include "platform/user/automation.h"
 #include "platform/win32.h"
 
@@ -63,12 +64,9 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
   void SetUp() override {
     WinsockNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aerobind.exe", Path(u"Aerobind.exe")));
-    for (const char16_t* module : {u"Aeroglotenus.dll", u"Aeroglottr.dll"}) {
-      const std::u16string name = module;
-      ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/" + std::string(name.begin(), name.end()), Path(name)));
-    }
-    std::ofstream(machine_.Host(Path(u"wifi.ini")), std::ios::binary) << "USB\\VID_ABCD 1\r\n";
+    ASSERT_TRUE(korla::testing::LayOutFromPackage(kFolder, {"x64/Aerobind.exe", "x64/Aeroglotenus.dll", "x64/wifi.ini"}));
+    // The Turkish module, which the package does not ship, for the Turkish pictures.
+    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aeroglottr.dll", Path(u"Aeroglottr.dll")));
     ASSERT_TRUE(korla::devices::WriteWirelessSettings(wireless_));
   }
   void TearDown() override {

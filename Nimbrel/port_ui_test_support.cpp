@@ -8,6 +8,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/package_layout.h"
 #include "platform/testing/spawn.h"
 #include "platform/user/automation.h"
 
@@ -16,8 +17,7 @@ namespace nimbrel::testing {
 namespace automation = korla::automation;
 
 bool InstallModule(const char* file) {
-  return korla::kernel::InstallProgram(std::filesystem::path(KORLA_BIN_DIR) / file,
-                                       u"C:\\Windows\\System32\\" + korla::text::Utf8ToUtf16(file));
+  return korla::testing::LayOutFromPackage(u"C:\\Windows\\System32", {std::string("Driver/") + file});
 }
 
 bool InstallNimbrel() {

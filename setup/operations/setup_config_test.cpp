@@ -114,7 +114,7 @@ TEST_F(SetupConfigTest, TheMultifunctionPackageAnswersEveryMultifunctionEntry) {
       {Text(kFaxDat), u"\\KORLA\\KVT30\\KVT30fax.dat"},
       {Text(kTwainMutex), u"KVT30TwainScanning"},
       {List(kSourceFolders, ""), u"=\\Driver|=\\%Systembit%|=\\Fax|=\\EWS"},
-      {Select(kProgramDestinations, "ID"), u"WIFI=\\KORLA\\KVT30\\|SCAN=\\KORLA\\KVT30\\ScanTool\\"},
+      {Select(kProgramDestinations, "ID"), u"WIFI=\\KORLA\\KVT30\\|STATUS=\\KORLA\\KVT30\\|SCAN=\\KORLA\\KVT30\\ScanTool\\"},
       {SelectByValue(kProgramSourceFile, u"SCAN"), u"SCAN=%Systembit%\\ScanTool\\KVT30Scan.exe|SCAN=%Systembit%\\ScanTool\\KVT30PushTool.exe|"
                                                    u"SCAN=%Systembit%\\ScanTool\\KVT30PushScan.exe"},
       {SelectByValue(kTwainDestination, model.c_str()), model + u"=\\Windows\\twain_32\\KORLA\\KVT30\\"},
