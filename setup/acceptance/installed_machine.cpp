@@ -82,7 +82,7 @@ void InstalledMachineTest::Install() {
     ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kPrinters); }, testing::kEventTimeout));
     Keep(frame, "setup-printers");
     const auto rows = automation::ReadControl(frame, kPrinters)->cells;
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 1u) << DebugLog();
     EXPECT_EQ(rows[0][1], korla::text::Utf8ToUtf16(TestHosts::PrinterAddress(1)));
     ASSERT_TRUE(automation::Click(frame, kNext));
   }

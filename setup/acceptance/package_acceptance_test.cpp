@@ -126,8 +126,7 @@ class InstalledPackageTest : public InstalledMachineTest {
   // The status source starts the installed monitor; a paper jam opens the
   // pop-up, the tray icon comes with a new taskbar and opens the monitor.
   void WatchStatus() {
-    const std::u16string monitor = std::u16string(kDriverFolder) + u"Wardlet.exe";
-    FILE* source = popen(("exec '" KORLA_BIN_DIR "/korla-status-source' --program '" + Utf16ToUtf8(monitor) + "' >/dev/null").c_str(), "w");
+    FILE* source = popen("exec '" KORLA_BIN_DIR "/korla-status-source' >/dev/null", "w");
     ASSERT_NE(source, nullptr);
     fprintf(source, "printer %s\nport USB001\ntoner 50\ncode 40021\n", Utf16ToUtf8(printer_).c_str());
     fflush(source);
