@@ -47,18 +47,22 @@ void InstalledMachineTest::SetUp() {
                                        ".1.3.6.1.4.1.64210.2.7", "--sys-name", "KORLA QX-T7730N Series"}),
             0);
   if (road().network) {
-    ASSERT_GT(hosts().Start("printer1", {KORLA_BIN_DIR "/korla-slp-responder", "--name", "Office", "--device-id", kDeviceId}), 0);
+    ASSERT_GT(hosts().Start("printer1", {KORLA_BIN_DIR "/korla-slp-responder", "--name", "Office", "--device-id", kDeviceId, "--reply-size", "100"}), 0);
     rawPort_ = hosts().Start("printer1", {KORLA_BIN_DIR "/korla-raw-port", "--out", (machine_.root() / "jobs").string(), "--address", "::"});
     ASSERT_GT(rawPort_, 0);
   }
-  // The same printer on USB on both roads: the Wi-Fi tool reaches it there.
+  if (!road().network) ASSERT_NO_FATAL_FAILURE(AttachUsbPrinter());
+  before_ = korla::testing::TakeSnapshot(machine_);
+}
+
+void InstalledMachineTest::AttachUsbPrinter() {
+  if (usbPrinter_ > 0) return;
   korla::devices::UsbPrinterSpec spec;
   spec.usbInstanceId = kUsbId;
   spec.printerInstanceId = u"USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001";
   spec.portNumber = 1;
   usbPrinter_ = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, spec, "address=" + TestHosts::PrinterAddress(1) + "\n");
   ASSERT_GT(usbPrinter_, 0);
-  before_ = korla::testing::TakeSnapshot(machine_);
 }
 
 void InstalledMachineTest::TearDown() {
@@ -87,8 +91,13 @@ void InstalledMachineTest::Install() {
     ASSERT_TRUE(automation::Click(frame, kNext));
   }
   ASSERT_TRUE(testing::WaitForInstallPage(frame));
-  const testing::InstallRun run = testing::FollowInstall(frame, setup);
-  ASSERT_TRUE(run.finished) << DebugLog();
+  // Until the finished page or setup's end, however long a busy machine takes.
+  bool finished = false;
+  automation::WaitFor([&] {
+    finished = Visible(frame, testing::kFinishedText);
+    return finished || WaitForSingleObject(setup, 0) != WAIT_TIMEOUT;
+  }, 4 * testing::kEventTimeout);
+  ASSERT_TRUE(finished) << DebugLog();
   Keep(frame, "setup-finished");
   EXPECT_EQ(ExitCode(setup), 0u);
 

@@ -58,6 +58,9 @@ class InstalledMachineTest : public testing::SetupAppTestOn<MachineOnHosts>, pub
   void SetUp() override;
   void TearDown() override;
 
+  // Attaches the printer on USB, where the Wi-Fi tool reaches it (on the USB
+  // road before the install).
+  void AttachUsbPrinter();
   // Installs through setup.exe's pages, as the road goes; printer_ is then the printer it made.
   void Install();
   // Keeps a picture of the window, once it has settled, in this machine's picture folder.

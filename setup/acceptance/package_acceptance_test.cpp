@@ -158,6 +158,7 @@ class InstalledPackageTest : public InstalledMachineTest {
   // The Wi-Fi tool opened through its Start-menu shortcut puts the printer on
   // USB on the office network.
   void SetUpWifi() {
+    ASSERT_NO_FATAL_FAILURE(AttachUsbPrinter());
     std::string link;
     const auto drive = machine_.Host(u"C:\\");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(drive)) {
