@@ -38,8 +38,12 @@ class UninstallStepsTest : public UninstallFixture {
   // the removal is not asked to take.
   static Items ExpectedRemains() {
     return {
-        // The help file in the driver's folder.
+        // The help file in the driver's folder, which is none of the driver's files.
         "file c/Windows/System32/spool/drivers/x64/3/KVT30enus.chm ",
+        // The status monitor's data file in the common application-data folder.
+        "folder c/ProgramData/KORLA",
+        "folder c/ProgramData/KORLA/KVT30",
+        "file c/ProgramData/KORLA/KVT30/Wardlet.dat ",
         // The 32-bit copy of the product key on a printer-only model.
         "key HKLM\\Software\\Wow6432Node",
         "key HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series",
@@ -72,6 +76,8 @@ TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
   // The driver's store folder, which the configuration names as "3\KORLA".
   const std::u16string store = std::u16string(korla::machine::kDriverDir) + u"\\3\\KORLA";
   WriteFile(store + u"\\Store.dat", "store");
+  // What the status monitor wrote of a printer while it ran.
+  WriteFile(u"C:\\ProgramData\\KORLA\\KVT30\\Wardlet.dat", "[KORLA QX-T7730N Series 0000]\r\nStatus=0\r\n");
   const auto installed = Take();
   ASSERT_TRUE(installed.items.contains("printer KORLA QX-T7730N Series 0001"));
   ASSERT_TRUE(installed.items.contains("driver KORLA QX-T7730N Series"));
