@@ -1,6 +1,7 @@
 #include "setup/acceptance/installed_machine.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <iterator>
@@ -147,6 +148,12 @@ HWND InstalledMachineTest::StartToolWindow(const std::vector<std::string>& args)
   automation::WaitFor([&] {
     for (const auto& w : automation::ListWindows())
       if (w.processId == static_cast<DWORD>(tool_) && w.visible) found = w.handle;
+    int status = 0;
+    if (!found && waitpid(tool_, &status, WNOHANG) == tool_) {  // ended without a window
+      ADD_FAILURE() << args[1] << " ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " and no window";
+      tool_ = -1;
+      return true;
+    }
     return found != nullptr;
   }, testing::kEventTimeout);
   return found && automation::Settle(found, testing::kEventTimeout) ? found : nullptr;

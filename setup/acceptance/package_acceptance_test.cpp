@@ -271,7 +271,7 @@ class InstalledPackageTest : public InstalledMachineTest {
     HWND box = testing::VisibleWindow(uninstaller, u"#32770");
     ASSERT_NE(box, nullptr);
     Keep(box, "uninstall-restart");
-    ASSERT_TRUE(automation::AnswerMessageBox(box, IDNO));
+    ASSERT_TRUE(automation::AnswerMessageBox(box, IDCANCEL));  // no restart
     EXPECT_EQ(ExitCode(uninstaller), 0u);
     ASSERT_TRUE(testing::BatchDone(machine_));
     const testing::Items unexpected = testing::UnexpectedChanges(before_, korla::testing::TakeSnapshot(machine_), road().gone, road().remains);
@@ -306,8 +306,9 @@ TEST_P(InstalledPackageTest, EachProgramRunsFromWhereSetupPutItAndRemoveAllUndoe
 
 const Road kUsb{"Usb", false, testing::Joined({testing::kPrinterDeviceUnflagged, testing::kUninstalledUsbDevice}),
                 testing::Joined({testing::kCommonRemains, testing::kPrinterDeviceClassKey, testing::kPrinterOnlyRegistryCopy,
-                        testing::kPrinterDeviceFlagged, testing::kEmptiedDriverStore})};
-const Road kSlp{"Slp", true, {}, testing::Joined({testing::kCommonRemains, testing::kSystemKeyParents, testing::kPrintProcessor, testing::kPrinterOnlyRegistryCopy})};
+                        testing::kPrinterDeviceFlagged, testing::kEmptiedDriverStore, testing::kStatusMonitorData})};
+const Road kSlp{"Slp", true, {}, testing::Joined({testing::kCommonRemains, testing::kSystemKeyParents, testing::kPrintProcessor, testing::kPrinterOnlyRegistryCopy,
+                                                 testing::kStatusMonitorData})};
 
 const Language kEnglish{"English", 0x0409, u"English", u"Two-sided printing guide",
                         {u"Basic", u"Paper/Quality", u"Layout", u"Watermark"}, {u"Device Settings"}, u"Paper jam", u"Status Monitor"};
