@@ -255,6 +255,20 @@ class InstalledPackageTest : public InstalledMachineTest {
     EXPECT_FALSE(std::ranges::count(PortNames(), port));
   }
 
+  // The remains as the machine's language names them: the help file and the
+  // language setup installed are the language's own.
+  testing::Items InLanguage(const testing::Items& items) const {
+    if (language().installed == u"English") return items;
+    testing::Items named;
+    for (std::string item : items) {
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"KVT30enus.chm", "KVT30zhcn.chm"},
+                                     {"\"English\"", "\"" + Utf16ToUtf8(language().installed) + "\""}, {"\"enus\"", "\"zhcn\""}})
+        if (const auto at = item.find(from); at != std::string::npos) item.replace(at, from.size(), to);
+      named.insert(item);
+    }
+    return named;
+  }
+
   // Remove all through the Uninstall entry, Finish and no restart; the machine
   // then differs from the one before the install only as the road names.
   void RemoveAll() {
@@ -274,7 +288,8 @@ class InstalledPackageTest : public InstalledMachineTest {
     ASSERT_TRUE(automation::AnswerMessageBox(box, IDCANCEL));  // no restart
     EXPECT_EQ(ExitCode(uninstaller), 0u);
     ASSERT_TRUE(testing::BatchDone(machine_));
-    const testing::Items unexpected = testing::UnexpectedChanges(before_, korla::testing::TakeSnapshot(machine_), road().gone, road().remains);
+    const testing::Items unexpected =
+        testing::UnexpectedChanges(before_, korla::testing::TakeSnapshot(machine_), road().gone, InLanguage(road().remains));
     EXPECT_TRUE(unexpected.empty()) << testing::Lines(unexpected);
   }
 };
@@ -304,11 +319,34 @@ TEST_P(InstalledPackageTest, EachProgramRunsFromWhereSetupPutItAndRemoveAllUndoe
   RemoveAll();
 }
 
+// The user's printing preferences, which OK on the preferences stored for
+// the user under the printer's name: no removal step takes them.
+const testing::Items kUserPreferences = {
+    "key HKU\\User\\Printers",
+    "key HKU\\User\\Printers\\DevModePerUser",
+    "value HKU\\User\\Printers\\DevModePerUser\\=KORLA QX-T7730N Series*",
+};
+// On the network road the printer is plugged in on USB for the Wi-Fi tool
+// after the install: plug and play keeps the device it found, and it stays plugged in.
+const testing::Items kUsbPrinterPluggedIn = {
+    "device USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Enum",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USB",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_ABCD&PID_0001",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\KORLAQX-T7730N",
+    "key HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001*",
+    "value HKLM\\SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001*",
+    "process korla-virtual-usb-printer",
+};
+
 const Road kUsb{"Usb", false, testing::Joined({testing::kPrinterDeviceUnflagged, testing::kUninstalledUsbDevice}),
                 testing::Joined({testing::kCommonRemains, testing::kPrinterDeviceClassKey, testing::kPrinterOnlyRegistryCopy,
-                        testing::kPrinterDeviceFlagged, testing::kEmptiedDriverStore, testing::kStatusMonitorData})};
+                        testing::kPrinterDeviceFlagged, testing::kEmptiedDriverStore, testing::kStatusMonitorData, kUserPreferences})};
 const Road kSlp{"Slp", true, {}, testing::Joined({testing::kCommonRemains, testing::kSystemKeyParents, testing::kPrintProcessor, testing::kPrinterOnlyRegistryCopy,
-                                                 testing::kStatusMonitorData})};
+                                                 testing::kStatusMonitorData, kUserPreferences, kUsbPrinterPluggedIn})};
 
 const Language kEnglish{"English", 0x0409, u"English", u"Two-sided printing guide",
                         {u"Basic", u"Paper/Quality", u"Layout", u"Watermark"}, {u"Device Settings"}, u"Paper jam", u"Status Monitor"};
