@@ -168,6 +168,17 @@ TEST_F(MainPageTest, TwoSidedPrintingFollowsThePaper) {
     });
     EXPECT_EQ(out.Public.dmPaperSize, c.code);
     EXPECT_EQ(out.Public.dmDuplex, c.twoSided ? DMDUP_VERTICAL : DMDUP_SIMPLEX);
+
+    // Long edge chosen first: a paper that allows no two-sided printing turns it off.
+    Prompt(Defaults(), out, [&c](HWND sheet) {
+      EXPECT_TRUE(automation::Click(sheet, 1125));
+      EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+      EXPECT_TRUE(automation::ChooseItem(sheet, 1404, c.paper));
+      EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+      EXPECT_EQ(automation::ReadControl(sheet, 1125)->check == BST_CHECKED, c.twoSided);
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(out.Public.dmDuplex, c.twoSided ? DMDUP_VERTICAL : DMDUP_SIMPLEX);
   }
 }
 
