@@ -45,6 +45,9 @@ using stream_reader::StreamPage;
 
 constexpr char kPrinter[] = "KORLA QX-T7730N Series 0000";
 constexpr char kOutput[] = "C:\\job.prn";
+// Machine milliseconds a window may take to show: only a guard against a hang, as a busy machine
+// may take many times the usual time.
+constexpr DWORD kWindowWait = 300000;
 
 // A PDF of two pages of 3 x 2 inches (small, so that it renders quickly): page 1
 // has a black half-inch square at its top left, page 2 two of them side by side.
@@ -115,9 +118,11 @@ class PrintToolTest : public korla::testing::MachineTest {
   korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person) {
     korla::testing::ToolResult run;
     std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
-    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences");
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences", kWindowWait);
     EXPECT_NE(sheet, nullptr);
-    if (sheet && automation::Settle(sheet)) person(sheet);
+    if (sheet && automation::Settle(sheet, kWindowWait)) person(sheet);
+    // A sheet a failed step left open would keep the client waiting for ever: close it.
+    if (sheet && HasFailure()) automation::ClickCloseBox(sheet);
     client.join();
     return run;
   }
@@ -410,8 +415,8 @@ std::size_t InkedDots(const StreamPage& page) {
 void WorkWatermarkEditor(HWND sheet, int button, const char16_t* title, const std::function<void(HWND)>& person) {
   EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Watermark"));
   std::thread open([sheet, button] { EXPECT_TRUE(automation::Click(sheet, button)); });
-  HWND dialog = automation::WaitForWindow(nullptr, title);
-  if (dialog && automation::Settle(dialog)) person(dialog);
+  HWND dialog = automation::WaitForWindow(nullptr, title, kWindowWait);
+  if (dialog && automation::Settle(dialog, kWindowWait)) person(dialog);
   open.join();
   EXPECT_NE(dialog, nullptr);
 }
@@ -456,8 +461,8 @@ TEST_F(PrintToolTest, WatermarksMadeInThePreferencesArePrintedUnderThePages) {
   run = PrintWithPreferences([](HWND sheet) {
     WorkWatermarkEditor(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
       std::thread browse([dialog] { EXPECT_TRUE(automation::Click(dialog, 1208)); });
-      HWND open = automation::WaitForWindow(nullptr, u"Open");
-      if (open && automation::Settle(open)) {
+      HWND open = automation::WaitForWindow(nullptr, u"Open", kWindowWait);
+      if (open && automation::Settle(open, kWindowWait)) {
         EXPECT_TRUE(automation::SetText(open, cmb13, u"C:\\pics\\logo.bmp"));
         EXPECT_TRUE(automation::Click(open, IDOK));
       }
