@@ -15,20 +15,20 @@ constexpr ControlText kTexts[] = {{IDC_BACK, 237}, {1014, 178}};
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_Agreement, CSetupPage)
+BEGIN_MESSAGE_MAP(CDlg_Agreement, CInstallerPage)
 ON_BN_CLICKED(IDC_BACK, &CDlg_Agreement::OnBack)
 END_MESSAGE_MAP()
 
-CDlg_Agreement::CDlg_Agreement(CDlg_MainManage* frame) : CSetupPage(IDD_AGREEMENT, frame, IDB_LICENCE_BACKGROUND) {}
+CDlg_Agreement::CDlg_Agreement(CDlg_MainManage* frame) : CInstallerPage(IDD_AGREEMENT, frame, IDB_LICENCE_BACKGROUND) {}
 
 void CDlg_Agreement::DoDataExchange(CDataExchange* dx) {
-  CSetupPage::DoDataExchange(dx);
+  CInstallerPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_BACK, m_backButton);
   ExchangeTransparentTexts(dx, kTransparentTexts);
 }
 
 BOOL CDlg_Agreement::OnInitDialog() {
-  CSetupPage::OnInitDialog();
+  CInstallerPage::OnInitDialog();
   LoadPageBitmaps(&m_backButton);
   const ControlTextEntry caption{this, IDS_CAPTION};
   SetControlTexts(&caption, 1);

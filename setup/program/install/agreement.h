@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "setup/program/shared/setup_page.h"
+#include "setup/program/install/installer_page.h"
 
 inline constexpr UINT IDD_AGREEMENT = 130;
 
-class CDlg_Agreement : public CSetupPage {
+class CDlg_Agreement : public CInstallerPage {
  public:
   explicit CDlg_Agreement(CDlg_MainManage* frame);
 

@@ -12,26 +12,26 @@ constexpr UINT kEndAfterMs = 3000;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_InstallComplete, CSetupPage)
+BEGIN_MESSAGE_MAP(CDlg_InstallComplete, CInstallerPage)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CDlg_InstallComplete::CDlg_InstallComplete(CDlg_MainManage* frame) : CSetupPage(IDD_INSTALL_COMPLETE, frame, IDB_PAGE_BACKGROUND) {}
+CDlg_InstallComplete::CDlg_InstallComplete(CDlg_MainManage* frame) : CInstallerPage(IDD_INSTALL_COMPLETE, frame, IDB_PAGE_BACKGROUND) {}
 
 void CDlg_InstallComplete::DoDataExchange(CDataExchange* dx) {
-  CSetupPage::DoDataExchange(dx);
+  CInstallerPage::DoDataExchange(dx);
   ExchangeTransparentTexts(dx, kTransparentTexts);
 }
 
 BOOL CDlg_InstallComplete::OnInitDialog() {
-  CSetupPage::OnInitDialog();
+  CInstallerPage::OnInitDialog();
   LoadPageBitmaps(nullptr);
   m_nTimer = SetTimer(kEndTimer, kEndAfterMs, nullptr);
   return TRUE;
 }
 
 void CDlg_InstallComplete::OnTimer(UINT_PTR id) {
-  CSetupPage::OnTimer(id);
+  CInstallerPage::OnTimer(id);
   KillTimer(m_nTimer);
   m_pFrame->EndDialog(IDOK);
 }

@@ -2,11 +2,11 @@
 // seconds after it shows.
 #pragma once
 
-#include "setup/program/shared/setup_page.h"
+#include "setup/program/install/installer_page.h"
 
 inline constexpr UINT IDD_INSTALL_COMPLETE = 134;
 
-class CDlg_InstallComplete : public CSetupPage {
+class CDlg_InstallComplete : public CInstallerPage {
  public:
   explicit CDlg_InstallComplete(CDlg_MainManage* frame);
 

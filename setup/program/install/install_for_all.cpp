@@ -42,20 +42,20 @@ enum ConnectionChoice { kChooseUsb = 0, kChooseNetwork = 1, kChooseNewNetwork = 
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_InstallForAll, CSetupPage)
+BEGIN_MESSAGE_MAP(CDlg_InstallForAll, CInstallerPage)
 ON_BN_CLICKED(IDC_INSTALL, &CDlg_InstallForAll::OnInstall)
 ON_BN_CLICKED(IDC_AGREE, &CDlg_InstallForAll::OnAgreementClicked)
 ON_CBN_SELCHANGE(IDC_LANGUAGE, &CDlg_InstallForAll::OnLanguageChange)
 ON_CBN_SELCHANGE(IDC_MODEL, &CDlg_InstallForAll::OnModelChange)
-ON_NOTIFY(NM_CLICK, IDC_USER_GUIDE, &CSetupPage::OnUserGuide)
-ON_NOTIFY(NM_CLICK, IDC_LICENCE, &CSetupPage::OnLicence)
+ON_NOTIFY(NM_CLICK, IDC_USER_GUIDE, &CInstallerPage::OnUserGuide)
+ON_NOTIFY(NM_CLICK, IDC_LICENCE, &CInstallerPage::OnLicence)
 END_MESSAGE_MAP()
 
 CDlg_InstallForAll::CDlg_InstallForAll(CDlg_MainManage* frame)
-    : CSetupPage(IDD_INSTALL_FOR_ALL, frame, IDB_CHOICE_BACKGROUND, setup::kChoicePageKeys) {}
+    : CInstallerPage(IDD_INSTALL_FOR_ALL, frame, IDB_CHOICE_BACKGROUND, setup::kChoicePageKeys) {}
 
 void CDlg_InstallForAll::DoDataExchange(CDataExchange* dx) {
-  CSetupPage::DoDataExchange(dx);
+  CInstallerPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_LANGUAGE, m_languageList);
   DDX_Control(dx, IDC_MODEL, m_modelList);
   DDX_Control(dx, IDC_INSTALL, m_installButton);
@@ -64,7 +64,7 @@ void CDlg_InstallForAll::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDlg_InstallForAll::OnInitDialog() {
-  CSetupPage::OnInitDialog();
+  CInstallerPage::OnInitDialog();
   const HINSTANCE languageModule = AfxGetResourceHandle();
   if (m_pFrame->m_bUsePictureDll && m_pFrame->m_hPictureDll) AfxSetResourceHandle(m_pFrame->m_hPictureDll);
   for (std::size_t i = 0; i < std::size(kOptions); ++i) {

@@ -3,12 +3,12 @@
 // and Install.
 #pragma once
 
-#include "setup/program/shared/setup_page.h"
+#include "setup/program/install/installer_page.h"
 
 inline constexpr UINT IDD_INSTALL_FOR_ALL = 129;
 inline constexpr int IDC_MODEL_LIST = 1010;
 
-class CDlg_InstallForAll : public CSetupPage {
+class CDlg_InstallForAll : public CInstallerPage {
  public:
   explicit CDlg_InstallForAll(CDlg_MainManage* frame);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "setup/program/install/main_manage.h"
 #include "setup/program/shared/control_texts.h"
 #include "setup/program/shared/language_list.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/shared/model_roads.h"
+#include "setup/program/shared/window_messages.h"
 
 namespace {
 
@@ -42,12 +44,12 @@ std::u16string HardwareWizardTitle(std::u16string_view uiLanguage) {
 
 }  // namespace setup
 
-BEGIN_MESSAGE_MAP(CDlg_Install, CSetupPage)
+BEGIN_MESSAGE_MAP(CDlg_Install, CInstallerPage)
 ON_WM_TIMER()
 ON_MESSAGE(WM_INSTALL_PROGRESS, &CDlg_Install::OnInstallProgress)
 END_MESSAGE_MAP()
 
-CDlg_Install::CDlg_Install(CDlg_MainManage* frame) : CSetupPage(IDD_INSTALL, frame, IDB_PAGE_BACKGROUND) {}
+CDlg_Install::CDlg_Install(CDlg_MainManage* frame) : CInstallerPage(IDD_INSTALL, frame, IDB_PAGE_BACKGROUND) {}
 
 CDlg_Install::~CDlg_Install() {
   for (HANDLE thread : {m_hInstallThread, m_hCloserThread})
@@ -55,13 +57,14 @@ CDlg_Install::~CDlg_Install() {
 }
 
 void CDlg_Install::DoDataExchange(CDataExchange* dx) {
-  CSetupPage::DoDataExchange(dx);
+  CInstallerPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_PROGRESS, m_progressBar);
   ExchangeTransparentTexts(dx, kTransparentTexts);
 }
 
 BOOL CDlg_Install::OnInitDialog() {
-  CSetupPage::OnInitDialog();
+  CInstallerPage::OnInitDialog();
+  m_sequence = std::make_unique<InstallSequence>(m_pFrame->InstallChoiceMade(), *this);
   LoadPageBitmaps(nullptr);
   SetControlTexts(*this, kTexts);
   m_progressBar.SendMessage(PBM_SETRANGE, 0, static_cast<LPARAM>(100 << 16));
@@ -76,7 +79,7 @@ BOOL CDlg_Install::OnInitDialog() {
 void CDlg_Install::OnTimer(UINT_PTR id) {
   m_nProgress = setup::TimerProgress(m_nProgress);
   m_progressBar.SendMessage(PBM_SETPOS, static_cast<WPARAM>(m_nProgress), 0);
-  CSetupPage::OnTimer(id);
+  CInstallerPage::OnTimer(id);
 }
 
 LRESULT CDlg_Install::OnInstallProgress(WPARAM kind, LPARAM percent) {
@@ -104,6 +107,8 @@ void CDlg_Install::PostProgress(int percent) {
   ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallProgress, percent);
 }
 
+void CDlg_Install::PostFinished() { ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallFinished, 0); }
+
 void CDlg_Install::ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type) {
   ::MessageBoxW(m_hWnd, text, caption, type | MessageBoxReadingFlags(m_pFrame->m_szLanguage));
   ExitProcess(1);
@@ -111,7 +116,7 @@ void CDlg_Install::ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type) {
 
 DWORD WINAPI InstallThreadProc(LPVOID page) {
   if (!page) return 1;
-  static_cast<CDlg_Install*>(page)->doInstall();
+  static_cast<CDlg_Install*>(page)->Sequence().doInstall();
   return 0;
 }
 

@@ -5,31 +5,27 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
-#include "setup/operations/inf_location.h"
 #include "setup/operations/config_paths.h"
+#include "setup/operations/inf_location.h"
 #include "setup/operations/package_paths.h"
-#include "setup/operations/usb_ports.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
+#include "setup/operations/usb_ports.h"
 #include "setup/program/install/agreement.h"
 #include "setup/program/install/install_complete.h"
 #include "setup/program/install/install_for_all.h"
 #include "setup/program/install/install_page.h"
 #include "setup/program/install/installer_checks.h"
-#include "setup/program/shared/key_filter.h"
-#include "setup/program/shared/page_background.h"
+#include "setup/program/install/usb_only_install.h"
 #include "setup/program/network/net_print_info.h"
 #include "setup/program/network/search_net_print.h"
-#include "setup/program/install/usb_only_install.h"
 
 namespace {
 
-constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_CONFIRM_EXIT = 157;
 constexpr UINT IDS_CONTINUE_WITHOUT_PRINTER = 197;
 constexpr UINT kDevNodesChanged = 7;  // DBT_DEVNODES_CHANGED
 constexpr std::size_t kModelCapacity = 200;
-constexpr LPCWSTR kPictureDll = u"Tilvex64.dll";
 
 struct UsbPorts {
   std::vector<setup::PrinterPortRecord> printers;
@@ -44,19 +40,13 @@ UsbPorts FindAttachedPrinters() {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_MainManage, CDialog)
+BEGIN_MESSAGE_MAP(CDlg_MainManage, CSetupFrame)
 ON_WM_CLOSE()
-ON_WM_PAINT()
-ON_WM_QUERYDRAGICON()
 ON_WM_DEVICECHANGE()
 ON_WM_EXITSIZEMOVE()
 END_MESSAGE_MAP()
 
-CDlg_MainManage::CDlg_MainManage(CWnd* parent, LPCWSTR languageKey) : CDialog(IDD_MAIN_MANAGE, parent) {
-  m_hIcon = AfxGetApp()->LoadIcon(IDI_SETUP);
-  LoadSetupConfig();
-  ReadHeadingLine();
-  ReadMultiFuncType();
+CDlg_MainManage::CDlg_MainManage(CWnd* parent, LPCWSTR languageKey) : CSetupFrame(IDD_MAIN_MANAGE, parent) {
   m_languages = BuildLanguageList();
   bool installedBefore = false;
   const std::u16string language = ChooseRunLanguage(korla::text::View(languageKey), m_languages, installedBefore);
@@ -73,39 +63,6 @@ CDlg_MainManage::~CDlg_MainManage() {
   delete m_pAgreement;
   delete m_pSearchPage;
   delete m_pPrinterListPage;
-  FreeLanguageModules();
-}
-
-template <typename Page>
-Page* CDlg_MainManage::CreatePage(Page*& page) {
-  if (!page) {
-    page = new Page(this);
-    page->Create(page->m_lpszTemplateName, this);
-  }
-  return page;
-}
-
-void CDlg_MainManage::FreeLanguageModules() {
-  if (m_hLangDll) {
-    AfxSetResourceHandle(AfxGetInstanceHandle());
-    FreeLibrary(m_hLangDll);
-    m_hLangDll = nullptr;
-  }
-  if (m_hPictureDll) {
-    FreeLibrary(m_hPictureDll);
-    m_hPictureDll = nullptr;
-  }
-}
-
-int CDlg_MainManage::LoadPictureDll() {
-  if (!UsesPictureDll(m_szLanguage)) {
-    m_bUsePictureDll = 0;
-    return 1;
-  }
-  m_bUsePictureDll = 1;
-  const std::u16string path = setup::ProgramFolder() + kPictureDll;
-  m_hPictureDll = LoadLibraryW(path.c_str());
-  return m_hPictureDll ? 1 : 0;
 }
 
 int CDlg_MainManage::LoadLanguageDll() {
@@ -143,8 +100,7 @@ BOOL CDlg_MainManage::PreTranslateMessage(MSG* message) {
     m_nState = STATE_SEARCHING;
     ShowSearchPage();
   }
-  if (setup::IsFilteredKey(*message)) return TRUE;
-  return CDialog::PreTranslateMessage(message);
+  return CSetupFrame::PreTranslateMessage(message);
 }
 
 void CDlg_MainManage::TakeUsbPorts(LPCWSTR port, LPCWSTR faxPort) {
@@ -203,6 +159,11 @@ void CDlg_MainManage::ShowCompletePage() {
   ShowChildPage(CreatePage(m_pCompletePage));
 }
 
+InstallChoice CDlg_MainManage::InstallChoiceMade() const {
+  return InstallChoice{m_szLanguage, m_szSuffix, m_szProgramFiles, m_szModel, m_szUsbPort, m_nConnection, m_bUsbPrinterFound != 0,
+                       m_models, m_chosenPrinters};
+}
+
 int CDlg_MainManage::InstallForUsb() {
   // The chosen model's own printer and fax interface, not the first device attached.
   const UsbPorts ports = FindAttachedPrinters();
@@ -248,15 +209,7 @@ void CDlg_MainManage::FitToPage(CWnd* page) {
 
 void CDlg_MainManage::ShowChildPage(CDialog* page) {
   FitToPage(page);
-  RECT pageClient{};
-  ::GetClientRect(page->m_hWnd, &pageClient);
-  ::SetWindowPos(page->m_hWnd, nullptr, 0, 0, pageClient.right, pageClient.bottom, SWP_NOZORDER);
-  page->ShowWindow(SW_SHOW);
-  page->SetFocus();
-}
-
-void CDlg_MainManage::EnableCloseCommand(bool enable) {
-  ::EnableMenuItem(::GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+  CSetupFrame::ShowChildPage(page);
 }
 
 int CDlg_MainManage::RelaunchWithLanguage(LPCWSTR languageKey) {
@@ -277,19 +230,6 @@ int CDlg_MainManage::RelaunchWithLanguage(LPCWSTR languageKey) {
   return 1;
 }
 
-int CDlg_MainManage::ShowMessage(LPCWSTR text, UINT type, bool readingFlags) {
-  WCHAR caption[1024] = {};
-  LoadStringText(IDS_CAPTION, caption);
-  if (readingFlags) type |= MessageBoxReadingFlags(m_szLanguage);
-  return ::MessageBoxW(m_hWnd, text, caption, type);
-}
-
-int CDlg_MainManage::ShowStringMessage(UINT textId, UINT type, bool readingFlags) {
-  WCHAR text[1024] = {};
-  LoadStringText(textId, text);
-  return ShowMessage(text, type, readingFlags);
-}
-
 void CDlg_MainManage::OnClose() {
   if (m_nState == STATE_SEARCHING || m_nState == STATE_INSTALLING) {
     OutputDebugStringW(u"now cannot exit");
@@ -298,12 +238,6 @@ void CDlg_MainManage::OnClose() {
   if (m_nState != STATE_COMPLETE && ShowStringMessage(IDS_CONFIRM_EXIT, MB_OKCANCEL) == IDCANCEL) return;
   CDialog::OnClose();
 }
-
-void CDlg_MainManage::OnPaint() {
-  if (!setup::PaintMinimisedIcon(*this, m_hIcon)) CDialog::OnPaint();
-}
-
-HCURSOR CDlg_MainManage::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR) {
   WCHAR text[64];

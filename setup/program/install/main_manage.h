@@ -1,22 +1,17 @@
-// CDlg_MainManage: the installer's main frame, a modal dialog without
-// controls (template 138) that owns the run's state and shows one page at a
-// time in its client area.
+// CDlg_MainManage: the installer's main frame (template 138), which owns the
+// run's state and shows one page at a time, each page taking the frame's
+// client area to its size.
 #pragma once
 
 #include <list>
 #include <string>
 #include <vector>
 
-#include "platform/mfc/mfc.h"
 #include "setup/operations/printer_discovery.h"
+#include "setup/program/install/steps/install_choice.h"
 #include "setup/program/shared/language_list.h"
-#include "setup/program/shared/model_list.h"
-
-// Private window messages of setup.
-inline constexpr UINT WM_INSTALL_PROGRESS = 0x603;
-inline constexpr UINT WM_SEARCH_FINISHED = 0xB41;
-inline constexpr UINT WM_UNINSTALL_PROGRESS = 0x847;
-inline constexpr UINT WM_WIFI_FINISHED = 1051;
+#include "setup/program/shared/setup_frame.h"
+#include "setup/program/shared/window_messages.h"
 
 enum PageState : int {
   STATE_USB_ONLY = 0,
@@ -27,13 +22,7 @@ enum PageState : int {
   STATE_COMPLETE = 5,
 };
 
-enum Connection : int {
-  CONNECTION_USB = 1,
-  CONNECTION_NETWORK = 2,
-};
-
 inline constexpr UINT IDD_MAIN_MANAGE = 138;
-inline constexpr UINT IDI_SETUP = 128;
 
 class COnlyUsbInsatllDlg;
 class CDlg_InstallForAll;
@@ -43,7 +32,7 @@ class CDlg_Agreement;
 class CDlg_SearchNetPrint;
 class CDlg_NetPrintInfo;
 
-class CDlg_MainManage : public CDialog {
+class CDlg_MainManage : public CSetupFrame {
  public:
   // Builds the run's state: configuration, languages, the run's language and
   // its language module. A missing configuration ends the process.
@@ -60,7 +49,10 @@ class CDlg_MainManage : public CDialog {
   void ShowPrinterListPage();
   void ShowInstallPage();
   void ShowCompletePage();
-  void ShowChildPage(CDialog* page);
+  void ShowChildPage(CDialog* page) override;
+
+  // What the install sequence reads, taken when the install page starts it.
+  InstallChoice InstallChoiceMade() const;
 
   // Install for a USB printer of m_szModel: straight on when one is attached,
   // else after the user agreed to go on without; 1 when the install page shows.
@@ -84,11 +76,7 @@ class CDlg_MainManage : public CDialog {
   // when the file cannot be read.
   void ShowLicence();
 
-  // A message box of the frame, captioned with string 156, right to left for Arabic.
-  int ShowMessage(LPCWSTR text, UINT type, bool readingFlags = true);
-  int ShowStringMessage(UINT textId, UINT type, bool readingFlags = true);
 
-  HICON m_hIcon = nullptr;
   COnlyUsbInsatllDlg* m_pOnlyUsbPage = nullptr;
   CDlg_InstallForAll* m_pInstallForAllPage = nullptr;
   CDlg_Install* m_pInstallPage = nullptr;
@@ -96,9 +84,7 @@ class CDlg_MainManage : public CDialog {
   CDlg_Agreement* m_pAgreement = nullptr;
   CDlg_SearchNetPrint* m_pSearchPage = nullptr;
   CDlg_NetPrintInfo* m_pPrinterListPage = nullptr;
-  ModelList m_models;
   int m_nState = STATE_CHOOSE;
-  WCHAR m_szLanguage[256] = {};
   WCHAR m_szSuffix[256] = {};
   WCHAR m_szProgramFiles[260] = {};
   WCHAR m_szModel[260] = {};
@@ -111,16 +97,11 @@ class CDlg_MainManage : public CDialog {
   // configuration asks for one).
   std::vector<setup::FoundPrinterRecord> m_foundPrinters;
   std::vector<setup::FoundPrinterRecord> m_chosenPrinters;
-  HMODULE m_hLangDll = nullptr;
-  HMODULE m_hPictureDll = nullptr;
-  int m_bUsePictureDll = 0;
   LanguageList m_languages;
   BYTE m_bInstalledBefore = 0;
 
  protected:
   void OnClose();
-  void OnPaint();
-  HCURSOR OnQueryDragIcon();
   BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
   void OnExitSizeMove();
   DECLARE_MESSAGE_MAP()
@@ -129,14 +110,8 @@ class CDlg_MainManage : public CDialog {
   // Loads the picture and language modules of m_szLanguage; 1 when the
   // language module is the resource module now.
   int LoadLanguageDll();
-  int LoadPictureDll();
-  void FreeLanguageModules();
   // Resizes the frame so that its client area has the page's size.
   void FitToPage(CWnd* page);
-  void EnableCloseCommand(bool enable);
   // The printer's USB port and, when given, its fax interface's.
   void TakeUsbPorts(LPCWSTR port, LPCWSTR faxPort);
-  // Creates a page on first use as a modeless child of the frame.
-  template <typename Page>
-  Page* CreatePage(Page*& page);
 };

@@ -18,26 +18,26 @@ constexpr ControlText kTexts[] = {{1001, 167}, {1008, 184}, {1004, 179}, {1005, 
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(COnlyUsbInsatllDlg, CSetupPage)
+BEGIN_MESSAGE_MAP(COnlyUsbInsatllDlg, CInstallerPage)
 ON_BN_CLICKED(IDC_INSTALL, &COnlyUsbInsatllDlg::OnInstall)
 ON_BN_CLICKED(IDC_AGREE, &COnlyUsbInsatllDlg::OnAgreementClicked)
 ON_CBN_SELCHANGE(IDC_LANGUAGE, &COnlyUsbInsatllDlg::OnLanguageChange)
-ON_NOTIFY(NM_CLICK, IDC_USER_GUIDE, &CSetupPage::OnUserGuide)
-ON_NOTIFY(NM_CLICK, IDC_LICENCE, &CSetupPage::OnLicence)
+ON_NOTIFY(NM_CLICK, IDC_USER_GUIDE, &CInstallerPage::OnUserGuide)
+ON_NOTIFY(NM_CLICK, IDC_LICENCE, &CInstallerPage::OnLicence)
 END_MESSAGE_MAP()
 
 COnlyUsbInsatllDlg::COnlyUsbInsatllDlg(CDlg_MainManage* frame)
-    : CSetupPage(IDD_ONLY_USB_INSTALL, frame, IDB_PAGE_BACKGROUND, setup::kUsbOnlyPageKeys) {}
+    : CInstallerPage(IDD_ONLY_USB_INSTALL, frame, IDB_PAGE_BACKGROUND, setup::kUsbOnlyPageKeys) {}
 
 void COnlyUsbInsatllDlg::DoDataExchange(CDataExchange* dx) {
-  CSetupPage::DoDataExchange(dx);
+  CInstallerPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_LANGUAGE, m_languageList);
   DDX_Control(dx, IDC_INSTALL, m_installButton);
   ExchangeTransparentTexts(dx, kTransparentTexts);
 }
 
 BOOL COnlyUsbInsatllDlg::OnInitDialog() {
-  CSetupPage::OnInitDialog();
+  CInstallerPage::OnInitDialog();
   LoadPageBitmaps(&m_installButton);
   m_nLanguageIndex = FillLanguageList(m_languageList);
   SetControlTexts(*this, kTexts);

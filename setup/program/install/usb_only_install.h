@@ -3,11 +3,11 @@
 // agreement and Install.
 #pragma once
 
-#include "setup/program/shared/setup_page.h"
+#include "setup/program/install/installer_page.h"
 
 inline constexpr UINT IDD_ONLY_USB_INSTALL = 102;
 
-class COnlyUsbInsatllDlg : public CSetupPage {
+class COnlyUsbInsatllDlg : public CInstallerPage {
  public:
   explicit COnlyUsbInsatllDlg(CDlg_MainManage* frame);
 

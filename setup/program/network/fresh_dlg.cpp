@@ -2,6 +2,7 @@
 
 #include "setup/program/shared/key_filter.h"
 #include "setup/program/install/main_manage.h"
+#include "setup/program/shared/window_messages.h"
 
 BEGIN_MESSAGE_MAP(CDlg_Fresh, CDialog)
 ON_MESSAGE(WM_SEARCH_FINISHED, &CDlg_Fresh::OnSearchFinished)

@@ -60,7 +60,7 @@ setup::FoundPrinterRecord MakeChosen(std::u16string_view name, std::u16string_vi
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_NetPrintInfo, CSetupPage)
+BEGIN_MESSAGE_MAP(CDlg_NetPrintInfo, CInstallerPage)
 ON_WM_SHOWWINDOW()
 ON_WM_CTLCOLOR()
 ON_BN_CLICKED(IDC_EXIT, &CDlg_NetPrintInfo::OnExit)
@@ -75,10 +75,10 @@ ON_NOTIFY(LVN_ITEMCHANGED, IDC_PRINTERS, &CDlg_NetPrintInfo::OnListChanged)
 END_MESSAGE_MAP()
 
 CDlg_NetPrintInfo::CDlg_NetPrintInfo(CDlg_MainManage* frame)
-    : CSetupPage(IDD_NET_PRINT_INFO, frame, IDB_LIST_BACKGROUND, setup::kPrinterListPageKeys), m_refresh(frame, this) {}
+    : CInstallerPage(IDD_NET_PRINT_INFO, frame, IDB_LIST_BACKGROUND, setup::kPrinterListPageKeys), m_refresh(frame, this) {}
 
 void CDlg_NetPrintInfo::DoDataExchange(CDataExchange* dx) {
-  CSetupPage::DoDataExchange(dx);
+  CInstallerPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_PRINTERS, m_list);
   DDX_Control(dx, IDC_REFRESH, m_refreshButton);
   DDX_Control(dx, IDC_BACK, m_backButton);
@@ -89,7 +89,7 @@ void CDlg_NetPrintInfo::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDlg_NetPrintInfo::OnInitDialog() {
-  CSetupPage::OnInitDialog();
+  CInstallerPage::OnInitDialog();
   CxSkinButton* buttons[] = {&m_refreshButton, &m_nextButton, &m_backButton, &m_exitButton};
   LoadPageBitmaps(buttons);
   SetControlTexts(*this, kTexts);
@@ -104,7 +104,7 @@ BOOL CDlg_NetPrintInfo::OnInitDialog() {
 }
 
 void CDlg_NetPrintInfo::OnShowWindow(BOOL show, UINT status) {
-  CSetupPage::OnShowWindow(show, status);
+  CInstallerPage::OnShowWindow(show, status);
   if (!show) return;
   m_nMode = kFromList;
   UpdateData(FALSE);
@@ -194,7 +194,7 @@ void CDlg_NetPrintInfo::OnListChanged(NMHDR*, LRESULT* result) {
 
 HBRUSH CDlg_NetPrintInfo::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
   if (control && control->GetDlgCtrlID() == IDC_ADDRESS) return CDialog::OnCtlColor(dc, control, kind);
-  return CSetupPage::OnCtlColor(dc, control, kind);
+  return CInstallerPage::OnCtlColor(dc, control, kind);
 }
 
 void CDlg_NetPrintInfo::OnExit() { m_pFrame->PostMessage(WM_CLOSE); }

@@ -6,11 +6,11 @@
 
 #include "setup/program/network/fresh_dlg.h"
 #include "setup/program/network/list_ctrl_link.h"
-#include "setup/program/shared/setup_page.h"
+#include "setup/program/install/installer_page.h"
 
 inline constexpr UINT IDD_NET_PRINT_INFO = 132;
 
-class CDlg_NetPrintInfo : public CSetupPage {
+class CDlg_NetPrintInfo : public CInstallerPage {
  public:
   explicit CDlg_NetPrintInfo(CDlg_MainManage* frame);
 

@@ -2,6 +2,7 @@
 
 #include "setup/program/shared/control_texts.h"
 #include "setup/program/install/main_manage.h"
+#include "setup/program/shared/window_messages.h"
 
 namespace {
 
@@ -16,24 +17,24 @@ constexpr DWORD kSearchDelayMs = 6000;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_SearchNetPrint, CSetupPage)
+BEGIN_MESSAGE_MAP(CDlg_SearchNetPrint, CInstallerPage)
 ON_WM_TIMER()
 ON_WM_SHOWWINDOW()
 ON_MESSAGE(WM_INSTALL_PROGRESS, &CDlg_SearchNetPrint::OnInstallProgress)
 END_MESSAGE_MAP()
 
-CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CSetupPage(IDD_SEARCH_NET_PRINT, frame, IDB_PAGE_BACKGROUND) {}
+CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CInstallerPage(IDD_SEARCH_NET_PRINT, frame, IDB_PAGE_BACKGROUND) {}
 
 CDlg_SearchNetPrint::~CDlg_SearchNetPrint() { JoinSearch(); }
 
 void CDlg_SearchNetPrint::DoDataExchange(CDataExchange* dx) {
-  CSetupPage::DoDataExchange(dx);
+  CInstallerPage::DoDataExchange(dx);
   DDX_Control(dx, IDC_PROGRESS, m_progress);
   ExchangeTransparentTexts(dx, kTransparentTexts);
 }
 
 BOOL CDlg_SearchNetPrint::OnInitDialog() {
-  CSetupPage::OnInitDialog();
+  CInstallerPage::OnInitDialog();
   LoadPageBitmaps(nullptr);
   SetControlTexts(*this, kTexts);
   m_nTimer = SetTimer(kProgressTimer, kProgressPeriodMs, nullptr);
@@ -43,7 +44,7 @@ BOOL CDlg_SearchNetPrint::OnInitDialog() {
 }
 
 void CDlg_SearchNetPrint::OnShowWindow(BOOL show, UINT status) {
-  CSetupPage::OnShowWindow(show, status);
+  CInstallerPage::OnShowWindow(show, status);
   if (!show) return;
   m_progress.SetPos(0);
   m_hThread = CreateThread(nullptr, 0, &SearchThreadProc, this, 0, nullptr);
@@ -52,7 +53,7 @@ void CDlg_SearchNetPrint::OnShowWindow(BOOL show, UINT status) {
 }
 
 void CDlg_SearchNetPrint::OnTimer(UINT_PTR id) {
-  CSetupPage::OnTimer(id);
+  CInstallerPage::OnTimer(id);
   m_nProgress += 10;
   m_progress.SetPos(m_nProgress % 110);
 }

@@ -3,11 +3,11 @@
 // bar, and hands over to the printer list page when the search is done.
 #pragma once
 
-#include "setup/program/shared/setup_page.h"
+#include "setup/program/install/installer_page.h"
 
 inline constexpr UINT IDD_SEARCH_NET_PRINT = 131;
 
-class CDlg_SearchNetPrint : public CSetupPage {
+class CDlg_SearchNetPrint : public CInstallerPage {
  public:
   explicit CDlg_SearchNetPrint(CDlg_MainManage* frame);
   ~CDlg_SearchNetPrint() override;

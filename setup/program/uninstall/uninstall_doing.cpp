@@ -1,7 +1,7 @@
 #include "setup/program/uninstall/uninstall_doing.h"
 
 #include "setup/program/shared/control_texts.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/shared/window_messages.h"
 #include "setup/program/uninstall/uninstall_frame.h"
 
 namespace {

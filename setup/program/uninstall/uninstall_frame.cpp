@@ -9,10 +9,6 @@
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
 #include "setup/operations/system_operations.h"
-#include "setup/program/shared/key_filter.h"
-#include "setup/program/shared/page_background.h"
-#include "setup/program/shared/language_list.h"
-#include "setup/program/install/main_manage.h"
 #include "setup/program/uninstall/uninstall_complete.h"
 #include "setup/program/uninstall/uninstall_doing.h"
 #include "setup/program/uninstall/uninstall_list.h"
@@ -20,27 +16,19 @@
 
 namespace {
 
-constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_NO_WINDOWS_98 = 168;
 constexpr UINT IDS_NOT_ADMINISTRATOR = 308;
 constexpr UINT IDS_CONFIRM_QUIT = 309;
 constexpr std::size_t kKeyCapacity = 128;
-constexpr LPCWSTR kPictureDll = u"Tilvex64.dll";
 constexpr LPCWSTR kBatchName = u"DelSelf.bat";
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_UnistallMainManage, CDialog)
+BEGIN_MESSAGE_MAP(CDlg_UnistallMainManage, CSetupFrame)
 ON_WM_CLOSE()
-ON_WM_PAINT()
-ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
 
-CDlg_UnistallMainManage::CDlg_UnistallMainManage(CWnd* parent) : CDialog(IDD_UNINSTALL_MAIN_MANAGE, parent) {
-  m_hIcon = AfxGetApp()->LoadIcon(IDI_SETUP);
-  LoadSetupConfig();
-  ReadHeadingLine();
-  ReadMultiFuncType();
+CDlg_UnistallMainManage::CDlg_UnistallMainManage(CWnd* parent) : CSetupFrame(IDD_UNINSTALL_MAIN_MANAGE, parent) {
   LoadUninstallModels();
   LoadUninstallLanguageDll();
 }
@@ -49,11 +37,6 @@ CDlg_UnistallMainManage::~CDlg_UnistallMainManage() {
   delete m_pListPage;
   delete m_pProgressPage;
   delete m_pFinishedPage;
-  if (m_hLangDll) {
-    AfxSetResourceHandle(AfxGetInstanceHandle());
-    FreeLibrary(m_hLangDll);
-  }
-  if (m_hPictureDll) FreeLibrary(m_hPictureDll);
 }
 
 void CDlg_UnistallMainManage::LoadUninstallModels() { m_models = BuildModelList(); }
@@ -71,16 +54,6 @@ void CDlg_UnistallMainManage::LoadUninstallLanguageDll() {
   }
   LoadPictureDll();
   if (m_hLangDll) AfxSetResourceHandle(m_hLangDll);
-}
-
-void CDlg_UnistallMainManage::LoadPictureDll() {
-  if (!UsesPictureDll(m_szLanguage)) {
-    m_bUsePictureDll = 0;
-    return;
-  }
-  m_bUsePictureDll = 1;
-  const std::u16string path = setup::ProgramFolder() + kPictureDll;
-  m_hPictureDll = LoadLibraryW(path.c_str());
 }
 
 BOOL CDlg_UnistallMainManage::OnInitDialog() {
@@ -110,41 +83,6 @@ bool CDlg_UnistallMainManage::CheckUninstallRights() {
     return false;
   }
   return true;
-}
-
-int CDlg_UnistallMainManage::ShowStringMessage(UINT textId, UINT type, bool readingFlags, HWND owner) {
-  WCHAR caption[1024] = {};
-  WCHAR text[1024] = {};
-  LoadStringText(IDS_CAPTION, caption);
-  LoadStringText(textId, text);
-  if (readingFlags) type |= MessageBoxReadingFlags(m_szLanguage);
-  return ::MessageBoxW(owner ? owner : m_hWnd, text, caption, type);
-}
-
-BOOL CDlg_UnistallMainManage::PreTranslateMessage(MSG* message) {
-  if (setup::IsFilteredKey(*message)) return TRUE;
-  return CDialog::PreTranslateMessage(message);
-}
-
-template <typename Page>
-Page* CDlg_UnistallMainManage::CreatePage(Page*& page) {
-  if (!page) {
-    page = new Page(this);
-    page->Create(page->m_lpszTemplateName, this);
-  }
-  return page;
-}
-
-void CDlg_UnistallMainManage::ShowChildPage(CDialog* page) {
-  RECT pageClient{};
-  ::GetClientRect(page->m_hWnd, &pageClient);
-  ::SetWindowPos(page->m_hWnd, nullptr, 0, 0, pageClient.right, pageClient.bottom, SWP_NOZORDER);
-  page->ShowWindow(SW_SHOW);
-  page->SetFocus();
-}
-
-void CDlg_UnistallMainManage::EnableCloseCommand(bool enable) {
-  ::EnableMenuItem(::GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
 void CDlg_UnistallMainManage::ShowProgressPage() {
@@ -210,9 +148,3 @@ void CDlg_UnistallMainManage::WriteSelfDeleteBatch() {
   if (!wrote || written != text->size()) return;
   ShellExecuteW(nullptr, u"open", batch.c_str(), nullptr, nullptr, SW_HIDE);
 }
-
-void CDlg_UnistallMainManage::OnPaint() {
-  if (!setup::PaintMinimisedIcon(*this, m_hIcon)) CDialog::OnPaint();
-}
-
-HCURSOR CDlg_UnistallMainManage::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }

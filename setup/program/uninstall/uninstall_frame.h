@@ -1,14 +1,12 @@
-// CDlg_UnistallMainManage: the uninstaller's main frame (template 141), a
-// modal dialog without controls that holds what its three pages share (the
-// list, progress and finished pages), shows one of them at a time and, after
-// everything was removed, removes its own folder and has a batch file delete
-// its program once it has ended.
+// CDlg_UnistallMainManage: the uninstaller's main frame (template 141), which
+// holds what its three pages share (the list, progress and finished pages),
+// shows one of them at a time and, after everything was removed, removes its
+// own folder and has a batch file delete its program once it has ended.
 #pragma once
 
 #include <string>
 
-#include "platform/mfc/mfc.h"
-#include "setup/program/shared/model_list.h"
+#include "setup/program/shared/setup_frame.h"
 
 inline constexpr UINT IDD_UNINSTALL_MAIN_MANAGE = 141;
 
@@ -22,14 +20,13 @@ class CDlg_Unistall;
 class CDlg_UinstallDoing;
 class Cdlg_UnistallComplete;
 
-class CDlg_UnistallMainManage : public CDialog {
+class CDlg_UnistallMainManage : public CSetupFrame {
  public:
   // Loads the configuration (a missing one ends the process), the models
   // and the language and picture modules.
   explicit CDlg_UnistallMainManage(CWnd* parent);
   ~CDlg_UnistallMainManage() override;
 
-  BOOL PreTranslateMessage(MSG* message) override;
   BOOL OnInitDialog() override;
 
   // The progress page, which starts the removal; the list page again when
@@ -44,20 +41,11 @@ class CDlg_UnistallMainManage : public CDialog {
   // survive the ANSI code page.
   void WriteSelfDeleteBatch();
 
-  // A message box captioned with string 156, right to left for Arabic.
-  int ShowStringMessage(UINT textId, UINT type, bool readingFlags = true, HWND owner = nullptr);
-
-  HICON m_hIcon = nullptr;
-  ModelList m_models;
-  int m_bUsePictureDll = 0;
-  WCHAR m_szLanguage[256] = {};
   int m_nState = STATE_UNINSTALL_LIST;
   Cdlg_UnistallComplete* m_pFinishedPage = nullptr;
   CDlg_UinstallDoing* m_pProgressPage = nullptr;
   CDlg_Unistall* m_pListPage = nullptr;
   int m_bSelfDelete = 0;
-  HMODULE m_hLangDll = nullptr;
-  HMODULE m_hPictureDll = nullptr;
   int m_bRemoveAll = 1;
   std::u16string m_strPrinterName;
   int m_nSameDriverCount = 0;
@@ -65,17 +53,10 @@ class CDlg_UnistallMainManage : public CDialog {
 
  protected:
   void OnClose();
-  void OnPaint();
-  HCURSOR OnQueryDragIcon();
   DECLARE_MESSAGE_MAP()
 
  private:
   void LoadUninstallModels();
   void LoadUninstallLanguageDll();
-  void LoadPictureDll();
   bool CheckUninstallRights();
-  void EnableCloseCommand(bool enable);
-  void ShowChildPage(CDialog* page);
-  template <typename Page>
-  Page* CreatePage(Page*& page);
 };

@@ -1,37 +1,18 @@
-// What the uninstaller's pages share: the background bitmap stretched over
-// the client area, buttons skinned from the picture module when the frame
-// uses it, transparent static texts and the key filter.
+// What the uninstaller's pages add to setup's page base: their frame and the
+// buttons' normal and pressed bitmaps.
 #pragma once
 
-#include <memory>
 #include <span>
-#include <vector>
 
-#include "Aerobind/static_trans.h"
-#include "platform/mfc/mfc.h"
+#include "setup/program/shared/setup_page.h"
 
 class CDlg_UnistallMainManage;
 
-class CUninstallPage : public CDialog {
+class CUninstallPage : public CSetupPage {
  public:
+  using Frame = CDlg_UnistallMainManage;
   CUninstallPage(UINT templateId, CDlg_UnistallMainManage* frame, UINT backgroundId, std::span<const WPARAM> pageKeys = {});
-  ~CUninstallPage() override;
-
-  BOOL PreTranslateMessage(MSG* message) override;
 
  protected:
-  // Loads the background and skins the buttons from the picture module when
-  // the frame uses it; the resource module is the previous one afterwards.
-  void LoadPageBitmaps(std::span<CxSkinButton* const> buttons);
-  void ExchangeTransparentTexts(CDataExchange* dx, std::span<const int> ids);
-  BOOL OnEraseBkgnd(CDC* dc);
-  DECLARE_MESSAGE_MAP()
-
   CDlg_UnistallMainManage* m_pFrame;
-
- private:
-  UINT backgroundId_;
-  std::span<const WPARAM> pageKeys_;
-  HBITMAP background_ = nullptr;
-  std::vector<std::unique_ptr<CStaticTrans>> texts_;
 };

@@ -7,8 +7,7 @@
 #include "setup/operations/device_operations.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/usb_ports.h"
-#include "setup/program/install/install_page.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/steps/install_sequence.h"
 #include "setup/program/install/steps/printer_records.h"
 
 namespace {
@@ -31,7 +30,7 @@ constexpr DWORD kFaxStagePauseMs = 200;
 
 // The fax INF in the install folder; nullopt when it is not configured or its
 // path does not fit.
-std::optional<std::u16string> FaxInfPath(LPCWSTR programFiles, std::size_t capacity) {
+std::optional<std::u16string> FaxInfPath(std::u16string_view programFiles, std::size_t capacity) {
   const std::u16string inf = ConfigTextById(paths::kInfInPackage, u"FAX");
   const auto folder = setup::InstallFolder(programFiles, capacity);
   if (inf.empty() || !folder || !Fits(*folder + inf, capacity)) return std::nullopt;
@@ -63,17 +62,16 @@ std::u16string FaxPrinterName(std::u16string_view faxName, std::u16string_view c
 
 }  // namespace setup
 
-int CDlg_Install::InstallUsbFaxByInf() {
-  const CDlg_MainManage& frame = *m_pFrame;
+int InstallSequence::InstallUsbFaxByInf() {
   OutputDebugStringW(u"FAX Start ============");
-  const std::u16string faxName = ConfigTextById(paths::kFaxModel, frame.m_szModel);
+  const std::u16string faxName = ConfigTextById(paths::kFaxModel, m_choice.model);
   if (ConfigTextById(paths::kNormalDll, u"FaxDR").empty() || ConfigTextById(paths::kNormalDll, u"FaxUI").empty()) return 0;
-  const std::u16string hardwareId = ConfigTextById(paths::kFaxHardwareId, frame.m_szModel);
-  const auto infPath = FaxInfPath(frame.m_szProgramFiles, kFolderCapacity);
+  const std::u16string hardwareId = ConfigTextById(paths::kFaxHardwareId, m_choice.model);
+  const auto infPath = FaxInfPath(m_choice.programFiles, kFolderCapacity);
   if (!infPath) return 0;
   if (ConfigText(paths::kFaxDependentFiles).empty()) return 0;
   OutputDebugStringW(u"FAX intsalling============");
-  if (!faxName.empty() && frame.m_bUsbPrinterFound) {
+  if (!faxName.empty() && m_choice.usbPrinterFound) {
     OutputDebugStringW(u"This is Fax model");
     if (AnyUsbPrinterAttached()) {
       BOOL reboot = FALSE;
@@ -85,8 +83,8 @@ int CDlg_Install::InstallUsbFaxByInf() {
   return 1;
 }
 
-void CDlg_Install::InstallUsbFaxByDifx() {
-  const auto infPath = FaxInfPath(m_pFrame->m_szProgramFiles, setup::kDifxPathCapacity);
+void InstallSequence::InstallUsbFaxByDifx() {
+  const auto infPath = FaxInfPath(m_choice.programFiles, setup::kDifxPathCapacity);
   if (!infPath) return;
   HMODULE difx = LoadDifxLibrary();
   if (!difx) return;
@@ -101,15 +99,14 @@ void CDlg_Install::InstallUsbFaxByDifx() {
   FreeLibrary(difx);
 }
 
-void CDlg_Install::InstallWebServerDevice() {
-  const CDlg_MainManage& frame = *m_pFrame;
-  const std::u16string hardwareId = ConfigTextById(paths::kEwsHardwareId, frame.m_szModel);
+void InstallSequence::InstallWebServerDevice() {
+  const std::u16string hardwareId = ConfigTextById(paths::kEwsHardwareId, m_choice.model);
   const std::u16string inf = ConfigTextById(paths::kInfInPackage, u"EWS");
   if (hardwareId.empty() || inf.empty() || !Fits(hardwareId, kEwsTextCapacity) || !Fits(inf, kEwsTextCapacity)) return;
-  const auto folder = setup::InstallFolder(frame.m_szProgramFiles, kEwsPathCapacity);
+  const auto folder = setup::InstallFolder(m_choice.programFiles, kEwsPathCapacity);
   if (!folder || !Fits(*folder + inf, kEwsPathCapacity)) return;
   const std::u16string path = *folder + inf;
-  if (frame.m_bUsbPrinterFound) {
+  if (m_choice.usbPrinterFound) {
     BOOL reboot = FALSE;
     UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), path.c_str(), INSTALLFLAG_FORCE, &reboot);
   }
@@ -119,14 +116,13 @@ void CDlg_Install::InstallWebServerDevice() {
   SetupCopyOEMInfW(path.c_str(), nullptr, SPOST_PATH, kCopyNewer, staged, kFolderCapacity, &required, &namePart);
 }
 
-void CDlg_Install::CreateNetworkFaxPrinters() {
-  const CDlg_MainManage& frame = *m_pFrame;
+void InstallSequence::CreateNetworkFaxPrinters() {
   const std::u16string driverDirectory = setup::DriverDirectory();
   const std::u16string dependentFiles = ConfigText(paths::kFaxDependentFiles);
   const std::u16string faxDriverDll = ConfigTextById(paths::kNormalDll, u"FaxDR");
   const std::u16string faxUiDll = ConfigTextById(paths::kNormalDll, u"FaxUI");
-  const std::u16string faxName = ConfigTextById(paths::kFaxModel, frame.m_szModel);
-  const auto infPath = FaxInfPath(frame.m_szProgramFiles, kFolderCapacity);
+  const std::u16string faxName = ConfigTextById(paths::kFaxModel, m_choice.model);
+  const auto infPath = FaxInfPath(m_choice.programFiles, kFolderCapacity);
   if (dependentFiles.empty() || faxDriverDll.empty() || faxUiDll.empty() || faxName.empty()) return;
 
   setup::DriverRecord driver;
@@ -138,7 +134,7 @@ void CDlg_Install::CreateNetworkFaxPrinters() {
   const bool driverFits = Fits(driverDirectory, kDriverDirectoryCapacity) && Fits(driver.driverPath, kFaxDllPathCapacity) &&
                           Fits(driver.uiPath, kFaxDllPathCapacity);
   const std::u16string processor = ConfigText(paths::kPrintProcessor);
-  for (const setup::FoundPrinterRecord& chosen : frame.m_chosenPrinters) {
+  for (const setup::FoundPrinterRecord& chosen : m_choice.chosenPrinters) {
     Sleep(kFaxDriverPauseMs);
     if (driverFits) setup::AddDriver(driver);
     DebugError(u"=== AddPrinterDriver error : %d  ===");
@@ -150,7 +146,7 @@ void CDlg_Install::CreateNetworkFaxPrinters() {
     DebugError(u"=== AddPrinter error : %d  ===");
     setup::ClosePrinterHandle(printer);
   }
-  if (infPath && frame.m_nConnection == CONNECTION_NETWORK) {
+  if (infPath && m_choice.connection == CONNECTION_NETWORK) {
     Sleep(kFaxStagePauseMs);
     setup::StageInfMovingSource(*infPath);
   }

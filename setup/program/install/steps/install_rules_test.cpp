@@ -4,6 +4,8 @@
 
 #include "setup/operations/package_fixture.h"
 #include "setup/program/install/install_page.h"
+#include "setup/program/install/steps/install_sequence.h"
+#include "setup/program/shared/model_roads.h"
 
 namespace setup::testing {
 namespace {

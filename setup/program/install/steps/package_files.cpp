@@ -8,8 +8,7 @@
 #include "setup/operations/package_copy.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/string_text.h"
-#include "setup/program/install/install_page.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/steps/install_sequence.h"
 
 namespace {
 
@@ -48,13 +47,12 @@ void CopySourcesInto(const std::u16string& programFolder, const ConfigList& sour
 
 }  // namespace
 
-int CDlg_Install::CopyPackageFiles() {
-  const CDlg_MainManage& frame = *m_pFrame;
-  CopyConfiguredFiles(frame.m_szLanguage);
+int InstallSequence::CopyPackageFiles() {
+  CopyConfiguredFiles(m_choice.language.c_str());
   CopyTwainFiles();
   CopyProgramFiles();
   CopySetupConfig();
-  PostProgress(5);
+  m_report.PostProgress(5);
 
   if (!GetModuleHandleW(nullptr)) return 0;
   const std::u16string programFolder = setup::ProgramFolder();
@@ -67,19 +65,19 @@ int CDlg_Install::CopyPackageFiles() {
   if (!FoundFileName(infSource)) {
     WCHAR notExist[1024] = u"donot exist";
     LoadStringText(IDS_NOT_EXIST, notExist);
-    ExitWithMessage((infSource + notExist).c_str(), caption, MB_OK | MB_ICONWARNING);
+    m_report.ExitWithMessage((infSource + notExist).c_str(), caption, MB_OK | MB_ICONWARNING);
   }
-  PostProgress(10);
+  m_report.PostProgress(10);
 
   // A folder that does not fit its buffer is not made, and nothing is copied into it.
-  std::u16string installFolder(frame.m_szProgramFiles);
+  std::u16string installFolder(m_choice.programFiles);
   bool fits = true;
   for (const std::u16string& level : setup::FolderChain()) {
     installFolder = JoinLevel(installFolder, level);
     fits = fits && Fits(installFolder);
     if (fits) CreateNormalFolder(installFolder);
   }
-  PostProgress(15);
+  m_report.PostProgress(15);
 
   for (const std::u16string& entry : ConfigTexts(setup::paths::kSourceFolders)) {
     const std::u16string text = ReplaceSystembit(entry);
@@ -87,9 +85,9 @@ int CDlg_Install::CopyPackageFiles() {
     const std::u16string target = JoinLevel(installFolder, text);
     if (!fits || !Fits(source, kFolderCopySourceCapacity) || !Fits(target)) continue;
     CreateNormalFolder(target);
-    CopyFolderOrExit(m_hWnd, source.c_str(), target.c_str(), static_cast<DWORD>(source.size() * 2 + 1), frame.m_szLanguage);
+    CopyFolderOrExit(m_report.MessageOwner(), source.c_str(), target.c_str(), static_cast<DWORD>(source.size() * 2 + 1), m_choice.language.c_str());
   }
-  PostProgress(25);
+  m_report.PostProgress(25);
 
   if (fits) {
     CopyWithRetry(infSource, JoinLevel(installFolder, infName));
@@ -99,11 +97,11 @@ int CDlg_Install::CopyPackageFiles() {
   return 1;
 }
 
-void CDlg_Install::CopyTwainFiles() {
+void InstallSequence::CopyTwainFiles() {
   const std::u16string programFolder = setup::ProgramFolder();
   const std::u16string windowsParent = setup::SystemDriveBase();
   ConfigList targets, sources;
-  SelectConfigListByValue(setup::paths::kTwainDestination, m_pFrame->m_szModel, targets);
+  SelectConfigListByValue(setup::paths::kTwainDestination, m_choice.model.c_str(), targets);
   SelectConfigList(setup::paths::kTwainSourceFile, nullptr, sources);
   for (const ConfigEntry& target : targets) {
     const std::u16string folder = windowsParent + target.szText;
@@ -113,7 +111,7 @@ void CDlg_Install::CopyTwainFiles() {
   }
 }
 
-void CDlg_Install::CopyProgramFiles() {
+void InstallSequence::CopyProgramFiles() {
   ConfigList targets;
   SelectConfigList(setup::paths::kProgramDestinations, "ID", targets);
   OutputDebugStringW(u"Ready Copy files to Program...");
@@ -121,7 +119,7 @@ void CDlg_Install::CopyProgramFiles() {
   for (const ConfigEntry& target : targets) {
     ConfigList sources;
     SelectConfigListByValue(setup::paths::kProgramSourceFile, target.szAttr, sources);
-    const std::u16string folder = std::u16string(m_pFrame->m_szProgramFiles) + target.szText;
+    const std::u16string folder = std::u16string(m_choice.programFiles) + target.szText;
     if (!Fits(folder, kTwainCapacity)) continue;
     CreateDirectoryTree(folder.c_str());
     CopySourcesInto(programFolder, sources, folder, true);

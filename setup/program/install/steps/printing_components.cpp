@@ -8,8 +8,7 @@
 #include "setup/operations/config_paths.h"
 #include "setup/operations/package_copy.h"
 #include "setup/operations/package_paths.h"
-#include "setup/program/install/install_page.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/steps/install_sequence.h"
 #include "setup/program/install/steps/printer_records.h"
 
 namespace {
@@ -67,11 +66,10 @@ bool NetworkAddressFits(std::u16string_view address) { return !address.empty() &
 
 }  // namespace setup
 
-void CDlg_Install::InstallPrintingComponents() {
-  CDlg_MainManage& frame = *m_pFrame;
+void InstallSequence::InstallPrintingComponents() {
   const std::u16string driverDirectory = setup::DriverDirectory();
   const bool driverDirectoryFits = Fits(driverDirectory, kDriverDirectoryCapacity);
-  const auto installFolder = setup::InstallFolder(frame.m_szProgramFiles, setup::kPathCapacity);
+  const auto installFolder = setup::InstallFolder(m_choice.programFiles, setup::kPathCapacity);
   const std::u16string infName = ConfigTextById(paths::kInfInPackage, u"PRINTER");
   std::optional<std::u16string> infPath;
   if (installFolder && Fits(*installFolder + infName)) infPath = *installFolder + infName;
@@ -84,15 +82,15 @@ void CDlg_Install::InstallPrintingComponents() {
     MONITOR_INFO_2W monitor{driver.monitor.data(), environment.data(), monitorDll.data()};
     AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor));
   }
-  driver.name = std::u16string(frame.m_szModel).substr(0, kModelCapacity - 1);
+  driver.name = std::u16string(m_choice.model).substr(0, kModelCapacity - 1);
   ConfigList hardwareIds;
   SelectConfigListByValue(paths::kHardwareInfo, driver.name.c_str(), hardwareIds);
   driver.dependentFiles = setup::DependentFileList(ConfigText(paths::kDependentFiles).substr(0, 1023));
   driver.driverPath = driverDirectory + u"\\" + ConfigTextById(paths::kNormalDll, u"DRV");
   driver.uiPath = driverDirectory + u"\\" + ConfigTextById(paths::kNormalDll, u"UI");
-  PostProgress(40);
+  m_report.PostProgress(40);
 
-  if (frame.m_nConnection == CONNECTION_NETWORK) {
+  if (m_choice.connection == CONNECTION_NETWORK) {
     const std::u16string netType = ConfigText(paths::kNetType);
     const std::u16string processor = ConfigText(paths::kPrintProcessor);
     std::u16string processorDll = ConfigTextById(paths::kNormalDll, u"Pro");
@@ -101,7 +99,7 @@ void CDlg_Install::InstallPrintingComponents() {
       std::u16string environment = setup::kPrintEnvironment, name = processor;
       AddPrintProcessorW(nullptr, environment.data(), processorDll.data(), name.data());
     }
-    for (const setup::FoundPrinterRecord& chosen : frame.m_chosenPrinters) {
+    for (const setup::FoundPrinterRecord& chosen : m_choice.chosenPrinters) {
       if (driverDirectoryFits) setup::AddDriver(driver);
       // Neither typing nor discovery gives a longer address: such a record is passed over.
       if (!setup::NetworkAddressFits(chosen.szAddress)) continue;
@@ -115,12 +113,11 @@ void CDlg_Install::InstallPrintingComponents() {
       if (port.empty()) continue;
       setup::ClosePrinterHandle(setup::AddPrinterOn(chosen.szModel, port, driver.name, processor));
     }
-  } else if (frame.m_bUsbPrinterFound) {
-    if (std::u16string_view(frame.m_szUsbPort).substr(0, 3) != std::u16string_view(u"USB"))
-      korla::text::CopyTruncated(u"USB001", frame.m_szUsbPort, std::size(frame.m_szUsbPort));
+  } else if (m_choice.usbPrinterFound) {
+    if (!m_choice.usbPort.starts_with(u"USB")) m_choice.usbPort = u"USB001";
     if (driverDirectoryFits) setup::AddDriver(driver);
-    HANDLE printer = setup::AddPrinterOn(driver.name, frame.m_szUsbPort, driver.name, kWinPrint);
-    PostProgress(50);
+    HANDLE printer = setup::AddPrinterOn(driver.name, m_choice.usbPort, driver.name, kWinPrint);
+    m_report.PostProgress(50);
     if (infPath)
       for (const ConfigEntry& id : hardwareIds) {
         BOOL reboot = FALSE;

@@ -7,8 +7,7 @@
 #include "setup/operations/config_paths.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/usb_ports.h"
-#include "setup/program/install/install_page.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/steps/install_sequence.h"
 
 namespace {
 
@@ -19,11 +18,11 @@ constexpr std::size_t kChosenNameChars = 127;
 
 }  // namespace
 
-void CDlg_Install::StartPushScanMonitor() {
+void InstallSequence::StartPushScanMonitor() {
   const std::u16string monitorProgram = setup::ConfigText(setup::paths::kPushMonitor);
   const std::u16string valueName = setup::ConfigText(setup::paths::kMonitorKey);
   const std::u16string registrationDll = setup::ConfigText(setup::paths::kApRegDll);
-  const std::u16string programPath = std::u16string(m_pFrame->m_szProgramFiles) + monitorProgram;
+  const std::u16string programPath = std::u16string(m_choice.programFiles) + monitorProgram;
 
   std::u16string system = setup::SystemFolder();
   if (!system.empty()) {
@@ -53,13 +52,12 @@ void CDlg_Install::StartPushScanMonitor() {
   ShellExecuteW(nullptr, nullptr, programPath.c_str(), nullptr, nullptr, SW_HIDE);
 }
 
-void CDlg_Install::SetNewDefaultPrinter() {
-  const CDlg_MainManage& frame = *m_pFrame;
+void InstallSequence::SetNewDefaultPrinter() {
   WCHAR name[512] = {};
-  if (frame.m_nConnection == CONNECTION_USB) {
-    setup::FindUsbPrinterName(name, frame.m_szModel);
-  } else if (!frame.m_chosenPrinters.empty()) {
-    korla::text::CopyTruncated(std::u16string_view(frame.m_chosenPrinters.front().szModel).substr(0, kChosenNameChars), name,
+  if (m_choice.connection == CONNECTION_USB) {
+    setup::FindUsbPrinterName(name, m_choice.model.c_str());
+  } else if (!m_choice.chosenPrinters.empty()) {
+    korla::text::CopyTruncated(std::u16string_view(m_choice.chosenPrinters.front().szModel).substr(0, kChosenNameChars), name,
                                std::size(name));
   }
   // An empty name may move the default elsewhere: without a printer the default stays.

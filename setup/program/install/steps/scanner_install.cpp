@@ -8,8 +8,8 @@
 #include "setup/operations/shortcuts.h"
 #include "setup/operations/string_text.h"
 #include "setup/operations/usb_ports.h"
-#include "setup/program/install/install_page.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/steps/install_sequence.h"
+#include "setup/program/shared/model_roads.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ std::u16string ScanAppFolderName(std::u16string_view appText) {
 
 }  // namespace setup
 
-void CDlg_Install::InstallScannerByDifx() {
+void InstallSequence::InstallScannerByDifx() {
   if (!setup::IsMultiFunctionModel()) return;
   HMODULE difx = LoadDifxLibrary();
   if (!difx) return;
-  const std::u16string folder = *setup::InstallFolder(m_pFrame->m_szProgramFiles, setup::kDifxPathCapacity);
+  const std::u16string folder = *setup::InstallFolder(m_choice.programFiles, setup::kDifxPathCapacity);
   for (const ConfigEntry& package : ScannerPackages()) {
     const std::u16string path = folder + setup::ReplaceSystembit(package.szText);
     if (!setup::Fits(path, kScannerPathCapacity) || !setup::FoundFileName(path)) continue;
@@ -72,16 +72,15 @@ void CDlg_Install::InstallScannerByDifx() {
   CreateScanAppShortcut(folder);
 }
 
-void CDlg_Install::InstallScannerByInf() {
+void InstallSequence::InstallScannerByInf() {
   if (!setup::IsMultiFunctionModel()) return;
-  const CDlg_MainManage& frame = *m_pFrame;
   std::vector<setup::PrinterPortRecord> printers;
   std::vector<setup::FaxPortRecord> faxes;
   setup::FindUsbPorts(&printers, &faxes);
-  const auto folder = setup::InstallFolder(frame.m_szProgramFiles, kInfFolderCapacity);
+  const auto folder = setup::InstallFolder(m_choice.programFiles, kInfFolderCapacity);
   if (!folder) return;
-  const std::u16string modelInf = setup::ConfigTextById(setup::paths::kScannerInf, frame.m_szModel);
-  const std::u16string hardwareId = setup::ConfigTextById(setup::paths::kScannerHardwareId, frame.m_szModel);
+  const std::u16string modelInf = setup::ConfigTextById(setup::paths::kScannerInf, m_choice.model);
+  const std::u16string hardwareId = setup::ConfigTextById(setup::paths::kScannerHardwareId, m_choice.model);
   const std::u16string modelInfPath = *folder + modelInf;
   if (!printers.empty() && !modelInf.empty() && setup::Fits(modelInfPath, kInfFolderCapacity) &&
       setup::Fits(hardwareId, kHardwareIdCapacity)) {
@@ -103,11 +102,11 @@ void CDlg_Install::InstallScannerByInf() {
   CreateScanAppShortcut(*folder);
 }
 
-void CDlg_Install::CreateScanAppShortcut(const std::u16string& installFolder) {
+void InstallSequence::CreateScanAppShortcut(const std::u16string& installFolder) {
   const std::u16string appText = setup::ConfigText(setup::paths::kAppExe).substr(0, kAppTextCapacity - 1);
   WCHAR name[1024] = u"KORLA扫描应用";
   LoadStringText(IDS_SCAN_APP, name);
   const std::u16string folder = installFolder + setup::ScanAppFolderName(appText) + u"\\";
   if (!setup::Fits(folder)) return;
-  CreateDesktopShortcut(name, folder.c_str(), m_pFrame->m_szModel);
+  CreateDesktopShortcut(name, folder.c_str(), m_choice.model.c_str());
 }
