@@ -7,6 +7,7 @@
 #include "setup/operations/device_operations.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/usb_ports.h"
+#include "setup/program/install/steps/inf_staging.h"
 #include "setup/program/install/steps/install_sequence.h"
 #include "setup/program/install/steps/printer_records.h"
 
@@ -22,7 +23,6 @@ constexpr std::size_t kEwsPathCapacity = 260;
 constexpr std::size_t kEwsTextCapacity = 260;
 constexpr std::size_t kDriverDirectoryCapacity = 130;
 constexpr std::size_t kFaxDllPathCapacity = 512;
-constexpr DWORD kCopyNewer = 0x4;  // SP_COPY_NEWER
 constexpr DWORD kFaxPackagePauseMs = 300;
 constexpr DWORD kFaxDriverPauseMs = 300;
 constexpr DWORD kFaxPortPauseMs = 200;
@@ -78,7 +78,7 @@ int InstallSequence::InstallUsbFaxByInf() {
       UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), infPath->c_str(), INSTALLFLAG_FORCE, &reboot);
     }
   }
-  setup::StageInfMovingSource(*infPath);
+  setup::StageInf(*infPath, setup::kCopyDeleteSource);
   OutputDebugStringW(u"FAX  over============");
   return 1;
 }
@@ -110,10 +110,7 @@ void InstallSequence::InstallWebServerDevice() {
     BOOL reboot = FALSE;
     UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), path.c_str(), INSTALLFLAG_FORCE, &reboot);
   }
-  WCHAR staged[kFolderCapacity] = {};
-  DWORD required = 0;
-  PWSTR namePart = nullptr;
-  SetupCopyOEMInfW(path.c_str(), nullptr, SPOST_PATH, kCopyNewer, staged, kFolderCapacity, &required, &namePart);
+  setup::StageInf(path, setup::kCopyNewer);
 }
 
 void InstallSequence::CreateNetworkFaxPrinters() {
@@ -148,6 +145,6 @@ void InstallSequence::CreateNetworkFaxPrinters() {
   }
   if (infPath && m_choice.connection == CONNECTION_NETWORK) {
     Sleep(kFaxStagePauseMs);
-    setup::StageInfMovingSource(*infPath);
+    setup::StageInf(*infPath, setup::kCopyDeleteSource);
   }
 }

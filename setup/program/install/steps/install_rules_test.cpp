@@ -6,6 +6,7 @@
 #include "setup/program/install/install_page.h"
 #include "setup/program/install/steps/install_sequence.h"
 #include "setup/program/shared/model_roads.h"
+#include "setup/program/shared/scanner_infs.h"
 
 namespace setup::testing {
 namespace {

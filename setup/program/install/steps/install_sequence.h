@@ -85,8 +85,6 @@ bool NetworkAddressFits(std::u16string_view address);
 // A fax printer's name: the fax name and the last five characters of the
 // chosen printer's name (" 0003").
 std::u16string FaxPrinterName(std::u16string_view faxName, std::u16string_view chosenName);
-// Keeps the first entry of every text, in order.
-void RemoveDuplicateEntries(ConfigList& list);
 // The scan application's folder: after the leading run of its first
 // character, up to the next backslash ("" without one).
 std::u16string ScanAppFolderName(std::u16string_view appText);

@@ -9,8 +9,6 @@ namespace setup {
 namespace {
 
 constexpr DWORD kDriverVersion = 3;
-constexpr DWORD kCopyDeleteSource = 0x1;  // SP_COPY_DELETESOURCE
-constexpr DWORD kStagedNameCapacity = 256;
 
 }  // namespace
 
@@ -53,11 +51,6 @@ std::u16string AddNetworkPort(LPCWSTR address) {
     AddStandardTcpPort(address, port);
   }
   return port;
-}
-
-void StageInfMovingSource(const std::u16string& infPath) {
-  WCHAR staged[kStagedNameCapacity] = {};
-  SetupCopyOEMInfW(infPath.c_str(), nullptr, SPOST_PATH, kCopyDeleteSource, staged, kStagedNameCapacity, nullptr, nullptr);
 }
 
 }  // namespace setup

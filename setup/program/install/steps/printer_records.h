@@ -29,8 +29,4 @@ void ClosePrinterHandle(HANDLE printer);
 // when no port was added.
 std::u16string AddNetworkPort(LPCWSTR address);
 
-// SetupCopyOEMInfW of an INF of the install folder, which the store takes
-// over (SP_COPY_DELETESOURCE); the store's name of it is not kept.
-void StageInfMovingSource(const std::u16string& infPath);
-
 }  // namespace setup

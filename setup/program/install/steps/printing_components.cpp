@@ -2,12 +2,13 @@
 // processor, ports and printers, and the printer INF staged.
 #include <string>
 
-#include "Nimbrel/port_commands.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/port_records.h"
 #include "setup/operations/config_paths.h"
 #include "setup/operations/package_copy.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/tcp_port_creation.h"
+#include "setup/program/install/steps/inf_staging.h"
 #include "setup/program/install/steps/install_sequence.h"
 #include "setup/program/install/steps/printer_records.h"
 
@@ -23,15 +24,10 @@ constexpr std::size_t kDriverDirectoryCapacity = 130;  // the 260-byte buffer of
 constexpr std::size_t kModelCapacity = 200;
 constexpr std::size_t kAddressChars = 48;
 constexpr std::size_t kPortNameChars = 63;
-constexpr DWORD kMonitorAnswerBytes = 100;
-constexpr DWORD kDeletePortPauseMs = 200;
 
-// The Standard TCP/IP port of a chosen printer, made afresh: "DeletePort",
-// then "AddPort" with the raw record for its address.
+// The Standard TCP/IP port of a chosen printer made afresh with the raw
+// record for its address.
 void RemakeStandardTcpPort(std::u16string_view portName, std::u16string_view address) {
-  DELETE_PORT_DATA_1 remove{};
-  korla::text::CopyTruncated(portName, remove.psztPortName, std::size(remove.psztPortName));
-  remove.dwVersion = 1;
   PORT_DATA_1 config{};
   korla::text::CopyTruncated(portName, config.sztPortName, std::size(config.sztPortName));
   config.dwVersion = 1;
@@ -40,13 +36,7 @@ void RemakeStandardTcpPort(std::u16string_view portName, std::u16string_view add
   korla::text::CopyTruncated(address, config.sztHostAddress, std::size(config.sztHostAddress));
   korla::text::CopyTruncated(address, config.sztIPAddress, std::size(config.sztIPAddress));
   config.dwPortNumber = DEFAULT_RAW_PORT_NUMBER;
-  nimbrel::XcvHandle xcv(u",XcvMonitor Standard TCP/IP Port");
-  if (!xcv.ok()) return;
-  BYTE answer[kMonitorAnswerBytes];
-  DWORD status = 0;
-  xcv.Send(u"DeletePort", &remove, sizeof remove, answer, sizeof answer, &status);
-  Sleep(kDeletePortPauseMs);
-  xcv.Send(u"AddPort", &config, sizeof config, answer, sizeof answer, &status);
+  setup::ReplaceStandardTcpPort(config);
 }
 
 }  // namespace
@@ -126,5 +116,5 @@ void InstallSequence::InstallPrintingComponents() {
     setup::ClosePrinterHandle(printer);
   }
 
-  if (infPath) setup::StageInfMovingSource(*infPath);
+  if (infPath) setup::StageInf(*infPath, setup::kCopyDeleteSource);
 }

@@ -8,8 +8,10 @@
 #include "setup/operations/shortcuts.h"
 #include "setup/operations/string_text.h"
 #include "setup/operations/usb_ports.h"
+#include "setup/program/install/steps/inf_staging.h"
 #include "setup/program/install/steps/install_sequence.h"
 #include "setup/program/shared/model_roads.h"
+#include "setup/program/shared/scanner_infs.h"
 
 namespace {
 
@@ -18,33 +20,12 @@ constexpr std::size_t kScannerPathCapacity = 512;
 constexpr std::size_t kInfFolderCapacity = 1024;
 constexpr std::size_t kAppTextCapacity = 260;
 constexpr std::size_t kHardwareIdCapacity = 260;
-constexpr DWORD kCopyNewer = 0x4;  // SP_COPY_NEWER
 constexpr DWORD kPreinstallPauseMs = 100;
 constexpr DWORD kStagePauseMs = 500;
-
-ConfigList ScannerPackages() {
-  ConfigList packages;
-  GetConfigList(setup::paths::kScannerInf, "ID", packages);
-  setup::RemoveDuplicateEntries(packages);
-  return packages;
-}
 
 }  // namespace
 
 namespace setup {
-
-void RemoveDuplicateEntries(ConfigList& list) {
-  for (std::size_t i = 1; i < list.size();) {
-    const std::u16string_view text(list[i].szText);
-    bool seen = false;
-    for (std::size_t j = 0; j < i && !seen; ++j) seen = text == std::u16string_view(list[j].szText);
-    if (seen) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
-}
 
 std::u16string ScanAppFolderName(std::u16string_view appText) {
   if (appText.empty()) return u"";
@@ -62,7 +43,7 @@ void InstallSequence::InstallScannerByDifx() {
   HMODULE difx = LoadDifxLibrary();
   if (!difx) return;
   const std::u16string folder = *setup::InstallFolder(m_choice.programFiles, setup::kDifxPathCapacity);
-  for (const ConfigEntry& package : ScannerPackages()) {
+  for (const ConfigEntry& package : setup::ScannerInfList()) {
     const std::u16string path = folder + setup::ReplaceSystembit(package.szText);
     if (!setup::Fits(path, kScannerPathCapacity) || !setup::FoundFileName(path)) continue;
     InstallPackageByDifx(path, kPreinstallPauseMs);
@@ -87,16 +68,11 @@ void InstallSequence::InstallScannerByInf() {
     BOOL reboot = FALSE;
     UpdateDriverForPlugAndPlayDevicesW(nullptr, hardwareId.c_str(), modelInfPath.c_str(), INSTALLFLAG_FORCE, &reboot);
   }
-  for (const ConfigEntry& package : ScannerPackages()) {
+  for (const ConfigEntry& package : setup::ScannerInfList()) {
     const std::u16string path = *folder + package.szText;
     OutputDebugStringW(path.c_str());
-    if (setup::Fits(path, kInfFolderCapacity)) {
-      WCHAR staged[kInfFolderCapacity] = {};
-      DWORD required = 0;
-      PWSTR namePart = nullptr;
-      if (SetupCopyOEMInfW(path.c_str(), nullptr, SPOST_PATH, kCopyNewer, staged, kInfFolderCapacity, &required, &namePart))
-        OutputDebugStringW(staged);
-    }
+    if (setup::Fits(path, kInfFolderCapacity))
+      if (const auto staged = setup::StageInf(path, setup::kCopyNewer)) OutputDebugStringW(staged->c_str());
     Sleep(kStagePauseMs);
   }
   CreateScanAppShortcut(*folder);

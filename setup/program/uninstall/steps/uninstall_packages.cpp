@@ -1,6 +1,5 @@
 // Driver packages of the product removed from the driver store through the
 // package's DIFx library.
-#include <algorithm>
 #include <vector>
 
 #include "platform/kernel/text.h"
@@ -9,6 +8,7 @@
 #include "setup/operations/config_texts.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/setup_config.h"
+#include "setup/program/shared/scanner_infs.h"
 #include "setup/program/uninstall/steps/uninstall_steps.h"
 
 namespace {
@@ -58,8 +58,6 @@ void UninstallSteps::UninstallPackage(const std::u16string& infPath, std::u16str
 void UninstallSteps::UninstallPrinterPackages() {
   const std::vector<std::u16string> packages = setup::ConfigTexts(setup::paths::kInfInPackage);
   const std::u16string folder = ProductFolder();
-  HMODULE difx = LoadDifx();
-  if (!difx) return;
   for (const std::u16string& package : packages) {
     if (korla::text::ToUpper(package).find(u"EWS") != std::u16string::npos) {
       OutputDebugStringW(u"Got the EWS inf in unintall");
@@ -70,7 +68,6 @@ void UninstallSteps::UninstallPrinterPackages() {
     if (!FileExists(inf)) continue;
     UninstallPackage(inf, u"");
   }
-  FreeLibrary(difx);
 }
 
 void UninstallSteps::UninstallFaxPackage() {
@@ -79,27 +76,19 @@ void UninstallSteps::UninstallFaxPackage() {
   const std::u16string inf = ProductFolder() + package;
   OutputDebugStringW(u"Is inf file in TempDirectory path");
   OutputDebugStringW(inf.c_str());
-  HMODULE difx = LoadDifx();
-  if (!difx) return;
   UninstallPackage(inf, u"Fax ");
-  FreeLibrary(difx);
 }
 
 void UninstallSteps::UninstallScannerPackages() {
   if (std::u16string_view(g_szMultiFuncType) != std::u16string_view(u"1")) return;
-  std::vector<std::u16string> packages;
-  for (const std::u16string& text : setup::ConfigTexts(setup::paths::kScannerInf))
-    if (std::find(packages.begin(), packages.end(), text) == packages.end()) packages.push_back(text);
+  const ConfigList packages = setup::ScannerInfList();
   const std::u16string folder = ProductFolder();
   OutputDebugStringW(u"Is inf file in TempDirectory path");
   OutputDebugStringW(folder.c_str());
-  HMODULE difx = LoadDifx();
-  if (!difx) return;
-  for (const std::u16string& package : packages) {
-    const std::u16string inf = folder + setup::ReplaceSystembit(package);
+  for (const ConfigEntry& package : packages) {
+    const std::u16string inf = folder + setup::ReplaceSystembit(package.szText);
     if (!FileExists(inf)) continue;
     UninstallPackage(inf, u"");
     Sleep(200);
   }
-  FreeLibrary(difx);
 }

@@ -146,9 +146,12 @@ int UninstallSteps::RunFullRemoval() {
   UINT osId = 0;
   GetOsVersionId(&osId);
   if (setup::RemovesDriverPackagesByDifx(osId)) {
-    UninstallPrinterPackages();
-    UninstallFaxPackage();
-    UninstallScannerPackages();
+    if (HMODULE difx = LoadDifx()) {
+      UninstallPrinterPackages();
+      UninstallFaxPackage();
+      UninstallScannerPackages();
+      FreeLibrary(difx);
+    }
   }
   m_progress(20);
 

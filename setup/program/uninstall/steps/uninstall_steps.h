@@ -31,7 +31,8 @@ class UninstallSteps {
   int RemoveOnePrinter(const std::u16string& printerName, int sameDriverCount, const std::u16string& driverName);
   int RunFullRemoval();
 
-  // Driver packages through the package's DIFx library.
+  // Driver packages through the package's DIFx library, which the full
+  // removal loads once for the three.
   void UninstallPrinterPackages();
   void UninstallFaxPackage();
   void UninstallScannerPackages();
