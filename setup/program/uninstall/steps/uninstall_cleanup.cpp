@@ -10,6 +10,7 @@
 #include "setup/operations/config_paths.h"
 #include "setup/operations/device_operations.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/registry_key.h"
 #include "setup/operations/registry_removal.h"
 #include "setup/operations/setup_config.h"
 #include "setup/program/uninstall/steps/uninstall_steps.h"
@@ -54,29 +55,21 @@ bool NamesAModel(std::u16string_view keyName, const ModelList& models) {
 }
 
 bool IsLeafKey(const std::u16string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, kKeyAccess, &key) != ERROR_SUCCESS) return false;
+  const setup::OpenedKey key(HKEY_LOCAL_MACHINE, path, kKeyAccess);
+  if (!key.get()) return false;
   WCHAR name[kKeyNameCapacity];
   DWORD length = kKeyNameCapacity;
-  const bool leaf = RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_NO_MORE_ITEMS;
-  RegCloseKey(key);
-  return leaf;
+  return RegEnumKeyExW(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_NO_MORE_ITEMS;
 }
 
 // Walks the subkeys of root\path by index and removes those `remove` takes;
 // after a removal the walk starts again, so that no key is skipped.
 template <typename Remove>
 void RemoveSubkeys(LPCWSTR path, Remove remove) {
-  HKEY parent = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, kKeyAccess, &parent) != ERROR_SUCCESS) return;
+  const setup::OpenedKey parent(HKEY_LOCAL_MACHINE, path, kKeyAccess);
+  if (!parent.get()) return;
   DWORD index = 0;
-  for (;;) {
-    WCHAR name[kKeyNameCapacity] = {};
-    DWORD length = kKeyNameCapacity;
-    if (RegEnumKeyExW(parent, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    index = remove(parent, std::u16string(name)) ? 0 : index + 1;
-  }
-  RegCloseKey(parent);
+  while (const auto name = parent.Subkey(index, kKeyNameCapacity - 1)) index = remove(parent.get(), *name) ? 0 : index + 1;
 }
 
 // The data file of the configured name in the roaming application data.
@@ -117,24 +110,18 @@ void UninstallSteps::DeletePrinterKeys() {
 
 DWORD UninstallSteps::DeleteUserProductKey() {
   const std::u16string folder = setup::ConfigText(setup::paths::kFolderDir);
-  HKEY software = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, kKeyAccess, &software) != ERROR_SUCCESS) return kNothingToDo;
-  if (folder.empty()) {
-    RegCloseKey(software);
-    return kNothingToDo;
-  }
-  RegDeleteKeyW(software, folder.c_str());
-  RegCloseKey(software);
+  const setup::OpenedKey software(HKEY_CURRENT_USER, u"Software", kKeyAccess);
+  if (!software.get() || folder.empty()) return kNothingToDo;
+  RegDeleteKeyW(software.get(), folder.c_str());
   return 0;
 }
 
 DWORD UninstallSteps::DeletePushScanRunValue() {
   const std::u16string value = setup::ConfigText(setup::paths::kMonitorKey);
   if (value.empty()) return kNothingToDo;
-  HKEY run = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, kKeyAccess, &run) != ERROR_SUCCESS) return kNothingToDo;
-  RegDeleteValueW(run, value.c_str());
-  RegCloseKey(run);
+  const setup::OpenedKey run(HKEY_LOCAL_MACHINE, kRunKey, kKeyAccess);
+  if (!run.get()) return kNothingToDo;
+  RegDeleteValueW(run.get(), value.c_str());
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "setup/operations/config_paths.h"
 #include "setup/operations/folder_removal.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/registry_key.h"
 #include "setup/operations/registry_removal.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/shortcuts.h"
@@ -28,10 +29,8 @@ constexpr LPCWSTR kImageClassKey = u"SYSTEM\\%s\\Control\\Class\\{6BDD1FC6-810F-
 constexpr LPCWSTR kControlSets[] = {u"ControlSet001", u"ControlSet002", u"CurrentControlSet"};
 
 void DeleteSubkeyOf(HKEY root, LPCWSTR parentPath, const std::u16string& name) {
-  HKEY parent = nullptr;
-  if (RegOpenKeyExW(root, parentPath, 0, kKeyAccess, &parent) != ERROR_SUCCESS) return;
-  RegDeleteKeyW(parent, name.c_str());
-  RegCloseKey(parent);
+  const setup::OpenedKey parent(root, parentPath, kKeyAccess);
+  if (parent.get()) RegDeleteKeyW(parent.get(), name.c_str());
 }
 
 std::u16string ProductFolderName() { return setup::ConfigText(setup::paths::kFolderDir).substr(0, 259); }
@@ -75,26 +74,24 @@ DWORD UninstallSteps::DeleteProductSubkeys(const std::u16string& name) {
   if (name.empty()) return kNothingToDo;
   if (Is64BitWindows() && setup::IsMultiFunctionModel()) DeleteSubkeyOf(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Wow6432Node", name);
   const std::u16string path = (u"Software\\" + name).substr(0, kKeyPathCapacity);
-  HKEY product = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, kKeyAccess, &product) != ERROR_SUCCESS) return kNothingToDo;
+  const setup::OpenedKey product(HKEY_LOCAL_MACHINE, path, kKeyAccess);
+  if (!product.get()) return kNothingToDo;
   for (LPCWSTR part : {u"Printer", u"Scanner", u"Scantool"}) {
-    RegDeleteKeyW(product, part);
-    RegDeleteValueW(product, part);
+    RegDeleteKeyW(product.get(), part);
+    RegDeleteValueW(product.get(), part);
   }
-  RegCloseKey(product);
   return 0;
 }
 
 DWORD UninstallSteps::RemoveStartMenuFolder(const std::u16string& modelName) {
   const std::u16string windows = setup::WindowsFolder().substr(0, 1023);
   const std::u16string folderName = ProductFolderName();
-  HKEY shellFolders = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellFoldersKey, 0, KEY_QUERY_VALUE, &shellFolders) != ERROR_SUCCESS) return 1;
+  const setup::OpenedKey shellFolders(HKEY_LOCAL_MACHINE, kShellFoldersKey, KEY_QUERY_VALUE);
+  if (!shellFolders.get()) return 1;
   WCHAR programs[128] = {};
   DWORD size = sizeof programs - sizeof(WCHAR);
-  const LONG read = RegQueryValueExW(shellFolders, u"Common Programs", nullptr, nullptr, reinterpret_cast<BYTE*>(programs), &size);
-  RegCloseKey(shellFolders);
-  if (read != ERROR_SUCCESS) return 1;
+  if (RegQueryValueExW(shellFolders.get(), u"Common Programs", nullptr, nullptr, reinterpret_cast<BYTE*>(programs), &size) != ERROR_SUCCESS)
+    return 1;
   m_startMenuBase = setup::StartMenuBase(windows, programs).substr(0, kFolderCapacity);
   if (folderName.empty() || modelName.empty()) return 1;
   // The folder of the model inside the product's Start-menu folder, only
@@ -108,15 +105,10 @@ DWORD UninstallSteps::RemoveStartMenuFolder(const std::u16string& modelName) {
 DWORD UninstallSteps::DeleteProductKey(const std::u16string& name) {
   if (name.empty()) return kNothingToDo;
   const std::u16string printerKey = (u"Software\\" + name + u"\\Printer").substr(0, kKeyPathCapacity);
-  HKEY probe = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, kKeyAccess, &probe) == ERROR_SUCCESS) {
-    RegCloseKey(probe);
-    return kNothingToDo;
-  }
-  HKEY software = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, kKeyAccess, &software) != ERROR_SUCCESS) return kNothingToDo;
-  RegDeleteKeyW(software, name.c_str());
-  RegCloseKey(software);
+  if (setup::OpenedKey(HKEY_LOCAL_MACHINE, printerKey, kKeyAccess).get()) return kNothingToDo;
+  const setup::OpenedKey software(HKEY_LOCAL_MACHINE, u"Software", kKeyAccess);
+  if (!software.get()) return kNothingToDo;
+  RegDeleteKeyW(software.get(), name.c_str());
   return 0;
 }
 
