@@ -23,11 +23,13 @@ bool InstallDeviceDriver(std::u16string_view instanceId, std::u16string_view oem
 }
 
 bool ReinstallFlaggedDevice(std::u16string_view instanceId) {
-  if (!IsPresent(instanceId) || !(reg::ReadDword(DeviceKey(instanceId), u"ConfigFlags").value_or(0) & CONFIGFLAG_REINSTALL)) return false;
+  const DWORD flags = reg::ReadDword(DeviceKey(instanceId), u"ConfigFlags").value_or(0);
+  if (!IsPresent(instanceId) || !(flags & CONFIGFLAG_REINSTALL)) return false;
   for (const auto& package : DriverPackages()) {
     const auto named = InfHardwareIds(package.storeInf);
     if (!named) continue;
-    if (const auto id = MatchingDeviceId(instanceId, *named)) return InstallDeviceDriver(instanceId, package.oemInf, *id, package.storeInf);
+    if (const auto id = MatchingDeviceId(instanceId, *named))
+      return InstallDeviceDriver(instanceId, package.oemInf, *id, package.storeInf);
   }
   return false;
 }

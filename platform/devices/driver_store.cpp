@@ -110,7 +110,8 @@ DWORD CopyPackageFiles(std::u16string_view infPath, std::string_view infBytes, s
 
 // Copies the INF of these bytes into the INF folder as the first free oemN.inf,
 // or finds its identical copy there.
-std::optional<std::u16string> CopyOemInfBytes(std::u16string_view infPath, const std::string& bytes, bool* existed, DWORD* error) {
+std::optional<std::u16string> CopyOemInfBytes(std::u16string_view infPath, const std::string& bytes, bool* existed,
+                                              DWORD* error) {
   auto folder = machine::MapPath(machine::kInfDir);
   std::error_code ec;
   if (!folder || (!fs::create_directories(*folder, ec) && ec)) {
