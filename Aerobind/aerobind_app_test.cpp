@@ -10,6 +10,7 @@
 #include "Aerobind/wifi_ini.h"
 #include "Aerobind/wizard_test_support.h"
 #include "platform/kernel/process.h"
+#include "platform/testing/package_layout.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/person_test_support.h"
@@ -29,7 +30,7 @@ class AerobindAppTest : public korla::testing::MachineTest {
     korla::machine::Facts facts;
     facts.timeScale = 0.1;
     machine_.SetFacts(facts);
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aerobind.exe", Path(u"Aerobind.exe")));
+    ASSERT_TRUE(korla::testing::LayOutFromPackage(kFolder, {"x64/Aerobind.exe"}));
   }
   void TearDown() override {
     for (HANDLE process : processes_) {
@@ -43,6 +44,7 @@ class AerobindAppTest : public korla::testing::MachineTest {
     facts.uiLanguage = id;
     machine_.SetFacts(facts);
   }
+  // A built module the package does not ship.
   void AddLanguageModule(const std::string& file) {
     ASSERT_TRUE(korla::kernel::InstallProgram(std::string(KORLA_BIN_DIR "/") + file, Path(std::u16string(file.begin(), file.end()))));
   }
@@ -91,7 +93,7 @@ class AerobindAppTest : public korla::testing::MachineTest {
 
 TEST_F(AerobindAppTest, TheLanguageModuleFollowsTheArgumentOrTheUserInterfaceLanguage) {
   WriteWifiIni("USB\\VID_ABCD 1\r\nCaption Aerobind Wi-Fi Tool\r\n");
-  AddLanguageModule("Aeroglotenus.dll");
+  ASSERT_TRUE(korla::testing::LayOutFromPackage(kFolder, {"x64/Aeroglotenus.dll"}));
   AddLanguageModule("Aeroglottr.dll");
   AddLanguageModule("Aeroglothe.dll");
   const struct {

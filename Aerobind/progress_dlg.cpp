@@ -30,16 +30,18 @@ BOOL CProgressDlg::OnSetActive() {
   wizard_->EnableWizardButtons(kNoButton);
   wizard_->EnableButton(kCancelId, false);
   progress_.SetPos(0);
+  // A failure until the watchdog stores this attempt's result, also when it
+  // cannot start: a retry shows its own outcome, not the last one's.
+  WifiSettings().result = SETWIFI_ERR_FAIL;
   if (HANDLE watchdog = CreateThread(nullptr, 0, &ProgressWatchdogProc, this, 0, nullptr))
     CloseHandle(watchdog);
   else
-    wizard_->PostMessage(WM_ATTEMPT_ENDED);  // the result stays SETWIFI_ERR_FAIL
+    wizard_->PostMessage(WM_ATTEMPT_ENDED);
   return TRUE;
 }
 
 DWORD WINAPI CProgressDlg::ProgressWatchdogProc(LPVOID parameter) {
   auto* page = static_cast<CProgressDlg*>(parameter);
-  WifiSettings().result = SETWIFI_ERR_FAIL;
   int result = SETWIFI_ERR_FAIL;
   HANDLE worker = CreateThread(nullptr, 0, &SetWifiWorkerProc, page, 0, nullptr);
   int timeouts = 0;

@@ -17,6 +17,7 @@
 #include "platform/devices/wireless_fixture.h"
 #include "platform/kernel/process.h"
 #include "platform/net/testing/winsock_network_test.h"
+#include "platform/testing/package_layout.h"
 #include "platform/user/automation.h"
 #include "platform/win32.h"
 
@@ -33,6 +34,15 @@ const std::u16string kUsbId = u"USB\\VID_ABCD&PID_0001\\1";
 // Frame controls, and the pages' (each page's controls are read through the frame).
 constexpr int kBack = 1018, kCancel = 1019, kNext = 1020, kFinish = 1021, kPrint = 1022, kRefresh = 1023, kHeading = 1024;
 constexpr int kPlaceholder = 1017;
+// The result page's body text and what it says for each result.
+constexpr int kBody = 1010;
+constexpr char16_t kConnectedBody[] = u"The printer connects to the wireless network with the settings you gave.";
+constexpr char16_t kUnreachableBody[] =
+    u"The printer connects to the wireless network with the settings you gave. However, this computer cannot communicate "
+    u"with the printer.";
+constexpr char16_t kOfflineBody[] = u"Connect the printer to this computer with the supplied USB cable.";
+constexpr char16_t kFailedBody[] =
+    u"The printer cannot connect to the wireless network with the settings you gave.\n\rTo enter them again, click Back.";
 constexpr int kList = 1000, kManual = 1026, kSsidEdit = 1002, kKey = 1003, kMode = 1009, kProgress = 1008;
 
 // A window of the installer's class in this process, counting the finish messages it gets.
@@ -63,12 +73,9 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
   void SetUp() override {
     WinsockNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aerobind.exe", Path(u"Aerobind.exe")));
-    for (const char16_t* module : {u"Aeroglotenus.dll", u"Aeroglottr.dll"}) {
-      const std::u16string name = module;
-      ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/" + std::string(name.begin(), name.end()), Path(name)));
-    }
-    std::ofstream(machine_.Host(Path(u"wifi.ini")), std::ios::binary) << "USB\\VID_ABCD 1\r\n";
+    ASSERT_TRUE(korla::testing::LayOutFromPackage(kFolder, {"x64/Aerobind.exe", "x64/Aeroglotenus.dll", "x64/wifi.ini"}));
+    // The Turkish module, which the package does not ship, for the Turkish pictures.
+    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Aeroglottr.dll", Path(u"Aeroglottr.dll")));
     ASSERT_TRUE(korla::devices::WriteWirelessSettings(wireless_));
   }
   void TearDown() override {
@@ -132,6 +139,13 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
           (!found || (control.visible && !found->visible)))
         found = control;
     return found.value_or(automation::Control{});
+  }
+  // Whether the result page's picture (its id is the Finish button's) shows.
+  static bool PictureShown(HWND wizard) {
+    for (const auto& control : automation::ReadControls(wizard))
+      if (control.id == kFinish && control.className != u"Button" && control.className != u"BUTTON" && control.visible)
+        return true;
+    return false;
   }
   // Clicks the middle of a control of the wizard.
   static bool ClickMiddle(HWND wizard, int id) {
@@ -253,20 +267,25 @@ TEST_F(WizardTest, TheProgressPageStartsWithAnEmptyBar) {
 }
 
 TEST_F(WizardTest, TheOutcomeFollowsThePrinter) {
+  ASSERT_GT(hosts().Start("printer1", {KORLA_BIN_DIR "/korla-snmp-agent"}), 0);
   const struct {
     std::string printer;  // empty: none attached
     std::u16string heading;
     bool back, next, finish;
+    const char16_t* body;
+    bool picture;
     const char* failThreads = nullptr;  // the program's thread switch: threads made before the first failing one
   } cases[] = {
-      {"", u"Wireless connection failed", false, true, false},
-      {"replyCommand=129\n", u"Wireless connection failed", true, false, false},
+      {"", u"Wireless connection failed", false, true, false, kOfflineBody, true},
+      {"replyCommand=129\n", u"Wireless connection failed", true, false, false, kFailedBody, false},
+      {"address=" + korla::testing::TestHosts::PrinterAddress(1) + "\n", u"Wireless connection succeeded", false, false, true,
+       kConnectedBody, false},
       {"address=" + std::string(korla::testing::TestHosts::kNobodyAddress) + "\naddress2=fe80::99\n",
-       u"Wireless connection succeeded", false, false, true},
-      {"replyNever=1\n", u"Wireless connection failed", true, false, false},
+       u"Wireless connection succeeded", false, false, true, kUnreachableBody, false},
+      {"replyNever=1\n", u"Wireless connection failed", true, false, false, kFailedBody, false},
       // The watchdog starts, its worker cannot.
       {"address=" + std::string(korla::testing::TestHosts::kNobodyAddress) + "\n", u"Wireless connection failed", true,
-       false, false, "1"},
+       false, false, kFailedBody, false, "1"},
   };
   for (const auto& c : cases) {
     if (!c.printer.empty()) AttachPrinter(c.printer);
@@ -279,11 +298,61 @@ TEST_F(WizardTest, TheOutcomeFollowsThePrinter) {
     EXPECT_EQ(Read(wizard, kNext).enabled, c.next) << c.printer;
     EXPECT_EQ(Read(wizard, kFinish).enabled, c.finish) << c.printer;
     EXPECT_TRUE(Read(wizard, kCancel).enabled || c.finish) << c.printer;
+    EXPECT_EQ(Read(wizard, kBody).text, c.body) << c.printer;
+    EXPECT_EQ(PictureShown(wizard), c.picture) << c.printer;
+    if (c.picture) testing::KeepPicture(wizard, "wizard-page4-offline-enus.png");
     EXPECT_EQ(Read(wizard, kProgress).position % 2, 0);
     EXPECT_EQ(PrinterState().ssid.empty(), c.printer.empty() || c.failThreads) << c.printer;
     TerminateProcess(process_, 1);
     StopPrinter();
   }
+}
+
+TEST_F(WizardTest, ARetryWhoseWatchdogCannotStartFailsRatherThanRepeatingTheLastOutcome) {
+  // No printer: the first attempt (its watchdog and worker) finds it offline;
+  // the retry's watchdog is the third thread, and it cannot be made.
+  setenv("KORLA_FAIL_THREADS", "2", 1);
+  HWND wizard = Start();
+  unsetenv("KORLA_FAIL_THREADS");
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(Attempt(wizard, u"Office", u"secret12"), u"Wireless connection failed");
+  ASSERT_TRUE(Read(wizard, kNext).enabled) << "offline: Next tries again";
+  EXPECT_FALSE(Read(wizard, kBack).enabled);
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+  EXPECT_EQ(WaitForResult(wizard), u"Wireless connection failed");
+  EXPECT_TRUE(Read(wizard, kBack).enabled) << "the failure's buttons, not offline's";
+  EXPECT_FALSE(Read(wizard, kNext).enabled);
+  TerminateProcess(process_, 1);
+}
+
+TEST_F(WizardTest, NextRetriesAnOfflineAttemptAndBackAfterAFailureKeepsTheKey) {
+  HWND wizard = Start();
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(Attempt(wizard, u"Office", u"secret12"), u"Wireless connection failed");
+  ASSERT_EQ(Read(wizard, kBody).text, kOfflineBody);
+  // The cable plugged in, Next sends the same settings again.
+  AttachPrinter("address=" + std::string(korla::testing::TestHosts::kNobodyAddress) + "\n");
+  ASSERT_TRUE(automation::Click(wizard, kNext));
+  EXPECT_TRUE(automation::WaitFor([&] { return Read(wizard, kBody).text == kUnreachableBody; }, 600000));
+  const UsbPrinterState state = PrinterState();
+  EXPECT_EQ(state.ssid, "Office");
+  EXPECT_EQ(state.key, "secret12");
+  TerminateProcess(process_, 1);
+  StopPrinter();
+
+  // A printer that refuses: Back leads to the security page with the key still there.
+  AttachPrinter("replyCommand=129\n");
+  wizard = Start();
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(Attempt(wizard, u"Office", u"secret12"), u"Wireless connection failed");
+  ASSERT_EQ(Read(wizard, kBody).text, kFailedBody);
+  ASSERT_TRUE(automation::Click(wizard, kBack));
+  EXPECT_TRUE(automation::WaitFor([&] { return Read(wizard, kKey).visible; }));
+  EXPECT_EQ(Read(wizard, kKey).text, u"secret12");
+  EXPECT_EQ(Read(wizard, kSsidEdit).text, u"Office");
+  EXPECT_EQ(Read(wizard, kMode).selection, 2);
+  EXPECT_TRUE(Read(wizard, kNext).enabled);
+  EXPECT_EQ(Read(wizard, kHeading).text, u"");
 }
 
 // Whether the Close item of the wizard's window menu is enabled.

@@ -16,7 +16,7 @@ constexpr UINT kGuideClose = WM_USER + 120;
 
 class GuideTest : public ::testing::Test {
  protected:
-  GuideTest() { InstallGuide({"KVT30enus.dll", "KVT30zhcn.dll", "KVT30he.dll"}); }
+  GuideTest() { InstallGuide(); }
 
   static std::u16string Text(HWND guide, int id) {
     const auto control = automation::ReadControl(guide, id);

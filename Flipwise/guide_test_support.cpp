@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/kernel/process.h"
-#include "platform/kernel/text.h"
+#include "platform/testing/package_layout.h"
 
 namespace flipwise::testing {
 
@@ -20,11 +20,9 @@ void SetLanguage(const std::u16string& language, const std::u16string& driverNam
   RegCloseKey(key);
 }
 
-void InstallGuide(const std::vector<const char*>& modules) {
-  ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Flipwise.exe", std::u16string(kGuideFolder) + u"\\Flipwise.exe"));
-  for (const char* module : modules)
-    ASSERT_TRUE(korla::kernel::InstallProgram(std::string(KORLA_BIN_DIR "/") + module,
-                                              std::u16string(kGuideFolder) + u"\\" + korla::text::Utf8ToUtf16(module)));
+void InstallGuide() {
+  ASSERT_TRUE(korla::testing::LayOutFromPackage(kGuideFolder, {"Driver/Flipwise.exe", "Driver/KVT30enus.dll", "Driver/KVT30zhcn.dll"}));
+  ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/KVT30he.dll", std::u16string(kGuideFolder) + u"\\KVT30he.dll"));
 }
 
 GuideProcess::GuideProcess(const std::u16string& arguments) {

@@ -21,8 +21,9 @@ inline constexpr char16_t kGuideFolder[] = u"C:\\Windows\\System32\\spool\\drive
 // Writes `Language` under HKLM\SOFTWARE\<driver name>.
 void SetLanguage(const std::u16string& language, const std::u16string& driverName = kDriverName);
 
-// Installs Flipwise.exe and the named modules into the guide's folder.
-void InstallGuide(const std::vector<const char*>& modules);
+// Lays out Flipwise.exe and its language modules from the package in the
+// guide's folder, with the Hebrew module the package does not ship.
+void InstallGuide();
 
 // A guide process started with the command line `"<folder>\Flipwise.exe" <arguments>`.
 class GuideProcess {

@@ -56,10 +56,36 @@ class ProbeTest : public korla::testing::NetworkTest {
   korla::testing::TempMachine machine_{QuickClock()};
 };
 
-TEST_F(ProbeTest, KeepsThePcsOwnAddressButNotLoopback) {
-  ASSERT_EQ(GetNetProbe().LocalAddressCount(), 1u);
-  EXPECT_STREQ(GetNetProbe().LocalAddress(0), TestHosts::kPcAddress);
-  EXPECT_EQ(GetNetProbe().LocalAddress(1), nullptr);
+TEST_F(ProbeTest, KeepsThePcsOwnAddressesButNotLoopbackLinkLocalOrTheGatewayAndTenAtMost) {
+  const auto run = [&](std::vector<std::string> ip) {
+    ip.insert(ip.begin(), "/usr/sbin/ip");
+    ASSERT_EQ(hosts().Run("pc", ip), 0);
+  };
+  const auto pcAddress = [](int n) { return "192.0.2." + std::to_string(100 + n); };
+  // The pc's addresses in table order: its own, then 1 to n added.
+  const auto pcAddresses = [&](int first, int last) {
+    std::vector<std::string> list{TestHosts::kPcAddress};
+    for (int n = first; n <= last; ++n) list.push_back(pcAddress(n));
+    return list;
+  };
+  const auto kept = [] {
+    EXPECT_EQ(GetNetProbe().InitNetProbe(), 0u);
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < GetNetProbe().LocalAddressCount(); ++i) list.emplace_back(GetNetProbe().LocalAddress(i));
+    EXPECT_EQ(GetNetProbe().LocalAddress(list.size()), nullptr);
+    return list;
+  };
+  EXPECT_EQ(kept(), pcAddresses(1, 0));
+  run({"addr", "add", "169.254.7.7/16", "dev", TestHosts::kPcInterface});
+  EXPECT_EQ(kept(), pcAddresses(1, 0));
+  for (int n = 1; n <= 11; ++n) run({"addr", "add", pcAddress(n) + "/24", "dev", TestHosts::kPcInterface});
+  EXPECT_EQ(kept(), pcAddresses(1, 9));
+  // A gateway on the segment leaves out its own address only.
+  run({"route", "replace", "default", "via", pcAddress(1)});
+  EXPECT_EQ(kept(), pcAddresses(2, 10));
+  // A default route without a next hop leaves out every address.
+  run({"route", "replace", "default", "dev", TestHosts::kPcInterface});
+  EXPECT_EQ(kept(), std::vector<std::string>{});
 }
 
 TEST_F(ProbeTest, PingsIpv4AndIpv6Printers) {

@@ -2,7 +2,11 @@
 // program, its dialogs driven from this process as a person would.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -67,7 +71,19 @@ class NimbrelDllTest : public testing::ProductMonitorTest {
     ProductMonitorTest::SetUp();
     ASSERT_TRUE(testing::InstallNimbrel());
   }
-  int Call(const char* command, const char* name) { return testing::CallPortUi(command, name); }
+  // A caller that a failed step left with a window open is ended.
+  void TearDown() override {
+    for (int pid : callers_)
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        korla::testing::Wait(pid);
+      }
+    ProductMonitorTest::TearDown();
+  }
+  int Call(const char* command, const char* name, bool deadOwner = false) {
+    callers_.push_back(testing::CallPortUi(command, name, deadOwner));
+    return callers_.back();
+  }
   static std::string Outcome() { return testing::PortUiLog("result"); }
   void Picture(HWND window, const char* name) { testing::SavePicture(window, name); }
   void MakePort(const char16_t* name, DWORD protocol) {
@@ -77,6 +93,7 @@ class NimbrelDllTest : public testing::ProductMonitorTest {
     ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, config, &ext), 0u);
   }
   std::u16string Text(HWND dialog, int id) { return testing::TextOf(dialog, id); }
+  std::vector<int> callers_;
 };
 
 TEST_F(NimbrelDllTest, ConfigureShowsTheRecordsAndWritesTheEditedOnes) {
@@ -124,21 +141,160 @@ TEST_F(NimbrelDllTest, ConfigureShowsTheRecordsAndWritesTheEditedOnes) {
   EXPECT_EQ(FieldText(ext.sztMACAddress), u"0A1B2C3D4E5F");  // as read
 }
 
-TEST_F(NimbrelDllTest, ConfigureRefusesAPortNumberOutsideTheRange) {
+TEST_F(NimbrelDllTest, ConfigureRefusesEachMissingSettingWithItsMessage) {
   MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
   const int pid = Call("configure", "IP_A");
-  HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port");
+  HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port", testing::kWindowTimeout);
   ASSERT_NE(dialog, nullptr);
-  for (const char16_t* number : {u"", u"0", u"65536"}) {
-    ASSERT_TRUE(automation::SetText(dialog, 1050, number));
+  // SNMP is on: its community and device index can be edited, and are asked for.
+  for (int id : {1040, 1041, 1045, 1046}) EXPECT_TRUE(automation::ReadControl(dialog, id)->enabled) << id;
+  const std::pair<int, const char16_t*> valid[] = {{1034, u"192.0.2.20"}, {1050, u"9100"}, {1041, u"1"}, {1040, u"marrow"}};
+  struct Case {
+    int id;
+    const char16_t* text;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {1034, u"", u"Please enter the printer's name or address."},
+      {1050, u"", u"Please enter a port number from 1 to 65535."},
+      {1050, u"0", u"Please enter a port number from 1 to 65535."},
+      {1050, u"65536", u"Please enter a port number from 1 to 65535."},
+      {1041, u"", u"Please enter a device index."},
+      {1040, u"", u"Please enter a community name."},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [id, text] : valid) ASSERT_TRUE(automation::SetText(dialog, id, text));
+    ASSERT_TRUE(automation::SetText(dialog, c.id, c.text));
     ASSERT_TRUE(automation::Click(dialog, IDOK));
-    HWND box = automation::WaitForWindow(WC_DIALOG, u"Network Printer Port");
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(automation::ReadMessageBox(box)->text, u"Please enter a port number from 1 to 65535.");
+    HWND box = automation::WaitForWindow(WC_DIALOG, u"Network Printer Port", testing::kWindowTimeout);
+    ASSERT_NE(box, nullptr) << c.id;
+    const auto shown = automation::ReadMessageBox(box);
+    EXPECT_EQ(shown->text, c.message);
+    EXPECT_EQ(shown->flags & (MB_ICONMASK | MB_RTLREADING | MB_RIGHT), static_cast<UINT>(MB_ICONERROR));
     ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
   }
-  ASSERT_TRUE(automation::Click(dialog, IDCANCEL));
-  EXPECT_EQ(korla::testing::Wait(pid), 0);  // Cancel is a success
+  // SNMP off: an empty device index and community pass, and the record keeps the values it had.
+  ASSERT_TRUE(automation::SetText(dialog, 1041, u""));
+  ASSERT_TRUE(automation::Check(dialog, 1042, BST_UNCHECKED));
+  for (int id : {1040, 1041, 1045, 1046}) EXPECT_FALSE(automation::ReadControl(dialog, id)->enabled) << id;
+  ASSERT_TRUE(automation::Click(dialog, IDOK));
+  EXPECT_EQ(korla::testing::Wait(pid), 0);
+  PORT_DATA_1 config{};
+  PORT_DATA_EXT ext{};
+  ASSERT_TRUE(testing::ReadPort(u"IP_A", &config, &ext));
+  EXPECT_EQ(config.dwSNMPEnabled, 0u);
+  EXPECT_EQ(config.dwSNMPDevIndex, 1u);
+  EXPECT_EQ(FieldText(config.sztSNMPCommunity), u"marrow");
+}
+
+TEST_F(NimbrelDllTest, RecordsThatCannotBeReadOrWrittenAreShownAndAFailedWriteFails) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  MakePort(u"IP_B", PROTOCOL_RAWTCP_TYPE);
+  ASSERT_TRUE(testing::AddStandardTcpPort(u"STD_A"));
+  // A port of the monitor whose name is too long for its records.
+  const std::string longName(70, 'L');
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            (u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\KORLA TCP/IP Port\\Ports\\" +
+                             korla::text::Utf8ToUtf16(longName)).c_str(),
+                            0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            0);
+  RegCloseKey(key);
+  const auto deleteIpA = [] {
+    XcvHandle xcv(testing::kMonitorXcv);
+    DWORD status = 0;
+    ASSERT_TRUE(xcv.Send(kCmdDeletePort, u"IP_A", NameBytes(u"IP_A"), nullptr, 0, &status));
+    ASSERT_EQ(status, 0u);
+  };
+  struct Case {
+    const char* command;
+    std::string port;
+    const char16_t* readBox;   // nullptr: the records are read
+    std::function<void(HWND)> beforeOk;  // empty: Cancel
+    const char16_t* writeBox;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"configure-ui", "IP_GONE", u"OpenPrinter Failed!", {}, nullptr, "port ui: result 1 error 0"},
+      {"configure", longName, u"GetConfigInfo Failed!", {}, nullptr, "port ui: result 1 error 0"},
+      {"configure-ui", "STD_A", u"GetConfigExData Failed!", [](HWND) {}, u"ConfigurePort Failed!",
+       "port ui: result 0 error 87"},
+      {"configure", "IP_A", nullptr, [&](HWND) { deleteIpA(); }, u"OpenPrinter Failed!", "port ui: result 0 error 1796"},
+      {"configure", "IP_B", nullptr, [](HWND dialog) { ASSERT_TRUE(automation::SetText(dialog, 1033, u"IP_NONE")); },
+       u"ConfigurePort Failed!", "port ui: result 0 error 1796"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port);
+    const int pid = Call(c.command, c.port.c_str());
+    if (c.readBox) {
+      HWND box = testing::WaitForMessageBox(c.readBox);
+      ASSERT_NE(box, nullptr);
+      ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    }
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port", testing::kWindowTimeout);
+    ASSERT_NE(dialog, nullptr);
+    if (c.readBox) {
+      // The dialog opens with the defaults of a new port.
+      EXPECT_EQ(Text(dialog, 1033), korla::text::Utf8ToUtf16(c.port));
+      EXPECT_EQ(Text(dialog, 1050), u"9100");
+      EXPECT_EQ(Text(dialog, 1040), u"marrow");
+      EXPECT_EQ(Text(dialog, 1041), u"1");
+      EXPECT_EQ(automation::ReadControl(dialog, 1042)->check, static_cast<UINT>(BST_CHECKED));
+    }
+    if (c.beforeOk) {
+      c.beforeOk(dialog);
+      ASSERT_TRUE(automation::SetText(dialog, 1034, u"192.0.2.20"));
+      ASSERT_TRUE(automation::Click(dialog, IDOK));
+      HWND box = testing::WaitForMessageBox(c.writeBox);
+      ASSERT_NE(box, nullptr);
+      ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    } else {
+      ASSERT_TRUE(automation::Click(dialog, IDCANCEL));
+    }
+    korla::testing::Wait(pid);
+    EXPECT_EQ(Outcome(), c.outcome);
+  }
+}
+
+TEST_F(NimbrelDllTest, AnOwnerWindowThatIsGoneFailsTheCallBeforeAnyWindow) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  for (const char* command : {"configure", "delete"}) {
+    const int pid = Call(command, "IP_A", true);
+    // No dialog or box waits for the user: the call ends by itself.
+    EXPECT_TRUE(automation::WaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, testing::kWindowTimeout)) << command;
+    EXPECT_EQ(Outcome(), "port ui: result 0 error 1400") << command;
+  }
+  EXPECT_EQ(CheckPortExists(testing::kMonitorXcv, u"IP_A"), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+}
+
+TEST_F(NimbrelDllTest, BoxesReadRightToLeftInArabicAndHebrew) {
+  MakePort(u"IP_A", PROTOCOL_RAWTCP_TYPE);
+  ASSERT_TRUE(testing::AddPrinterOnPort(u"Office", u"IP_A")) << GetLastError();
+  const std::pair<const char16_t*, UINT> cases[] = {
+      {u"English", 0u}, {u"Arabic", MB_RTLREADING | MB_RIGHT}, {u"Hebrew", MB_RTLREADING | MB_RIGHT}};
+  for (const auto& [language, flags] : cases) {
+    SetProductValue(u"Language", language);
+    // The configure dialog's own message.
+    int pid = Call("configure", "IP_A");
+    HWND dialog = automation::WaitForWindow(WC_DIALOG, u"Configure Port", testing::kWindowTimeout);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(automation::SetText(dialog, 1034, u""));
+    ASSERT_TRUE(automation::Click(dialog, IDOK));
+    HWND box = testing::WaitForMessageBox(u"Please enter the printer's name or address.");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(automation::ReadMessageBox(box)->flags & (MB_RTLREADING | MB_RIGHT), flags) << korla::text::Utf16ToUtf8(language);
+    if (flags) Picture(box, "configure-message-right-to-left.png");
+    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    ASSERT_TRUE(automation::Click(dialog, IDCANCEL));
+    korla::testing::Wait(pid);
+    // The system's text of a port in use.
+    pid = Call("delete", "IP_A");
+    box = testing::WaitForMessageBox(u"The requested resource is in use.\r\n");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(automation::ReadMessageBox(box)->flags & (MB_RTLREADING | MB_RIGHT), flags) << korla::text::Utf16ToUtf8(language);
+    ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
+    korla::testing::Wait(pid);
+  }
 }
 
 TEST_F(NimbrelDllTest, DeletingAPortInUseTellsTheUserAndFails) {

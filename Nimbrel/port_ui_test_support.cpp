@@ -8,6 +8,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/package_layout.h"
 #include "platform/testing/spawn.h"
 #include "platform/user/automation.h"
 
@@ -16,8 +17,7 @@ namespace nimbrel::testing {
 namespace automation = korla::automation;
 
 bool InstallModule(const char* file) {
-  return korla::kernel::InstallProgram(std::filesystem::path(KORLA_BIN_DIR) / file,
-                                       u"C:\\Windows\\System32\\" + korla::text::Utf8ToUtf16(file));
+  return korla::testing::LayOutFromPackage(u"C:\\Windows\\System32", {std::string("Driver/") + file});
 }
 
 bool InstallNimbrel() {
@@ -26,8 +26,10 @@ bool InstallNimbrel() {
   return true;
 }
 
-int CallPortUi(const char* command, const std::string& name) {
-  const int pid = korla::testing::Spawn({PORT_UI_CALLER, command, name});
+int CallPortUi(const char* command, const std::string& name, bool deadOwner) {
+  std::vector<std::string> argv = {PORT_UI_CALLER, command, name};
+  if (deadOwner) argv.push_back("dead-owner");
+  const int pid = korla::testing::Spawn(argv);
   EXPECT_GT(pid, 0);
   return pid;
 }
@@ -55,7 +57,7 @@ HWND WaitForMessageBox(std::u16string_view text) {
       if (box && box->text == text) found = window.handle;
     }
     return found != nullptr;
-  });
+  }, kWindowTimeout);
   return found;
 }
 

@@ -12,13 +12,16 @@ namespace nimbrel::testing {
 bool InstallModule(const char* file);
 // Nimbrel.dll and its English and Simplified Chinese language modules.
 bool InstallNimbrel();
-// Starts the caller program with "add", "add-ui", "configure" or "delete" and
-// a name; its pid.
-int CallPortUi(const char* command, const std::string& name);
+// Starts the caller program with a command ("add", "add-ui", "configure",
+// "configure-ui", "delete", "delete-ui"), a name and, when `deadOwner`, an
+// owner window that was destroyed; its pid.
+int CallPortUi(const char* command, const std::string& name, bool deadOwner = false);
 // The caller's last "port ui: PREFIX..." line of the debug log, or empty.
 std::string PortUiLog(const std::string& prefix);
 // Saves a picture of the window for review under the build's pictures folder.
 void SavePicture(HWND window, const char* name);
+// Machine milliseconds a started caller's window may take on a busy machine.
+inline constexpr DWORD kWindowTimeout = 120000;
 // Waits for a message box with this text; nullptr when none comes.
 HWND WaitForMessageBox(std::u16string_view text);
 // A control's text, or empty when there is no such control.

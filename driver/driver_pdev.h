@@ -43,6 +43,7 @@ struct DriverPDev {
   PageStore Store;         // pages kept for collated copies, reverse order and manual duplex
   PageWriter Pages;        // the sent page being compressed, and the rows of the job's 1-bit pages
   std::uint32_t JobStarted;  // kJobHeaderWritten once the job header is out
+  DriverDevmode DevmodeCopy;  // the job's whole record; zero when its DEVMODE was shorter
   std::uint32_t EndSignature;
 };
 

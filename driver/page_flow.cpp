@@ -53,7 +53,6 @@ bool EndPage(DriverPDev& pdev) {
   ++pdev.PagesEnded;
   const bool watermarked = pdev.Mark.Kind == korla::render::kWatermarkText || pdev.Mark.Kind == korla::render::kWatermarkPicture;
   if (watermarked && (!pdev.Mark.FirstPageOnly || pdev.PagesEnded == 1)) {
-    // The scale reaches the watermark once, through its size; the page itself is at the device's resolution.
     korla::render::WatermarkPage page;
     page.bitmap = setup.NUp() ? GreyRaster{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight}
                               : GreyRaster{pdev.PageBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
@@ -61,7 +60,8 @@ bool EndPage(DriverPDev& pdev) {
     const POINTL band = korla::render::BandOrigin(pdev);
     page.bandX = band.x;
     page.bandY = band.y;
-    page.dpi = static_cast<int>(pdev.ResolutionY);
+    page.printer = pdev.PrinterHandle;
+    page.devmode = pdev.DevmodeCopy.Public.dmSize != 0 ? &pdev.DevmodeCopy.Public : nullptr;
     // A watermark that cannot be rendered leaves the page as drawn.
     korla::render::ApplyWatermark(pdev.Mark, page);
   }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver/testing/capture_sink.h"
 #include "driver/testing/driver_fixture.h"
 #include "driver/testing/stream_records.h"
+#include "platform/gdi/bmp.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "tools/stream-reader/stream_reader.h"
@@ -269,17 +271,21 @@ TEST_F(PageFlowTest, NUpPagesShareASheet) {
 }
 
 TEST_F(PageFlowTest, WatermarkGoesUnderTheFirstPageOnlyWhenAsked) {
+  // A black picture, which needs no printer to render (the text's font does).
+  const std::u16string path = u"C:\\black.bmp";
+  const auto black = gdi::Surface::Make(2, 2, 24, false);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) black->SetRaw(x, y, 0);
+  const std::vector<BYTE> bmp = gdi::WriteBmp(*black);
+  std::ofstream(machine_.Host(path), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
   for (const short firstPageOnly : {0, 1}) {
     SCOPED_TRACE(firstPageOnly);
     DriverDevmode record = DefaultDevmode();
     record.Public.dmPaperSize = kDmPaperA6;
     WatermarkData& mark = record.Private.Watermark;
-    mark.Type = 1;
-    const std::u16string_view text = u"DRAFT";
-    std::copy(text.begin(), text.end(), mark.Text);
-    mark.Size = 48;
-    mark.Position = 5;
-    mark.Darkness = 4;
+    mark.Type = 2;
+    std::copy(path.begin(), path.end(), mark.FileName);
     record.Private.FirstPageOnly = firstPageOnly;
     PrintJob(record, 2);
     const stream_reader::StreamContents contents = Printed();

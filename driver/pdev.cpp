@@ -24,6 +24,7 @@ bool ReadDevmodeForRender(DriverPDev& pdev, DEVMODEW* pdm) {
   else
     record = korla::render::GetDefaultDevmode(pdev.PrinterHandle);
   if (!record) return false;
+  if (!pdm || pdm->dmSize + pdm->dmDriverExtra >= sizeof(DriverDevmode)) pdev.DevmodeCopy = *record;
   pdev.Setup = korla::render::ReadPageSetup(*record);
   pdev.Mark = korla::render::ReadWatermark(record->Private.Watermark, record->Private.FirstPageOnly);
   pdev.ResolutionX = pdev.ResolutionY = kResolution;

@@ -41,12 +41,13 @@ Watermark ReadWatermark(const WatermarkData& data, SHORT firstPageOnly);
 // The page the watermark goes on: its bitmap (one band of a banded page), the
 // job's scale, and where the band lies on the page enlarged by the scale, so
 // that a poster or zoomed page carries the watermark where the unscaled page
-// has it.
+// has it; the printer and the job's DEVMODE (or none) give the text its size.
 struct WatermarkPage {
   GreyRaster bitmap;
   double scalePercent = 100;
   int bandX = 0, bandY = 0;
-  int dpi = 600;  // pixels an inch of the page, for the text size
+  HANDLE printer = nullptr;
+  const DEVMODEW* devmode = nullptr;
 };
 
 // Renders and merges the watermark into the page; false (page unchanged) when rendering fails.
@@ -55,6 +56,12 @@ bool ApplyWatermark(const Watermark& watermark, const WatermarkPage& page);
 // Each fills `raster` with bitmap.width x bitmap.height bytes, 255 where there is no watermark.
 bool RenderTextWatermark(const Watermark& watermark, const WatermarkPage& page, std::vector<std::uint8_t>& raster);
 bool RenderPictureWatermark(const Watermark& watermark, const WatermarkPage& page, std::vector<std::uint8_t>& raster);
+
+// The name of the printer behind `printer`, at most 259 characters; false when it cannot be read.
+bool GetPrinterName(HANDLE printer, std::u16string& name);
+// The watermark font for the printer's information context `dc`; `size` is
+// the point size times 9.6, hence a tenth of it in the height. Null on failure.
+HFONT CreatePrintWatermarkFont(HDC dc, const std::u16string& face, int size, std::uint32_t style, int escapement);
 
 // The header of a top-down uncompressed DIB section the watermark is drawn into.
 BITMAPINFOHEADER WatermarkSectionHeader(int width, int height, WORD bitCount);

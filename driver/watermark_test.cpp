@@ -1,3 +1,5 @@
+// Watermark values taken from the DEVMODE, and the picture watermark: read,
+// stretched over the page and merged.
 #include "driver/watermark.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "driver/testing/ink_box.h"
 #include "driver/testing/sheet_stream.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/testing/temp_machine.h"
@@ -12,38 +15,12 @@
 namespace korla::render {
 namespace {
 
+using testing::InkBoxOf;
+
 using Pixels = std::vector<std::uint8_t>;
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 480;
-
-// The box around the pixels other than 255.
-struct Box {
-  int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
-  bool empty() const { return right < 0; }
-  int centreX() const { return (left + right) / 2; }
-  int centreY() const { return (top + bottom) / 2; }
-};
-
-Box InkBox(const Pixels& raster, int width) {
-  Box box;
-  for (std::size_t i = 0; i < raster.size(); ++i) {
-    if (raster[i] == 255) continue;
-    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
-    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-  }
-  return box;
-}
-
-Watermark TextMark() {
-  Watermark mark;
-  mark.Kind = kWatermarkText;
-  mark.Text = u"WW";
-  mark.FaceName = u"Arial";
-  mark.FontSize = 4;  // about 32 pixels high at 600 dpi
-  mark.Darkness = 90;
-  return mark;
-}
 
 // A 24-bit bottom-up BMP of `width` x `height`: black in its left half, white in its right half.
 Pixels HalfBlackBmp(int width, int height) {
@@ -97,57 +74,6 @@ TEST(ReadWatermarkTest, TakesTheRenderersFieldsAndMapsTheDarkness) {
   EXPECT_EQ(ReadWatermark(data, 0).Kind, 0);
 }
 
-TEST_F(WatermarkTest, TextIsCentredOrPlacedAndTakesTheDarknessGreyOnWhite) {
-  Pixels raster;
-  ASSERT_TRUE(RenderTextWatermark(TextMark(), Page(), raster));
-  const Box centred = InkBox(raster, kWidth);
-  ASSERT_FALSE(centred.empty());
-  EXPECT_NEAR(centred.centreX(), kWidth / 2, 6);
-  EXPECT_NEAR(centred.centreY(), kHeight / 2, 10);
-
-  Watermark placed = TextMark();
-  placed.Placed = true;
-  placed.PosX = 25;
-  placed.PosY = 75;
-  ASSERT_TRUE(RenderTextWatermark(placed, Page(), raster));
-  const Box box = InkBox(raster, kWidth);
-  EXPECT_NEAR(box.centreX(), kWidth / 4, 6);
-  EXPECT_NEAR(box.centreY(), kHeight * 3 / 4, 10);
-
-  // Merged: white under the text becomes the darkness grey, black stays black.
-  page_[static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2] = 0;
-  ASSERT_TRUE(ApplyWatermark(TextMark(), Page()));
-  EXPECT_EQ(page_[static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2], 0);
-  const Pixels& merged = page_;
-  int darkened = 0;
-  for (const std::uint8_t q : merged) {
-    if (q == 0 || q == 255) continue;
-    EXPECT_EQ(q, 25);  // (100 - 90) x 255 / 100
-    ++darkened;
-  }
-  EXPECT_GT(darkened, 100);
-}
-
-TEST_F(WatermarkTest, TextOnAPosterShowsOnceAcrossTheInnerCornersOfItsBands) {
-  // A 200 % poster: the centred text of the enlarged page lies at each band's inner corner.
-  Pixels raster;
-  WatermarkPage topLeft = Page();
-  topLeft.scalePercent = 200;
-  ASSERT_TRUE(RenderTextWatermark(TextMark(), topLeft, raster));
-  Box box = InkBox(raster, kWidth);
-  ASSERT_FALSE(box.empty());
-  EXPECT_GE(box.right, kWidth - 8);  // up to the gap between the letters at the corner
-  EXPECT_EQ(box.bottom, kHeight - 1);
-  WatermarkPage bottomRight = topLeft;
-  bottomRight.bandX = kWidth;
-  bottomRight.bandY = kHeight;
-  ASSERT_TRUE(RenderTextWatermark(TextMark(), bottomRight, raster));
-  box = InkBox(raster, kWidth);
-  ASSERT_FALSE(box.empty());
-  EXPECT_LE(box.left, 8);
-  EXPECT_EQ(box.top, 0);
-}
-
 TEST_F(WatermarkTest, PictureIsStretchedOverThePageAndShowsOnTheDecodedPage) {
   WriteFile(u"C:\\mark.bmp", HalfBlackBmp(100, 50));
   Watermark mark;
@@ -170,7 +96,7 @@ TEST_F(WatermarkTest, PictureIsStretchedOverThePageAndShowsOnTheDecodedPage) {
   band.scalePercent = 200;
   band.bandX = kWidth;
   ASSERT_TRUE(ApplyWatermark(mark, band));
-  EXPECT_EQ(InkBox(page_, kWidth).empty(), true);
+  EXPECT_EQ(InkBoxOf(page_, kWidth).empty(), true);
 }
 
 TEST_F(WatermarkTest, PicturesThatAreNotSoundLocalBmpFilesAreRefused) {
@@ -207,7 +133,7 @@ TEST_F(WatermarkTest, PicturesThatAreNotSoundLocalBmpFilesAreRefused) {
   mark.Kind = kWatermarkPicture;
   mark.BitmapPath = u"C:\\bad.bmp";
   EXPECT_FALSE(ApplyWatermark(mark, Page()));
-  EXPECT_TRUE(InkBox(page_, kWidth).empty());  // the page goes without watermark
+  EXPECT_TRUE(InkBoxOf(page_, kWidth).empty());  // the page goes without watermark
 }
 
 }  // namespace

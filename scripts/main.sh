@@ -22,9 +22,9 @@ fi
 "$top/scripts/install-deps.sh"
 build="$top/build/release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Only what the main job runs: the tools and the setup package (the tests are scripts/test.sh's).
-cmake --build "$build" --target korla-machine korla-print korla-stream-reader korla-virtual-usb-printer korla-setup-install \
-  setup_package
+# The tools (those the main job runs and the others the README names) and the
+# setup package; the tests are scripts/test.sh's.
+cmake --build "$build" --target korla-tools setup_package
 bin="$build/bin"
 
 export KORLA_MACHINE="$top/build/machine"

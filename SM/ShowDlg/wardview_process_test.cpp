@@ -13,6 +13,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/package_layout.h"
 #include "tools/status-source/status_source.h"
 
 namespace korla::showdlg::testing {
@@ -37,7 +38,7 @@ class WardviewWithMonitor : public PopupTest {
  protected:
   void SetUp() override {
     PopupTest::SetUp();
-    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardlet.exe", InFolder(u"Wardlet.exe")));
+    ASSERT_TRUE(korla::testing::LayOutFromPackage(kFolder, {"Driver/Wardlet.exe"}));
     source_ = StatusSource::Start(InFolder(u"Wardlet.exe"));
     ASSERT_TRUE(source_);
   }
@@ -307,7 +308,7 @@ TEST_F(WardviewStart, TurkishShowsThePercentSignFirstAndWithoutItsModuleEnglish)
   EXPECT_TRUE(Ended(process));
 
   // A stand-in Turkish module: the percent sign comes first.
-  ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardlettr.dll")));
+  ASSERT_TRUE(korla::kernel::InstallProgram(korla::testing::PackageFile("Driver/Wardletenus.dll"), InFolder(u"Wardlettr.dll")));
   Start(u"P1");
   popup = WaitForPopup(u"P1");
   ASSERT_NE(popup, nullptr);

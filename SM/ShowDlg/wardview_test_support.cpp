@@ -11,6 +11,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/package_layout.h"
 #include "platform/testing/start_program.h"
 
 namespace korla::showdlg::testing {
@@ -23,10 +24,8 @@ void PopupTest::SetUp() {
   korla::machine::Facts facts;
   facts.timeScale = 0.1;
   machine_.SetFacts(facts);
-  for (const char16_t* file : {u"Wardview.exe", u"Wardletenus.dll", u"Wardletgifrc.dll"}) {
-    const std::filesystem::path built = std::filesystem::path(KORLA_BIN_DIR) / std::u16string(file);
-    ASSERT_TRUE(korla::kernel::InstallProgram(built, InFolder(file)));
-  }
+  ASSERT_TRUE(korla::testing::LayOutFromPackage(
+      kFolder, {"Driver/Wardview.exe", "Driver/Wardletenus.dll", "Driver/Wardletzhcn.dll", "Driver/Wardletgifrc.dll"}));
   ASSERT_TRUE(sm::BuildDataFilePath(dataFile_, true));
 }
 

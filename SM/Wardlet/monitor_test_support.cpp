@@ -6,13 +6,18 @@
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
 #include "platform/kernel/process.h"
+#include "platform/testing/package_layout.h"
 #include "platform/user/automation.h"
 
 namespace korla::wardlet::testing {
 
-std::u16string InFolder(std::u16string_view file) {
-  return u"C:\\Program Files\\KORLA\\KVT30\\" + std::u16string(file);
-}
+namespace {
+
+constexpr char16_t kFolder[] = u"C:\\Program Files\\KORLA\\KVT30";
+
+}  // namespace
+
+std::u16string InFolder(std::u16string_view file) { return std::u16string(kFolder) + u"\\" + std::u16string(file); }
 
 std::vector<std::string> PopupLog() {
   std::vector<std::string> lines;
@@ -35,9 +40,9 @@ gdi::IconPixels IconOfLanguageModule(UINT id) {
 }
 
 void MonitorProcessTest::StartMonitor(const char* program) {
-  ASSERT_TRUE(kernel::InstallProgram(program, InFolder(u"Wardlet.exe")));
+  ASSERT_TRUE(korla::testing::LayOutFromPackage(kFolder, {"Driver/Wardlet.exe", "Driver/Wardletenus.dll", "Driver/Wardletzhcn.dll"}));
+  if (program) ASSERT_TRUE(kernel::InstallProgram(program, InFolder(u"Wardlet.exe")));
   ASSERT_TRUE(kernel::InstallProgram(WARDVIEW_STAND_IN, InFolder(u"Wardview.exe")));
-  ASSERT_TRUE(kernel::InstallProgram(KORLA_BIN_DIR "/Wardletenus.dll", InFolder(u"Wardletenus.dll")));
   ASSERT_TRUE(sm::BuildDataFilePath(dataFile_, false));
   source_ = status_source::StatusSource::Start(InFolder(u"Wardlet.exe"));
   ASSERT_TRUE(source_);

@@ -32,8 +32,9 @@ gdi::IconPixels IconOfLanguageModule(UINT id);
 
 class MonitorProcessTest : public korla::testing::MachineTest {
  protected:
-  // Installs the build output `program` as the monitor and starts it.
-  void StartMonitor(const char* program);
+  // Lays out the package's monitor and its language modules, the build output
+  // `program` in the monitor's place when one is given, and starts it.
+  void StartMonitor(const char* program = nullptr);
   // Ends a monitor still running through its tray menu's Exit command and
   // closes the pop-ups left open.
   void TearDown() override;

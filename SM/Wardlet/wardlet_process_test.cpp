@@ -29,7 +29,7 @@ std::string DebugLog() {
 
 class WardletProcess : public MonitorProcessTest {
  protected:
-  void SetUp() override { StartMonitor(WARDLET_EXE); }
+  void SetUp() override { StartMonitor(); }
 };
 
 // Started by the test itself, after the machine is set up.
@@ -201,7 +201,7 @@ TEST_F(WardletStart, BeforeTheMessageFilterExistedItIsLeftAlone) {
   facts.majorVersion = 5;
   facts.minorVersion = 1;
   machine_.SetFacts(facts);
-  StartMonitor(WARDLET_EXE);
+  StartMonitor();
   HWND monitor = Monitor();
   ASSERT_NE(monitor, nullptr);
   ASSERT_TRUE(automation::Settle(monitor));
@@ -211,7 +211,7 @@ TEST_F(WardletStart, BeforeTheMessageFilterExistedItIsLeftAlone) {
 TEST_F(WardletStart, AMissingModuleFallsBackToEnglishOrIsReportedAndAnEmptyLineEndsSilently) {
   ASSERT_TRUE(sm::testing::SetLanguageSetting(u"Turkish"));
   // No Turkish module: the English one runs the monitor.
-  StartMonitor(WARDLET_EXE);
+  StartMonitor();
   ASSERT_NE(Monitor(), nullptr);
   PostMessageW(Monitor(), WM_COMMAND, 32774, 0);
   ASSERT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));

@@ -1,6 +1,7 @@
 #include "platform/devices/inf_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -239,6 +240,54 @@ std::optional<Inf> ReadInf(std::u16string_view windowsPath) {
 std::u16string InfClass(const Inf& inf) {
   const auto* version = Section(inf, u"version");
   return version ? Value(inf, *version, u"Class") : u"";
+}
+
+namespace {
+
+// Decimal numbers separated by `separator`, at most `count` of them, each at most `max`.
+std::optional<std::vector<unsigned>> Numbers(std::u16string_view text, char16_t separator, std::size_t count, unsigned max) {
+  std::vector<unsigned> numbers;
+  std::size_t pos = 0;
+  while (numbers.size() < count) {
+    const std::size_t end = std::min(text.find(separator, pos), text.size());
+    if (end == pos || end - pos > 5) return std::nullopt;
+    unsigned value = 0;
+    for (char16_t c : text.substr(pos, end - pos)) {
+      if (c < u'0' || c > u'9') return std::nullopt;
+      value = value * 10 + (c - u'0');
+    }
+    if (value > max) return std::nullopt;
+    numbers.push_back(value);
+    if (end == text.size()) return numbers;
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InfDriverVer> InfDriverVersion(const Inf& inf) {
+  const auto* version = Section(inf, u"version");
+  if (!version) return std::nullopt;
+  const auto fields = Fields(Value(inf, *version, u"DriverVer"));
+  const auto date = Numbers(Trim(fields[0]), u'/', 3, 0xFFFF);
+  if (!date || date->size() != 3) return std::nullopt;
+  const std::chrono::year_month_day day{std::chrono::year(static_cast<int>((*date)[2])), std::chrono::month((*date)[0]),
+                                        std::chrono::day((*date)[1])};
+  if (!day.ok() || (*date)[2] < 1601) return std::nullopt;
+  InfDriverVer result;
+  // FILETIME counts 100-nanosecond steps from 1 January 1601.
+  constexpr auto kFileTimeEpoch = std::chrono::sys_days{std::chrono::year(1601) / 1 / 1};
+  const auto ticks = static_cast<unsigned long long>(
+      std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10'000'000>>>(std::chrono::sys_days{day} - kFileTimeEpoch)
+          .count());
+  result.date = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (fields.size() > 1 && !Trim(fields[1]).empty()) {
+    const auto parts = Numbers(Trim(fields[1]), u'.', 4, 0xFFFF);
+    if (!parts) return std::nullopt;
+    for (std::size_t i = 0; i < parts->size(); ++i) result.version |= DWORDLONG{(*parts)[i]} << (48 - 16 * i);
+  }
+  return result;
 }
 
 std::vector<InfModel> InfModels(const Inf& inf) {

@@ -47,6 +47,13 @@ struct InfCopyFile {
 };
 
 // What a printer model's install section gives the printer class installer.
+// [Version] DriverVer: the driver's date (midnight UTC) and its version, w.x.y.z
+// with w in the highest 16 bits.
+struct InfDriverVer {
+  FILETIME date{};
+  DWORDLONG version = 0;
+};
+
 struct InfPrinterInstall {
   std::u16string driverFile, dataFile, configFile, helpFile;
   std::u16string monitorName, monitorDll;  // LanguageMonitor = name, DLL
@@ -62,6 +69,9 @@ KORLA_EXPORT std::optional<Inf> ReadInf(std::u16string_view windowsPath);
 
 // [Version] Class.
 KORLA_EXPORT std::u16string InfClass(const Inf& inf);
+// [Version] DriverVer = mm/dd/yyyy[,w[.x[.y[.z]]]] (missing parts 0); nullopt
+// when it is missing, names no real date or has a part over 65535.
+KORLA_EXPORT std::optional<InfDriverVer> InfDriverVersion(const Inf& inf);
 // The model lines of every manufacturer's models sections, in file order.
 KORLA_EXPORT std::vector<InfModel> InfModels(const Inf& inf);
 // The first model one of whose ids is `hardwareId` (ignoring case).

@@ -109,6 +109,37 @@ TEST(InfFile, BadTextIsRefusedOrPassedOver) {
   EXPECT_FALSE(DecodeInf(std::string(kMaxInfBytes + 1, ' ')));
 }
 
+TEST(InfFile, DriverVerGivesTheDateAndVersionOrNothingWhenMalformed) {
+  struct Case {
+    const char* line;
+    bool read;
+    DWORDLONG version;
+    ULONGLONG date;  // 100-nanosecond steps since 1601
+  };
+  constexpr ULONGLONG kJune1st2026 = 13424745600ull * 10'000'000;
+  const Case cases[] = {
+      {"DriverVer=06/01/2026,1.0.0.0", true, 0x0001000000000000ull, kJune1st2026},
+      {"DriverVer = \"06/01/2026\" , 6.1.2.65535", true, 0x000600010002FFFFull, kJune1st2026},
+      {"DriverVer=%Date%,2.5", true, 0x0002000500000000ull, kJune1st2026},
+      {"DriverVer=06/01/2026", true, 0, kJune1st2026},
+      {"DriverVer=01/01/1601,0.0.0.1", true, 1, 0},
+      {"DriverVer=02/30/2026,1.0.0.0", false, 0, 0},
+      {"DriverVer=06/01/2026,1.0.0.65536", false, 0, 0},
+      {"DriverVer=06/01/2026,1.0.0.0.0", false, 0, 0},
+      {"DriverVer=06/01/2026,1.x", false, 0, 0},
+      {"DriverVer=2026-06-01,1.0.0.0", false, 0, 0},
+      {"DriverVer=,1.0.0.0", false, 0, 0},
+      {"Provider=Korla", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto ver = InfDriverVersion(Parse(std::string("[Version]\r\n") + c.line + "\r\n[Strings]\r\nDate=06/01/2026\r\n"));
+    ASSERT_EQ(ver.has_value(), c.read) << c.line;
+    if (!ver) continue;
+    EXPECT_EQ(ver->version, c.version) << c.line;
+    EXPECT_EQ(ver->date.dwLowDateTime | ULONGLONG{ver->date.dwHighDateTime} << 32, c.date) << c.line;
+  }
+}
+
 TEST(InfFile, Utf16TextWithAByteOrderMarkIsRead) {
   const std::u16string text = u"[Version]\r\nClass=Image\r\n";
   std::string bytes = "\xFF\xFE";

@@ -45,7 +45,7 @@ class Spooler {
     addMonitor_(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   }
 
-  bool AddDriver(DRIVER_INFO_3W* info) { return addDriver_(nullptr, 3, reinterpret_cast<LPBYTE>(info)); }
+  bool AddDriver(DRIVER_INFO_6W* info) { return addDriver_(nullptr, 6, reinterpret_cast<LPBYTE>(info)); }
 
   bool PortHasPrinter(std::u16string_view port) {
     DWORD needed = 0, count = 0;
@@ -128,7 +128,9 @@ bool InstallPrinterForDevice(std::u16string_view instanceId, std::u16string_view
                  dataFile = from(install->dataFile), configFile = from(install->configFile),
                  helpFile = install->helpFile.empty() ? u"" : from(install->helpFile), dependentFiles = MultiString(dependent),
                  monitor = install->monitorName;
-  DRIVER_INFO_3W driver{};
+  // The driver is registered with the date and version the INF gives it, as the device's driver page shows them.
+  const auto driverVer = InfDriverVersion(*inf).value_or(InfDriverVer{});
+  DRIVER_INFO_6W driver{};
   driver.cVersion = 3;
   driver.pName = name.data();
   driver.pEnvironment = environment.data();
@@ -138,6 +140,8 @@ bool InstallPrinterForDevice(std::u16string_view instanceId, std::u16string_view
   driver.pHelpFile = helpFile.empty() ? nullptr : helpFile.data();
   driver.pDependentFiles = dependent.empty() ? nullptr : dependentFiles.data();
   driver.pMonitorName = monitor.empty() ? nullptr : monitor.data();
+  driver.ftDriverDate = driverVer.date;
+  driver.dwlDriverVersion = driverVer.version;
   if (!spooler.AddDriver(&driver)) return false;
 
   const auto port = reg::ReadString(DeviceKey(instanceId) + u"\\Device Parameters", u"PortName");

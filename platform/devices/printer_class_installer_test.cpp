@@ -28,7 +28,7 @@ constexpr char16_t kModel[] = u"KORLA QX Series";
 constexpr char16_t kPrinterId[] = u"USBPRINT\\KORLAQX\\7&1&0&USB001";
 
 constexpr char kInfText[] =
-    "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\nProvider=%Maker%\r\n"
+    "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\nProvider=%Maker%\r\nDriverVer=06/01/2026,1.2.3.4\r\n"
     "[Manufacturer]\r\n%Maker%=Korla,NTamd64\r\n"
     "[Korla.NTamd64]\r\n%Model% = QX.Install, USBPRINT\\KORLAQX, KORLAQX\r\n"
     "[QX.Install.NTamd64]\r\nCopyFiles=QX.Driver,QX.Monitor\r\nDriverFile=qxdr.dll\r\nDataFile=qxui.dll\r\n"
@@ -111,6 +111,11 @@ TEST_F(PrinterClassInstallerTest, UpdatingTheDeviceAddsTheDriverAndAPrinterOnIts
   for (DWORD i = 0; i < count; ++i)
     monitor = monitor || text::View(reinterpret_cast<MONITOR_INFO_1W*>(monitors.data())[i].pName) == u"KORLA QX Language Monitor";
   EXPECT_TRUE(monitor);
+  // The driver carries the INF's version, which its files do not.
+  std::vector<BYTE> drivers(4096);
+  ASSERT_TRUE(EnumPrinterDriversW(nullptr, nullptr, 6, drivers.data(), 4096, &needed, &count));
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(reinterpret_cast<DRIVER_INFO_6W*>(drivers.data())->dwlDriverVersion, 0x0001000200030004ull);
 
   // Updated again, the device keeps its one printer.
   ASSERT_TRUE(UpdateDriverForPlugAndPlayDevicesW(nullptr, u"USBPRINT\\KORLAQX", kInf, INSTALLFLAG_FORCE, &reboot));

@@ -261,7 +261,7 @@ int StartVirtualUsbPrinter(const std::filesystem::path& program, const UsbPrinte
                                    "--usb-id", text::Utf16ToUtf8(spec.usbInstanceId),
                                    "--port", std::to_string(spec.portNumber),
                                    "--name", text::Utf16ToUtf8(spec.name),
-                                   "--ready-fd", "3"};
+                                   "--ready-fd", "3", "--end-with-parent"};
   if (spec.multifunction) args.push_back("--multifunction");
   if (!spec.printerInstanceId.empty()) {
     args.push_back("--printer-id");

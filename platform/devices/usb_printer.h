@@ -80,7 +80,8 @@ KORLA_EXPORT bool UnplugUsbPrinter(const UsbPrinterSpec& spec);
 KORLA_EXPORT std::filesystem::path UsbPrinterSocket(std::u16string_view usbInstanceId);
 
 // Starts the virtual printer program for a spec and returns its pid once the
-// printer is plugged in, or -1. `settings` are "key=value" state lines.
+// printer is plugged in, or -1. `settings` are "key=value" state lines. The
+// printer ends with the calling thread's process, should it not be stopped.
 KORLA_EXPORT int StartVirtualUsbPrinter(const std::filesystem::path& program, const UsbPrinterSpec& spec,
                                         std::string_view settings = {});
 // Stops it; the printer unplugs itself.

@@ -2,8 +2,11 @@
 // per CreateFileW, reads that wait for the printer's reply, overlapped reads
 // that a caller waits for, bounds and cancels, and a printer that goes away
 // or stops answering.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +22,9 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/overlapped.h"
 #include "platform/kernel/sync.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/wait.h"
+#include "platform/testing/spawn.h"
 
 extern char** environ;
 
@@ -277,6 +282,29 @@ TEST(VirtualUsbPrinterTool, AnswersHelpAndAMissingDeviceWithItsUsage) {
     EXPECT_EQ(status, c.status) << c.args.size();
     EXPECT_EQ(text.rfind("usage: korla-virtual-usb-printer --usb-id ID", 0), 0u) << text;
   }
+}
+
+// A short script starts the printer, waits until it is plugged in and ends:
+// the printer stays attached for what is printed later, until it is stopped.
+TEST(VirtualUsbPrinterTool, StaysAttachedAfterTheScriptThatStartedItEnds) {
+  korla::testing::TempMachine machine;
+  const std::u16string id = u"USB\\VID_ABCD&PID_0001\\5&1";
+  const auto ready = machine.root() / "ready";
+  ASSERT_EQ(::mkfifo(ready.c_str(), 0600), 0);
+  const auto script = korla::testing::Run(
+      {"/bin/sh", "-c", "\"$0\" --usb-id \"$1\" --ready-fd 3 3>\"$2\" >/dev/null 2>&1 & echo $!; head -c1 \"$2\" >/dev/null",
+       VIRTUAL_USB_PRINTER, text::Utf16ToUtf8(id), ready.string()});
+  ASSERT_EQ(script.exitCode, 0) << script.err;
+  const pid_t printer = std::stoi(script.out);
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, printer, 0));
+  ASSERT_GE(ended, 0);
+  // A printer that went with its script was told to stop before the script was reaped.
+  EXPECT_TRUE(ReadUsbPrinterState(id)) << "the printer went away with the script that started it";
+  ASSERT_EQ(::kill(printer, SIGTERM), 0);
+  pollfd wait{ended, POLLIN, 0};
+  EXPECT_EQ(::poll(&wait, 1, -1), 1);
+  ::close(ended);
+  EXPECT_FALSE(ReadUsbPrinterState(id));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/kernel/process.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,7 +146,12 @@ std::optional<fs::path> HostProgram(std::u16string_view windowsPath, DWORD* erro
     *error = ERROR_BAD_EXE_FORMAT;
     return std::nullopt;
   }
-  if (::access(host->c_str(), X_OK) != 0) {
+  // Windows runs any program file it may read, however it was copied there;
+  // the host needs its exec bits, which a copy made by writing may lack.
+  struct stat st;
+  if (::access(host->c_str(), X_OK) != 0 &&
+      (::stat(host->c_str(), &st) != 0 || ::chmod(host->c_str(), st.st_mode | ((st.st_mode & 0444) >> 2)) != 0 ||
+       ::access(host->c_str(), X_OK) != 0)) {
     *error = ERROR_ACCESS_DENIED;
     return std::nullopt;
   }

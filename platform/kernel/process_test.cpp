@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/files.h"
@@ -89,6 +90,26 @@ TEST_F(ProcessTest, ProgramsThatCannotRunAreRefused) {
     EXPECT_EQ(run.error, c.error) << text::Utf16ToUtf8(c.line);
     Finish(run);
   }
+}
+
+TEST_F(ProcessTest, AProgramWrittenIntoTheMachineRunsWhateverItsHostBits) {
+  // As the driver store copies a package's program: its bytes written into a new file.
+  std::ifstream in(kTestChild, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Driver", nullptr));
+  HANDLE file = CreateFileW(u"C:\\Driver\\Flipwise.exe", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  CloseHandle(file);
+  const auto host = machine_.Host(u"C:\\Driver\\Flipwise.exe");
+  std::filesystem::permissions(host, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec, std::filesystem::perm_options::remove);
+
+  auto run = StartChild(u"", u"C:\\Driver\\Flipwise.exe report");
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(Lines(Finish(run))[1], "C:\\Driver\\Flipwise.exe");
 }
 
 TEST_F(ProcessTest, ExitCodesAndTermination) {

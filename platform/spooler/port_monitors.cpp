@@ -20,9 +20,11 @@ constexpr std::u16string_view kFixedLocalPorts[] = {u"LPT1:", u"LPT2:", u"LPT3:"
                                                     u"COM4:", u"FILE:"};
 constexpr std::u16string_view kUsbMonitor = u"USB Monitor";
 
+// The system's own port dialogs are not part of the machine: its monitors
+// answer as monitors without a user interface.
 const MonitorInfo kBuiltIn[] = {
-    {u"Local Port", u"localspl.dll", MonitorKind::Local, true, u"localui.dll"},
-    {u"Standard TCP/IP Port", u"tcpmon.dll", MonitorKind::StandardTcp, true, u"tcpmonui.dll"},
+    {u"Local Port", u"localspl.dll", MonitorKind::Local, true, u""},
+    {u"Standard TCP/IP Port", u"tcpmon.dll", MonitorKind::StandardTcp, true, u""},
     {std::u16string(kUsbMonitor), u"usbmon.dll", MonitorKind::Usb, true, u""},
 };
 

@@ -265,7 +265,7 @@ TEST_F(Ports, TwoProcessesAddingPortsTakeDistinctNames) {
 TEST_F(Ports, PortDialogsRunInTheMonitorsUiDll) {
   ASSERT_TRUE(kernel::InstallProgram(KORLA_TEST_PORT_UI, u"C:\\Windows\\System32\\Nimbrel.dll"));
   AddProductPort(u"Existing", u"192.0.2.3", 9100);
-  std::u16string monitor = kProductMonitor, port = u"UI_PORT", standard = u"Standard TCP/IP Port", missing = u"None";
+  std::u16string monitor = kProductMonitor, port = u"UI_PORT", missing = u"None";
   ASSERT_TRUE(AddPortW(nullptr, nullptr, monitor.data())) << GetLastError();
   EXPECT_EQ(MonitorOf(u"UI_PORT"), u"TCP MON");
   EXPECT_FALSE(AddPortW(nullptr, nullptr, monitor.data()));  // the dialog's own failure comes through
@@ -279,10 +279,23 @@ TEST_F(Ports, PortDialogsRunInTheMonitorsUiDll) {
   EXPECT_EQ(MonitorOf(u"UI_PORT"), u"(none)");
   EXPECT_FALSE(DeletePortW(nullptr, nullptr, port.data()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT));
-  // The Standard TCP/IP Port monitor's own dialogs are not on this machine.
-  EXPECT_FALSE(AddPortW(nullptr, nullptr, standard.data()));
   EXPECT_FALSE(AddPortW(nullptr, nullptr, missing.data()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINT_MONITOR));
+}
+
+// The system's monitors have no port dialogs on this machine: their ports
+// and themselves answer as monitors without a user interface do.
+TEST_F(Ports, MonitorsWithoutDialogsAreNotSupported) {
+  std::u16string local = u"Local Port", standard = u"Standard TCP/IP Port", usb = u"USB Monitor", lpt = u"LPT1:",
+                 usbPort = u"USB001";
+  for (LPWSTR monitor : {local.data(), standard.data(), usb.data()}) {
+    EXPECT_FALSE(AddPortW(nullptr, nullptr, monitor));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << korla::text::Utf16ToUtf8(monitor);
+  }
+  for (LPWSTR port : {lpt.data(), usbPort.data()}) {
+    EXPECT_FALSE(ConfigurePortW(nullptr, nullptr, port));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << korla::text::Utf16ToUtf8(port);
+  }
 }
 
 TEST_F(Ports, PrintProcessorsAndForms) {

@@ -2,13 +2,15 @@
 // is a public part of 220 bytes and an 8-byte private part "TESTPRIV"; it
 // refuses to print 99 copies, and notes every event it gets as printer data
 // "Event<n>" (printer events) and "Upgraded", or in the debug log (driver
-// events). Its document and device sheets have one page: the document page
-// edits the copies of the output DEVMODE, the device page notes the
-// request's flags as printer data "DeviceFlags" when applied.
+// events, with the machine's tick count). Its document and device sheets have
+// one page: the document page edits the copies of the output DEVMODE, the
+// device page notes the request's flags as printer data "DeviceFlags" when
+// applied.
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/text.h"
@@ -169,7 +171,8 @@ KORLA_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
 KORLA_EXPORT BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE info, LPARAM) {
   const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(info);
   korla::machine::AppendDebugLog("driver event " + std::to_string(event) + " level " + std::to_string(level) + " " +
-                                 korla::text::Utf16ToUtf8(korla::text::View(driver->pName)));
+                                 korla::text::Utf16ToUtf8(korla::text::View(driver->pName)) + " at " +
+                                 std::to_string(GetTickCount()));
   return TRUE;
 }
 

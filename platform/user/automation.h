@@ -39,7 +39,7 @@ struct Control {
   int horizontalScroll = 0;           // positions of its scroll bars
   int verticalScroll = 0;
   RECT rect{};                        // where it is, in the client coordinates of the window it was read from
-  int low = 0, high = 0, position = 0;         // progress bars: range and position
+  int low = 0, high = 0, position = 0;         // progress bars and trackbars: range and position
   std::vector<int> selected;                   // list views: every selected row
   std::vector<UINT> checks;                    // list views with check boxes: each row's BST_CHECKED or BST_UNCHECKED
   std::vector<std::vector<std::u16string>> cells;  // list views: each row's cells, its item first

@@ -95,6 +95,11 @@ Control Describe(HWND window, HWND handle) {
     control.high = static_cast<int>(SendMessageW(handle, PBM_GETRANGE, FALSE, 0));
     control.position = static_cast<int>(SendMessageW(handle, PBM_GETPOS, 0, 0));
   }
+  if (text::EqualsNoCase(control.className, TRACKBAR_CLASSW)) {
+    control.low = static_cast<int>(SendMessageW(handle, TBM_GETRANGEMIN, 0, 0));
+    control.high = static_cast<int>(SendMessageW(handle, TBM_GETRANGEMAX, 0, 0));
+    control.position = static_cast<int>(SendMessageW(handle, TBM_GETPOS, 0, 0));
+  }
   bool list = text::EqualsNoCase(control.className, u"ListBox"), combo = text::EqualsNoCase(control.className, u"ComboBox");
   if (list || combo) {
     auto count = static_cast<int>(SendMessageW(handle, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));

@@ -114,23 +114,42 @@ bool SendDatagram(int fd, const std::filesystem::path& to, const std::vector<cha
   return sent == static_cast<ssize_t>(bytes.size());
 }
 
-// Runs `work` on a thread of its own, or here when no thread can be made.
-void OnThread(std::function<void()> work) {
+// The serving thread never waits on a sender's behalf: what may wait (for a
+// window's thread, as long as the sender asks, or for room in a caller's
+// queue) runs on a thread of its own. Each sender can start such work, so at
+// most kMaxWorkThreads run at once.
+constexpr int kMaxWorkThreads = 64;
+std::atomic<int> workThreads{0};
+
+// Runs `work` on a thread of its own; false, and `work` not run, when the
+// bound is reached or no thread can be made.
+bool OnWorkThread(std::function<void()> work) {
+  if (workThreads.fetch_add(1) >= kMaxWorkThreads) {
+    --workThreads;
+    return false;
+  }
   try {
-    std::thread(work).detach();
+    std::thread([work = std::move(work)] {
+      work();
+      --workThreads;
+    }).detach();
+    return true;
   } catch (const std::system_error&) {
-    work();
+    --workThreads;
+    return false;
   }
 }
 
 // Sends the answer, then runs what follows it. The serving thread does not
-// wait for a caller whose queue is full: a thread sends it then.
+// wait for a caller whose queue is full: a thread sends it then, or, with no
+// thread to be had, the answer is dropped (the caller's wait ends on its bound).
 void Deliver(int fd, const std::filesystem::path& to, std::vector<char> bytes, std::function<void()> afterwards) {
   if (OnServingThread() && !SendDatagram(fd, to, bytes, false) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-    OnThread([fd, to, bytes = std::move(bytes), afterwards = std::move(afterwards)] {
+    auto send = [fd, to, bytes = std::move(bytes), afterwards] {
       SendDatagram(fd, to, bytes);
       if (afterwards) afterwards();
-    });
+    };
+    if (!OnWorkThread(std::move(send)) && afterwards) afterwards();
     return;
   }
   if (!OnServingThread()) SendDatagram(fd, to, bytes);
@@ -184,12 +203,14 @@ bool Receive(int fd, DWORD from, const char* data, std::size_t size) {
     Answer(fd, from, request, id, body);
     return true;
   }
-  OnThread([fd, from, request, id, body = std::move(body)] {
+  bool started = OnWorkThread([fd, from, request, id, body = std::move(body)] {
     // Told before acting: a caller whose request ends this process knows it was acted on.
     SendDatagram(fd, PortOf(from), Header(kTaken, id).bytes());
     Answer(fd, from, request, id, body);
     ForgetThread(GetCurrentThreadId());
   });
+  // Refused: an empty answer, which reads as a failure of every request.
+  if (!started) Deliver(fd, PortOf(from), Header(kReply, id).bytes(), nullptr);
   return true;
 }
 

@@ -2,8 +2,9 @@
 // process of the user may send them. The program, a child with one window,
 // must neither end nor stop serving: after each datagram a message sent to
 // its window through the channel must come back answered. The datagram is
-// sent in this process's name (bytes 8 to 11) and, where it is long enough,
-// names the child's window (bytes 12 to 19), so that it gets past the header.
+// sent in this process's name (bytes 8 to 11) with call id 0 (bytes 4 to 7)
+// and, where it is long enough, names the child's window (bytes 12 to 19), so
+// that it gets past the header.
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -104,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // no place for one.
   if (kind == kAutomation && op == kPicture) return 0;
   if (datagram.size() >= 12) std::memcpy(datagram.data() + 8, &self, sizeof self);
+  // The program answers to this process's channel under the datagram's call
+  // id: an id this process's own calls never use (they count from 1), so the
+  // answer is not taken for that of the check below.
+  if (datagram.size() >= 8) std::memset(datagram.data() + 4, 0, 4);
   // An automation request names its window after the operation.
   std::size_t windowAt = kind == kAutomation ? 16 : 12;
   if (kind != kPointer && datagram.size() >= windowAt + 8) std::memcpy(datagram.data() + windowAt, &handle, sizeof handle);

@@ -3,9 +3,12 @@
 // what it likes, and the program serves on.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "platform/kernel/machine.h"
@@ -47,9 +50,9 @@ std::string Forged(Request kind, const WireWriter& body) {
   return Header(static_cast<std::uint32_t>(kind), 1, 0).replace(16, 8, kForgerItself) + Hex(body);
 }
 
-WireWriter SendBody(HWND window, UINT message, std::uint64_t wParam, std::uint64_t lParam) {
+WireWriter SendBody(HWND window, UINT message, std::uint64_t wParam, std::uint64_t lParam, DWORD timeout = 1000) {
   WireWriter body;
-  body.U64(reinterpret_cast<std::uint64_t>(window)).U32(message).U64(wParam).U64(lParam).U32(1000).Text(u"");
+  body.U64(reinterpret_cast<std::uint64_t>(window)).U32(message).U64(wParam).U64(lParam).U32(timeout).Text(u"");
   return body;
 }
 
@@ -93,6 +96,27 @@ TEST_F(ChannelTest, ForgedDatagramsNeitherEndAProgramNorSilenceItsChannel) {
     EXPECT_EQ(FindWindowW(u"KorlaPeer", nullptr), peer);
     ClosePeer(peer);  // it ends as it is asked, not by a fault
   }
+}
+
+std::size_t ThreadsOf(int pid) {
+  std::error_code error;
+  auto tasks = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST_F(ChannelTest, AFloodOfRequestsThatWaitNeitherGrowsTheProgramsThreadsNorHoldsItsChannel) {
+  HWND peer = StartPeer();
+  ASSERT_NE(peer, nullptr);
+  const std::size_t before = ThreadsOf(pid_);
+  // The peer's window thread sleeps for good; each send after it waits for
+  // that thread as long as its sender asks: for ever.
+  EXPECT_EQ(Forge(pid_, {Forged(Request::kSend, SendBody(peer, WM_USER + 3, INFINITE, 0, INFINITE))}), 0);
+  EXPECT_EQ(Forge(pid_, {"--each-id", "1000", Forged(Request::kSend, SendBody(peer, WM_USER, 2, 3, INFINITE))}), 0);
+  // Answered by the serving thread once it has taken every datagram before.
+  EXPECT_EQ(FindWindowW(u"KorlaPeer", nullptr), peer) << "the program still serves its channel";
+  EXPECT_LE(ThreadsOf(pid_), before + 64) << "the waiting requests hold a bounded number of threads";
+  ::kill(pid_, SIGKILL);
+  korla::testing::Wait(std::exchange(pid_, -1));
 }
 
 TEST_F(ChannelTest, AReplyCountsOnlyFromTheProcessAsked) {

@@ -37,7 +37,9 @@ korla_test(setup_removal_tests
 korla_test(setup_configured_removal_tests
   SOURCES ${OPS_II}/configured_removal_test.cpp ${OPS_II}/usb_ports_test.cpp ${OPS_II}/printing_parts_removal_test.cpp
   LIBS setup_operations_ii nimbrel_test_support)
-target_compile_definitions(setup_configured_removal_tests PRIVATE SETUP_PACKAGE_DIR="${CMAKE_BINARY_DIR}/setup/package/tree")
+target_compile_definitions(setup_configured_removal_tests PRIVATE SETUP_PACKAGE_DIR="${CMAKE_BINARY_DIR}/setup/package/tree"
+  KORLA_TEST_UI_DRIVER="$<TARGET_FILE:korla_test_ui_driver>")
+add_dependencies(setup_configured_removal_tests korla_test_ui_driver)
 
 korla_test(setup_operations_ii_hosts_tests SOURCES ${OPS_II}/discovery_hosts_test.cpp
   LIBS setup_operations_ii korla_net_testing)

@@ -119,8 +119,9 @@ TEST_F(PackageCopyTest, ThePackageFilesLandWhereTheConfigurationSays) {
   EXPECT_EQ(Read(uninstaller + u"\\setup.exe"), Read(u"C:\\Windows\\System32\\setup.exe"));
   for (const char16_t* name : {u"mq4870dr.dll", u"mq4870ui.dll", u"KVT30enus.dll", u"Nimbrel.dll", u"Wardlet.exe", u"KVT30zhcn.chm"})
     EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(name))) << korla::text::Utf16ToUtf8(name);
-  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\KVT30lm.dll"));
-  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\KVT30tcp.dll"));
+  // The monitors, and the port wizard with its language modules, where the port dialogs load them.
+  for (const char16_t* name : {u"KVT30lm.dll", u"KVT30tcp.dll", u"Nimbrel.dll", u"KVT30pmenus.dll", u"KVT30pmzhcn.dll"})
+    EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\" + std::u16string(name))) << korla::text::Utf16ToUtf8(name);
 }
 
 TEST_F(PackageCopyTest, TheCopyStyleFollowsTheWindowsVersion) {

@@ -6,9 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/machine.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/text.h"
 #include "platform/spooler/port_records.h"
 #include "setup/operations/package_fixture.h"
 
@@ -47,7 +51,8 @@ class PrintingPartsTest : public testing::PackageTest {
     LoadConfig(kConfig);
     const std::u16string driverDir(korla::machine::kDriverDir);
     WriteFile(driverDir + u"\\PartsDR.dll", "x");
-    WriteFile(driverDir + u"\\PartsUI.dll", "x");
+    // The drivers' user interface notes each removal in the debug log.
+    ASSERT_TRUE(korla::kernel::InstallProgram(KORLA_TEST_UI_DRIVER, driverDir + u"\\PartsUI.dll"));
     for (const auto& name : kDrivers) {
       std::u16string driver = name, environment = u"Windows x64", dr = driverDir + u"\\PartsDR.dll", ui = driverDir + u"\\PartsUI.dll", raw = u"RAW";
       DRIVER_INFO_3W info{3, driver.data(), environment.data(), dr.data(), ui.data(), ui.data(), nullptr, nullptr, nullptr, raw.data()};
@@ -120,6 +125,30 @@ TEST_F(PrintingPartsTest, ARunningSpoolerLosesTheDriversMonitorsAndFilesAndRunsA
   EXPECT_TRUE(All(Drivers(), kDrivers, false));
   EXPECT_TRUE(All(Monitors(), kMonitors, false));
   EXPECT_TRUE(FilesThere(false));
+}
+
+TEST_F(PrintingPartsTest, EachModelsFaxDriverGoesBeforeItAfterAPauseEach) {
+  // A clock at the pace of the host's, against which a removal takes far less than a pause.
+  korla::machine::Facts facts = korla::machine::GetFacts();
+  facts.timeScale = 1;
+  machine_.SetFacts(facts);
+  std::filesystem::remove(korla::machine::DebugLogPath());
+  UninstallPrintingParts();
+  // "driver event 2 level 3 NAME at TICK": the removals in order, with the machine's tick.
+  std::ifstream log(korla::machine::DebugLogPath());
+  const std::regex removal("driver event 2 level 3 (.*) at ([0-9]+)");
+  std::vector<std::u16string> removed;
+  std::vector<DWORD> ticks;
+  std::smatch match;
+  for (std::string line; std::getline(log, line);)
+    if (std::regex_match(line, match, removal)) {
+      removed.push_back(korla::text::Utf8ToUtf16(match[1].str()));
+      ticks.push_back(static_cast<DWORD>(std::stoul(match[2].str())));
+    }
+  ASSERT_EQ(removed, kDrivers);
+  // Model B waits before its fax driver and again before its own.
+  EXPECT_GE(ticks[1] - ticks[0], 300u);
+  EXPECT_GE(ticks[2] - ticks[1], 300u);
 }
 
 TEST_F(PrintingPartsTest, ASpoolerStoppedAtTheStartIsOnlyStarted) {

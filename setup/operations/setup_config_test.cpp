@@ -114,13 +114,14 @@ TEST_F(SetupConfigTest, TheMultifunctionPackageAnswersEveryMultifunctionEntry) {
       {Text(kFaxDat), u"\\KORLA\\KVT30\\KVT30fax.dat"},
       {Text(kTwainMutex), u"KVT30TwainScanning"},
       {List(kSourceFolders, ""), u"=\\Driver|=\\%Systembit%|=\\Fax|=\\EWS"},
-      {Select(kProgramDestinations, "ID"), u"WIFI=\\KORLA\\KVT30\\|SCAN=\\KORLA\\KVT30\\ScanTool\\"},
+      {Select(kProgramDestinations, "ID"), u"WIFI=\\KORLA\\KVT30\\|STATUS=\\KORLA\\KVT30\\|SCAN=\\KORLA\\KVT30\\ScanTool\\"},
       {SelectByValue(kProgramSourceFile, u"SCAN"), u"SCAN=%Systembit%\\ScanTool\\KVT30Scan.exe|SCAN=%Systembit%\\ScanTool\\KVT30PushTool.exe|"
                                                    u"SCAN=%Systembit%\\ScanTool\\KVT30PushScan.exe"},
       {SelectByValue(kTwainDestination, model.c_str()), model + u"=\\Windows\\twain_32\\KORLA\\KVT30\\"},
       {SelectByValue(kTwainDestination, fax.c_str()), u""},
       {Select(kTwainSourceFile, nullptr), u"=%Systembit%\\Twain\\KVT30.ds|=%Systembit%\\Twain\\KVT30twain.ini"},
-      {SelectByValue(kCopySourceFile, u"MON"), u"MON=Driver\\KVT30lm.dll|MON=Driver\\KVT30tcp.dll|MON=%Systembit%\\KVT30ApReg.dll"},
+      {SelectByValue(kCopySourceFile, u"MON"), u"MON=Driver\\KVT30lm.dll|MON=Driver\\KVT30tcp.dll|MON=Driver\\Nimbrel.dll|"
+                                                  u"MON=Driver\\KVT30pmenus.dll|MON=Driver\\KVT30pmzhcn.dll|MON=%Systembit%\\KVT30ApReg.dll"},
       {Text(kFaxInfData), u"KVT30fax.inf"},
       {List(kScannerOem, "ID"), u"KORLA QX-T7730N Scanner=KVT30scan.inf"},
       {TextById(kScannerElement, model.c_str()), u"KORLA QX-T7730N Scanner"},

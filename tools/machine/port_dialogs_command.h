@@ -10,7 +10,13 @@ namespace korla::machine_tool {
 
 inline constexpr const char* kPortDialogsUsage =
     "       korla-machine add-port MONITOR | configure-port PORT | delete-port PORT\n"
-    "                                  the monitor's port dialogs, as a printer's Ports page opens them\n";
+    "                                  the monitor's port dialogs, as a printer's Ports page opens them. The product's\n"
+    "                                  monitor \"KORLA QX TCP/IP Port\" (installed by setup on a network road, not on USB)\n"
+    "                                  has the port wizard Nimbrel.dll: add-port \"KORLA QX TCP/IP Port\" opens its\n"
+    "                                  add-port wizard, configure-port IPP_ADDRESS_1 (a port of that monitor, as\n"
+    "                                  korla-machine printers lists them) its configure dialog, delete-port deletes it.\n"
+    "                                  \"Local Port\", \"Standard TCP/IP Port\" and \"USB Monitor\" have no port dialogs on\n"
+    "                                  this machine (Windows error 50)\n";
 
 // args: the command and its name. Words it does not take throw
 // std::invalid_argument; a call that fails throws std::runtime_error with its error in words.

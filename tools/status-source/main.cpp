@@ -3,17 +3,14 @@
 // one per script line, from a file or from standard input.
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
-#include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 #include "tools/status-source/status_codes.h"
 #include "tools/status-source/status_source.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,21 +20,11 @@ constexpr char kUsage[] =
     "  printer NAME   port NAME   toner N   code N   pause   resume   quit\n"
     "  raw HEX        any bytes, such as a header with a payload (00000000 02000000 03000000 04000000 559c0000)\n"
     "  close          closes the pipe          wait MS   waits on the machine's clock\n"
-    "  --program PATH  the monitor, a Windows path of the machine (default: the Wardlet.exe built beside this\n"
-    "                  tool, put with its pop-up, language and picture modules into C:\\Program Files\\KORLA\\KVT30)\n";
+    "  --program PATH  the monitor, a Windows path of the machine (default: the Wardlet.exe that setup.exe\n"
+    "                  installed in C:\\Program Files\\KORLA\\KVT30, with its pop-up, language and picture modules)\n";
 
-constexpr char16_t kInstallFolder[] = u"C:\\Program Files\\KORLA\\KVT30\\";
-
-// Puts the monitor built beside this tool into the machine; its Windows path.
-std::u16string InstallMonitor() {
-  std::error_code ec;
-  const fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  for (const char* file : {"Wardview.exe", "Wardletenus.dll", "Wardletzhcn.dll", "Wardletgifrc.dll"})
-    korla::kernel::InstallProgram(folder / file, kInstallFolder + korla::text::Utf8ToUtf16(file));
-  const std::u16string program = kInstallFolder + std::u16string(u"Wardlet.exe");
-  korla::kernel::InstallProgram(folder / "Wardlet.exe", program);
-  return program;
-}
+// Where setup.exe installs the monitor.
+constexpr char16_t kInstalledMonitor[] = u"C:\\Program Files\\KORLA\\KVT30\\Wardlet.exe";
 
 }  // namespace
 
@@ -67,10 +54,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (program.empty()) program = InstallMonitor();
+  if (program.empty()) program = kInstalledMonitor;
   auto source = korla::status_source::StatusSource::Start(program);
   if (!source) {
-    std::cerr << "korla-status-source: cannot start " << korla::text::Utf16ToUtf8(program) << "\n";
+    std::cerr << "korla-status-source: cannot start " << korla::text::Utf16ToUtf8(program)
+              << " (is the printer package installed? korla-setup-install puts it there)\n";
     return 1;
   }
   std::cout << "started " << korla::text::Utf16ToUtf8(program) << " as process " << source->processId() << std::endl;

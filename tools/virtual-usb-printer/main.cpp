@@ -2,15 +2,16 @@
 //
 //   korla-virtual-usb-printer --usb-id "USB\VID_1234&PID_5678\SERIAL" [--printer-id "USBPRINT\MODEL\1"]
 //                             [--port N] [--name TEXT] [--multifunction] [--settings "key=value..."]
-//                             [--ready-fd FD]
+//                             [--ready-fd FD] [--end-with-parent]
 //
 // It plugs the printer into the machine's device tree (KORLA_MACHINE),
 // answers the device files of its USB printing interface over a socket in the
 // machine's runtime folder (a multifunction printer also shows its scanner,
 // fax and web-server functions), keeps received print jobs as job<n>.prn files,
 // logs each connection's writes in writes.log beside them, and unplugs the
-// printer when it is stopped (SIGTERM or SIGINT) or, when
-// started with --ready-fd, when the program that started it ends.
+// printer when it is stopped (SIGTERM or SIGINT) or, with --end-with-parent,
+// when the program that started it ends. --ready-fd only tells when the
+// printer is plugged in.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -253,9 +254,19 @@ void Serve(int listener, Server& server, UsbPrinterState& state) {
 int Usage(std::FILE* to, int status) {
   std::fprintf(to,
                "usage: korla-virtual-usb-printer --usb-id ID [--printer-id ID] [--port N] [--name TEXT] [--multifunction]\n"
-               "                                 [--settings \"key=value...\"] [--ready-fd FD]\n"
-               "Attaches one virtual USB printer to the machine named by KORLA_MACHINE until it is stopped;\n"
-               "--multifunction adds its scanner, fax (on the next port) and web-server functions.\n");
+               "                                 [--settings \"key=value...\"] [--ready-fd FD] [--end-with-parent]\n"
+               "Attaches one virtual USB printer to the machine named by KORLA_MACHINE until it is stopped\n"
+               "(SIGTERM or SIGINT: kill PID); --multifunction adds its scanner, fax (on the next port) and\n"
+               "web-server functions.\n"
+               "--ready-fd FD     writes one byte to FD once the printer is plugged in, and closes FD\n"
+               "--end-with-parent unplugs the printer when the program that started it ends\n"
+               "Without --end-with-parent the printer stays attached after the script that started it ends,\n"
+               "so that jobs printed later reach it; a script that should take it away again stops it.\n"
+               "For instance:\n"
+               "  mkfifo ready\n"
+               "  korla-virtual-usb-printer --usb-id 'USB\\VID_ABCD&PID_0001\\5&1' --port 1 --ready-fd 3 3>ready >printer.log 2>&1 &\n"
+               "  echo $! >printer.pid; head -c1 ready; rm ready\n"
+               "  ... later: kill \"$(cat printer.pid)\"\n");
   return status;
 }
 
@@ -265,13 +276,15 @@ int main(int argc, char** argv) {
   UsbPrinterSpec spec;
   std::string settings;
   int readyFd = -1;
+  bool endWithParent = false;
   bool haveUsbId = false;
   try {
     for (int i = 1; i < argc; i += 2) {
       const std::string option = argv[i];
       if (option == "--help" || option == "-h") return Usage(stdout, 0);
-      if (option == "--multifunction") {
-        spec.multifunction = true;
+      if (option == "--multifunction" || option == "--end-with-parent") {
+        if (option == "--multifunction") spec.multifunction = true;
+        else endWithParent = true;
         --i;
         continue;
       }
@@ -307,9 +320,9 @@ int main(int argc, char** argv) {
   action.sa_handler = OnStop;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
-  // A printer started by a program goes away with it.
+  // A printer that should end with its starter; a starter gone already ends it at once.
   const pid_t starter = ::getppid();
-  if (readyFd >= 0 && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != starter)) return 1;
+  if (endWithParent && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != starter)) return 1;
 
   const int listener = Listen(socket);
   if (listener < 0 || !PlugUsbPrinter(spec)) {

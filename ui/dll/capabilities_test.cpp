@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/devmode/fixed_text.h"
 #include "ui/dll/print_properties.h"
 #include "ui/dll/ui_dll_fixture.h"
 #include "ui/paper/paper_tables.h"
@@ -155,6 +156,26 @@ TEST_F(CapabilitiesTest, NamesNeedTheLanguageDll) {
 TEST_F(CapabilitiesTest, UnknownPrinter) {
   EXPECT_EQ(DeviceCapabilitiesW(u"Missing", nullptr, DC_PAPERS, nullptr, nullptr), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
+// Outside any property sheet the spooler's and applications' questions are
+// answered in the language setup stored: the names the capabilities give and
+// the texts of the driver's default record.
+TEST_F(UiDllTest, AnswersOutsideASheetSpeakTheStoredLanguage) {
+  SetDriverLanguage(u"Simplified_Chinese");
+  AddPrinter(u"Office");
+  std::vector<WCHAR> bins(2 * 24, u'?');
+  ASSERT_EQ(DeviceCapabilitiesW(u"Office", u"LPT1:", DC_BINNAMES, bins.data(), nullptr), 2);
+  EXPECT_EQ(std::u16string(&bins[0]), u"自动选择");
+  EXPECT_EQ(std::u16string(&bins[24]), u"手动送纸");
+
+  using ConvertDevmode = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
+  std::u16string printer = u"Office";
+  DriverDevmode record{};
+  LONG size = sizeof record;
+  ASSERT_TRUE(Export<ConvertDevmode>("DrvConvertDevMode")(printer.data(), nullptr, &record.Public, &size, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(FieldText(record.Private.FavoriteName), u"默认设置");
+  EXPECT_EQ(FieldText(record.Private.Watermark.Name), u"[无水印]");
 }
 
 class PdevAdjustmentTest : public UiDllTest {

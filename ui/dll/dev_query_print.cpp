@@ -15,10 +15,11 @@ constexpr UINT kCannotPrintId = 207;
 constexpr int kMessageChars = 512;
 
 // Fills the caller's reason buffer, cut and terminated; a buffer of no
-// characters is left alone.
+// characters is left alone. The spooler asks in a process where no property
+// sheet may have loaded the language DLL: the call loads it then.
 void ReportReason(DEVQUERYPRINT_INFO& info) {
   WCHAR text[kMessageChars] = {};
-  if (HMODULE language = korla::ui::ProcessLanguageDll()) LoadStringW(language, kCannotPrintId, text, kMessageChars);
+  if (HMODULE language = korla::ui::EnsureProcessLanguageDll()) LoadStringW(language, kCannotPrintId, text, kMessageChars);
   const DWORD length = static_cast<DWORD>(std::u16string_view(text).size());
   if (info.pszErrorStr && info.cchErrorStr > 0) {
     const DWORD copied = std::min(length, info.cchErrorStr - 1);

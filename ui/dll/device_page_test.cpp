@@ -254,14 +254,14 @@ TEST_F(DevicePageApplyTest, OkSendsTheChoiceOnlyWhenThePrinterCanTakeIt) {
       {"back to the printer's value", "sleepTime=15\n", u"Desk", u"60", true, false, false, true, true, 2, {u"30 minutes", u"15 minutes"},
        1, 1, {ask, ask, ask, Frame(0x82, 15)}, u"15"},
       {"refuses every command", "sleepTime=15\nreplyStatus=2\n", u"Desk", nullptr, true, false, false, true, true, 0, {u"30 minutes"},
-       1, 0, {ask, ask, Frame(0x82, 30)}, u"30"},
+       1, 0, {ask, ask, Frame(0x82, 30)}, nullptr},
       {"busy queue", "sleepTime=15\n", u"Desk", u"5", true, true, false, true, true, 1, {u"60 minutes"}, 1, 0, {}, u"5"},
       {"WSD port", "sleepTime=15\n", u"Found", nullptr, true, false, false, false, false, 0, {}, 0, 0, {}, nullptr},
       {"Standard TCP/IP port", "sleepTime=15\n", u"Net", nullptr, true, false, false, false, false, 0, {}, 0, 0, {}, nullptr},
       {"standard user", "sleepTime=60\n", u"Desk", u"5", false, false, false, true, false, 4, {}, 0, 0, {ask}, u"5"},
       {"another computer's printer", "sleepTime=60\n", u"\\\\srv\\DeskShare", u"5", true, false, false, true, false, 4, {}, 0, 0,
        {ask}, u"5"},
-      {"unplugged before opening", "sleepTime=15\n", u"Desk", u"5", true, false, true, true, true, 1, {u"30 minutes"}, 1, 0, {}, u"30"},
+      {"unplugged before opening", "sleepTime=15\n", u"Desk", u"5", true, false, true, true, true, 1, {u"30 minutes"}, 1, 0, {}, u"5"},
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,5 +15,8 @@ WINAPI_EXPORT BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID) {
   return TRUE;
 }
 
+// The module holds no objects that would need it loaded.
+WINAPI_EXPORT HRESULT WINAPI DllCanUnloadNow() { return S_OK; }
+
 // The driver keeps nothing to set up or remove when it is installed or deleted.
 WINAPI_EXPORT BOOL WINAPI DrvDriverEvent(DWORD, DWORD, LPBYTE, LPARAM) { return FALSE; }

@@ -7,10 +7,15 @@
 #include "ui/devmode/devmode_merge.h"
 #include "ui/dll/property_sheets.h"
 #include "ui/dll/ui_data.h"
+#include "ui/lang/module_context.h"
 
 using namespace korla::ui;
 
+// Every class of the common controls up to the native font control.
+constexpr DWORD kSheetControlClasses = 0x3FFF;
+
 WINAPI_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
+  InitCommonControlsInContext(kSheetControlClasses);
   if (pPSUIInfo) return RunDocumentPropertySheet(pPSUIInfo, lParam);
   auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
   if (!header) return 0;

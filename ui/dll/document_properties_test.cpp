@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
+#include "platform/user/common_controls_asked.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_data.h"
 #include "ui/dll/ui_dll_fixture.h"
@@ -176,6 +177,20 @@ TEST_F(DocumentPropertiesTest, RequestsWithoutOutput) {
 
   // The device sheet needs its request.
   EXPECT_EQ(Export<LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM)>("DrvDevicePropertySheets")(nullptr, 0), -1);
+}
+
+// Every document request first readies the common controls' classes; the
+// module may be unloaded whenever the spooler likes.
+TEST_F(DocumentPropertiesTest, DocumentRequestsReadyTheCommonControls) {
+  AddPrinter(u"Office");
+  const std::size_t before = korla::user::CommonControlClassesAsked().size();
+  DriverDevmode out{};
+  std::u16string name = u"Office";
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), &out.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  const std::vector<DWORD> asked = korla::user::CommonControlClassesAsked();
+  ASSERT_GT(asked.size(), before);
+  EXPECT_EQ(asked[before], DWORD{0x3FFF});
+  EXPECT_EQ(Export<HRESULT(WINAPI*)()>("DllCanUnloadNow")(), S_OK);
 }
 
 TEST_F(DocumentPropertiesTest, DriverDefaultThroughConversion) {

@@ -167,13 +167,21 @@ class JobTest : public UiDllTest {
     EndDocPrinter(printer);
     return id;
   }
-  DWORD JobStatus(DWORD id) {
+  DWORD JobStatus(DWORD id) { return JobInfo(id).status; }
+  // The status text the spooler shows for the job.
+  std::u16string JobStatusText(DWORD id) { return JobInfo(id).text; }
+  struct JobState {
+    DWORD status = 0;
+    std::u16string text;
+  };
+  JobState JobInfo(DWORD id) {
     HANDLE printer = Open(u"Office");
     DWORD needed = 0;
     GetJobW(printer, id, 2, nullptr, 0, &needed);
     std::vector<BYTE> block(needed);
-    if (!GetJobW(printer, id, 2, block.data(), needed, &needed)) return 0;
-    return reinterpret_cast<JOB_INFO_2W*>(block.data())->Status;
+    if (!GetJobW(printer, id, 2, block.data(), needed, &needed)) return {};
+    const auto* info = reinterpret_cast<JOB_INFO_2W*>(block.data());
+    return {info->Status, info->pStatus ? info->pStatus : u""};
   }
   // The command lines of the guides started so far, once every process this
   // test started has ended.
@@ -217,7 +225,10 @@ TEST_F(JobTest, OtherDocumentEvents) {
   for (INT escape : {2, 3, 4, 7, 11, 14}) EXPECT_EQ(event(nullptr, nullptr, escape, 0, nullptr, 0, nullptr), 0) << escape;
 }
 
-TEST_F(JobTest, SpoolerHoldsAJobTheDriverCannotPrint) {
+// No property sheet was shown in this process: the driver's reason comes in
+// the language setup stored all the same.
+TEST_F(JobTest, SpoolerHoldsAJobTheDriverCannotPrintWithTheDriversReason) {
+  SetDriverLanguage(u"Simplified_Chinese");
   DriverDevmode record = DriverRecord();
   const DWORD good = StartJob(&record);
   record.Public.dmSize = 156;
@@ -225,6 +236,7 @@ TEST_F(JobTest, SpoolerHoldsAJobTheDriverCannotPrint) {
   const DWORD small = StartJob(&record);
   EXPECT_FALSE(JobStatus(good) & JOB_STATUS_BLOCKED_DEVQ);
   EXPECT_TRUE(JobStatus(small) & JOB_STATUS_BLOCKED_DEVQ);
+  EXPECT_EQ(JobStatusText(small), u"此文档设置不能用于该打印机。");
 }
 
 TEST_F(JobTest, QueryPrint) {
@@ -245,11 +257,12 @@ TEST_F(JobTest, QueryPrint) {
   info = {sizeof info, 1, nullptr, &record.Public, guard + 2, 0, 0};
   EXPECT_FALSE(query(&info));
   EXPECT_EQ(std::u16string_view(guard, 4), u"xxxx");
-  EXPECT_EQ(info.cchNeeded, 1u);
+  const std::u16string_view reason = u"These document settings cannot be used with this printer.";
+  EXPECT_EQ(info.cchNeeded, reason.size() + 1);
   info.pszErrorStr = guard;
   info.cchErrorStr = 4;
   EXPECT_FALSE(query(&info));
-  EXPECT_EQ(guard[0], 0);
+  EXPECT_EQ(std::u16string_view(guard, 4), std::u16string_view(u"The\0", 4));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::set<std::string> DefinedDynamicSymbols(const char* file) {
 // The driver interface, and the resource image that every module of ours
 // carries (its manifest) for the module loader.
 TEST(Exports, OnlyTheDriverInterface) {
-  const std::set<std::string> expected{"DllMain",
+  const std::set<std::string> expected{"DllCanUnloadNow",
+                                       "DllMain",
                                        "DevQueryPrintEx",
                                        "DrvConvertDevMode",
                                        "DrvDeviceCapabilities",

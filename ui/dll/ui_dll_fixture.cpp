@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/kernel/process.h"
+#include "platform/testing/package_layout.h"
 #include "platform/user/automation.h"
 
 #include "ui/devmode/devmode_init.h"
@@ -28,9 +29,8 @@ UiDllTest::UiDllTest() {
   // driver, which copies them into its version folder.
   const std::filesystem::path dir = machine_.Host(kDriverDir);
   std::filesystem::create_directories(dir);
-  EXPECT_TRUE(kernel::InstallProgram(MQ4870UI_DLL, InDriverDir(u"mq4870ui.dll")));
-  for (const char* dll : {"KVT30enus.dll", "KVT30zhcn.dll", "KVT30ResBmp.dll"})
-    std::filesystem::copy_file(std::filesystem::path(KORLA_BIN_DIR) / dll, dir / dll);
+  EXPECT_TRUE(korla::testing::LayOutFromPackage(
+      kDriverDir, {"Driver/mq4870ui.dll", "Driver/KVT30enus.dll", "Driver/KVT30zhcn.dll", "Driver/KVT30ResBmp.dll"}));
   std::ofstream(dir / "mq4870dr.dll") << "renderer";
 
   std::u16string name(kDriverName), environment = u"Windows x64", driverPath = InDriverDir(u"mq4870dr.dll"),

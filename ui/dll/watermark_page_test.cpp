@@ -1,116 +1,17 @@
-// The watermark page of the document sheet and its editors, shown through
-// DocumentPropertiesW and driven from another thread as a person would.
+// The watermark page of the document sheet: its list of entries, new, edit
+// and delete, the bitmap editor, Apply and the pictures it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <span>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "platform/gdi/bmp.h"
-#include "platform/user/automation.h"
 #include "platform/user/common_dialogs/dialog_ids.h"
-#include "platform/user/person_test_support.h"
 #include "platform/user/picture_test_support.h"
-#include "ui/devmode/fixed_text.h"
-#include "ui/dll/ui_dll_fixture.h"
-#include "ui/settings/settings_stores.h"
+#include "ui/dll/watermark_page_fixture.h"
 
 namespace korla::ui::testing {
 namespace {
-
-namespace automation = korla::automation;
-using automation::testing::AnswerBoxOf;
-
-// A BMP file of 16 x 16 pixels: black on the left, white on the right.
-std::vector<BYTE> HalfBlackBmp() {
-  auto surface = gdi::Surface::Make(16, 16, 24, false);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) surface->SetRaw(x, y, x < 8 ? 0x000000 : 0xFFFFFF);
-  return gdi::WriteBmp(*surface);
-}
-
-WatermarkData StoredEntry(SHORT index, SHORT type, std::u16string_view name, std::u16string_view file = {}) {
-  WatermarkData w{};
-  w.Index = index;
-  w.Type = type;
-  CopyToField(w.Name, name);
-  CopyToField(w.Text, name);
-  CopyToField(w.Typeface, u"Arial");
-  CopyToField(w.FileName, file);
-  w.Size = 72;
-  w.Transparent = 1;
-  w.Scale = 100;
-  w.Position = 5;
-  w.PosX = w.PosY = 50;
-  w.Darkness = 1;
-  return w;
-}
-
-class WatermarkPageTest : public OfficeSheetTest {
- protected:
-  LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
-    return PromptSheet(u"Office", input, out, u"Watermark", person);
-  }
-  void Store(const WatermarkData& w) {
-    CWatermarkStore store;
-    ASSERT_EQ(store.ResetFile(), 1);
-    ASSERT_EQ(store.SaveItem(w.Name, &w, sizeof w), 1);
-  }
-  // The built-in entries 0, 1 and 2, as the page's first fill stores them.
-  void SeedBuiltIns() {
-    Store(StoredEntry(0, 0, u"[No Watermark]"));
-    Store(StoredEntry(1, 1, u"Confidential"));
-    Store(StoredEntry(2, 1, u"Watermark"));
-  }
-  void WriteFile(std::u16string_view path, const std::vector<BYTE>& bytes) {
-    const auto host = machine_.Host(path);
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  // Every file named `name` in a folder named Config of drive C.
-  std::vector<std::filesystem::path> ConfigCopies(const std::string& name) {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Host(u"C:\\")))
-      if (entry.path().filename() == name && entry.path().parent_path().filename() == "Config") found.push_back(entry.path());
-    return found;
-  }
-  std::vector<std::u16string> StoredNames() {
-    NameList names;
-    CWatermarkStore store;
-    const INT count = store.EnumItems(names.Names, static_cast<INT>(kNameListSize));
-    std::vector<std::u16string> out;
-    for (INT i = 0; i < count; ++i) out.emplace_back(FieldText(names.Names[i]));
-    return out;
-  }
-};
-
-// Clicks a control whose answer is a modal dialog titled `title`; the person
-// works it until it ends.
-void WorkDialog(HWND owner, int id, std::u16string_view title, const std::function<void(HWND)>& person) {
-  std::thread open([owner, id] { EXPECT_TRUE(automation::Click(owner, id)); });
-  HWND dialog = automation::WaitForWindow(nullptr, std::u16string(title).c_str());
-  if (dialog && automation::Settle(dialog)) person(dialog);
-  open.join();
-  ASSERT_NE(dialog, nullptr) << std::string(title.begin(), title.end());
-}
-
-void ClickAndAnswer(HWND window, int id, const char16_t* caption, std::u16string_view text, int answer = IDOK) {
-  EXPECT_EQ(AnswerBoxOf([window, id] { EXPECT_TRUE(automation::Click(window, id)); }, caption, answer),
-            std::u16string(text));
-}
-
-void TypeOver(HWND window, int id, std::u16string_view text) {
-  EXPECT_TRUE(automation::Click(window, id));
-  EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
-  EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
-  EXPECT_TRUE(automation::Type(window, text));
-}
 
 // A bitmap of the picture DLL in its control: the shade of the frame around
 // its whole area, its size, and whether it is centred or at the top left.
@@ -205,54 +106,70 @@ TEST_F(WatermarkPageTest, AnEmptyStoreIsSeededAndBuiltInEntriesCannotBeEdited) {
   EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Untitled");
 }
 
-TEST_F(WatermarkPageTest, ANewTextWatermarkIsNamedByItsTextAndChosen) {
+// The user's own entries: a double click opens the text editor on a text
+// entry, Edit the bitmap editor on a bitmap entry, Delete takes the entry
+// out of the list and the store.
+TEST_F(WatermarkPageTest, OwnEntriesAreEditedByDoubleClickOrEditAndDeleted) {
+  WriteFile(u"C:\\pics\\logo.bmp", HalfBlackBmp());
+  SeedBuiltIns();
   Store(StoredEntry(3, 1, u"Memo"));
+  Store(StoredEntry(4, 2, u"Logo", u"C:\\pics\\logo.bmp"));
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
-    WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
-      EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"<New>");
-      EXPECT_FALSE(automation::ReadControl(dialog, 1173)->enabled) << "the name follows the text";
-      EXPECT_EQ(automation::ReadControl(dialog, 1010)->items.size(), 11u);
-      EXPECT_EQ(automation::ReadControl(dialog, 1010)->text, u"72");
-      EXPECT_FALSE(automation::ReadControl(dialog, 1237)->enabled) << "centred";
-      TypeOver(dialog, 1218, u"Memo");
-      EXPECT_EQ(automation::ReadControl(dialog, 1173)->text, u"Memo~1");
-      TypeOver(dialog, 1228, u"30");
-      EXPECT_TRUE(automation::ChooseItem(dialog, 1393, u"Black"));
-      EXPECT_TRUE(automation::Click(dialog, 1125));
-      EXPECT_TRUE(automation::ReadControl(dialog, 1237)->enabled);
-      SavePage(dialog, "text_watermark_enus.png");
+    ASSERT_TRUE(automation::ChooseItem(sheet, 1145, u"Memo"));
+    WorkDialogOpenedBy([sheet] { DoubleClickItem(sheet, 1145, u"Memo"); }, u"Edit Text Watermark", [](HWND dialog) {
+      EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"Memo");
+      TypeOver(dialog, 1218, u"Note");
       EXPECT_TRUE(automation::Click(dialog, IDOK));
     });
-    const auto list = automation::ReadControl(sheet, 1145);
-    EXPECT_EQ(list->items.back(), u"Memo~1");
-    EXPECT_EQ(list->selection, 1);
-    EXPECT_TRUE(automation::ReadControl(sheet, 1182)->enabled);
-    EXPECT_TRUE(automation::Click(sheet, IDOK));
-  });
-  const WatermarkData& w = out.Private.Watermark;
-  EXPECT_EQ(w.Index, 4);
-  EXPECT_EQ(w.Type, 1);
-  EXPECT_EQ(FieldText(w.Text), u"Memo");
-  EXPECT_EQ(FieldText(w.Name), u"Memo~1");
-  EXPECT_EQ(w.Angle, 30);
-  EXPECT_EQ(w.Darkness, 4);
-  EXPECT_EQ(w.Position, 10);
-  EXPECT_EQ(StoredNames(), (std::vector<std::u16string>{u"Memo", u"Memo~1"}));
-}
+    auto list = automation::ReadControl(sheet, 1145);
+    EXPECT_EQ(list->items,
+              (std::vector<std::u16string>{u"[No Watermark]", u"Confidential", u"Watermark", u"Note", u"Logo"}));
+    EXPECT_EQ(list->selection, 3);
 
-TEST_F(WatermarkPageTest, ClearingTheTextGivesTheReservedNameWhichIsRefused) {
-  DriverDevmode out{};
-  Prompt(Defaults(), out, [](HWND sheet) {
-    WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
-      TypeOver(dialog, 1218, u"");
-      ClickAndAnswer(dialog, IDOK, u"Warning", u"Please give the watermark another name.");
-      EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"<New>");
+    ASSERT_TRUE(automation::ChooseItem(sheet, 1145, u"Logo"));
+    WorkDialog(sheet, 1182, u"Edit Bitmap Watermark", [](HWND dialog) {
+      EXPECT_EQ(automation::ReadControl(dialog, 1207)->text, u"C:\\pics\\logo.bmp");
       EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
     });
-    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 3u) << "Cancel stores nothing";
-    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 5u) << "Cancel changes nothing";
+
+    EXPECT_TRUE(automation::Click(sheet, 1066));
+    list = automation::ReadControl(sheet, 1145);
+    EXPECT_EQ(list->items, (std::vector<std::u16string>{u"[No Watermark]", u"Confidential", u"Watermark", u"Note"}));
+    EXPECT_EQ(list->selection, 0);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1182)->enabled);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1066)->enabled);
+    ASSERT_TRUE(automation::ChooseItem(sheet, 1145, u"Note"));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
   });
+  EXPECT_EQ(out.Private.Watermark.Index, 3);
+  EXPECT_EQ(FieldText(out.Private.Watermark.Text), u"Note");
+  EXPECT_EQ(StoredNames(), (std::vector<std::u16string>{u"[No Watermark]", u"Confidential", u"Watermark", u"Note"}));
+}
+
+// Posters print no watermark: choosing one falls back to none with a
+// warning, and the text editor's OK stores nothing.
+TEST_F(WatermarkPageTest, PosterPrintingFallsBackToNoWatermark) {
+  const std::u16string_view refused = u"Watermarks cannot be printed on posters.";
+  DriverDevmode input = Defaults();
+  input.Private.MultipleUp = 22;
+  DriverDevmode out{};
+  Prompt(input, out, [&](HWND sheet) {
+    EXPECT_EQ(AnswerBoxOf([sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential")); }, u"Printing", IDOK),
+              refused);
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 0);
+    EXPECT_FALSE(automation::ReadControl(sheet, 1195)->enabled);
+    WorkDialog(sheet, 1185, u"New Text Watermark", [&](HWND dialog) {
+      TypeOver(dialog, 1218, u"Memo");
+      ClickAndAnswer(dialog, IDOK, u"Printing", refused);
+    });
+    EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 3u);
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(out.Private.Watermark.Index, 0);
+  EXPECT_EQ(out.Private.MultipleUp, 22);
+  EXPECT_EQ(StoredNames().size(), 3u);
 }
 
 TEST_F(WatermarkPageTest, SixteenEntriesRefuseNewOnes) {

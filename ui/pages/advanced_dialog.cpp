@@ -265,6 +265,10 @@ INT_PTR CALLBACK AdvancedDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_HELP:
       ShowContextHelp(dialog, *reinterpret_cast<const HELPINFO*>(lParam), kHelpContexts);
       return 0;
+    case WM_MOUSEMOVE:
+      RefreshToolTip(dialog, state->NegativeTip, kNegativeIcon);
+      RefreshToolTip(dialog, state->TonerTip, kTonerIcon);
+      return 0;
     default:
       return 0;
   }

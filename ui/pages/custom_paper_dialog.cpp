@@ -45,7 +45,6 @@ constexpr std::size_t kUntitledRecordChars = 24;
 constexpr int kLongestName = 24;
 constexpr int kEditLimit = 6;
 constexpr int kTypedLimit = 5;
-constexpr UINT kWarningCaptionId = 2000;
 
 // The limits of a size in one unit.
 struct UnitLimits {
@@ -330,10 +329,6 @@ void OnNameEdited(CustomPaperDlgState& state, DriverUIData* data) {
   }
 }
 
-int Ask(HWND dialog, DriverUIData* data, UINT id, UINT style) {
-  return ShowLanguageBox(dialog, Language(data), id, kWarningCaptionId, style);
-}
-
 void OnSave(CustomPaperDlgState& state, DriverUIData* data) {
   HWND dialog = state.Dialog;
   const std::u16string name = NameBoxText(dialog);
@@ -344,13 +339,13 @@ void OnSave(CustomPaperDlgState& state, DriverUIData* data) {
   if (static_cast<int>(name.size()) > kLongestName) return;
   CCustomPaperStore store;
   if (store.GetItemCount() >= kMaxStoreItems) {
-    Ask(dialog, data, 5008, MB_OK | MB_ICONWARNING);
+    ShowDialogWarning(dialog, data, 5008);
     return;
   }
   CustomPaperRecord& work = state.WorkRecord;
   CustomPaperRecord existing{};
   if (store.ReadItem(name.c_str(), &existing, sizeof existing)) {
-    if (Ask(dialog, data, 5010, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+    if (AskDialogYesNo(dialog, data, 5010) != IDYES) return;
     work.Code = existing.Code;
   } else {
     work.Code = LowestFreeCode(ReadCustomPapers());

@@ -107,8 +107,8 @@ void ApplySleepTime(HWND page, DriverUIData* data) {
     return;
   }
   DWORD value = static_cast<DWORD>(minutes);
-  SendSleepTimeCommand(name.c_str(), &value, true);
-  StoreSleepTime(data->Printer, minutes);
+  // Only a value the printer took is kept: the page shows it as the printer's.
+  if (SendSleepTimeCommand(name.c_str(), &value, true)) StoreSleepTime(data->Printer, minutes);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/pages/favorites.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ui/devmode/devmode_init.h"
@@ -53,8 +54,8 @@ std::u16string LanguageText(const DriverUIData* data, UINT id) {
   return text;
 }
 
-int Box(HWND page, const DriverUIData* data, UINT captionId, UINT textId, UINT style = MB_OK | MB_ICONWARNING) {
-  return ShowLanguageBox(page, data->LanguageDll, textId, captionId, style);
+void Box(HWND page, const DriverUIData* data, UINT captionId, UINT textId) {
+  ShowLanguageBox(page, data->LanguageDll, textId, captionId);
 }
 
 void Changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
@@ -85,7 +86,8 @@ bool StoreSettings(CUIParamStore& store, const std::u16string& name, DriverUIDat
   return store.SaveItem(name.c_str(), &holder, sizeof holder) != 0;
 }
 
-// Reads a stored favorite, checked as outside input, into `record`.
+}  // namespace
+
 bool ReadFavorite(CUIParamStore& store, const std::u16string& name, DriverDevmode* record) {
   DriverDevmode scratch{};
   DevmodeFieldContext context{};
@@ -96,6 +98,8 @@ bool ReadFavorite(CUIParamStore& store, const std::u16string& name, DriverDevmod
   stored.Private = scratch.Private;
   return TakeFavoriteRecord(stored, record);
 }
+
+namespace {
 
 bool StoresFavorite(CUIParamStore& store, const std::u16string& name) {
   DriverDevmode scratch{};
@@ -129,15 +133,12 @@ void KeepWatermarkOrFirst(DriverUIData* data) {
 void SelectFavorite(MainPageState& state, DriverUIData* data) {
   HWND page = state.Page;
   state.SelectionMade = true;
-  const auto selected = SendDlgItemMessageW(page, kFavorites, CB_GETCURSEL, 0, 0);
-  if (selected < 0) {
+  const std::optional<std::u16string> selected = GetSelectedText(page, kFavorites);
+  if (!selected) {
     state.Save.Enable(false);
     return;
   }
-  WCHAR text[256] = {};
-  if (SendDlgItemMessageW(page, kFavorites, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0) < 256)
-    SendDlgItemMessageW(page, kFavorites, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
-  const std::u16string name = Trimmed(text);
+  const std::u16string name = Trimmed(*selected);
   if (name.empty()) {
     Box(page, data, 2060, 2064);
     return;
@@ -198,14 +199,7 @@ void OnFavoriteKillFocus(MainPageState& state, DriverUIData* data) {
 }
 
 void OnFavoriteSelEndCancel(MainPageState& state) {
-  std::u16string text;
-  const auto selected = SendDlgItemMessageW(state.Page, kFavorites, CB_GETCURSEL, 0, 0);
-  if (selected >= 0 && SendDlgItemMessageW(state.Page, kFavorites, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0) < 256) {
-    WCHAR buffer[256] = {};
-    SendDlgItemMessageW(state.Page, kFavorites, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(buffer));
-    text = buffer;
-  }
-  if (Trimmed(text) == DefaultFavoriteName()) {
+  if (Trimmed(GetSelectedText(state.Page, kFavorites).value_or(u"")) == DefaultFavoriteName()) {
     state.Save.Enable(false);
     state.Delete.Enable(false);
   }
@@ -215,20 +209,20 @@ void SaveFavorite(MainPageState& state, DriverUIData* data) {
   HWND page = state.Page;
   const std::u16string name = Trimmed(ListText(page));
   if (name.empty()) {
-    Box(page, data, 2000, 2062);
+    ShowPageWarning(page, 2062);
     return;
   }
   CUIParamStore store;
   INT count = store.GetItemCount();
   if (count >= store.GetMaxItemCount()) {
-    Box(page, data, 2000, 2061);
+    ShowPageWarning(page, 2061);
     return;
   }
   if (count > 0) {
     NameList names;
     if (store.EnumItems(names.Names, count) != count) return;
     if (NameListContains(names, name.c_str())) {
-      if (Box(page, data, 2000, 2063, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+      if (AskPageYesNo(page, 2063) != IDYES) return;
       if (int item = FindExact(page, name); item >= 0) {
         SendDlgItemMessageW(page, kFavorites, CB_DELETESTRING, static_cast<WPARAM>(item), 0);
         --count;

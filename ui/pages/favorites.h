@@ -3,9 +3,12 @@
 // Delete (1182) buttons.
 #pragma once
 
+#include <string>
+
 #include "platform/win32.h"
 #include "ui/dll/ui_data.h"
 #include "ui/pages/main_page_state.h"
+#include "ui/settings/settings_stores.h"
 
 namespace korla::ui {
 
@@ -16,6 +19,8 @@ void StartFavorites(HWND page, DriverUIData* data);
 void FillFavoritesList(MainPageState& state, DriverUIData* data);
 // Selects the favorite the settings name, or shows the untitled name.
 void ShowFavoriteSelection(MainPageState& state, DriverUIData* data);
+// Reads a stored favorite, checked as outside input, into `record`.
+bool ReadFavorite(CUIParamStore& store, const std::u16string& name, DriverDevmode* record);
 // The list's notifications and the two buttons.
 void OnFavoritesCommand(MainPageState& state, DriverUIData* data, int id, int code);
 

@@ -1,6 +1,5 @@
 #include "ui/pages/layout_page.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -420,45 +419,6 @@ int NupListPosition(SHORT pages) {
   }
 }
 
-void DrawChoiceItem(const DRAWITEMSTRUCT& item, HBITMAP mark, const WCHAR* replacement) {
-  HDC dc = item.hDC;
-  int h = GetDeviceCaps(dc, LOGPIXELSY) * 12 / 72;
-  int k = 1;
-  if (h <= 16)
-    h = 16;
-  else
-    k = h / 16;
-  SendMessageW(item.hwndItem, CB_SETITEMHEIGHT, item.itemID, h);
-  int background = COLOR_WINDOW, foreground = COLOR_WINDOWTEXT;
-  if (item.itemState & ODS_SELECTED) {
-    background = COLOR_HIGHLIGHT;
-    foreground = COLOR_HIGHLIGHTTEXT;
-  } else if (item.itemState & ODS_DISABLED) {
-    background = COLOR_BTNFACE;
-    foreground = COLOR_GRAYTEXT;
-  }
-  HBRUSH brush = CreateSolidBrush(GetSysColor(background));
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  SetTextColor(dc, GetSysColor(foreground));
-  SetBkColor(dc, GetSysColor(background));
-  WCHAR text[256] = {};
-  if (replacement && replacement[0])
-    CopyToField(text, std::u16string_view(replacement));
-  else if (item.itemID != static_cast<UINT>(-1) && SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0) < 256)
-    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
-  const RECT& r = item.rcItem;
-  PatBlt(dc, -16, r.top, r.right + 16, h, PATCOPY);
-  TextOutW(dc, h - 12, r.top + h / 6, text, static_cast<int>(FieldText(text).size()));
-  if (mark) {
-    BITMAP info{};
-    GetObjectW(mark, sizeof info, &info);
-    const int top = h > 16 ? r.top + h / 10 : r.top;
-    DrawBitmap(dc, mark, RECT{-16, top, info.bmWidth * k - 16, top + info.bmHeight * k});
-  }
-  SelectObject(dc, oldBrush);
-  DeleteObject(brush);
-}
-
 void DrawLayoutListItem(LayoutPageState& state, HWND page, DriverUIData* data, const DRAWITEMSTRUCT& item) {
   // Selecting an item below redraws the list; that drawing must not come back here.
   if (state.DrawingList) return;
@@ -528,9 +488,7 @@ INT_PTR CALLBACK LayoutPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
     case WM_MEASUREITEM: {
       auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (measure.CtlID != kPagesPerSheet && measure.CtlID != kPageOrder) return FALSE;
-      HDC dc = GetDC(GetDlgItem(page, static_cast<int>(measure.CtlID)));
-      measure.itemHeight = static_cast<UINT>(std::max(16, GetDeviceCaps(dc, LOGPIXELSY) * 12 / 72));
-      ReleaseDC(GetDlgItem(page, static_cast<int>(measure.CtlID)), dc);
+      MeasureChoiceItem(page, measure);
       return TRUE;
     }
     case WM_DRAWITEM:

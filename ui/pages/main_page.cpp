@@ -14,6 +14,8 @@
 #include "ui/pages/page_messages.h"
 #include "ui/pages/page_pictures.h"
 #include "ui/pages/paper_page.h"
+#include "ui/pages/paper_rules.h"
+#include "ui/settings/settings_stores.h"
 
 namespace korla::ui {
 namespace {
@@ -70,9 +72,14 @@ void Changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret
 
 void ShowControl(HWND page, int id, bool show) { ShowWindow(GetDlgItem(page, id), show ? SW_SHOW : SW_HIDE); }
 
-bool DuplexAllowedBy(DriverUIData* data) {
-  return Public(data).dmMediaType == 1 && Private(data).ReverseOrder == 0 && Private(data).MultipleUp != kPoster;
+// Plain media on a paper the paper page lets print on both sides, and no
+// poster; reverse order is the main page's own lock.
+bool TwoSidedOffered(DriverUIData* data) {
+  return Public(data).dmMediaType == kPlainMedia && AllowsTwoSided(Public(data).dmPaperSize) &&
+         Private(data).MultipleUp != kPoster;
 }
+
+bool DuplexAllowedBy(DriverUIData* data) { return TwoSidedOffered(data) && Private(data).ReverseOrder == 0; }
 
 void SetMediaSelectable(bool selectable) {
   if (PaperPageState* paper = GetPaperPageState()) paper->MediaSelectable = selectable;
@@ -260,7 +267,7 @@ void ToggleReverseOrder(MainPageState& state, HWND page, DriverUIData* data) {
   } else if (reverse != 0 && checked) {
     state.ReverseOrder.SetChecked(false);
     SetPublicField(&data->Fields, kReverseOrderFieldId, 0);
-    state.DuplexAllowed = Public(data).dmMediaType == 1 && Private(data).MultipleUp != kPoster;
+    state.DuplexAllowed = TwoSidedOffered(data);
     EnableDuplexChoices(state, state.DuplexAllowed);
   } else {
     return;
@@ -310,8 +317,11 @@ void RestoreMainDefaults(MainPageState& state, HWND page, DriverUIData* data) {
   WCHAR defaultName[256];
   LoadLangString(data->LanguageDll, 202, defaultName, 256);
   CopyToField(Private(data).FavoriteName, FieldText(defaultName));
+  // The default favorite as the user saved it; the fields stay when it
+  // cannot be read.
+  CUIParamStore store;
   DriverDevmode defaults{};
-  if (GetFactoryDefaultRecord(&defaults)) {
+  if (ReadFavorite(store, std::u16string(FieldText(defaultName)), &defaults)) {
     DEVMODEW& pub = Public(data);
     pub.dmCopies = defaults.Public.dmCopies;
     pub.dmDuplex = defaults.Public.dmDuplex;

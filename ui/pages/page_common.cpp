@@ -84,6 +84,15 @@ int FindItemByData(HWND page, int id, SHORT value) {
   return -1;
 }
 
+std::optional<std::u16string> GetSelectedText(HWND page, int id) {
+  const auto selected = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+  if (selected < 0) return std::nullopt;
+  WCHAR text[256] = {};
+  if (SendDlgItemMessageW(page, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0) < 256)
+    SendDlgItemMessageW(page, id, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
+  return std::u16string(FieldText(text));
+}
+
 void FitDroppedWidth(HWND page, int id) {
   HWND list = GetDlgItem(page, id);
   HDC dc = GetDC(list);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct ChoiceEntry {
 void FillChoiceList(HWND page, int id, HMODULE language, std::span<const ChoiceEntry> entries);
 // The position of the item whose data is `value`, or -1.
 int FindItemByData(HWND page, int id, SHORT value);
+// The text of a combo box's selected item (empty for an item of more than
+// 255 characters); nullopt when nothing is selected.
+std::optional<std::u16string> GetSelectedText(HWND page, int id);
 // Widens a combo box's drop-down list to its widest item.
 void FitDroppedWidth(HWND page, int id);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/shell/html_help.h"
+#include "ui/devmode/fixed_text.h"
 #include "ui/lang/lang_string.h"
 #include "ui/lang/language_select.h"
 #include "ui/lang/language_table.h"
@@ -11,14 +12,24 @@ namespace korla::ui {
 namespace {
 
 constexpr UINT kUntitledNameId = 5005;
+constexpr UINT kLetterNameId = 108;
 constexpr UINT kWarningCaptionId = 2000;
+constexpr UINT kErrorCaptionId = 2070;
 constexpr UINT kPosterCaptionId = 5004;  // "Printing"
 constexpr UINT kPosterDuplexId = 5032;
 constexpr int kMessageChars = 260;
 
 UINT WithReadingOrder(UINT style) { return ReadsRightToLeft() ? style | MB_RTLREADING | MB_RIGHT : style; }
 
+HMODULE LanguageOf(const DriverUIData* data) { return data ? data->LanguageDll : nullptr; }
+
 }  // namespace
+
+bool StringHasComma(HMODULE language) {
+  WCHAR text[256];
+  LoadLangString(language, kLetterNameId, text, 256);
+  return FieldText(text).find(u',') != std::u16string_view::npos;
+}
 
 int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style) {
   WCHAR text[kMessageChars], caption[kMessageChars];
@@ -36,7 +47,7 @@ void ShowErrorBox(HWND owner, LPCWSTR caption, LPCWSTR text) {
 }
 
 void ShowMediaWarning(HWND window, const DriverUIData* data, UINT mediumStringId) {
-  HMODULE language = data ? data->LanguageDll : nullptr;
+  HMODULE language = LanguageOf(data);
   std::u16string text;
   for (UINT id : {mediumStringId, 5001u, 5003u, 5002u}) {
     WCHAR part[kMessageChars];
@@ -51,12 +62,25 @@ void ShowMediaWarning(HWND window, const DriverUIData* data, UINT mediumStringId
 DriverUIData* PageUIData(HWND page) { return reinterpret_cast<DriverUIData*>(GetWindowLongPtrW(page, DWLP_USER)); }
 
 int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data) {
-  return LoadLangString(data ? data->LanguageDll : nullptr, kUntitledNameId, buffer, kUntitledChars);
+  return LoadLangString(LanguageOf(data), kUntitledNameId, buffer, kUntitledChars);
 }
 
-void ShowPageWarning(HWND page, UINT id) {
-  const DriverUIData* data = PageUIData(page);
-  ShowLanguageBox(page, data ? data->LanguageDll : nullptr, id, kWarningCaptionId);
+void ShowPageWarning(HWND page, UINT id) { ShowLanguageBox(page, LanguageOf(PageUIData(page)), id, kWarningCaptionId); }
+
+void ShowPageError(HWND page, UINT id) {
+  ShowLanguageBox(page, LanguageOf(PageUIData(page)), id, kErrorCaptionId, MB_OK | MB_ICONERROR);
+}
+
+int AskPageYesNo(HWND page, UINT id) {
+  return ShowLanguageBox(page, LanguageOf(PageUIData(page)), id, kWarningCaptionId, MB_YESNO | MB_ICONWARNING);
+}
+
+void ShowDialogWarning(HWND dialog, const DriverUIData* data, UINT id) {
+  ShowLanguageBox(dialog, LanguageOf(data), id, kWarningCaptionId);
+}
+
+int AskDialogYesNo(HWND dialog, const DriverUIData* data, UINT id) {
+  return ShowLanguageBox(dialog, LanguageOf(data), id, kWarningCaptionId, MB_YESNO | MB_ICONWARNING);
 }
 
 void ShowPosterDuplexWarning(HWND window, const DriverUIData* data) {

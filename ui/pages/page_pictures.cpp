@@ -1,7 +1,10 @@
 #include "ui/pages/page_pictures.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string_view>
 
+#include "ui/devmode/fixed_text.h"
 #include "ui/lang/module_context.h"
 
 namespace korla::ui {
@@ -10,6 +13,10 @@ namespace {
 constexpr WORD kWarningIconId = 1077;
 constexpr int kWarningIconSize = 18;
 constexpr DWORD kTipBackground = 0xD8F6FF;
+constexpr int kLeastItemHeight = 16;
+
+// Twelve points at the DC's vertical resolution.
+int ItemHeightOf(HDC dc) { return GetDeviceCaps(dc, LOGPIXELSY) * 12 / 72; }
 
 // Loaded once for the process and kept.
 HICON WarningIcon(const DriverUIData* data) {
@@ -82,6 +89,58 @@ void DrawItemPicture(const DRAWITEMSTRUCT& item, const DriverUIData* data, WORD 
     DrawItemBitmap(item, bitmap, place);
     DeleteObject(bitmap);
   }
+}
+
+void RefreshToolTip(HWND dialog, HWND tip, int id) {
+  if (!IsWindowEnabled(GetDlgItem(dialog, id))) return;
+  SendMessageW(tip, TTM_ACTIVATE, FALSE, 0);
+  SendMessageW(tip, TTM_ACTIVATE, TRUE, 0);
+}
+
+void MeasureChoiceItem(HWND dialog, MEASUREITEMSTRUCT& measure) {
+  HWND control = GetDlgItem(dialog, static_cast<int>(measure.CtlID));
+  HDC dc = GetDC(control);
+  measure.itemHeight = static_cast<UINT>(std::max(kLeastItemHeight, ItemHeightOf(dc)));
+  ReleaseDC(control, dc);
+}
+
+void DrawChoiceItem(const DRAWITEMSTRUCT& item, HBITMAP mark, const WCHAR* replacement) {
+  HDC dc = item.hDC;
+  int h = ItemHeightOf(dc);
+  int k = 1;
+  if (h <= kLeastItemHeight)
+    h = kLeastItemHeight;
+  else
+    k = h / kLeastItemHeight;
+  SendMessageW(item.hwndItem, CB_SETITEMHEIGHT, item.itemID, h);
+  int background = COLOR_WINDOW, foreground = COLOR_WINDOWTEXT;
+  if (item.itemState & ODS_SELECTED) {
+    background = COLOR_HIGHLIGHT;
+    foreground = COLOR_HIGHLIGHTTEXT;
+  } else if (item.itemState & ODS_DISABLED) {
+    background = COLOR_BTNFACE;
+    foreground = COLOR_GRAYTEXT;
+  }
+  HBRUSH brush = CreateSolidBrush(GetSysColor(background));
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  SetTextColor(dc, GetSysColor(foreground));
+  SetBkColor(dc, GetSysColor(background));
+  WCHAR text[256] = {};
+  if (replacement && replacement[0])
+    CopyToField(text, std::u16string_view(replacement));
+  else if (item.itemID != static_cast<UINT>(-1) && SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0) < 256)
+    SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+  const RECT& r = item.rcItem;
+  PatBlt(dc, -16, r.top, r.right + 16, h, PATCOPY);
+  TextOutW(dc, h - 12, r.top + h / 6, text, static_cast<int>(FieldText(text).size()));
+  if (mark) {
+    BITMAP info{};
+    GetObjectW(mark, sizeof info, &info);
+    const int top = h > 16 ? r.top + h / 10 : r.top;
+    DrawBitmap(dc, mark, RECT{-16, top, info.bmWidth * k - 16, top + info.bmHeight * k});
+  }
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
 }
 
 }  // namespace korla::ui

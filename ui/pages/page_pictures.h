@@ -11,6 +11,14 @@ namespace korla::ui {
 void PrepareWarningIcon(HWND dialog, int id, const DriverUIData* data);
 // A tool tip on the control whose text the dialog gives on TTN_GETDISPINFOW.
 HWND AddToolTip(HWND dialog, int id, const DriverUIData* data);
+// Hides a tip on show and has its text asked for again, while the control
+// it belongs to is enabled.
+void RefreshToolTip(HWND dialog, HWND tip, int id);
+// The height of an item of an owner-drawn list: twelve points, at least 16.
+void MeasureChoiceItem(HWND dialog, MEASUREITEMSTRUCT& measure);
+// Draws an item of an owner-drawn list: its text, or `replacement` when that
+// is given and not empty, with `mark` at its left, scaled with the height.
+void DrawChoiceItem(const DRAWITEMSTRUCT& item, HBITMAP mark, const WCHAR* replacement);
 // Stretches the whole bitmap into the rectangle.
 int DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& rect);
 // Where a bitmap drawn at its own size lies in the item's rectangle.

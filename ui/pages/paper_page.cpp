@@ -217,6 +217,8 @@ void OnPaper(PaperPageState& state, HWND page, DriverUIData* data) {
     OpenSources(page);
   SetSourceBin(data);
   pub.dmPaperSize = static_cast<SHORT>(code);
+  // A paper that allows no two-sided printing turns two-sided printing off, as one-sided media does.
+  if (!AllowsTwoSided(code)) pub.dmDuplex = DMDUP_SIMPLEX;
   CustomPaperRecord paper{};
   if (code >= kFirstCustomPaperCode && FindCustomPaper(static_cast<SHORT>(code), &paper)) SetDevmodeCustomSize(paper, pub);
   LockFeedDirection(state, data);

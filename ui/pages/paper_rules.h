@@ -3,11 +3,13 @@
 // source maps to the public bin, and how a custom paper is labelled.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/kernel/types.h"
 #include "ui/devmode/driver_devmode.h"
+#include "ui/paper/paper_tables.h"
 
 namespace korla::ui {
 
@@ -25,6 +27,10 @@ bool TipsHandFeed(int code);
 // The public dmDefaultSource of a tray (0 automatic, 1 hand feed, 2 upper);
 // 0 for any other tray, which leaves the bin as it is.
 SHORT SourceBinOf(int tray);
+
+// The row of `code` in a table of papers; for a custom code (288 to 319)
+// the row count + code - 224; the row count when the table lacks the code.
+int FindPaperIndex(std::span<const StringIdEntry> table, int code);
 
 // A custom paper's name followed by its size in the unit it was entered in,
 // e.g. "Card(8.50 × 11.00 in)".

@@ -420,9 +420,17 @@ std::optional<SpinBinding> SpinOf(TextWatermarkEditor& editor, UINT_PTR id) {
   return std::nullopt;
 }
 
+// Whether the up arrow was pressed: the spin proposes a step toward its
+// range's second end, which for a spin without a range (100 to 0) is down.
+bool UpArrow(const NMUPDOWN& change) {
+  int first = 0, second = 0;
+  SendMessageW(change.hdr.hwndFrom, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&second));
+  return second >= first ? change.iDelta > 0 : change.iDelta < 0;
+}
+
 void OnSpin(TextWatermarkEditor& editor, const NMUPDOWN& change) {
   const auto bound = SpinOf(editor, change.hdr.idFrom);
-  if (!bound || !bound->Spin->Step(change.iDelta < 0)) return;
+  if (!bound || !bound->Spin->Step(UpArrow(change))) return;
   std::u16string text = ItemText(editor.Dialog, static_cast<int>(bound->Edit->id()));
   if (int value = 0; bound->Edit->ParseValue(&value, text) == 1) *bound->Field = static_cast<SHORT>(value);
   Redraw(editor);

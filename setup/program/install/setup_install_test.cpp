@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
+#include "platform/devices/device_tree.h"
 #include "platform/devices/services.h"
+#include "platform/devices/setupapi.h"
 #include "platform/kernel/text.h"
 
 namespace setup::testing {
@@ -140,6 +143,60 @@ TEST_P(RoadTest, InstallsWhatTheRoadNamesAndTheNewPrinterPrints) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoadTest, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+constexpr char16_t kPlusModel[] = u"KORLA QX-T7730N Series Plus";
+constexpr char16_t kModelDevice[] = u"USBPRINT\\KORLAQX-T7730N\\7&1";
+constexpr char16_t kModelFaxDevice[] = u"USBPRINT\\KORLAQX-T7730N_Fax\\7&2";
+constexpr char16_t kPlusDevice[] = u"USBPRINT\\KORLAPLUS\\7&3";
+constexpr char16_t kPlusFaxDevice[] = u"USBPRINT\\KORLAPLUS_Fax\\7&4";
+constexpr char16_t kProDevice[] = u"USBPRINT\\KORLAPRO\\7&5";
+constexpr char16_t kProFaxDevice[] = u"USBPRINT\\KORLAPRO_Fax\\7&6";
+
+// Whether a device's configuration flags ask plug and play to install it again.
+bool MarkedForReinstall(const std::u16string& id) {
+  HKEY key = nullptr;
+  DWORD flags = 0, size = sizeof flags;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, korla::devices::DeviceKey(id).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
+  RegQueryValueExW(key, u"ConfigFlags", nullptr, nullptr, reinterpret_cast<BYTE*>(&flags), &size);
+  RegCloseKey(key);
+  return flags & CONFIGFLAG_REINSTALL;
+}
+
+// Three models, the second chosen, no printer attached: the install marks the
+// other models' devices and their fax devices, and, as DIFx finds no device
+// for the driver package, the chosen model's devices but not its fax devices.
+TEST_F(SetupInstallTest, TheInstallMarksTheOtherModelsDevicesAndWithoutAPrinterTheChosenOnes) {
+  EditConfig("</MODEL>", "<Model_Info type=\"3\">KORLA QX-T7730N Series Plus</Model_Info>"
+                         "<Model_Info type=\"3\">KORLA QX-T7730N Series Pro</Model_Info></MODEL>");
+  EditConfig("</DEVICEFLAG>", "<Flag ID=\"KORLA QX-T7730N Series Plus\">USBPRINT\\KORLAPLUS</Flag>"
+                              "<Flag ID=\"KORLA QX-T7730N Series Pro\">USBPRINT\\KORLAPRO</Flag></DEVICEFLAG>");
+  for (const char16_t* id : {kModelDevice, kModelFaxDevice, kPlusDevice, kPlusFaxDevice, kProDevice, kProFaxDevice}) {
+    korla::devices::DeviceNode node;
+    node.instanceId = id;
+    node.classGuid = GUID_DEVCLASS_PRINTER;
+    ASSERT_TRUE(korla::devices::PlugDevice(node));
+  }
+  setup_ = Start(u"");
+  HWND frame = FrameOf(setup_);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(automation::WaitFor([&] {
+    const auto install = automation::ReadControl(frame, kInstallButton);
+    return install && install->visible;
+  }, kEventTimeout));
+  ASSERT_TRUE(automation::ChooseItem(frame, 1010, kPlusModel));
+  ASSERT_TRUE(automation::Click(frame, kUsbChoice));
+  ASSERT_TRUE(automation::Click(frame, kInstallButton));
+  // No printer attached: the person goes on without one.
+  HWND question = MessageBoxOf(setup_);
+  ASSERT_NE(question, nullptr);
+  ASSERT_TRUE(automation::AnswerMessageBox(question, IDYES));
+  ASSERT_TRUE(WaitForInstallPage(frame));
+  ASSERT_TRUE(FollowInstall(frame, setup_).finished) << DebugLog();
+  for (const char16_t* id : {kModelDevice, kModelFaxDevice, kPlusDevice, kProDevice, kProFaxDevice})
+    EXPECT_TRUE(MarkedForReinstall(id)) << korla::text::Utf16ToUtf8(id);
+  EXPECT_FALSE(MarkedForReinstall(kPlusFaxDevice));
+}
 
 constexpr char16_t kStiServiceMessage[] =
     u"To use the scan function, install the Desktop Experience feature and start the WIA service, then install the "

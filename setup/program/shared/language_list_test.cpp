@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "platform/kernel/machine.h"
 #include "platform/registry/registry.h"
+#include "platform/win32.h"
 #include "platform/kernel/text.h"
 #include "setup/operations/package_fixture.h"
 #include "setup/program/shared/model_list.h"
@@ -65,6 +67,32 @@ class LanguageChoiceTest : public testing::PackageTest {
     facts.uiLanguage = id;
     machine_.SetFacts(facts);
   }
+  // A local printer "Office" on LPT1: with a driver of this name.
+  void AddPrinterWithDriver(std::u16string driver) {
+    std::u16string driverPath = std::u16string(korla::machine::kDriverDir) + u"\\LanguageTestDR.dll";
+    WriteFile(driverPath, "driver");
+    std::u16string environment = u"Windows x64", datatype = u"RAW";
+    DRIVER_INFO_3W info{3, driver.data(), environment.data(), driverPath.data(), driverPath.data(), driverPath.data(),
+                        nullptr, nullptr, nullptr, datatype.data()};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    std::u16string name = u"Office", port = u"LPT1:";
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = name.data();
+    printer.pPortName = port.data();
+    printer.pDriverName = driver.data();
+    HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(handle, nullptr) << GetLastError();
+    ClosePrinter(handle);
+  }
+  void RemovePrinterWithDriver(std::u16string driver) {
+    std::u16string name = u"Office";
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &handle, &all));
+    EXPECT_TRUE(DeletePrinter(handle));
+    ClosePrinter(handle);
+    EXPECT_TRUE(DeletePrinterDriverW(nullptr, nullptr, driver.data()));
+  }
   static std::vector<std::u16string> Names(const LanguageList& list) {
     std::vector<std::u16string> names;
     for (const auto& entry : list) names.push_back(entry.name);
@@ -94,12 +122,17 @@ TEST_F(LanguageChoiceTest, TheLanguageOfARunFollowsTheChain) {
     std::vector<std::u16string> names;
     std::u16string_view language;
     bool installedBefore;
+    const char16_t* printerDriver = nullptr;  // the driver of a local printer; nullptr: no printer
   } cases[] = {
       {0x0407, {u"English", u"German"}, u"", false, {u"deutsch", u"englisch"}, u"German", false},
       {0x0401, {u"German", u"Arabic"}, u"", false, {u"German", u"العربية"}, u"Arabic", false},
       {0x0409, {}, u"", false, {}, u"English", false},
       {0x0409, {u"German"}, u"Hebrew", true, {u"German"}, u"Hebrew", false},  // the command line wins, not offered too
       {0x0409, {u"English", u"German"}, u"", true, {u"German", u"English"}, u"Turkish", true},
+      // A printer on one of the configured models' drivers marks a repeat installation; the name must match exactly.
+      {0x0409, {u"English"}, u"", false, {u"English"}, u"English", true, u"KORLA QX-T7730N Series"},
+      {0x0409, {u"English"}, u"", false, {u"English"}, u"English", false, u"korla qx-t7730n series"},
+      {0x0409, {u"English"}, u"", false, {u"English"}, u"English", false, u"KORLA QX-T7730N Series Fax"},
   };
   for (const auto& c : cases) {
     SetUiLanguage(c.ui);
@@ -113,11 +146,13 @@ TEST_F(LanguageChoiceTest, TheLanguageOfARunFollowsTheChain) {
       RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(turkish.c_str()), static_cast<DWORD>((turkish.size() + 1) * 2));
       RegCloseKey(key);
     }
+    if (c.printerDriver) AddPrinterWithDriver(c.printerDriver);
     const LanguageList offered = BuildLanguageList();
     EXPECT_EQ(Names(offered), c.names) << Utf8(c.language);
     bool installedBefore = false;
     EXPECT_EQ(ChooseRunLanguage(c.commandLine, offered, installedBefore), c.language);
-    EXPECT_EQ(installedBefore, c.installedBefore) << Utf8(c.language);
+    EXPECT_EQ(installedBefore, c.installedBefore) << Utf8(c.language) << " " << Utf8(c.printerDriver ? c.printerDriver : u"");
+    if (c.printerDriver) RemovePrinterWithDriver(c.printerDriver);
   }
 }
 

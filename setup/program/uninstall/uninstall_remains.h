@@ -21,9 +21,12 @@ inline constexpr char kPrinterDeviceFlags[] = "HKLM\\SYSTEM\\CurrentControlSet\\
 // names it, its beginning where the entry ends with the blank before a
 // digest or a time, or where it ends with '*'.
 inline const Items kCommonRemains = {
-    // The help file in the driver directory.
+    // The help file setup copies into the driver directory: it is none of the
+    // driver's files, which the driver removal deletes, and no removal step names it.
     "file c/Windows/System32/spool/drivers/x64/3/KVT30enus.chm ",
-    // The uninstaller's folders, emptied while its program still ran.
+    // The uninstaller's folders: the folder removal ran while the uninstaller's
+    // program was in them, and the batch that deletes the program once it has
+    // ended deletes the program file alone.
     "folder c/Windows/System32/KORLA",
     "folder c/Windows/System32/KORLA/KVT30",
     "folder c/Windows/System32/KORLA/KVT30/Uninstall",
@@ -50,6 +53,15 @@ inline const Items kCommonRemains = {
     "service Spooler",
     "value HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status\\=CurrentState 2",
     "value HKLM\\SYSTEM\\CurrentControlSet\\Services\\Spooler\\Status\\=Since ",
+};
+
+// The status monitor's data file, where it ran: in the common application-data
+// folder, which no removal step visits (they take the product's folders under
+// the roaming application data, Program Files, Windows and System32).
+inline const Items kStatusMonitorData = {
+    "folder c/ProgramData/KORLA",
+    "folder c/ProgramData/KORLA/KVT30",
+    "file c/ProgramData/KORLA/KVT30/Wardlet.dat ",
 };
 
 // The printer class key plug and play made as the printer device on USB was

@@ -38,8 +38,12 @@ class UninstallStepsTest : public UninstallFixture {
   // the removal is not asked to take.
   static Items ExpectedRemains() {
     return {
-        // The help file in the driver's folder.
+        // The help file in the driver's folder, which is none of the driver's files.
         "file c/Windows/System32/spool/drivers/x64/3/KVT30enus.chm ",
+        // The status monitor's data file in the common application-data folder.
+        "folder c/ProgramData/KORLA",
+        "folder c/ProgramData/KORLA/KVT30",
+        "file c/ProgramData/KORLA/KVT30/Wardlet.dat ",
         // The 32-bit copy of the product key on a printer-only model.
         "key HKLM\\Software\\Wow6432Node",
         "key HKLM\\Software\\Wow6432Node\\KORLA QX-T7730N Series",
@@ -72,6 +76,8 @@ TEST_F(UninstallStepsTest, RemovingEverythingLeavesOnlyWhatIsNotAskedFor) {
   // The driver's store folder, which the configuration names as "3\KORLA".
   const std::u16string store = std::u16string(korla::machine::kDriverDir) + u"\\3\\KORLA";
   WriteFile(store + u"\\Store.dat", "store");
+  // What the status monitor wrote of a printer while it ran.
+  WriteFile(u"C:\\ProgramData\\KORLA\\KVT30\\Wardlet.dat", "[KORLA QX-T7730N Series 0000]\r\nStatus=0\r\n");
   const auto installed = Take();
   ASSERT_TRUE(installed.items.contains("printer KORLA QX-T7730N Series 0001"));
   ASSERT_TRUE(installed.items.contains("driver KORLA QX-T7730N Series"));
@@ -131,6 +137,39 @@ TEST_F(UninstallStepsTest, TheDriverPackagesLeaveTheStoreWithOrWithoutTheDifxSte
     std::ifstream log(korla::machine::DebugLogPath());
     const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_EQ(lines.find("DriverStoreInfPath's inf path!!") != std::string::npos, c.difxStep);
+  }
+}
+
+TEST_F(UninstallStepsTest, FromWindows8OnTheConfiguredUsbDevicesAreUninstalled) {
+  constexpr char16_t kProductDevice[] = u"USB\\VID_ABCD&PID_0001\\5&1";
+  constexpr char16_t kOtherDevice[] = u"USB\\VID_9999&PID_0001\\5&9";
+  const struct {
+    DWORD major, minor;
+    const char* usbInfo;  // nullptr: as shipped, the product's vendor and product ids
+    bool productStays, otherStays;
+  } cases[] = {
+      {6, 1, nullptr, true, true},  // Windows 7: no device is uninstalled
+      {6, 2, nullptr, false, true},
+      {10, 0, nullptr, false, true},
+      {10, 0, "USB\\VID_9999&amp;PID_0001", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + (c.usbInfo ? c.usbInfo : ""));
+    korla::machine::Facts facts = korla::machine::GetFacts();
+    facts.majorVersion = c.major;
+    facts.minorVersion = c.minor;
+    machine_.SetFacts(facts);
+    if (c.usbInfo) EditConfig("USB\\VID_ABCD&amp;PID_0001</USB_Info>", std::string(c.usbInfo) + "</USB_Info>");
+    if (!korla::devices::DeviceExists(kProductDevice)) {
+      korla::devices::DeviceNode node;
+      node.instanceId = kProductDevice;
+      node.classGuid = GUID_DEVCLASS_USB;
+      ASSERT_TRUE(korla::devices::PlugDevice(node));
+    }
+    Install({kPrinter0});
+    Run(1);
+    EXPECT_EQ(korla::devices::DeviceExists(kProductDevice), c.productStays);
+    EXPECT_EQ(korla::devices::DeviceExists(kOtherDevice), c.otherStays);
   }
 }
 
