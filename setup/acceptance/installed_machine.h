@@ -13,7 +13,7 @@
 #include "platform/net/testing/test_hosts.h"
 #include "platform/testing/machine_snapshot.h"
 #include "setup/program/setup_app_fixture.h"
-#include "setup/program/uninstall_remains.h"
+#include "setup/program/uninstall/uninstall_remains.h"
 #include "tools/stream-reader/stream_reader.h"
 
 namespace setup::acceptance {
