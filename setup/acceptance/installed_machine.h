@@ -19,6 +19,9 @@
 namespace setup::acceptance {
 
 namespace automation = korla::automation;
+using setup::testing::DebugLog;
+using setup::testing::ExitCode;
+using setup::testing::KeepPicture;
 
 inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 

@@ -9,6 +9,7 @@
 #include "platform/user/automation.h"
 #include "platform/shell/command_processor_install.h"
 #include "platform/user/picture_test_support.h"
+#include "setup/program/setup_app_fixture.h"
 #include "setup/program/uninstall/uninstall_driving.h"
 #include "setup/program/uninstall/uninstall_fixture.h"
 
@@ -56,25 +57,10 @@ class UninstallAppTest : public UninstallFixture {
     return process;
   }
   static std::u16string Answer(HANDLE process, int answer) { return AnswerBox(process, answer); }
-  static DWORD ExitCode(HANDLE process) {
-    EXPECT_EQ(WaitForSingleObject(process, kRemovalTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process, &code);
-    return code;
-  }
-  static void KeepPicture(HWND window, const char* name) {
-    const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(automation::Settle(window, kRemovalTimeout));
-    EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
-  }
+  static DWORD ExitCode(HANDLE process) { return setup::testing::ExitCode(process, kRemovalTimeout); }
+  static void KeepPicture(HWND window, const char* name) { setup::testing::KeepPicture(window, name, kRemovalTimeout); }
   std::string ReadMachineFile(std::u16string_view path) {
     std::ifstream in(machine_.Host(path), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
-  static std::string DebugLog() {
-    std::ifstream in(korla::machine::DebugLogPath());
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   // The frame on its finished page after Remove all.
