@@ -3,9 +3,11 @@
 // of the queues, and the arguments it refuses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/test_child.h"
@@ -171,9 +173,15 @@ TEST_F(MachineCommandTest, JobsAreListedRestartedAndCancelled) {
   ClosePrinter(printer);
 
   const std::string job = std::to_string(id);
-  const Ran listed = Tool({"jobs"});
-  EXPECT_TRUE(Says(listed.out, {("job " + job + " \"letter\"").c_str(), "error", "Cannot connect to 127.0.0.1:9"}))
-      << listed.out;
+  // The spooler tries the port after EndDocPrinter returns: look until the failed try is listed.
+  const std::string jobLine = "job " + job + " \"letter\"";
+  const std::vector<const char*> failed = {jobLine.c_str(), "error", "Cannot connect to 127.0.0.1:9"};
+  Ran listed = Tool({"jobs"});
+  for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+       !Says(listed.out, failed) && std::chrono::steady_clock::now() < giveUp; listed = Tool({"jobs"})) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(Says(listed.out, failed)) << listed.out;
   const Ran restarted = Tool({"jobs", "restart", job});
   EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
   const Ran cancelled = Tool({"jobs", "cancel", job});

@@ -89,11 +89,16 @@ LONG UiDllTest::PromptSheet(std::u16string printer, const DriverDevmode& input, 
                             std::u16string_view queue) {
   const std::u16string title = (queue.empty() ? printer : std::u16string(queue)) + u" Printing Preferences";
   std::thread helper([&] {
-    HWND sheet = korla::automation::WaitForWindow(nullptr, title.c_str());
+    HWND sheet = korla::automation::WaitForWindow(nullptr, title.c_str(), kSheetWait);
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(korla::automation::Settle(sheet));
-    EXPECT_TRUE(korla::automation::ChooseItem(sheet, IDC_TABCONTROL, tab));
-    person(sheet);
+    if (korla::automation::Settle(sheet, kSheetWait) &&
+        korla::automation::ChooseItem(sheet, IDC_TABCONTROL, tab)) {
+      person(sheet);
+    } else {
+      ADD_FAILURE() << "the sheet did not settle on its tab";
+    }
+    // A sheet a failed step left open would hold the modal call for ever: close it.
+    if (::testing::Test::HasFailure() && IsWindow(sheet)) korla::automation::ClickCloseBox(sheet);
   });
   const LONG answer = DocumentPropertiesW(nullptr, nullptr, printer.data(), &out.Public,
                                           const_cast<DEVMODEW*>(&input.Public),

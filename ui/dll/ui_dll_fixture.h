@@ -18,6 +18,9 @@
 namespace korla::ui::testing {
 
 inline constexpr std::u16string_view kDriverName = u"KORLA QX-T7730N Series";
+// Machine milliseconds a sheet or dialog may take to show: only a guard against a hang, as a busy
+// machine may take many times the usual time.
+inline constexpr DWORD kSheetWait = 300000;
 inline constexpr std::u16string_view kDriverFilesDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 
 class UiDllTest : public ::testing::Test {

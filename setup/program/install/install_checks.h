@@ -26,8 +26,9 @@ using korla::testing::ReadHostFile;
 
 inline constexpr int kProgressBar = 1028;
 inline constexpr int kFinishedText = 1043;
-// Machine milliseconds an install may take, at most, from the choice page to the finished page.
-inline constexpr DWORD kInstallTime = 120000;
+// Machine milliseconds an install may take from the choice page to the finished page: only a guard
+// against a hang, as the install on a busy machine may take many times its usual time.
+inline constexpr DWORD kInstallTime = 4 * kEventTimeout;
 
 // The bar's positions as the person saw them, and whether the finished page came.
 struct InstallRun {
