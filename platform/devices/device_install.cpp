@@ -23,16 +23,13 @@ bool InstallDeviceDriver(std::u16string_view instanceId, std::u16string_view oem
 }
 
 bool ReinstallFlaggedDevice(std::u16string_view instanceId) {
-  const std::u16string key = DeviceKey(instanceId);
-  if (!IsPresent(instanceId) || !(reg::ReadDword(key, u"ConfigFlags").value_or(0) & CONFIGFLAG_REINSTALL)) return false;
-  std::vector<std::u16string> ids = reg::ReadMultiString(key, u"HardwareID").value_or(std::vector<std::u16string>{});
-  for (const auto& id : reg::ReadMultiString(key, u"CompatibleIDs").value_or(std::vector<std::u16string>{})) ids.push_back(id);
+  const DWORD flags = reg::ReadDword(DeviceKey(instanceId), u"ConfigFlags").value_or(0);
+  if (!IsPresent(instanceId) || !(flags & CONFIGFLAG_REINSTALL)) return false;
   for (const auto& package : DriverPackages()) {
     const auto named = InfHardwareIds(package.storeInf);
     if (!named) continue;
-    for (const auto& id : ids)
-      for (const auto& wanted : *named)
-        if (text::EqualsNoCase(id, wanted)) return InstallDeviceDriver(instanceId, package.oemInf, id, package.storeInf);
+    if (const auto id = MatchingDeviceId(instanceId, *named))
+      return InstallDeviceDriver(instanceId, package.oemInf, *id, package.storeInf);
   }
   return false;
 }

@@ -95,9 +95,10 @@ std::optional<DriverPackage> PackageNamed(std::u16string_view name) {
   return DriverPackage{std::u16string(name), *store, *oem};
 }
 
-// The files the INF lists, from beside it into the store folder.
-DWORD CopyPackageFiles(std::u16string_view infPath, std::u16string_view storeFolder) {
-  const auto inf = ReadInf(infPath);
+// The files the INF of these bytes lists, from beside it into the store folder.
+DWORD CopyPackageFiles(std::u16string_view infPath, std::string_view infBytes, std::u16string_view storeFolder) {
+  const auto decoded = DecodeInf(infBytes);
+  const auto inf = decoded ? ParseInf(*decoded) : std::nullopt;
   if (!inf) return ERROR_FILE_NOT_FOUND;
   for (const auto& file : InfSourceFiles(*inf)) {
     auto content = ReadBytes(Join(kernel::FolderOf(infPath), file));
@@ -107,16 +108,10 @@ DWORD CopyPackageFiles(std::u16string_view infPath, std::u16string_view storeFol
   return ERROR_SUCCESS;
 }
 
-}  // namespace
-
-std::u16string OemInfPath(std::u16string_view oemInfName) { return Join(machine::kInfDir, oemInfName); }
-
-std::optional<std::u16string> CopyOemInf(std::u16string_view infPath, bool* existed, DWORD* error) {
-  auto bytes = ReadBytes(infPath);
-  if (!bytes) {
-    *error = ERROR_FILE_NOT_FOUND;
-    return std::nullopt;
-  }
+// Copies the INF of these bytes into the INF folder as the first free oemN.inf,
+// or finds its identical copy there.
+std::optional<std::u16string> CopyOemInfBytes(std::u16string_view infPath, const std::string& bytes, bool* existed,
+                                              DWORD* error) {
   auto folder = machine::MapPath(machine::kInfDir);
   std::error_code ec;
   if (!folder || (!fs::create_directories(*folder, ec) && ec)) {
@@ -126,7 +121,7 @@ std::optional<std::u16string> CopyOemInf(std::u16string_view infPath, bool* exis
   for (int n = 0;; ++n) {
     const std::u16string name = u"oem" + text::Utf8ToUtf16(std::to_string(n)) + u".inf";
     auto present = ReadBytes(OemInfPath(name));
-    if (present && *present == *bytes) {
+    if (present && *present == bytes) {
       *existed = true;
       return name;
     }
@@ -135,12 +130,12 @@ std::optional<std::u16string> CopyOemInf(std::u16string_view infPath, bool* exis
     for (int m = n + 1; m < n + 1000; ++m) {
       const std::u16string later = u"oem" + text::Utf8ToUtf16(std::to_string(m)) + u".inf";
       auto other = ReadBytes(OemInfPath(later));
-      if (other && *other == *bytes) {
+      if (other && *other == bytes) {
         *existed = true;
         return later;
       }
     }
-    if (!WriteBytes(OemInfPath(name), *bytes) ||
+    if (!WriteBytes(OemInfPath(name), bytes) ||
         !WriteBytes(OemInfPath(PnfName(name)), "KPNF" + text::Utf16ToUtf8(infPath))) {
       *error = ERROR_ACCESS_DENIED;
       return std::nullopt;
@@ -148,6 +143,19 @@ std::optional<std::u16string> CopyOemInf(std::u16string_view infPath, bool* exis
     *existed = false;
     return name;
   }
+}
+
+}  // namespace
+
+std::u16string OemInfPath(std::u16string_view oemInfName) { return Join(machine::kInfDir, oemInfName); }
+
+std::optional<std::u16string> CopyOemInf(std::u16string_view infPath, bool* existed, DWORD* error) {
+  const auto bytes = ReadBytes(infPath);
+  if (!bytes) {
+    *error = ERROR_FILE_NOT_FOUND;
+    return std::nullopt;
+  }
+  return CopyOemInfBytes(infPath, *bytes, existed, error);
 }
 
 DWORD DeleteOemInf(std::u16string_view oemInfName) {
@@ -171,7 +179,7 @@ DWORD AddDriverPackage(std::u16string_view infPath, DriverPackage* package) {
   }
   const std::u16string storeInf = Join(Join(kRepository, name), infName);
   if (!WriteBytes(storeInf, *bytes)) return ERROR_ACCESS_DENIED;
-  if (const DWORD copied = CopyPackageFiles(infPath, Join(kRepository, name)); copied != ERROR_SUCCESS) {
+  if (const DWORD copied = CopyPackageFiles(infPath, *bytes, Join(kRepository, name)); copied != ERROR_SUCCESS) {
     if (auto folder = machine::MapPath(Join(kRepository, name))) {
       std::error_code ec;
       fs::remove_all(*folder, ec);
@@ -180,7 +188,7 @@ DWORD AddDriverPackage(std::u16string_view infPath, DriverPackage* package) {
   }
   bool existed = false;
   DWORD error = ERROR_SUCCESS;
-  auto oem = CopyOemInf(infPath, &existed, &error);
+  auto oem = CopyOemInfBytes(infPath, *bytes, &existed, &error);
   if (!oem) return error;
   registry::Transaction transaction;
   const std::u16string key = Join(kPackagesKey, name);
@@ -256,20 +264,21 @@ std::vector<std::u16string> DevicesUsingInf(std::u16string_view oemInfName) {
   return devices;
 }
 
+std::optional<std::u16string> MatchingDeviceId(std::u16string_view instanceId, const std::vector<std::u16string>& ids) {
+  const std::u16string key = DeviceKey(instanceId);
+  std::vector<std::u16string> own = reg::ReadMultiString(key, u"HardwareID").value_or(std::vector<std::u16string>{});
+  for (const auto& id : reg::ReadMultiString(key, u"CompatibleIDs").value_or(std::vector<std::u16string>{})) own.push_back(id);
+  for (const auto& mine : own)
+    for (const auto& wanted : ids)
+      if (text::EqualsNoCase(mine, wanted)) return mine;
+  return std::nullopt;
+}
+
 std::vector<std::pair<std::u16string, std::u16string>> PresentDevicesMatching(const std::vector<std::u16string>& ids) {
   std::vector<std::pair<std::u16string, std::u16string>> matches;
   for (const auto& device : AllDevices()) {
     if (!IsPresent(device)) continue;
-    std::vector<std::u16string> own = reg::ReadMultiString(DeviceKey(device), u"HardwareID").value_or(std::vector<std::u16string>{});
-    for (const auto& c : reg::ReadMultiString(DeviceKey(device), u"CompatibleIDs").value_or(std::vector<std::u16string>{}))
-      own.push_back(c);
-    bool matched = false;
-    for (const auto& mine : own)
-      for (const auto& wanted : ids)
-        if (!matched && text::EqualsNoCase(mine, wanted)) {
-          matches.emplace_back(device, mine);
-          matched = true;
-        }
+    if (auto id = MatchingDeviceId(device, ids)) matches.emplace_back(device, std::move(*id));
   }
   return matches;
 }

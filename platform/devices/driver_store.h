@@ -52,6 +52,10 @@ KORLA_EXPORT DWORD RemoveDriverPackage(const DriverPackage& package);
 KORLA_EXPORT bool BindDriver(std::u16string_view instanceId, std::u16string_view oemInfName, std::u16string_view matchingId);
 // The devices whose driver comes from an OEM INF.
 KORLA_EXPORT std::vector<std::u16string> DevicesUsingInf(std::u16string_view oemInfName);
+// The first of a device's hardware ids, then compatible ids, equal to one of
+// `ids` (ignoring case).
+KORLA_EXPORT std::optional<std::u16string> MatchingDeviceId(std::u16string_view instanceId,
+                                                          const std::vector<std::u16string>& ids);
 // The present devices with a hardware or compatible id equal to one of `ids` (ignoring case),
 // each with the id that matched.
 KORLA_EXPORT std::vector<std::pair<std::u16string, std::u16string>> PresentDevicesMatching(const std::vector<std::u16string>& ids);

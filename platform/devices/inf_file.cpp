@@ -158,6 +158,14 @@ void AddCopyFiles(const Inf& inf, std::u16string_view list, std::vector<InfCopyF
   }
 }
 
+// The files of every CopyFiles line of an install section.
+void AddSectionCopyFiles(const Inf& inf, const std::vector<std::u16string>& installLines, std::vector<InfCopyFile>* files) {
+  for (const auto& line : installLines) {
+    auto [key, value] = KeyValue(line);
+    if (text::EqualsNoCase(key, u"CopyFiles")) AddCopyFiles(inf, value, files);
+  }
+}
+
 // The install section of a model, with the best decoration the INF has.
 const std::vector<std::u16string>* InstallSection(const Inf& inf, std::u16string_view name) {
   for (auto decoration : kDecorations)
@@ -333,10 +341,7 @@ std::optional<InfPrinterInstall> InfPrinterInstallOf(const Inf& inf, const InfMo
     install.monitorName = monitor[0];
     install.monitorDll = monitor[1];
   }
-  for (const auto& line : *lines) {
-    auto [key, value] = KeyValue(line);
-    if (text::EqualsNoCase(key, u"CopyFiles")) AddCopyFiles(inf, value, &install.files);
-  }
+  AddSectionCopyFiles(inf, *lines, &install.files);
   return install;
 }
 
@@ -358,10 +363,7 @@ std::vector<std::u16string> InfSourceFiles(const Inf& inf) {
     const auto* lines = InstallSection(inf, model.installSection);
     if (!lines) continue;
     std::vector<InfCopyFile> files;
-    for (const auto& line : *lines) {
-      auto [key, value] = KeyValue(line);
-      if (text::EqualsNoCase(key, u"CopyFiles")) AddCopyFiles(inf, value, &files);
-    }
+    AddSectionCopyFiles(inf, *lines, &files);
     for (const auto& file : files) add(file.source);
   }
   return sources;

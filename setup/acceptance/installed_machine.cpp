@@ -11,7 +11,7 @@
 #include "platform/kernel/text.h"
 #include "platform/shell/command_processor_install.h"
 #include "platform/testing/spawn.h"
-#include "setup/program/install_checks.h"
+#include "setup/program/install/install_checks.h"
 
 namespace setup::acceptance {
 

@@ -13,12 +13,15 @@
 #include "platform/net/testing/test_hosts.h"
 #include "platform/testing/machine_snapshot.h"
 #include "setup/program/setup_app_fixture.h"
-#include "setup/program/uninstall_remains.h"
+#include "setup/program/uninstall/uninstall_remains.h"
 #include "tools/stream-reader/stream_reader.h"
 
 namespace setup::acceptance {
 
 namespace automation = korla::automation;
+using setup::testing::DebugLog;
+using setup::testing::ExitCode;
+using setup::testing::KeepPicture;
 
 inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 

@@ -18,7 +18,7 @@
 #include "platform/testing/spawn.h"
 #include "platform/user/property_sheet.h"
 #include "setup/acceptance/installed_machine.h"
-#include "setup/program/uninstall_driving.h"
+#include "setup/program/uninstall/uninstall_driving.h"
 
 namespace setup::acceptance {
 namespace {

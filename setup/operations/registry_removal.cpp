@@ -6,6 +6,7 @@
 #include "setup/operations/config_paths.h"
 #include "setup/operations/config_texts.h"
 #include "setup/operations/package_paths.h"
+#include "setup/operations/registry_key.h"
 #include "setup/operations/setup_config.h"
 
 namespace setup {
@@ -19,48 +20,8 @@ constexpr std::size_t kClassSubkeyPathChars = 129;
 constexpr std::size_t kBrandKeyChars = 127;
 constexpr std::size_t kScannerDescriptionChars = 259;
 
-// An open key, closed when it goes.
-class Key {
- public:
-  Key(HKEY root, const std::u16string& path, REGSAM rights) {
-    if (RegOpenKeyExW(root, path.c_str(), 0, rights, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~Key() {
-    if (key_) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY get() const { return key_; }
-  // The subkey name at an index, or nothing.
-  std::optional<std::u16string> Subkey(DWORD index, DWORD maxChars = 259) const {
-    std::vector<WCHAR> name(maxChars + 1);
-    DWORD chars = maxChars + 1;
-    if (RegEnumKeyExW(key_, index, name.data(), &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return std::nullopt;
-    return std::u16string(name.data(), chars);
-  }
-  DWORD SubkeyCount() const {
-    DWORD count = 0;
-    if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr) != ERROR_SUCCESS)
-      return 0;
-    return count;
-  }
-  // A REG_SZ value that fits `bytes` (its terminator included), or nothing.
-  std::optional<std::u16string> Text(PCWSTR value, DWORD bytes) const {
-    std::vector<WCHAR> text(bytes / sizeof(WCHAR) + 1);
-    DWORD type = 0, size = bytes;
-    if (RegQueryValueExW(key_, value, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-      return std::nullopt;
-    return std::u16string(text.data());
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
-
 std::optional<std::u16string> DriverDesc(HKEY root, const std::u16string& path, REGSAM rights, DWORD bytes) {
-  Key key(root, path, rights);
+  OpenedKey key(root, path, rights);
   return key.get() ? key.Text(u"DriverDesc", bytes) : std::nullopt;
 }
 
@@ -68,7 +29,7 @@ std::optional<std::u16string> DriverDesc(HKEY root, const std::u16string& path, 
 
 void DeleteRegistryTree(HKEY root, PCWSTR path) {
   const std::u16string base = path;
-  Key key(root, base, kWalkRights);
+  OpenedKey key(root, base, kWalkRights);
   if (!key.get()) return;
   for (DWORD index = 0;;) {
     const auto name = key.Subkey(index);
@@ -79,7 +40,7 @@ void DeleteRegistryTree(HKEY root, PCWSTR path) {
       ++index;
       continue;
     }
-    if (Key(root, child, kWalkRights).Subkey(0)) DeleteRegistryTree(root, child.c_str());
+    if (OpenedKey(root, child, kWalkRights).Subkey(0)) DeleteRegistryTree(root, child.c_str());
     if (RegDeleteKeyW(key.get(), name->c_str()) != ERROR_SUCCESS) ++index;
   }
 }
@@ -125,7 +86,7 @@ DWORD DeletePrinterClassKeysOf(const std::vector<std::u16string>& models) {
   // Deleting after the walk keeps the enumeration's indexes stable.
   std::vector<std::u16string> doomed;
   {
-    Key classKey(HKEY_LOCAL_MACHINE, kPrinterClassKey, kWalkRights);
+    OpenedKey classKey(HKEY_LOCAL_MACHINE, kPrinterClassKey, kWalkRights);
     if (!classKey.get()) return 3;
     const DWORD count = classKey.SubkeyCount();
     for (DWORD index = 0; index < count; ++index) {
@@ -139,7 +100,7 @@ DWORD DeletePrinterClassKeysOf(const std::vector<std::u16string>& models) {
         if (*desc == model) doomed.push_back(*name);
     }
   }
-  Key classKey(HKEY_LOCAL_MACHINE, kPrinterClassKey, kWalkRights);
+  OpenedKey classKey(HKEY_LOCAL_MACHINE, kPrinterClassKey, kWalkRights);
   for (const auto& name : doomed)
     if (classKey.get()) RegDeleteKeyW(classKey.get(), name.c_str());
   return 0;
@@ -149,7 +110,7 @@ void DeleteScannerKeysOf(PCWSTR classKey, const std::u16string& scannerDescripti
   if (scannerDescription.empty()) return;
   std::vector<std::u16string> names;
   {
-    Key key(HKEY_LOCAL_MACHINE, classKey, KEY_ALL_ACCESS);
+    OpenedKey key(HKEY_LOCAL_MACHINE, classKey, KEY_ALL_ACCESS);
     if (!key.get()) return;
     const DWORD count = key.SubkeyCount();
     for (DWORD index = 0; index < count; ++index)
@@ -180,13 +141,13 @@ DWORD DeleteProductRegistryKeys(PCWSTR base) {
   const std::u16string brandPath = std::u16string(base) + u"\\" + brand;
   if (brandPath.size() > kBrandKeyChars) return 3;
   {
-    Key brandKey(HKEY_LOCAL_MACHINE, brandPath, kWalkRights);
+    OpenedKey brandKey(HKEY_LOCAL_MACHINE, brandPath, kWalkRights);
     if (!brandKey.get()) return 3;
     if (brand.empty()) return 3;
     if (chain.size() > 1 && !keyName(chain[1]).empty()) RegDeleteKeyW(brandKey.get(), keyName(chain[1]).c_str());
   }
-  if (!Key(HKEY_LOCAL_MACHINE, brandPath, kWalkRights).get()) return 0;
-  Key baseKey(HKEY_LOCAL_MACHINE, base, kWalkRights);
+  if (!OpenedKey(HKEY_LOCAL_MACHINE, brandPath, kWalkRights).get()) return 0;
+  OpenedKey baseKey(HKEY_LOCAL_MACHINE, base, kWalkRights);
   if (baseKey.get()) RegDeleteKeyW(baseKey.get(), brand.c_str());
   return 0;
 }

@@ -91,33 +91,34 @@ BOOL AddMonitorPort(PCWSTR address, PCWSTR monitorName, PCWSTR monitorDll, WCHAR
   return TRUE;
 }
 
+std::optional<DWORD> ReplaceStandardTcpPort(const PORT_DATA_1& config) {
+  DELETE_PORT_DATA_1 remove{};
+  remove.dwVersion = 1;
+  SetField(remove.psztPortName, config.sztPortName);
+  nimbrel::XcvHandle xcv(u",XcvMonitor Standard TCP/IP Port");
+  if (!xcv.ok()) return std::nullopt;
+  BYTE answer[kMonitorAnswerBytes];
+  DWORD status = 0;
+  xcv.Send(nimbrel::kCmdDeletePort, &remove, sizeof remove, answer, sizeof answer, &status);
+  Sleep(kDeletePauseMs);
+  if (!xcv.Send(nimbrel::kCmdAddPort, &config, sizeof config, answer, sizeof answer, &status)) return std::nullopt;
+  return status;
+}
+
 void AddStandardTcpPort(PCWSTR address, WCHAR portName[kPortNameChars]) {
   portName[0] = 0;
   PORT_DATA_1 config;
   FillPortData(address, &config);
-  DELETE_PORT_DATA_1 remove{};
-  remove.dwVersion = 1;
   const std::u16string base = u"IPP_" + std::u16string(address);
   for (int n = 1; n <= kMaxPortNumber; ++n) {
-    const std::u16string name = NumberedName(base, n);
-    SetField(config.sztPortName, name);
-    SetField(remove.psztPortName, name);
-    DWORD status = 0;
-    BOOL sent = FALSE;
-    {
-      nimbrel::XcvHandle xcv(u",XcvMonitor Standard TCP/IP Port");
-      if (!xcv.ok()) continue;
-      BYTE answer[kMonitorAnswerBytes];
-      xcv.Send(nimbrel::kCmdDeletePort, &remove, sizeof remove, answer, sizeof answer, &status);
-      Sleep(kDeletePauseMs);
-      sent = xcv.Send(nimbrel::kCmdAddPort, &config, sizeof config, answer, sizeof answer, &status);
-    }
-    if (!sent) return;
-    if (status == ERROR_SUCCESS) {
+    SetField(config.sztPortName, NumberedName(base, n));
+    const std::optional<DWORD> status = ReplaceStandardTcpPort(config);
+    if (!status) return;
+    if (*status == ERROR_SUCCESS) {
       lstrcpynW(portName, config.sztPortName, kPortNameChars);
       return;
     }
-    if (status != ERROR_ALREADY_EXISTS) return;
+    if (*status != ERROR_ALREADY_EXISTS) return;
   }
 }
 

@@ -3,6 +3,8 @@
 // "IPP_", the printer's address, "_" and the first free number from 1 to 99.
 #pragma once
 
+#include <optional>
+
 #include "platform/spooler/port_records.h"
 #include "platform/win32.h"
 
@@ -23,5 +25,10 @@ int AddXcvPort(PCWSTR xcvName, PORT_DATA_1* config, PORT_DATA_EXT* ext);
 // unused port of that name being deleted first; portName is the accepted
 // name, or empty when no port was added.
 void AddStandardTcpPort(PCWSTR address, WCHAR portName[kPortNameChars]);
+// The record's port on the Standard TCP/IP Port monitor made afresh:
+// "DeletePort" of its name, a pause, then "AddPort" of the record. The
+// monitor's answer to "AddPort", or nullopt when the monitor did not open or
+// the command was not sent.
+std::optional<DWORD> ReplaceStandardTcpPort(const PORT_DATA_1& config);
 
 }  // namespace setup

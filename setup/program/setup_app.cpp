@@ -5,9 +5,9 @@
 
 #include "platform/kernel/text.h"
 #include "platform/mfc/mfc.h"
-#include "setup/program/main_manage.h"
+#include "setup/program/install/main_manage.h"
 #include "setup/program/start_request.h"
-#include "setup/program/uninstall_frame.h"
+#include "setup/program/uninstall/uninstall_frame.h"
 
 namespace {
 

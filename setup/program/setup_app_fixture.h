@@ -31,6 +31,30 @@ inline constexpr char16_t kInstallerClass[] = u"K7DUNE SFP WNDCLASS_INS";
 // reaching it is a failure.
 inline constexpr DWORD kEventTimeout = 300000;
 
+// A process's exit code once it has ended; one still running after
+// `timeout` is a failure.
+inline DWORD ExitCode(HANDLE process, DWORD timeout = kEventTimeout) {
+  EXPECT_EQ(WaitForSingleObject(process, timeout), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process, &code);
+  return code;
+}
+// A picture of a window, once its thread has settled within `timeout`, kept
+// and compared with the expected one of testdata/.
+inline void KeepPicture(HWND window, const char* name, DWORD timeout = kEventTimeout) {
+  const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(automation::Settle(window, timeout));
+  EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
+}
+// The machine's debug log as it stands.
+inline std::string DebugLog() {
+  std::ifstream in(korla::machine::DebugLogPath());
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
 // On a base that holds the machine (machine_): a plain machine, or one inside
 // test hosts.
 template <typename Base>
@@ -87,27 +111,7 @@ class SetupAppTestOn : public Base {
   }
   static HWND FrameOf(HANDLE process) { return WindowOf(process, kInstallerClass); }
   static HWND MessageBoxOf(HANDLE process) { return WindowOf(process, u"#32770"); }
-  static DWORD ExitCode(HANDLE process) {
-    EXPECT_EQ(WaitForSingleObject(process, kEventTimeout), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process, &code);
-    return code;
-  }
   static bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
-  // A picture of a window, once its thread has settled, kept and compared
-  // with the expected one of testdata/.
-  static void KeepPicture(HWND window, const char* name) {
-    const auto dir = std::filesystem::path(KORLA_PICTURE_DIR);
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(automation::Settle(window, kEventTimeout));
-    EXPECT_TRUE(korla::user::testing::LooksAsExpected(window, dir, name));
-  }
-  static std::string DebugLog() {
-    std::ifstream in(korla::machine::DebugLogPath());
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
   static bool WaitForDebugText(const std::string& text) {
     return automation::WaitFor([&] { return DebugLog().find(text) != std::string::npos; }, kEventTimeout);
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/program/installer_checks.h"
+#include "setup/program/install/installer_checks.h"
 #include "setup/program/start_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,9 +3,11 @@
 // the choice of the preview control and their messages.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/win32.h"
 #include "ui/dll/ui_data.h"
@@ -29,6 +31,8 @@ struct TextWatermarkEditor {
   CheckButton Placed;  // 1125, with the position edits and spins
   DlgControl Sizes, Darkness;  // 1010, 1393
   std::u16string LastName;     // the last accepted name text
+  // The stored list the entry's unique name is made against, read once.
+  std::optional<std::vector<WatermarkData>> Stored;
   HFONT BoldFont = nullptr, BoldItalicFont = nullptr;
   bool Bound = false;
 };

@@ -153,6 +153,7 @@ void FillTextEditor(TextWatermarkEditor& editor, HWND dialog, const WatermarkDia
   editor.Dialog = dialog;
   editor.Param = param;
   editor.Record = &WorkingWatermark();
+  editor.Stored.reset();
   const HMODULE language = EditorLanguage(param);
   LocalizeBuiltInWatermarks(language);
   SetPageTexts(dialog, language, param.EditExisting ? kChangeTitleId : kNewTitleId, kLabels);
@@ -164,7 +165,10 @@ void FillTextEditor(TextWatermarkEditor& editor, HWND dialog, const WatermarkDia
   TerminateWatermarkTexts(w);
   BindControls(editor, dialog);
   editor.NewEntry = !param.EditExisting;
-  if (editor.NewEntry) w.Index = NextWatermarkIndex(ReadWatermarkList(language));
+  if (editor.NewEntry) {
+    editor.Stored = ReadWatermarkList(language);
+    w.Index = NextWatermarkIndex(*editor.Stored);
+  }
   FillLists(dialog, language);
   EnableWindow(editor.NameEdit.window(), FALSE);
   SelectPosition(editor, w.Position == 5 ? kCentre : kPlaced);
@@ -197,8 +201,8 @@ void OnTextChange(TextWatermarkEditor& editor) {
   WatermarkData& w = *editor.Record;
   const std::u16string text = editor.TextField.GetText();
   CopyToField(w.Text, std::u16string_view(text).substr(0, kStoredTextChars));
-  const std::u16string name =
-      MakeUniqueWatermarkName(text, ReadWatermarkList(EditorLanguage(editor.Param)), OwnIndex(editor));
+  if (!editor.Stored) editor.Stored = ReadWatermarkList(EditorLanguage(editor.Param));
+  const std::u16string name = MakeUniqueWatermarkName(text, *editor.Stored, OwnIndex(editor));
   CopyToField(w.Name, name);
   editor.NameEdit.SetText(name);
   Redraw(editor);

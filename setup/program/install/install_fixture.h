@@ -1,0 +1,78 @@
+// Tests' side of an installation through setup.exe: the installer driven
+// from its first page to the finished page, and what the machine holds then.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/devices/usb_printer.h"
+#include "platform/testing/spawn.h"
+#include "setup/program/install/install_checks.h"
+#include "setup/program/setup_app_fixture.h"
+
+namespace setup::testing {
+
+inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
+inline constexpr int kInstallButton = 1005;
+inline constexpr int kUsbChoice = 1011;
+
+class SetupInstallTest : public SetupAppTest {
+ protected:
+  void SetUp() override {
+    SetupAppTest::SetUp();
+    auto facts = Facts();
+    facts.timeScale = 0.5;  // the finished page stays 1.5 s: long enough for its picture
+    SetFacts(facts);
+  }
+  void TearDown() override {
+    SetupAppTest::TearDown();
+    if (printerPid_ > 0) {
+      EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(printerPid_));
+    }
+  }
+  void UseWindowsXp() {
+    auto facts = Facts();
+    facts.majorVersion = 5;
+    facts.minorVersion = 1;
+    facts.buildNumber = 2600;
+    SetFacts(facts);
+  }
+  // The multifunction variant's package in place of the printer-only one, and
+  // its virtual device with scanner, fax and web-server interfaces.
+  void UseMultifunctionPackage() {
+    std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    printer_.multifunction = true;
+  }
+  // The virtual printer of the model on USB001.
+  void AttachPrinter() {
+    printer_.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
+    printer_.printerInstanceId = u"USBPRINT\\KORLAQX-T7730N\\7&1&0&USB001";
+    printer_.portNumber = 1;
+    printerPid_ = korla::devices::StartVirtualUsbPrinter(VIRTUAL_USB_PRINTER, printer_);
+    ASSERT_GT(printerPid_, 0);
+  }
+  // Starts setup and presses Install for a USB printer on the choice page;
+  // the frame once the install page shows.
+  HWND StartUsbInstall() {
+    setup_ = Start(u"");
+    HWND frame = FrameOf(setup_);
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return nullptr;
+    EXPECT_TRUE(automation::WaitFor([&] {
+      const auto install = automation::ReadControl(frame, kInstallButton);
+      return install && install->visible;
+    }, kEventTimeout));
+    EXPECT_TRUE(automation::Click(frame, kUsbChoice));
+    EXPECT_TRUE(automation::Click(frame, kInstallButton));
+    return frame;
+  }
+
+  korla::devices::UsbPrinterSpec printer_;
+  int printerPid_ = -1;
+  HANDLE setup_ = nullptr;
+};
+
+}  // namespace setup::testing

@@ -1,0 +1,12 @@
+#include "setup/program/uninstall/uninstall_page.h"
+
+#include "setup/program/uninstall/uninstall_frame.h"
+
+namespace {
+
+constexpr ButtonSkin kButtonSkin{150, 151, 0, 0};
+
+}  // namespace
+
+CUninstallPage::CUninstallPage(UINT templateId, CDlg_UnistallMainManage* frame, UINT backgroundId, std::span<const WPARAM> pageKeys)
+    : CSetupPage(templateId, frame, backgroundId, kButtonSkin, pageKeys), m_pFrame(frame) {}
