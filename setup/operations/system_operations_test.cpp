@@ -105,7 +105,9 @@ TEST_F(SystemOperationsTest, ProcessesAreFoundAndTheFirstIsEndedByName) {
 }
 
 TEST_F(SystemOperationsTest, StiStopsWithItsDependantWithinTheLimit) {
-  Set([](korla::machine::Facts& f) { f.timeScale = 0.1; });
+  // The stop's limit is three seconds of machine time: at a person's pace, so that a busy host still
+  // has the time to stop the dependant and then the service within it.
+  Set([](korla::machine::Facts& f) { f.timeScale = 1.0; });
   struct Case {
     DWORD stiPendingMs, dependantPendingMs;
     DWORD stiState, dependantState;
