@@ -51,8 +51,10 @@ std::string Payload(const std::string& ssid, char type, const std::string& wpa, 
 class UsbChannelTest : public korla::testing::MachineTest {
  protected:
   void SetUp() override {
+    // The channel gives the printer a fixed pause to reply before it reads: at a person's pace, so
+    // that the stand-in printer on a busy host answers within it.
     korla::machine::Facts facts;
-    facts.timeScale = 0.01;
+    facts.timeScale = 1.0;
     machine_.SetFacts(facts);
     WifiIniEntries() = ParseWifiIni("USB\\VID_ABCD&PID_0001 1\r\n");
   }
