@@ -23,6 +23,9 @@ endif()
 if(KORLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every program carries the project's default sanitizer options.
+  add_library(korla_sanitizer_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_default_options.cpp)
+  link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:korla_sanitizer_options>)
 endif()
 
 # A library of the platform layer: shared, with only its Windows surface exported.
