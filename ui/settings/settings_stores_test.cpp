@@ -1,23 +1,17 @@
 #include "ui/settings/settings_stores.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/win32.h"
 #include "ui/devmode/devmode_defaults.h"
 #include "ui/settings/cfg_file.h"
 #include "ui/settings/cfg_test_data.h"
-
-extern char** environ;
 
 namespace korla::ui {
 namespace {
@@ -223,40 +217,14 @@ TEST(NameList, ContainsExactNamesAndTheEmptyName) {
   EXPECT_TRUE(NameListContains(list, u""));
 }
 
-// Run as a child process by ConcurrentWritersKeepEveryItem.
-TEST(SettingsStoresChild, SaveMany) {
-  const char* prefix = std::getenv("KVT30_STORE_CHILD");
-  if (!prefix) GTEST_SKIP() << "run by ConcurrentWritersKeepEveryItem";
-  CWatermarkStore store;
-  WatermarkData w = NoWatermarkEntry();
-  for (int i = 0; i < 25; ++i) {
-    std::string name = prefix + std::to_string(i);
-    std::u16string wide(name.begin(), name.end());
-    ASSERT_EQ(store.SaveItem(wide.c_str(), &w, sizeof w), 1);
-  }
-}
-
 TEST_F(SettingsStoresTest, ConcurrentWritersKeepEveryItem) {
   ASSERT_EQ(ResetSettingsFile(), 1);
-  std::vector<pid_t> children;
-  for (const char* prefix : {"left", "right"}) {
-    std::string env = std::string("KVT30_STORE_CHILD=") + prefix;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
-    std::string filter = "--gtest_filter=SettingsStoresChild.SaveMany";
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, filter.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const int left = testing::Spawn({WATERMARK_STORE_WRITER, "left"});
+  const int right = testing::Spawn({WATERMARK_STORE_WRITER, "right"});
+  ASSERT_GT(left, 0);
+  ASSERT_GT(right, 0);
+  EXPECT_EQ(testing::Wait(left), 0);
+  EXPECT_EQ(testing::Wait(right), 0);
   EXPECT_EQ(watermarks_.GetItemCount(), 50);
   NameList list;
   EXPECT_EQ(watermarks_.EnumItems(list.Names, 32), 32);
