@@ -1,10 +1,8 @@
 // The add-port wizard as a person goes through it: Nimbrel.dll loaded by
-// another process on the pc of test hosts, a printer with an SNMP agent on
-// the segment, each page read and pictured, the records checked byte for
-// byte in the product's port monitor.
+// another process on the pc of test hosts, which knows the printers by name,
+// a printer with an SNMP agent on the segment, each page read and pictured,
+// the records checked byte for byte in the product's port monitor.
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +16,6 @@
 #include "platform/kernel/text.h"
 #include "platform/net/testing/test_hosts.h"
 #include "platform/spooler/tcp_ports.h"
-#include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 
@@ -54,10 +51,6 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     ASSERT_EQ(GetNetProbe().InitNetProbe(), 0u);
   }
   void TearDown() override {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      korla::testing::Wait(pid_);
-    }
     GetNetProbe().InitNetProbe();
     NetworkTest::TearDown();
   }
@@ -66,9 +59,9 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     options.insert(options.begin(), KORLA_BIN_DIR "/korla-snmp-agent");
     ASSERT_GT(hosts().Start("printer1", options), 0);
   }
-  // Starts the wizard as the spooler does and goes on to the address page.
+  // Starts the wizard on the pc as the spooler does and goes on to the address page.
   HWND StartWizard() {
-    pid_ = testing::CallPortUi("add-ui", "KORLA TCP/IP Port");
+    pid_ = hosts().Start("pc", testing::PortUiCommand("add-ui", "KORLA TCP/IP Port"), false);
     HWND sheet = automation::WaitForWindow(nullptr, kCaption);
     if (!sheet || !Shows(sheet, 1001)) return nullptr;
     return sheet;
@@ -122,10 +115,7 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     EXPECT_TRUE(automation::Click(sheet, ID_WIZFINISH));
     return WaitForCaller();
   }
-  int WaitForCaller() {
-    waited_ = true;
-    return korla::testing::Wait(pid_);
-  }
+  int WaitForCaller() { return hosts().Wait(pid_); }
   std::u16string PrinterMac() {
     CArpTable arp;
     CMacAddress mac;
@@ -139,9 +129,26 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     EXPECT_EQ(std::memcmp(&readConfig, &config, sizeof config), 0);
     EXPECT_EQ(std::memcmp(&readExt, &ext, sizeof ext), 0);
   }
+  // Adds a port for printer 1 by its name, recognised over SNMP; the port's
+  // records must give `address` as its address.
+  void AddPortByName(const std::u16string& address) {
+    StartAgent({"--community", "marrow", "--device-id", kDeviceId});
+    const std::u16string name = Wide(TestHosts::PrinterName(1));
+    HWND sheet = StartWith(TestHosts::PrinterName(1));
+    ASSERT_NE(sheet, nullptr);
+    HWND finish = Shows(sheet, 1020);
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"Yes", u"LPR,Port 515", name, name, u"KORLA QX Queue port"}));
+    EXPECT_EQ(Finish(sheet), 0);
+    PORT_DATA_1 config = testing::PortRecord(name, name, address);
+    config.dwProtocol = PROTOCOL_LPR_TYPE;
+    config.dwPortNumber = 515;
+    config.dwDoubleSpool = 1;
+    CopyField(config.sztQueue, u"lp1");
+    ExpectRecords(name, config, testing::PortExtension(name, PrinterMac()));
+  }
   korla::testing::TempMachine machine_;
-  int pid_ = -1;
-  bool waited_ = false;
+  pid_t pid_ = -1;
 };
 
 TEST_F(AddPortWizardTest, ARecognisedPrinterGoesStraightToFinishAndGetsTheCatalogueSettings) {
@@ -336,6 +343,17 @@ TEST_F(AddPortWizardTest, APortMadeElsewhereBeforeFinishIsReportedAndNotNamed) {
   PORT_DATA_EXT ext{};
   ASSERT_TRUE(testing::ReadPort(Wide(printer), &config, &ext));
   EXPECT_EQ(std::memcmp(&config, &other, sizeof config), 0);
+}
+
+TEST_F(AddPortWizardTest, AHostNameGivesWayToItsAddressWhenThePrinterAnswersAtOnce) {
+  AddPortByName(Wide(TestHosts::PrinterAddress(1)));
+}
+
+// A printer waking from sleep misses the first ping and answers the second:
+// the port keeps the name, not the address it resolved to then.
+TEST_F(AddPortWizardTest, AHostNameStaysThePortsAddressWhenThePrinterMissesTheFirstPing) {
+  ASSERT_GT(hosts().Start("printer1", {KORLA_BIN_DIR "/korla-echo-responder", "--miss", "1"}), 0);
+  AddPortByName(Wide(TestHosts::PrinterName(1)));
 }
 
 }  // namespace

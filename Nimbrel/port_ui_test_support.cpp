@@ -26,10 +26,14 @@ bool InstallNimbrel() {
   return true;
 }
 
-int CallPortUi(const char* command, const std::string& name, bool deadOwner) {
+std::vector<std::string> PortUiCommand(const char* command, const std::string& name, bool deadOwner) {
   std::vector<std::string> argv = {PORT_UI_CALLER, command, name};
   if (deadOwner) argv.push_back("dead-owner");
-  const int pid = korla::testing::Spawn(argv);
+  return argv;
+}
+
+int CallPortUi(const char* command, const std::string& name, bool deadOwner) {
+  const int pid = korla::testing::Spawn(PortUiCommand(command, name, deadOwner));
   EXPECT_GT(pid, 0);
   return pid;
 }

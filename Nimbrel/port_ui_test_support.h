@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -12,9 +13,11 @@ namespace nimbrel::testing {
 bool InstallModule(const char* file);
 // Nimbrel.dll and its English and Simplified Chinese language modules.
 bool InstallNimbrel();
-// Starts the caller program with a command ("add", "add-ui", "configure",
-// "configure-ui", "delete", "delete-ui"), a name and, when `deadOwner`, an
-// owner window that was destroyed; its pid.
+// The caller program's command line for a command ("add", "add-ui",
+// "configure", "configure-ui", "delete", "delete-ui"), a name and, when
+// `deadOwner`, an owner window that was destroyed.
+std::vector<std::string> PortUiCommand(const char* command, const std::string& name, bool deadOwner = false);
+// Starts the caller program with that command line; its pid.
 int CallPortUi(const char* command, const std::string& name, bool deadOwner = false);
 // The caller's last "port ui: PREFIX..." line of the debug log, or empty.
 std::string PortUiLog(const std::string& prefix);

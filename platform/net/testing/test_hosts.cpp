@@ -53,6 +53,7 @@ std::vector<std::string> ScriptCommand(std::initializer_list<std::string> args) 
 std::string TestHosts::PrinterAddress(int n) { return "192.0.2." + std::to_string(19 + n); }
 std::string TestHosts::PrinterAddress6(int n) { return "2001:db8::" + std::to_string(19 + n); }
 std::string TestHosts::PrinterLinkLocal(int n) { return "fe80::" + std::to_string(19 + n); }
+std::string TestHosts::PrinterName(int n) { return "printer" + std::to_string(n); }
 
 TestHosts::TestHosts(int printers) {
   prefix_ = "korla-" + std::to_string(::getpid()) + "-" + std::to_string(g_counter++);
@@ -123,11 +124,16 @@ std::string TestHosts::ReadLine(pid_t pid) {
 }
 
 int TestHosts::Stop(pid_t pid) {
+  if (std::none_of(peers_.begin(), peers_.end(), [&](const Peer& p) { return p.pid == pid; })) return -1;
+  ::kill(pid, SIGTERM);
+  return Wait(pid);
+}
+
+int TestHosts::Wait(pid_t pid) {
   auto it = std::find_if(peers_.begin(), peers_.end(), [&](const Peer& p) { return p.pid == pid; });
   if (it == peers_.end()) return -1;
   FILE* output = it->output;
   peers_.erase(it);
-  ::kill(pid, SIGTERM);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -25,6 +25,9 @@ class TestHosts {
   static std::string PrinterAddress(int n);
   static std::string PrinterAddress6(int n);
   static std::string PrinterLinkLocal(int n);
+  // The name of printer n, which programs that Start runs in the pc resolve
+  // to PrinterAddress(n) (the test's own threads resolve names as the host does).
+  static std::string PrinterName(int n);
   // The pc's interface, in which link-local addresses have their scope.
   static constexpr const char* kPcInterface = "lan0";
 
@@ -47,6 +50,8 @@ class TestHosts {
   // The next line a program that Start made writes to its standard output,
   // without its line break; empty once the program has closed it.
   std::string ReadLine(pid_t pid);
+  // Waits until a program that Start made ends by itself; its exit status.
+  int Wait(pid_t pid);
   // Ends a program that Start made and returns its exit status.
   int Stop(pid_t pid);
   // Runs a program inside a host to its end; its exit status, or -1.

@@ -69,6 +69,12 @@ class SetupInstallTest : public SetupAppTest {
     EXPECT_TRUE(automation::Click(frame, kInstallButton));
     return frame;
   }
+  // Answers setup's question about the printer that is not attached with Yes,
+  // as a person going on without one does; whether the install page shows.
+  bool GoOnWithoutPrinter(HWND frame) {
+    HWND question = MessageBoxOf(setup_);
+    return question && automation::AnswerMessageBox(question, IDYES) && WaitForInstallPage(frame);
+  }
 
   korla::devices::UsbPrinterSpec printer_;
   int printerPid_ = -1;

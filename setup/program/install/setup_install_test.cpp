@@ -187,15 +187,47 @@ TEST_F(SetupInstallTest, TheInstallMarksTheOtherModelsDevicesAndWithoutAPrinterT
   ASSERT_TRUE(automation::ChooseItem(frame, 1010, kPlusModel));
   ASSERT_TRUE(automation::Click(frame, kUsbChoice));
   ASSERT_TRUE(automation::Click(frame, kInstallButton));
-  // No printer attached: the person goes on without one.
-  HWND question = MessageBoxOf(setup_);
-  ASSERT_NE(question, nullptr);
-  ASSERT_TRUE(automation::AnswerMessageBox(question, IDYES));
-  ASSERT_TRUE(WaitForInstallPage(frame));
+  ASSERT_TRUE(GoOnWithoutPrinter(frame));
   ASSERT_TRUE(FollowInstall(frame, setup_).finished) << DebugLog();
   for (const char16_t* id : {kModelDevice, kModelFaxDevice, kPlusDevice, kProDevice, kProFaxDevice})
     EXPECT_TRUE(MarkedForReinstall(id)) << korla::text::Utf16ToUtf8(id);
   EXPECT_FALSE(MarkedForReinstall(kPlusFaxDevice));
+}
+
+// The multifunction printer was plugged in once and is away while setup
+// runs: DIFx finds no device for the driver and fax packages, so setup flags
+// the model's devices and those of every fax printer named with a device-flag
+// text, and when the printer comes back plug and play gives the printer and
+// fax devices their drivers from the store.
+TEST_F(SetupInstallTest, WithoutThePrinterTheDriverAndFaxDevicesAreFlaggedAndGetTheirDriversWhenItReturns) {
+  UseMultifunctionPackage();
+  EditConfig("</FaxName>", "<FaxModel ID=\"KORLA QX-T7730N Series Plus\">KORLA Plus Fax</FaxModel>"
+                           "<FaxModel ID=\"KORLA QX-T7730N Series Pro\">KORLA Pro Fax</FaxModel></FaxName>");
+  EditConfig("</DEVICEFLAG>", "<Flag ID=\"KORLA Plus Fax\">USBPRINT\\KORLAPLUS_Fax</Flag></DEVICEFLAG>");
+  for (const char16_t* id : {kPlusFaxDevice, kProFaxDevice}) {
+    korla::devices::DeviceNode node;
+    node.instanceId = id;
+    node.classGuid = GUID_DEVCLASS_PRINTER;
+    ASSERT_TRUE(korla::devices::PlugDevice(node));
+  }
+  AttachPrinter();
+  ASSERT_TRUE(korla::devices::StopVirtualUsbPrinter(printerPid_));
+  printerPid_ = -1;
+  HWND frame = StartUsbInstall();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(GoOnWithoutPrinter(frame));
+  ASSERT_TRUE(FollowInstall(frame, setup_).finished) << DebugLog();
+  EXPECT_EQ(ExitCode(setup_), 0u);
+  for (const std::u16string& id : {printer_.printerInstanceId, std::u16string(kFaxPrinterId)}) {
+    EXPECT_TRUE(MarkedForReinstall(id)) << korla::text::Utf16ToUtf8(id);
+    EXPECT_EQ(DriverInfOf(id), u"") << korla::text::Utf16ToUtf8(id);
+  }
+  EXPECT_TRUE(MarkedForReinstall(kPlusFaxDevice));
+  EXPECT_FALSE(MarkedForReinstall(kProFaxDevice));  // its fax printer has no device-flag text
+
+  AttachPrinter();
+  EXPECT_EQ(DriverInfText(machine_, printer_.printerInstanceId), PackageFile(machine_, u"Driver\\KVT30.inf"));
+  EXPECT_EQ(DriverInfText(machine_, kFaxPrinterId), PackageFile(machine_, u"Fax\\KVT30fax.inf"));
 }
 
 constexpr char16_t kStiServiceMessage[] =
