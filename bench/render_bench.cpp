@@ -127,12 +127,12 @@ std::size_t JbigAlone(std::uint32_t width, std::uint32_t height, std::vector<std
 
 // The pages on their way to the stream, with their 1-bit rows kept for the
 // run, as the driver keeps them for a job.
-render::PageWriter pages;
+render::PageWriter pageWriter;
 
 // Writes the page being compressed, if any, and ends it in the store, if any.
 bool WritePending(render::StreamSink& sink, render::PageStore* store = nullptr) {
-  if (!pages.Pending()) return true;
-  if (!pages.Write(sink)) return false;
+  if (!pageWriter.Pending()) return true;
+  if (!pageWriter.Write(sink)) return false;
   if (store) store->FinishPage();
   return true;
 }
@@ -155,11 +155,11 @@ bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings
   page.paperWidth = static_cast<std::uint16_t>(paper.width);
   page.paperLength = static_cast<std::uint16_t>(paper.length);
   page.mode1200 = quality == render::kPrintQuality1200;
-  const std::span<std::uint8_t> bits = pages.NextRows(render::HalftoneRowBytes(raster.width, quality) * raster.height);
+  const std::span<std::uint8_t> bits = pageWriter.NextRows(render::HalftoneRowBytes(raster.width, quality) * raster.height);
   render::HalftonePage(raster, bits, quality);
   const std::uint32_t dots = raster.width * (page.mode1200 ? 2 : 1);
   if (!WritePending(sink, store)) return false;
-  pages.Start(page, {dots, page.lines, bits});
+  pageWriter.Start(page, {dots, page.lines, bits});
   return !serial || WritePending(sink, store);
 }
 
