@@ -51,20 +51,27 @@ bool TurnQuarter(GreyRaster& raster, bool clockwise) {
     if (clockwise) turned[x * height + (height - 1 - y)] = pixel;
     else turned[(width - 1 - x) * height + y] = pixel;
   };
-  // Blocks of 16 x 16 old pixels, transposed in registers; a strip of old
-  // rows at a time, so that the rows read stay in cache.
+  // Tiles of 64 x 64 old pixels, each as 16 x 16 blocks transposed in
+  // registers: a tile reads whole cache lines of 64 old rows and writes whole
+  // cache lines of 64 turned rows.
   const std::size_t fullWidth = width / 16 * 16, fullHeight = height / 16 * 16;
-  for (std::size_t c0 = 0; c0 < fullHeight; c0 += 16) {
-    for (std::size_t x0 = 0; x0 < fullWidth; x0 += 16) {
-      __m128i block[16];
-      for (int i = 0; i < 16; ++i) block[i] = Load(old + (c0 + i) * width + x0);
-      Transpose16(block);  // block[j] is old column x0 + j, rows c0 to c0 + 15
-      for (std::size_t j = 0; j < 16; ++j) {
-        if (clockwise) Store(&turned[(x0 + j) * height + (height - 16 - c0)], Reverse16(block[j]));
-        else Store(&turned[(width - 1 - x0 - j) * height + c0], block[j]);
+  constexpr std::size_t kTile = 64;
+  for (std::size_t c0 = 0; c0 < fullHeight; c0 += kTile) {
+    const std::size_t cEnd = std::min(c0 + kTile, fullHeight);
+    for (std::size_t x0 = 0; x0 < fullWidth; x0 += kTile) {
+      for (std::size_t cb = c0; cb < cEnd; cb += 16) {
+        for (std::size_t xb = x0; xb < std::min(x0 + kTile, fullWidth); xb += 16) {
+          __m128i block[16];
+          for (int i = 0; i < 16; ++i) block[i] = Load(old + (cb + i) * width + xb);
+          Transpose16(block);  // block[j] is old column xb + j, rows cb to cb + 15
+          for (std::size_t j = 0; j < 16; ++j) {
+            if (clockwise) Store(&turned[(xb + j) * height + (height - 16 - cb)], Reverse16(block[j]));
+            else Store(&turned[(width - 1 - xb - j) * height + cb], block[j]);
+          }
+        }
       }
     }
-    for (std::size_t y = c0; y < c0 + 16; ++y)
+    for (std::size_t y = c0; y < cEnd; ++y)
       for (std::size_t x = fullWidth; x < width; ++x) put(y, x);
   }
   for (std::size_t y = fullHeight; y < height; ++y)
