@@ -1,8 +1,13 @@
-// render-bench: the renderer's own work for one A4 page (effects, halftoning,
+// render-bench: the renderer's own work for A4 pages (effects, halftoning,
 // JBIG compression, stream records) beside JBIG-KIT compressing the same
 // 1-bit page alone, for a text, a photo and a blank page in the 600 and 1200
-// modes. Prints pages per second, the ratio of the two and the renderer's
-// peak memory in page buffers (one page buffer = the drawn 8-bit page).
+// modes. The renderer runs as the driver does: a page's 1-bit image is
+// compressed on a worker while the next page is turned and halftoned, so it
+// uses two processors where JBIG-KIT alone uses one; "serial" is its ratio
+// with each page's steps one after another. Each is timed over PAGES pages,
+// five times by turns, and keeps its best time. Prints pages per second, the
+// ratios and the renderer's peak memory in page buffers (one page buffer =
+// the drawn 8-bit page).
 // Then whole jobs of 10 text pages: 4 pages a sheet, and 3 collated copies
 // replayed from the page store, with the temporary disk space they take.
 //   render-bench [PAGES]    (pages per measurement, default 5)
@@ -29,6 +34,7 @@ extern "C" {
 #include "driver/nup.h"
 #include "driver/page_effects.h"
 #include "driver/page_store.h"
+#include "driver/page_writer.h"
 #include "driver/stream_format.h"
 #include "driver/stream_writer.h"
 #include "platform/kernel/machine.h"
@@ -119,13 +125,25 @@ std::size_t JbigAlone(std::uint32_t width, std::uint32_t height, std::vector<std
   return total;
 }
 
-// The 1-bit rows of the pages, kept for the run as the driver keeps them for a job.
-std::vector<std::uint8_t> pageBits;
+// The pages on their way to the stream, with their 1-bit rows kept for the
+// run, as the driver keeps them for a job.
+render::PageWriter pageWriter;
 
-// From a drawn page to its page written: the landscape turn at the end of the
-// page, effects, turn for the paper, page record, halftoning into the zeroed
-// 1-bit rows, JBIG data records, trailer.
-bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings, render::StreamSink& sink) {
+// Writes the page being compressed, if any, and ends it in the store, if any.
+bool WritePending(render::StreamSink& sink, render::PageStore* store = nullptr) {
+  if (!pageWriter.Pending()) return true;
+  if (!pageWriter.Write(sink)) return false;
+  if (store) store->FinishPage();
+  return true;
+}
+
+// From a drawn page to its page sent as the driver sends it: the landscape
+// turn at the end of the page, effects, turn for the paper, halftoning into
+// the zeroed 1-bit rows; then the page before is written and this one's
+// compression starts on the worker (WritePending writes the last). With
+// `serial`, the page is compressed and written at once instead.
+bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings, render::StreamSink& sink,
+                render::PageStore* store = nullptr, bool serial = false) {
   render::GreyRaster raster{drawn.pixels.data(), drawn.width, drawn.height};
   if (settings.landscape && !render::TurnQuarter(raster, false)) return false;
   render::PaperSize paper{4960, 7015};
@@ -137,11 +155,12 @@ bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings
   page.paperWidth = static_cast<std::uint16_t>(paper.width);
   page.paperLength = static_cast<std::uint16_t>(paper.length);
   page.mode1200 = quality == render::kPrintQuality1200;
-  if (!render::WritePageHeader(sink, page)) return false;
-  pageBits.assign(render::HalftoneRowBytes(raster.width, quality) * raster.height, 0);
-  render::HalftonePage(raster, pageBits, quality);
+  const std::span<std::uint8_t> bits = pageWriter.NextRows(render::HalftoneRowBytes(raster.width, quality) * raster.height);
+  render::HalftonePage(raster, bits, quality);
   const std::uint32_t dots = raster.width * (page.mode1200 ? 2 : 1);
-  return render::WritePageImage(sink, {dots, page.lines, pageBits}) && render::WritePageTrailer(sink);
+  if (!WritePending(sink, store)) return false;
+  pageWriter.Start(page, {dots, page.lines, bits});
+  return !serial || WritePending(sink, store);
 }
 
 // The 1-bit page the renderer makes of a drawn page, for JBIG-KIT alone.
@@ -175,6 +194,8 @@ struct Case {
   bool landscape;
 };
 
+constexpr int kRounds = 5;
+
 void RunCase(const Case& c, int pages) {
   render::SheetSettings settings;
   settings.effects = c.effects;
@@ -187,6 +208,7 @@ void RunCase(const Case& c, int pages) {
   const long drawnKiB = StatusKiB("VmRSS");
   ResetPeak();
   for (int i = 0; i < 2; ++i) RenderPage(sheet, c.quality, settings, sink);
+  WritePending(sink);
   const double pageBufferMiB = sheet.pixels.size() / 1048576.0;
   const double peakMiB = pageBufferMiB + (StatusKiB("VmHWM") - drawnKiB) / 1024.0;
 
@@ -196,25 +218,42 @@ void RunCase(const Case& c, int pages) {
   // Turns and effects work in place: such a page is drawn again (untimed) before each run.
   const bool inPlace = c.landscape || c.effects;
 
-  // Warm up both, then alternate them so that both see the same machine.
+  // Warm up all three, then run them by turns, each over all the pages, and
+  // keep each one's best round, so that all see the same machine: JBIG-KIT
+  // alone, the renderer one page after another, and the renderer as the
+  // driver runs it, up to the last page written.
   sheet = drawn;
   std::size_t jbigBytes = JbigAlone(dots, kHeight, bits);
-  RenderPage(sheet, c.quality, settings, sink);
-  Clock::duration alone{}, renderer{};
-  for (int i = 0; i < pages; ++i) {
+  sink.bytes = 0;
+  RenderPage(sheet, c.quality, settings, sink, nullptr, true);
+  const std::size_t streamBytes = sink.bytes;
+  // The pages' own copies are made before the timing starts.
+  std::vector<Drawn> sheets(inPlace ? pages : 0, drawn);
+  Clock::duration alone = Clock::duration::max(), serial = alone, renderer = alone;
+  for (int round = 0; round < kRounds; ++round) {
+    Clock::duration serialRound{};
     auto start = Clock::now();
-    jbigBytes = JbigAlone(dots, kHeight, bits);
-    alone += Clock::now() - start;
-    if (inPlace) sheet = drawn;
-    sink.bytes = 0;
+    for (int i = 0; i < pages; ++i) jbigBytes = JbigAlone(dots, kHeight, bits);
+    alone = std::min(alone, Clock::now() - start);
+    for (int i = 0; i < pages; ++i) {
+      if (inPlace) sheet = drawn;
+      start = Clock::now();
+      if (!RenderPage(sheet, c.quality, settings, sink, nullptr, true)) std::fprintf(stderr, "page failed\n");
+      serialRound += Clock::now() - start;
+    }
+    serial = std::min(serial, serialRound);
+    for (Drawn& copy : sheets) copy = drawn;
     start = Clock::now();
-    if (!RenderPage(sheet, c.quality, settings, sink)) std::fprintf(stderr, "page failed\n");
-    renderer += Clock::now() - start;
+    for (int i = 0; i < pages; ++i) {
+      if (!RenderPage(inPlace ? sheets[i] : sheet, c.quality, settings, sink)) std::fprintf(stderr, "page failed\n");
+    }
+    if (!WritePending(sink)) std::fprintf(stderr, "page failed\n");
+    renderer = std::min(renderer, Clock::now() - start);
   }
   const std::string variant = c.landscape ? "landscpe" : c.effects ? "neg+mir" : "none";
-  std::printf("%-6s %-5d %-8s %9.2f %9.2f %6.2fx %10zu %9zu %8.1f %6.2f\n", Name(c.kind), c.quality,
-              variant.c_str(), pages / Seconds(alone), pages / Seconds(renderer),
-              Seconds(renderer) / Seconds(alone), jbigBytes, sink.bytes, peakMiB, peakMiB / pageBufferMiB);
+  std::printf("%-6s %-5d %-8s %9.2f %9.2f %6.2fx %6.2fx %10zu %9zu %8.1f %6.2f\n", Name(c.kind), c.quality,
+              variant.c_str(), pages / Seconds(alone), pages / Seconds(renderer), Seconds(renderer) / Seconds(alone),
+              Seconds(serial) / Seconds(alone), jbigBytes, streamBytes, peakMiB, peakMiB / pageBufferMiB);
   std::fflush(stdout);
 }
 
@@ -258,7 +297,7 @@ bool FourUpJob(const Drawn& page, CountingSink& sink, std::uintmax_t& diskBytes,
     std::fill(sheet.pixels.begin(), sheet.pixels.end(), 255);
     ++sheets;
   }
-  return render::WriteJobEnd(sink);
+  return WritePending(sink) && render::WriteJobEnd(sink);
 }
 
 // 3 collated copies: the first sent while printing, two replayed from the store.
@@ -268,9 +307,9 @@ bool CollatedJob(Drawn& page, CountingSink& printer, std::uintmax_t& diskBytes, 
   render::StoreSink sink(store, printer, copies);
   if (!store.Create() || !render::WriteJobHeader(sink)) return false;
   for (int i = 0; i < kJobPages; ++i) {
-    if (!RenderPage(page, 600, {}, sink)) return false;
-    store.FinishPage();
+    if (!RenderPage(page, 600, {}, sink, &store)) return false;
   }
+  if (!WritePending(sink, &store)) return false;
   diskBytes = HostFileSize(store.PageStorePath()) + HostFileSize(store.HeaderStorePath());
   if (!store.Replay(printer, copies)) return false;
   sheets = kJobPages * 3;
@@ -323,8 +362,8 @@ int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::printf("A4 page %d x %d pixels, one page buffer %.1f MiB, %d pages a measurement\n", kWidth, kHeight,
               kWidth * double{kHeight} / 1048576.0, pages);
-  std::printf("%-6s %-5s %-8s %9s %9s %7s %10s %9s %8s %6s\n", "page", "mode", "effects", "jbig p/s", "rend p/s",
-              "ratio", "jbig B", "stream B", "peak MiB", "bufs");
+  std::printf("%-6s %-5s %-8s %9s %9s %7s %7s %10s %9s %8s %6s\n", "page", "mode", "effects", "jbig p/s", "rend p/s",
+              "ratio", "serial", "jbig B", "stream B", "peak MiB", "bufs");
   const Case cases[] = {
       {Kind::Text, 600, 0, false},  {Kind::Photo, 600, 0, false},  {Kind::Blank, 600, 0, false},
       {Kind::Text, 1200, 0, false}, {Kind::Photo, 1200, 0, false}, {Kind::Blank, 1200, 0, false},
