@@ -66,8 +66,7 @@ class SetupAppTestOn : public Base {
     korla::machine::Facts facts;
     facts.timeScale = 0.1;
     SetFacts(facts);
-    std::filesystem::copy(SETUP_PACKAGE_DIR, this->machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    UsePackage(SETUP_PACKAGE_DIR);
   }
   void TearDown() override {
     for (HANDLE process : processes_) {
@@ -78,6 +77,20 @@ class SetupAppTestOn : public Base {
   }
   void SetFacts(const korla::machine::Facts& facts) { this->machine_.SetFacts(facts); }
   korla::machine::Facts Facts() const { return korla::machine::GetFacts(); }
+  // The machine reports this Windows version.
+  void UseWindows(DWORD major, DWORD minor, DWORD build) {
+    auto facts = Facts();
+    facts.majorVersion = major;
+    facts.minorVersion = minor;
+    facts.buildNumber = build;
+    SetFacts(facts);
+  }
+  // Copies a built package tree over the package folder: the printer-only
+  // package, or the multifunction one in its place.
+  void UsePackage(const char* tree) {
+    std::filesystem::copy(tree, this->machine_.Host(kPackageFolder),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
   static std::u16string PackagePath(std::u16string_view file) { return std::u16string(kPackageFolder) + u"\\" + std::u16string(file); }
   // Replaces the first occurrence of a text in the package's SetupCFG.xml.
   void EditConfig(std::string_view from, std::string_view to) {

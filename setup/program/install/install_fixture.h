@@ -14,7 +14,6 @@
 
 namespace setup::testing {
 
-inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 inline constexpr int kInstallButton = 1005;
 inline constexpr int kUsbChoice = 1011;
 
@@ -23,7 +22,7 @@ class SetupInstallTest : public SetupAppTest {
   void SetUp() override {
     SetupAppTest::SetUp();
     auto facts = Facts();
-    facts.timeScale = 0.5;  // the finished page stays 1.5 s: long enough for its picture
+    facts.timeScale = kInstallTimeScale;
     SetFacts(facts);
   }
   void TearDown() override {
@@ -32,18 +31,11 @@ class SetupInstallTest : public SetupAppTest {
       EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(printerPid_));
     }
   }
-  void UseWindowsXp() {
-    auto facts = Facts();
-    facts.majorVersion = 5;
-    facts.minorVersion = 1;
-    facts.buildNumber = 2600;
-    SetFacts(facts);
-  }
+  void UseWindowsXp() { UseWindows(5, 1, 2600); }
   // The multifunction variant's package in place of the printer-only one, and
   // its virtual device with scanner, fax and web-server interfaces.
   void UseMultifunctionPackage() {
-    std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    UsePackage(SETUP_MFP_PACKAGE_DIR);
     printer_.multifunction = true;
   }
   // The virtual printer of the model on USB001.

@@ -89,7 +89,7 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
   }
 
   void PrintATestPage() {
-    const auto printed = korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(kModel), "test"});
+    const auto printed = PrintTestPage(kModel);
     ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
     std::filesystem::path job;
     ASSERT_TRUE(automation::WaitFor([&] {
@@ -98,10 +98,7 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
       job = std::filesystem::path(state->jobsFolder) / "job1.prn";
       return true;
     }, kEventTimeout));
-    const auto pages = machine_.root() / "pages";
-    const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job.string()});
-    EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
-    EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
+    ExpectJobReadsAsPages(machine_, job);
   }
 
   int wizard_ = -1;
@@ -241,8 +238,7 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(korla::machine::DebugLogPath());
-    std::filesystem::copy(SETUP_PACKAGE_DIR, machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    UsePackage(SETUP_PACKAGE_DIR);
     c.arrange();
     HWND frame = StartUsbInstall();
     ASSERT_NE(frame, nullptr);

@@ -33,7 +33,6 @@ constexpr int kInstall = 1005;
 constexpr int kProgress = 1017;
 constexpr int kPrinters = 1026, kByHostName = 1053, kRefresh = 1022, kTyped = 1030, kAddress = 1054;
 constexpr int kBack = 1019, kNext = 1020;
-constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 const std::string kProductOid = ".1.3.6.1.4.1.64210.2.7";
 const std::string kDeviceId = "MFG:KORLA;MDL:QX-T7730N Series;";
 
@@ -418,14 +417,7 @@ class SetupNetworkInstallTest : public SetupNetworkTest {
     SetupNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     auto facts = Facts();
-    facts.timeScale = 0.5;  // the finished page stays 1.5 s: long enough to see it
-    SetFacts(facts);
-  }
-  void UseWindows(DWORD major, DWORD minor, DWORD build) {
-    auto facts = Facts();
-    facts.majorVersion = major;
-    facts.minorVersion = minor;
-    facts.buildNumber = build;
+    facts.timeScale = kInstallTimeScale;
     SetFacts(facts);
   }
   // Starts the raw print port of printer 1; its process.
@@ -447,14 +439,6 @@ class SetupNetworkInstallTest : public SetupNetworkTest {
     EXPECT_EQ(ExitCode(setup_), 0u);
     return rows[0];
   }
-  // The multifunction package in place of the printer package.
-  void UseMultifunctionPackage() {
-    std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  }
-  static korla::testing::Ran PrintTestPage(const std::u16string& printer) {
-    return korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(printer), "test"});
-  }
 };
 
 // Each road to its finished page, then a test page printed on the new printer.
@@ -465,7 +449,7 @@ class SetupNetworkRoadTest : public SetupNetworkInstallTest, public ::testing::W
     const NetworkRoad& road = GetParam();
     UseWindows(road.majorVersion, road.minorVersion, road.buildNumber);
     if (road.multifunction) {
-      UseMultifunctionPackage();
+      UsePackage(SETUP_MFP_PACKAGE_DIR);
       // The printer is also on USB: its web-server function must keep its driver.
       korla::devices::UsbPrinterSpec spec;
       spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
@@ -577,10 +561,7 @@ TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
   const std::string line = hosts().ReadLine(rawPort);
   const std::string job = (Jobs() / "job-1.prn").string();
   ASSERT_EQ(line.rfind("job " + job + " ", 0), 0u) << line;
-  const auto pages = machine_.root() / "pages";
-  const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job});
-  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
-  EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
+  ExpectJobReadsAsPages(machine_, job);
 }
 
 // Each road undone: the uninstaller, started through its Uninstall entry,
@@ -635,7 +616,7 @@ std::vector<std::u16string> PrinterNames() {
 // parts: those steps do nothing and the rest of the install goes on.
 TEST_F(SetupNetworkInstallTest, AMultifunctionPackageWithoutFaxOrWebServerEntriesInstallsNeither) {
   UseWindows(10, 0, 19045);
-  UseMultifunctionPackage();
+  UsePackage(SETUP_MFP_PACKAGE_DIR);
   for (const char* entry : {R"(<Infinpackage ID="FAX">Fax\KVT30fax.inf</Infinpackage>)", R"(<Infinpackage ID="EWS">EWS\KVT30EWS.inf</Infinpackage>)",
                             R"(<FaxInfo ID="KORLA QX-T7730N Series">USBPRINT\KORLAQX-T7730N_Fax</FaxInfo>)",
                             R"(<EWSHIDINFO ID="KORLA QX-T7730N Series">USB\VID_ABCD&amp;PID_0001&amp;MI_03</EWSHIDINFO>)",
