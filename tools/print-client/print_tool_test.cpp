@@ -18,7 +18,6 @@
 #include "driver/halftone.h"
 #include "driver/stream_format.h"
 #include "platform/gdi/bmp.h"
-#include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/shell/known_folders.h"
@@ -46,9 +45,6 @@ using stream_reader::StreamPage;
 
 constexpr char kPrinter[] = "KORLA QX-T7730N Series 0000";
 constexpr char kOutput[] = "C:\\job.prn";
-// How long a window may take to show: only a guard against a hang, as a busy machine may take many
-// times the usual time; never fewer host milliseconds, whatever the machine clock's pace.
-DWORD WindowWait() { return korla::clock::AtLeastHostMs(300000); }
 
 // A PDF of two pages of 3 x 2 inches (small, so that it renders quickly): page 1
 // has a black half-inch square at its top left, page 2 two of them side by side.
@@ -119,9 +115,9 @@ class PrintToolTest : public korla::testing::MachineTest {
   korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person) {
     korla::testing::ToolResult run;
     std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
-    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences", WindowWait());
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences", automation::HangGuard());
     EXPECT_NE(sheet, nullptr);
-    if (sheet && automation::Settle(sheet, WindowWait())) person(sheet);
+    if (sheet && automation::Settle(sheet, automation::HangGuard())) person(sheet);
     // A sheet a failed step left open would keep the client waiting for ever: close it.
     if (sheet && HasFailure()) automation::ClickCloseBox(sheet);
     client.join();
@@ -416,8 +412,8 @@ std::size_t InkedDots(const StreamPage& page) {
 void WorkWatermarkEditor(HWND sheet, int button, const char16_t* title, const std::function<void(HWND)>& person) {
   EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Watermark"));
   std::thread open([sheet, button] { EXPECT_TRUE(automation::Click(sheet, button)); });
-  HWND dialog = automation::WaitForWindow(nullptr, title, WindowWait());
-  if (dialog && automation::Settle(dialog, WindowWait())) person(dialog);
+  HWND dialog = automation::WaitForWindow(nullptr, title, automation::HangGuard());
+  if (dialog && automation::Settle(dialog, automation::HangGuard())) person(dialog);
   open.join();
   EXPECT_NE(dialog, nullptr);
 }
@@ -462,8 +458,8 @@ TEST_F(PrintToolTest, WatermarksMadeInThePreferencesArePrintedUnderThePages) {
   run = PrintWithPreferences([](HWND sheet) {
     WorkWatermarkEditor(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
       std::thread browse([dialog] { EXPECT_TRUE(automation::Click(dialog, 1208)); });
-      HWND open = automation::WaitForWindow(nullptr, u"Open", WindowWait());
-      if (open && automation::Settle(open, WindowWait())) {
+      HWND open = automation::WaitForWindow(nullptr, u"Open", automation::HangGuard());
+      if (open && automation::Settle(open, automation::HangGuard())) {
         EXPECT_TRUE(automation::SetText(open, cmb13, u"C:\\pics\\logo.bmp"));
         EXPECT_TRUE(automation::Click(open, IDOK));
       }

@@ -93,8 +93,8 @@ class WatermarkPageTest : public OfficeSheetTest {
 inline void WorkDialogOpenedBy(const std::function<void()>& open, std::u16string_view title,
                                const std::function<void(HWND)>& person) {
   std::thread opening(open);
-  HWND dialog = automation::WaitForWindow(nullptr, std::u16string(title).c_str(), SheetWait());
-  if (dialog && automation::Settle(dialog, SheetWait())) person(dialog);
+  HWND dialog = automation::WaitForWindow(nullptr, std::u16string(title).c_str(), automation::HangGuard());
+  if (dialog && automation::Settle(dialog, automation::HangGuard())) person(dialog);
   opening.join();
   ASSERT_NE(dialog, nullptr) << std::string(title.begin(), title.end());
 }
