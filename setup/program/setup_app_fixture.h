@@ -26,6 +26,7 @@ namespace automation = korla::automation;
 
 inline constexpr char16_t kPackageFolder[] = u"C:\\KVT30 Package";
 inline constexpr char16_t kInstallerClass[] = u"K7DUNE SFP WNDCLASS_INS";
+inline constexpr int kInstallButton = 1005;  // the first page's Install
 // Machine milliseconds a test waits for setup to show a window, settle, log
 // a line or end: generous, so that a loaded machine never runs into it;
 // reaching it is a failure.
@@ -123,6 +124,16 @@ class SetupAppTestOn : public Base {
     return window ? window->handle : nullptr;
   }
   static HWND FrameOf(HANDLE process) { return WindowOf(process, kInstallerClass); }
+  // The frame of a setup process once its first page offers Install; nullptr
+  // when it does not within the generous event bound.
+  static HWND ChoicePageOf(HANDLE process) {
+    HWND frame = FrameOf(process);
+    const bool shown = frame && automation::WaitFor([&] {
+      const auto install = automation::ReadControl(frame, kInstallButton);
+      return install && install->visible;
+    }, kEventTimeout);
+    return shown ? frame : nullptr;
+  }
   static HWND MessageBoxOf(HANDLE process) { return WindowOf(process, u"#32770"); }
   static bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
   static bool WaitForDebugText(const std::string& text) {

@@ -14,7 +14,6 @@
 
 namespace setup::testing {
 
-inline constexpr int kInstallButton = 1005;
 inline constexpr int kUsbChoice = 1011;
 
 class SetupInstallTest : public SetupAppTest {
@@ -50,13 +49,9 @@ class SetupInstallTest : public SetupAppTest {
   // the frame once the install page shows.
   HWND StartUsbInstall() {
     setup_ = Start(u"");
-    HWND frame = FrameOf(setup_);
+    HWND frame = ChoicePageOf(setup_);
     EXPECT_NE(frame, nullptr);
     if (!frame) return nullptr;
-    EXPECT_TRUE(automation::WaitFor([&] {
-      const auto install = automation::ReadControl(frame, kInstallButton);
-      return install && install->visible;
-    }, kEventTimeout));
     EXPECT_TRUE(automation::Click(frame, kUsbChoice));
     EXPECT_TRUE(automation::Click(frame, kInstallButton));
     return frame;

@@ -175,12 +175,8 @@ TEST_F(SetupInstallTest, TheInstallMarksTheOtherModelsDevicesAndWithoutAPrinterT
     ASSERT_TRUE(korla::devices::PlugDevice(node));
   }
   setup_ = Start(u"");
-  HWND frame = FrameOf(setup_);
+  HWND frame = ChoicePageOf(setup_);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::WaitFor([&] {
-    const auto install = automation::ReadControl(frame, kInstallButton);
-    return install && install->visible;
-  }, kEventTimeout));
   ASSERT_TRUE(automation::ChooseItem(frame, 1010, kPlusModel));
   ASSERT_TRUE(automation::Click(frame, kUsbChoice));
   ASSERT_TRUE(automation::Click(frame, kInstallButton));

@@ -29,7 +29,6 @@ namespace {
 using korla::testing::TestHosts;
 
 constexpr int kNetwork = 1012, kNewNetwork = 1013;
-constexpr int kInstall = 1005;
 constexpr int kProgress = 1017;
 constexpr int kPrinters = 1026, kByHostName = 1053, kRefresh = 1022, kTyped = 1030, kAddress = 1054;
 constexpr int kBack = 1019, kNext = 1020;
@@ -82,13 +81,12 @@ class SetupNetworkTest : public SetupAppTestOn<PrinterHosts> {
   // Starts setup, chooses a printer on the network and waits for the search page.
   HWND StartSearch() {
     setup_ = Start(u"");
-    HWND frame = FrameOf(setup_);
-    if (!frame || !automation::WaitFor([&] { return Visible(frame, kInstall); })) return nullptr;
-    if (!ChooseNetwork(frame)) return nullptr;
+    HWND frame = ChoicePageOf(setup_);
+    if (!frame || !ChooseNetwork(frame)) return nullptr;
     return frame;
   }
   bool ChooseNetwork(HWND frame) {
-    return automation::Click(frame, kNetwork) && automation::Click(frame, kInstall) &&
+    return automation::Click(frame, kNetwork) && automation::Click(frame, kInstallButton) &&
            automation::WaitFor([&] { return Visible(frame, kProgress); });
   }
   // Waits for the printer list page after a search; its rows' cells.
@@ -144,7 +142,7 @@ TEST_F(SetupNetworkTest, TheListShowsAfterSixSecondsNamingEachPrinterOnceAboveTh
 
   // Back to the choice page and a second search.
   ASSERT_TRUE(automation::Click(frame, kBack));
-  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
+  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstallButton); }));
   ASSERT_TRUE(ChooseNetwork(frame));
   EXPECT_EQ(ListedPrinters(frame).size(), 2u);
 }
@@ -311,7 +309,7 @@ TEST_F(SetupNetworkTest, TheSearchPageInEnglishAndSimplifiedChinese) {
     setup_ = Start(c.arguments);
     HWND frame = FrameOf(setup_);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
+    ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstallButton); }));
     ASSERT_TRUE(ChooseNetwork(frame));
     EXPECT_EQ(automation::ReadControl(frame, kProgress)->position, 0);
     KeepPicture(frame, c.picture);
@@ -325,7 +323,7 @@ TEST_F(SetupNetworkTest, TheSimplifiedChineseListPage) {
   setup_ = Start(u"-install -Languange Simplified_Chinese");
   HWND frame = FrameOf(setup_);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
+  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstallButton); }));
   ASSERT_TRUE(ChooseNetwork(frame));
   ASSERT_EQ(ListedPrinters(frame).size(), 1u);
   EXPECT_EQ(automation::ReadControl(frame, kNext)->text, u"下一步");
@@ -354,12 +352,11 @@ TEST_F(SetupNetworkTest, ANewNetworkRunsTheWifiProgramAndThenFindsThePrinter) {
   ASSERT_GT(usbPrinter, 0);
 
   setup_ = Start(u"");
-  HWND frame = FrameOf(setup_);
+  HWND frame = ChoicePageOf(setup_);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
   ASSERT_TRUE(automation::Click(frame, kNewNetwork));
   // The installer waits for the program inside Install: the click is not done before the program ends.
-  automation::Click(frame, kInstall);
+  automation::Click(frame, kInstallButton);
   HWND wizard = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series Wireless Setup", 300000);
   ASSERT_NE(wizard, nullptr);
   DWORD wizardProcess = 0;
