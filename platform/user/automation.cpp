@@ -118,6 +118,8 @@ HWND FocusOfThreadOf(HWND window) {
 
 }  // namespace
 
+DWORD HangGuard() { return clock::AtLeastHostMs(300000); }
+
 bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
   std::uint64_t end = clock::NowMs() + timeout;
   for (;;) {

@@ -62,6 +62,11 @@ struct MessageBoxContent {
 
 // Machine milliseconds the actions and waits allow by default.
 inline constexpr DWORD kDefaultTimeout = 10000;
+// Machine milliseconds a test gives another process or thread to show or
+// settle a window: only a guard against a hang, as a busy machine may take
+// many times the usual time; never fewer host milliseconds, whatever the
+// machine clock's pace.
+KORLA_EXPORT DWORD HangGuard();
 
 // Top-level windows of every process of the machine, topmost first.
 KORLA_EXPORT std::vector<Window> ListWindows();

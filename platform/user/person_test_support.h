@@ -14,12 +14,39 @@
 
 namespace korla::automation::testing {
 
-// Replaces the text of edit or combo box `id` with `text`, typed.
+// Replaces the text of edit or combo box `id` with `text`, typed over the
+// selected line: the first key replaces what was there.
 inline void TypeOver(HWND window, int id, std::u16string_view text) {
   EXPECT_TRUE(Click(window, id));
   EXPECT_TRUE(PressKey(window, VK_HOME));
   EXPECT_TRUE(PressKey(window, VK_END, kShift));
   EXPECT_TRUE(Type(window, text));
+}
+
+// Empties edit `id` (Ctrl+A, Delete), then types `text`: a per-key filter
+// judges each key against only what has been typed so far.
+inline void ClearThenType(HWND window, int id, std::u16string_view text) {
+  EXPECT_TRUE(Click(window, id));
+  EXPECT_TRUE(PressKey(window, 'A', kControl));
+  EXPECT_TRUE(PressKey(window, VK_DELETE));
+  EXPECT_TRUE(Type(window, text));
+}
+
+// Does `open`, whose answer is a modal dialog titled `title`; the person
+// works it until it ends.
+inline void WorkDialogOpenedBy(const std::function<void()>& open, std::u16string_view title,
+                               const std::function<void(HWND)>& person) {
+  std::thread opening(open);
+  HWND dialog = WaitForWindow(nullptr, std::u16string(title).c_str(), HangGuard());
+  if (dialog && Settle(dialog, HangGuard())) person(dialog);
+  opening.join();
+  ASSERT_NE(dialog, nullptr) << std::string(title.begin(), title.end());
+}
+
+// Clicks a control whose answer is a modal dialog titled `title`; the person
+// works it until it ends.
+inline void WorkDialog(HWND owner, int id, std::u16string_view title, const std::function<void(HWND)>& person) {
+  WorkDialogOpenedBy([owner, id] { EXPECT_TRUE(Click(owner, id)); }, title, person);
 }
 
 // Waits until `process` (any process when null) shows a visible top-level

@@ -26,6 +26,7 @@ namespace automation = korla::automation;
 
 inline constexpr char16_t kPackageFolder[] = u"C:\\KVT30 Package";
 inline constexpr char16_t kInstallerClass[] = u"K7DUNE SFP WNDCLASS_INS";
+inline constexpr int kInstallButton = 1005;  // the first page's Install
 // Machine milliseconds a test waits for setup to show a window, settle, log
 // a line or end: generous, so that a loaded machine never runs into it;
 // reaching it is a failure.
@@ -66,8 +67,7 @@ class SetupAppTestOn : public Base {
     korla::machine::Facts facts;
     facts.timeScale = 0.1;
     SetFacts(facts);
-    std::filesystem::copy(SETUP_PACKAGE_DIR, this->machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    UsePackage(SETUP_PACKAGE_DIR);
   }
   void TearDown() override {
     for (HANDLE process : processes_) {
@@ -78,6 +78,20 @@ class SetupAppTestOn : public Base {
   }
   void SetFacts(const korla::machine::Facts& facts) { this->machine_.SetFacts(facts); }
   korla::machine::Facts Facts() const { return korla::machine::GetFacts(); }
+  // The machine reports this Windows version.
+  void UseWindows(DWORD major, DWORD minor, DWORD build) {
+    auto facts = Facts();
+    facts.majorVersion = major;
+    facts.minorVersion = minor;
+    facts.buildNumber = build;
+    SetFacts(facts);
+  }
+  // Copies a built package tree over the package folder: the printer-only
+  // package, or the multifunction one in its place.
+  void UsePackage(const char* tree) {
+    std::filesystem::copy(tree, this->machine_.Host(kPackageFolder),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
   static std::u16string PackagePath(std::u16string_view file) { return std::u16string(kPackageFolder) + u"\\" + std::u16string(file); }
   // Replaces the first occurrence of a text in the package's SetupCFG.xml.
   void EditConfig(std::string_view from, std::string_view to) {
@@ -110,6 +124,16 @@ class SetupAppTestOn : public Base {
     return window ? window->handle : nullptr;
   }
   static HWND FrameOf(HANDLE process) { return WindowOf(process, kInstallerClass); }
+  // The frame of a setup process once its first page offers Install; nullptr
+  // when it does not within the generous event bound.
+  static HWND ChoicePageOf(HANDLE process) {
+    HWND frame = FrameOf(process);
+    const bool shown = frame && automation::WaitFor([&] {
+      const auto install = automation::ReadControl(frame, kInstallButton);
+      return install && install->visible;
+    }, kEventTimeout);
+    return shown ? frame : nullptr;
+  }
   static HWND MessageBoxOf(HANDLE process) { return WindowOf(process, u"#32770"); }
   static bool Running(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
   static bool WaitForDebugText(const std::string& text) {

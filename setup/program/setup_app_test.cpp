@@ -7,7 +7,6 @@
 namespace setup::testing {
 namespace {
 
-constexpr int kInstallButton = 1005;
 constexpr char16_t kConfirmExit[] = u"Are you sure you want to exit QX-T7730N Series setup wizard?";
 
 TEST_F(SetupAppTest, TheFrameAsksBeforeClosingAndCancelKeepsIt) {

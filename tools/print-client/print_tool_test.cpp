@@ -18,7 +18,6 @@
 #include "driver/halftone.h"
 #include "driver/stream_format.h"
 #include "platform/gdi/bmp.h"
-#include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/shell/known_folders.h"
@@ -41,14 +40,14 @@ namespace {
 using namespace korla::render;
 using korla::testing::RunTool;
 namespace automation = korla::automation;
+using automation::testing::ClearThenType;
+using automation::testing::TypeOver;
+using automation::testing::WorkDialog;
 using stream_reader::StreamContents;
 using stream_reader::StreamPage;
 
 constexpr char kPrinter[] = "KORLA QX-T7730N Series 0000";
 constexpr char kOutput[] = "C:\\job.prn";
-// How long a window may take to show: only a guard against a hang, as a busy machine may take many
-// times the usual time; never fewer host milliseconds, whatever the machine clock's pace.
-DWORD WindowWait() { return korla::clock::AtLeastHostMs(300000); }
 
 // A PDF of two pages of 3 x 2 inches (small, so that it renders quickly): page 1
 // has a black half-inch square at its top left, page 2 two of them side by side.
@@ -119,9 +118,9 @@ class PrintToolTest : public korla::testing::MachineTest {
   korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person) {
     korla::testing::ToolResult run;
     std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
-    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences", WindowWait());
+    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences", automation::HangGuard());
     EXPECT_NE(sheet, nullptr);
-    if (sheet && automation::Settle(sheet, WindowWait())) person(sheet);
+    if (sheet && automation::Settle(sheet, automation::HangGuard())) person(sheet);
     // A sheet a failed step left open would keep the client waiting for ever: close it.
     if (sheet && HasFailure()) automation::ClickCloseBox(sheet);
     client.join();
@@ -351,23 +350,13 @@ TEST_F(PrintToolTest, ACustomPaperSavedInThePreferencesIsPrintedAtItsSize) {
   Install(9);
   const auto run = PrintWithPreferences([](HWND sheet) {
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
-    std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1407)); });
-    HWND dialog = automation::WaitForWindow(nullptr, u"Custom Paper");
-    if (dialog && automation::Settle(dialog)) {
-      auto typeOver = [dialog](int id, std::u16string_view text) {
-        EXPECT_TRUE(automation::Click(dialog, id));
-        EXPECT_TRUE(automation::PressKey(dialog, 'A', automation::kControl));
-        EXPECT_TRUE(automation::PressKey(dialog, VK_DELETE));
-        EXPECT_TRUE(automation::Type(dialog, text));
-      };
+    WorkDialog(sheet, 1407, u"Custom Paper", [](HWND dialog) {
       EXPECT_TRUE(automation::Click(dialog, 1110));  // millimetres
-      typeOver(1358, u"100.5");
-      typeOver(1442, u"150.3");
-      typeOver(1009, u"Slip");  // leaving the edits took the sizes
+      ClearThenType(dialog, 1358, u"100.5");
+      ClearThenType(dialog, 1442, u"150.3");
+      ClearThenType(dialog, 1009, u"Slip");  // leaving the edits took the sizes
       EXPECT_TRUE(automation::Click(dialog, IDOK));  // saves, then ends
-    }
-    open.join();
-    EXPECT_NE(dialog, nullptr);
+    });
     EXPECT_EQ(automation::ReadControl(sheet, 1404)->text, u"Slip(100.5 \u00D7 150.3 mm)");
     EXPECT_TRUE(automation::Click(sheet, IDOK));
   });
@@ -386,14 +375,10 @@ TEST_F(PrintToolTest, NegativePrintingFromTheAdvancedOptionsInvertsThePage) {
   Install(9);
   const auto run = PrintWithPreferences([](HWND sheet) {
     EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
-    std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1413)); });
-    HWND dialog = automation::WaitForWindow(nullptr, u"Advanced Options");
-    if (dialog && automation::Settle(dialog)) {
+    WorkDialog(sheet, 1413, u"Advanced Options", [](HWND dialog) {
       EXPECT_TRUE(automation::Click(dialog, 1394));
       EXPECT_TRUE(automation::Click(dialog, IDOK));
-    }
-    open.join();
-    EXPECT_NE(dialog, nullptr);
+    });
     EXPECT_TRUE(automation::Click(sheet, IDOK));
   });
   ASSERT_EQ(run.status, 0) << run.err;
@@ -415,18 +400,7 @@ std::size_t InkedDots(const StreamPage& page) {
 // Works the editor a button of the watermark page opens, until it ends.
 void WorkWatermarkEditor(HWND sheet, int button, const char16_t* title, const std::function<void(HWND)>& person) {
   EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Watermark"));
-  std::thread open([sheet, button] { EXPECT_TRUE(automation::Click(sheet, button)); });
-  HWND dialog = automation::WaitForWindow(nullptr, title, WindowWait());
-  if (dialog && automation::Settle(dialog, WindowWait())) person(dialog);
-  open.join();
-  EXPECT_NE(dialog, nullptr);
-}
-
-void TypeOver(HWND window, int id, std::u16string_view text) {
-  EXPECT_TRUE(automation::Click(window, id));
-  EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
-  EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
-  EXPECT_TRUE(automation::Type(window, text));
+  WorkDialog(sheet, button, title, person);
 }
 
 // A text watermark and a bitmap watermark made in the preferences' watermark
@@ -439,10 +413,10 @@ TEST_F(PrintToolTest, WatermarksMadeInThePreferencesArePrintedUnderThePages) {
 
   auto run = PrintWithPreferences([](HWND sheet) {
     WorkWatermarkEditor(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
-      TypeOver(dialog, 1218, u"KORLA");
+      ClearThenType(dialog, 1218, u"KORLA");
       EXPECT_TRUE(automation::ChooseItem(dialog, 1010, u"288"));
       EXPECT_TRUE(automation::ChooseItem(dialog, 1393, u"Black"));
-      TypeOver(dialog, 1228, u"30");
+      ClearThenType(dialog, 1228, u"30");
       EXPECT_TRUE(automation::Click(dialog, IDOK));
     });
     EXPECT_TRUE(automation::Click(sheet, IDOK));
@@ -461,15 +435,11 @@ TEST_F(PrintToolTest, WatermarksMadeInThePreferencesArePrintedUnderThePages) {
       .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
   run = PrintWithPreferences([](HWND sheet) {
     WorkWatermarkEditor(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
-      std::thread browse([dialog] { EXPECT_TRUE(automation::Click(dialog, 1208)); });
-      HWND open = automation::WaitForWindow(nullptr, u"Open", WindowWait());
-      if (open && automation::Settle(open, WindowWait())) {
+      WorkDialog(dialog, 1208, u"Open", [](HWND open) {
         EXPECT_TRUE(automation::SetText(open, cmb13, u"C:\\pics\\logo.bmp"));
         EXPECT_TRUE(automation::Click(open, IDOK));
-      }
-      browse.join();
-      EXPECT_NE(open, nullptr);
-      TypeOver(dialog, 1173, u"Logo");
+      });
+      ClearThenType(dialog, 1173, u"Logo");
       EXPECT_TRUE(automation::Click(dialog, IDOK));
     });
     EXPECT_TRUE(automation::Click(sheet, IDOK));
@@ -604,8 +574,6 @@ TEST_F(PrintToolTest, TheMainScriptRefusesAMissingDocument) {
 // one, a sheet in the next process finds it, replaces it and deletes it.
 class FavoritesAcrossProcessesTest : public PrintToolTest {
  protected:
-  static constexpr auto TypeOver = automation::testing::TypeOver;
-
   std::filesystem::path SettingsFile() {
     WCHAR appData[MAX_PATH] = {};
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);

@@ -1,13 +1,12 @@
 #include "ui/devmode/devmode_init.h"
 
-#include <mutex>
 #include <string>
 
 #include "platform/win32.h"
 #include "ui/devmode/devmode_defaults.h"
 #include "ui/devmode/devmode_repair.h"
 #include "ui/devmode/fixed_text.h"
-#include "ui/lang/lang_string.h"
+#include "ui/devmode/no_watermark.h"
 #include "ui/lang/language_select.h"
 
 namespace {
@@ -15,27 +14,11 @@ namespace {
 using korla::ui::FieldText;
 
 constexpr UINT kDefaultFavoriteNameId = 202;
-constexpr UINT kNoWatermarkNameId = 146;
-
-// Built-in watermark entry 0, shared by every record made in the process; its
-// name is localised the first time a record is made.
-std::mutex g_noWatermarkLock;
-WatermarkData g_noWatermark = korla::ui::NoWatermarkEntry();
 
 std::u16string DefaultFavoriteName(HMODULE language) {
   WCHAR text[256] = {};
   if (!language || LoadStringW(language, kDefaultFavoriteNameId, text, 256) <= 0) return {};
   return std::u16string(FieldText(text));
-}
-
-WatermarkData LocalisedNoWatermark(HMODULE language) {
-  std::lock_guard lock(g_noWatermarkLock);
-  if (FieldText(g_noWatermark.Name) == korla::ui::kNoWatermarkName) {
-    WCHAR text[32];
-    korla::ui::LoadLangString(language, kNoWatermarkNameId, text, 32);
-    korla::ui::CopyToField(g_noWatermark.Name, FieldText(text));
-  }
-  return g_noWatermark;
 }
 
 }  // namespace
@@ -57,7 +40,7 @@ HRESULT InitPublicDevmode(DEVMODEW* devmode, LPCWSTR deviceName) {
 HRESULT InitPrivateDevmode(PrivateDevmode* priv) {
   if (!priv) return E_PENDING;
   korla::ui::LanguageModule language;
-  korla::ui::FillPrivateDefaults(*priv, DefaultFavoriteName(language.handle()), LocalisedNoWatermark(language.handle()));
+  korla::ui::FillPrivateDefaults(*priv, DefaultFavoriteName(language.handle()), korla::ui::LocalizedNoWatermark(language.handle()));
   return S_OK;
 }
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/user/automation.h"
+#include "platform/user/person_test_support.h"
 #include "ui/dll/ui_dll_fixture.h"
 
 namespace korla::ui::testing {
@@ -21,11 +21,7 @@ class AdvancedDialogTest : public OfficeSheetTest {
   // Opens the dialog from the layout page; the person works it until it ends.
   LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
     return PromptSheet(u"Office", input, out, u"Layout", [&](HWND sheet) {
-      std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1413)); });
-      HWND dialog = automation::WaitForWindow(nullptr, u"Advanced Options");
-      if (dialog && automation::Settle(dialog)) person(dialog);
-      open.join();
-      ASSERT_NE(dialog, nullptr);
+      ASSERT_NO_FATAL_FAILURE(automation::testing::WorkDialog(sheet, 1413, u"Advanced Options", person));
       EXPECT_TRUE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });

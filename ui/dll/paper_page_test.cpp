@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/user/automation.h"
+#include "platform/user/person_test_support.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
 
@@ -15,6 +16,7 @@ namespace korla::ui::testing {
 namespace {
 
 namespace automation = korla::automation;
+using automation::testing::ClearThenType;
 
 class PaperPageTest : public OfficeSheetTest {
  protected:
@@ -144,21 +146,9 @@ TEST_F(PaperPageTest, AnUnlistedPaperAndTheDefaultsGiveTheCountrysPaper) {
   EXPECT_EQ(out.Public.dmDefaultSource, DMBIN_AUTO);
 }
 
-// Replaces the whole text of an edit by typing, as a person would.
-void TypeOver(HWND window, int id, std::u16string_view text) {
-  EXPECT_TRUE(automation::Click(window, id));
-  EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
-  EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
-  EXPECT_TRUE(automation::Type(window, text));
-}
-
 // Opens the custom paper dialog from the page; the person works it until it ends.
 void WorkCustomPaperDialog(HWND sheet, const std::function<void(HWND)>& person) {
-  std::thread open([sheet] { EXPECT_TRUE(automation::Click(sheet, 1407)); });
-  HWND dialog = automation::WaitForWindow(nullptr, u"Custom Paper");
-  if (dialog && automation::Settle(dialog)) person(dialog);
-  open.join();
-  ASSERT_NE(dialog, nullptr);
+  automation::testing::WorkDialog(sheet, 1407, u"Custom Paper", person);
 }
 
 TEST_F(PaperPageTest, ACustomPaperSavedInTheDialogBecomesThePaper) {
@@ -174,10 +164,10 @@ TEST_F(PaperPageTest, ACustomPaperSavedInTheDialogBecomesThePaper) {
       EXPECT_FALSE(automation::ReadControl(dialog, 1421)->enabled);
       EXPECT_FALSE(automation::ReadControl(dialog, 1417)->enabled);
       SavePage(dialog, "custom_paper_enus.png");
-      TypeOver(dialog, 1358, u"100.55");  // a second decimal is refused while typing
+      ClearThenType(dialog, 1358, u"100.55");  // a second decimal is refused while typing
       EXPECT_EQ(automation::ReadControl(dialog, 1358)->text, u"100.5");
-      TypeOver(dialog, 1442, u"150.3");
-      TypeOver(dialog, 1009, u"Card");
+      ClearThenType(dialog, 1442, u"150.3");
+      ClearThenType(dialog, 1009, u"Card");
       EXPECT_TRUE(automation::ReadControl(dialog, 1421)->enabled);
       EXPECT_TRUE(automation::Click(dialog, 1421));
       EXPECT_EQ(automation::ReadControl(dialog, 1009)->items, (std::vector<std::u16string>{u"Card"}));
@@ -218,11 +208,11 @@ TEST_F(PaperPageTest, SizesStepWithinTheLimitsAndFollowTheDecimalComma) {
       ClickSpinArrow(dialog, 1270, false);
       ClickSpinArrow(dialog, 1270, false);
       EXPECT_EQ(width(), u"209,9");
-      TypeOver(dialog, 1358, u"99.");  // the point is refused while typing
+      ClearThenType(dialog, 1358, u"99.");  // the point is refused while typing
       EXPECT_EQ(width(), u"99");
-      TypeOver(dialog, 1358, u"99,55");
+      ClearThenType(dialog, 1358, u"99,55");
       EXPECT_EQ(width(), u"99,5");
-      TypeOver(dialog, 1358, u"300");
+      ClearThenType(dialog, 1358, u"300");
       EXPECT_TRUE(automation::Click(dialog, 1442));  // leaving the edit takes the nearer limit
       EXPECT_EQ(width(), u"216,0");
       ClickSpinArrow(dialog, 1270, true);

@@ -18,9 +18,9 @@ TEST_F(WatermarkPageTest, ANewTextWatermarkIsNamedByItsTextAndChosen) {
       EXPECT_EQ(automation::ReadControl(dialog, 1010)->items.size(), 11u);
       EXPECT_EQ(automation::ReadControl(dialog, 1010)->text, u"72");
       EXPECT_FALSE(automation::ReadControl(dialog, 1237)->enabled) << "centred";
-      TypeOver(dialog, 1218, u"Memo");
+      ClearThenType(dialog, 1218, u"Memo");
       EXPECT_EQ(automation::ReadControl(dialog, 1173)->text, u"Memo~1");
-      TypeOver(dialog, 1228, u"30");
+      ClearThenType(dialog, 1228, u"30");
       EXPECT_TRUE(automation::ChooseItem(dialog, 1393, u"Black"));
       EXPECT_TRUE(automation::Click(dialog, 1125));
       EXPECT_TRUE(automation::ReadControl(dialog, 1237)->enabled);
@@ -48,7 +48,7 @@ TEST_F(WatermarkPageTest, ClearingTheTextGivesTheReservedNameWhichIsRefused) {
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
     WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
-      TypeOver(dialog, 1218, u"");
+      ClearThenType(dialog, 1218, u"");
       ClickAndAnswer(dialog, IDOK, u"Warning", u"Please give the watermark another name.");
       EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"<New>");
       EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
@@ -64,7 +64,7 @@ TEST_F(WatermarkPageTest, TheTextEditorTakesColourAngleAndPlace) {
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
     WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
-      TypeOver(dialog, 1218, u"Draft");
+      ClearThenType(dialog, 1218, u"Draft");
       WorkDialog(dialog, 1176, u"Color", [](HWND colours) {
         EXPECT_TRUE(automation::SetText(colours, COLOR_RED, u"10"));
         EXPECT_TRUE(automation::SetText(colours, COLOR_GREEN, u"20"));
@@ -73,17 +73,17 @@ TEST_F(WatermarkPageTest, TheTextEditorTakesColourAngleAndPlace) {
       });
 
       auto angle = [dialog] { return automation::ReadControl(dialog, 1228)->text; };
-      TypeOver(dialog, 1228, u"-");
+      ClearThenType(dialog, 1228, u"-");
       EXPECT_EQ(angle(), u"-");
       EXPECT_TRUE(automation::Type(dialog, u"-"));
       EXPECT_EQ(angle(), u"-") << "a second minus is dropped";
-      TypeOver(dialog, 1228, u"ab");
+      ClearThenType(dialog, 1228, u"ab");
       EXPECT_EQ(angle(), u"") << "letters empty the edit";
       EXPECT_TRUE(automation::Click(dialog, 1243));  // bold; the angle edit is left empty
       EXPECT_EQ(angle(), u"-90");
       ClickSpinArrow(dialog, 1229, true);
       EXPECT_EQ(angle(), u"-89");
-      TypeOver(dialog, 1228, u"95");
+      ClearThenType(dialog, 1228, u"95");
       EXPECT_TRUE(automation::Click(dialog, 1244));  // italic; leaving takes the limit
       EXPECT_EQ(angle(), u"90");
       ClickSpinArrow(dialog, 1229, true);
@@ -141,11 +141,11 @@ TEST_F(WatermarkPageTest, TheTextEditorChangesAStoredEntryInPlace) {
       EXPECT_EQ(automation::ReadControl(dialog, 1393)->selection, 3);
       EXPECT_EQ(automation::ReadControl(dialog, 1243)->check, static_cast<UINT>(BST_CHECKED));
       auto name = [dialog] { return automation::ReadControl(dialog, 1173)->text; };
-      TypeOver(dialog, 1218, u"Note");
+      ClearThenType(dialog, 1218, u"Note");
       EXPECT_EQ(name(), u"Note~1");
-      TypeOver(dialog, 1218, u"Memo");
+      ClearThenType(dialog, 1218, u"Memo");
       EXPECT_EQ(name(), u"Memo");
-      TypeOver(dialog, 1228, u"15");
+      ClearThenType(dialog, 1228, u"15");
       EXPECT_TRUE(automation::Click(dialog, IDOK));
     });
     EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 3);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/clock.h"
 #include "platform/spooler/winspool.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/win32.h"
@@ -19,9 +18,6 @@
 namespace korla::ui::testing {
 
 inline constexpr std::u16string_view kDriverName = u"KORLA QX-T7730N Series";
-// How long a sheet or dialog may take to show: only a guard against a hang, as a busy machine may
-// take many times the usual time; never fewer host milliseconds, whatever the machine clock's pace.
-inline DWORD SheetWait() { return korla::clock::AtLeastHostMs(300000); }
 inline constexpr std::u16string_view kDriverFilesDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 
 class UiDllTest : public ::testing::Test {

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gdi/bmp.h"
@@ -24,6 +23,9 @@ namespace korla::ui::testing {
 
 namespace automation = korla::automation;
 using automation::testing::AnswerBoxOf;
+using automation::testing::ClearThenType;
+using automation::testing::WorkDialog;
+using automation::testing::WorkDialogOpenedBy;
 
 // A BMP file of 16 x 16 pixels: black on the left, white on the right.
 inline std::vector<BYTE> HalfBlackBmp() {
@@ -88,32 +90,9 @@ class WatermarkPageTest : public OfficeSheetTest {
   }
 };
 
-// Does `open`, whose answer is a modal dialog titled `title`; the person
-// works it until it ends.
-inline void WorkDialogOpenedBy(const std::function<void()>& open, std::u16string_view title,
-                               const std::function<void(HWND)>& person) {
-  std::thread opening(open);
-  HWND dialog = automation::WaitForWindow(nullptr, std::u16string(title).c_str(), SheetWait());
-  if (dialog && automation::Settle(dialog, SheetWait())) person(dialog);
-  opening.join();
-  ASSERT_NE(dialog, nullptr) << std::string(title.begin(), title.end());
-}
-
-// Clicks a control whose answer is a modal dialog titled `title`.
-inline void WorkDialog(HWND owner, int id, std::u16string_view title, const std::function<void(HWND)>& person) {
-  WorkDialogOpenedBy([owner, id] { EXPECT_TRUE(automation::Click(owner, id)); }, title, person);
-}
-
 inline void ClickAndAnswer(HWND window, int id, const char16_t* caption, std::u16string_view text, int answer = IDOK) {
   EXPECT_EQ(AnswerBoxOf([window, id] { EXPECT_TRUE(automation::Click(window, id)); }, caption, answer),
             std::u16string(text));
-}
-
-inline void TypeOver(HWND window, int id, std::u16string_view text) {
-  EXPECT_TRUE(automation::Click(window, id));
-  EXPECT_TRUE(automation::PressKey(window, 'A', automation::kControl));
-  EXPECT_TRUE(automation::PressKey(window, VK_DELETE));
-  EXPECT_TRUE(automation::Type(window, text));
 }
 
 // Clicks the upper or lower arrow of a spin control.

@@ -119,7 +119,7 @@ TEST_F(WatermarkPageTest, OwnEntriesAreEditedByDoubleClickOrEditAndDeleted) {
     ASSERT_TRUE(automation::ChooseItem(sheet, 1145, u"Memo"));
     WorkDialogOpenedBy([sheet] { DoubleClickItem(sheet, 1145, u"Memo"); }, u"Edit Text Watermark", [](HWND dialog) {
       EXPECT_EQ(automation::ReadControl(dialog, 1218)->text, u"Memo");
-      TypeOver(dialog, 1218, u"Note");
+      ClearThenType(dialog, 1218, u"Note");
       EXPECT_TRUE(automation::Click(dialog, IDOK));
     });
     auto list = automation::ReadControl(sheet, 1145);
@@ -161,7 +161,7 @@ TEST_F(WatermarkPageTest, PosterPrintingFallsBackToNoWatermark) {
     EXPECT_EQ(automation::ReadControl(sheet, 1145)->selection, 0);
     EXPECT_FALSE(automation::ReadControl(sheet, 1195)->enabled);
     WorkDialog(sheet, 1185, u"New Text Watermark", [&](HWND dialog) {
-      TypeOver(dialog, 1218, u"Memo");
+      ClearThenType(dialog, 1218, u"Memo");
       ClickAndAnswer(dialog, IDOK, u"Printing", refused);
     });
     EXPECT_EQ(automation::ReadControl(sheet, 1145)->items.size(), 3u);
@@ -211,9 +211,9 @@ TEST_F(WatermarkPageTest, ANewBitmapWatermarkIsChosenAndCopiedOnApply) {
         ASSERT_NE(open, nullptr);
       }
       EXPECT_EQ(automation::ReadControl(dialog, 1207)->text, u"C:\\pics\\logo.bmp");
-      TypeOver(dialog, 1173, u"Lo.");
+      ClearThenType(dialog, 1173, u"Lo.");
       EXPECT_EQ(automation::ReadControl(dialog, 1173)->text, u"Lo") << "a point brings back the last good name";
-      TypeOver(dialog, 1173, u"Logo");
+      ClearThenType(dialog, 1173, u"Logo");
       SavePage(dialog, "image_watermark_enus.png");
       EXPECT_TRUE(automation::Click(dialog, IDOK));
     });
@@ -233,7 +233,7 @@ TEST_F(WatermarkPageTest, TheImageDialogRefusesBuiltInNames) {
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
     WorkDialog(sheet, 1186, u"New Bitmap Watermark", [](HWND dialog) {
-      TypeOver(dialog, 1173, u"Watermark");
+      ClearThenType(dialog, 1173, u"Watermark");
       ClickAndAnswer(dialog, IDOK, u"Warning", u"Please give the watermark another name.");
       EXPECT_TRUE(automation::Click(dialog, IDCANCEL));
     });

@@ -7,13 +7,13 @@
 
 #include "ui/devmode/devmode_defaults.h"
 #include "ui/devmode/fixed_text.h"
+#include "ui/devmode/no_watermark.h"
 #include "ui/lang/lang_string.h"
 #include "ui/settings/settings_stores.h"
 
 namespace korla::ui {
 namespace {
 
-constexpr UINT kNoWatermarkNameId = 146;
 constexpr UINT kNewNameId = 5025;
 constexpr std::u16string_view kNewText = u"<New>";
 constexpr int kBuiltInCount = 5;
@@ -59,10 +59,11 @@ WatermarkData NewEntry(SHORT type) {
   return w;
 }
 
+// Built-in entries 1 to 4 of the process; entry 0 is the process's no-watermark entry.
 std::mutex g_builtInLock;
-std::array<WatermarkData, kBuiltInCount> g_builtIn = [] {
-  std::array<WatermarkData, kBuiltInCount> entries{};
-  for (int i = 0; i < kBuiltInCount; ++i) entries[static_cast<std::size_t>(i)] = BuiltInWatermark(i);
+std::array<WatermarkData, kBuiltInCount - 1> g_builtIn = [] {
+  std::array<WatermarkData, kBuiltInCount - 1> entries{};
+  for (int i = 1; i < kBuiltInCount; ++i) entries[static_cast<std::size_t>(i - 1)] = BuiltInWatermark(i);
   return entries;
 }();
 
@@ -107,17 +108,19 @@ WatermarkData BuiltInWatermark(int index) {
 }
 
 void LocalizeBuiltInWatermarks(HMODULE language) {
+  LocalizedNoWatermark(language);
   std::lock_guard lock(g_builtInLock);
   for (WatermarkData& entry : g_builtIn) {
-    if (FieldText(entry.Name) == kNoWatermarkName) CopyToField(entry.Name, LanguageText(language, kNoWatermarkNameId));
     if (FieldText(entry.Name) == kNewText) CopyToField(entry.Name, LanguageText(language, kNewNameId));
     if (FieldText(entry.Text) == kNewText) CopyToField(entry.Text, LanguageText(language, kNewNameId));
   }
 }
 
 WatermarkData LocalizedBuiltInWatermark(int index) {
+  index = std::clamp(index, 0, kBuiltInCount - 1);
+  if (index == 0) return ProcessNoWatermark();
   std::lock_guard lock(g_builtInLock);
-  return g_builtIn[static_cast<std::size_t>(std::clamp(index, 0, kBuiltInCount - 1))];
+  return g_builtIn[static_cast<std::size_t>(index - 1)];
 }
 
 void TerminateWatermarkTexts(WatermarkData& record) {
@@ -133,11 +136,7 @@ std::vector<WatermarkData> ReadWatermarkList(HMODULE language) {
     store.ResetFile();
     for (int index = 0; index < 3; ++index) {
       WatermarkData entry = BuiltInWatermark(index);
-      if (index == 0) {
-        WCHAR name[32];
-        LoadLangString(language, kNoWatermarkNameId, name, 32);
-        CopyToField(entry.Name, FieldText(name));
-      }
+      if (index == 0) CopyToField(entry.Name, NoWatermarkName(language));
       store.SaveItem(entry.Name, &entry, sizeof entry);
     }
   }

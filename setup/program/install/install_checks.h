@@ -1,6 +1,6 @@
 // Tests' checks of an installation through setup.exe, whatever the road:
 // the install page followed to its end, the progress the sequence posted,
-// and what the machine holds afterwards.
+// what the machine holds afterwards, and a test page on the new printer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/testing/host_file.h"
+#include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/win32.h"
@@ -24,11 +25,14 @@ namespace setup::testing {
 
 using korla::testing::ReadHostFile;
 
+inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 inline constexpr int kProgressBar = 1028;
 inline constexpr int kFinishedText = 1043;
 // Machine milliseconds an install may take from the choice page to the finished page: only a guard
 // against a hang, as the install on a busy machine may take many times its usual time.
 inline constexpr DWORD kInstallTime = 4 * kEventTimeout;
+// The machine clock's pace for an install: the finished page stays 1.5 s, long enough for its picture.
+inline constexpr double kInstallTimeScale = 0.5;
 
 // The bar's positions as the person saw them, and whether the finished page came.
 struct InstallRun {
@@ -192,6 +196,20 @@ inline void ExpectProductInstalled(const korla::testing::TempMachine& machine) {
   EXPECT_TRUE(has(u"C:\\Program Files\\KORLA\\KVT30\\Driver\\mq4870dr.dll"));
   EXPECT_TRUE(has(u"C:\\Windows\\System32\\KORLA\\KVT30\\Uninstall\\SetupCFG.xml"));
   EXPECT_TRUE(has(u"C:\\Windows\\INF\\oem0.inf"));
+}
+
+// Prints korla-print's test page on a printer.
+inline korla::testing::Ran PrintTestPage(std::u16string_view printer) {
+  return korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(printer), "test"});
+}
+
+// A job the printer received reads back as pages: the stream reader draws
+// them into the machine's "pages" folder.
+inline void ExpectJobReadsAsPages(const korla::testing::TempMachine& machine, const std::filesystem::path& job) {
+  const auto pages = machine.root() / "pages";
+  const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job.string()});
+  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
+  EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
 }
 
 }  // namespace setup::testing

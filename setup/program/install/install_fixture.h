@@ -14,8 +14,6 @@
 
 namespace setup::testing {
 
-inline constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
-inline constexpr int kInstallButton = 1005;
 inline constexpr int kUsbChoice = 1011;
 
 class SetupInstallTest : public SetupAppTest {
@@ -23,7 +21,7 @@ class SetupInstallTest : public SetupAppTest {
   void SetUp() override {
     SetupAppTest::SetUp();
     auto facts = Facts();
-    facts.timeScale = 0.5;  // the finished page stays 1.5 s: long enough for its picture
+    facts.timeScale = kInstallTimeScale;
     SetFacts(facts);
   }
   void TearDown() override {
@@ -32,18 +30,11 @@ class SetupInstallTest : public SetupAppTest {
       EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(printerPid_));
     }
   }
-  void UseWindowsXp() {
-    auto facts = Facts();
-    facts.majorVersion = 5;
-    facts.minorVersion = 1;
-    facts.buildNumber = 2600;
-    SetFacts(facts);
-  }
+  void UseWindowsXp() { UseWindows(5, 1, 2600); }
   // The multifunction variant's package in place of the printer-only one, and
   // its virtual device with scanner, fax and web-server interfaces.
   void UseMultifunctionPackage() {
-    std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    UsePackage(SETUP_MFP_PACKAGE_DIR);
     printer_.multifunction = true;
   }
   // The virtual printer of the model on USB001.
@@ -58,13 +49,9 @@ class SetupInstallTest : public SetupAppTest {
   // the frame once the install page shows.
   HWND StartUsbInstall() {
     setup_ = Start(u"");
-    HWND frame = FrameOf(setup_);
+    HWND frame = ChoicePageOf(setup_);
     EXPECT_NE(frame, nullptr);
     if (!frame) return nullptr;
-    EXPECT_TRUE(automation::WaitFor([&] {
-      const auto install = automation::ReadControl(frame, kInstallButton);
-      return install && install->visible;
-    }, kEventTimeout));
     EXPECT_TRUE(automation::Click(frame, kUsbChoice));
     EXPECT_TRUE(automation::Click(frame, kInstallButton));
     return frame;

@@ -89,7 +89,7 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
   }
 
   void PrintATestPage() {
-    const auto printed = korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(kModel), "test"});
+    const auto printed = PrintTestPage(kModel);
     ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
     std::filesystem::path job;
     ASSERT_TRUE(automation::WaitFor([&] {
@@ -98,10 +98,7 @@ class RoadTest : public SetupInstallTest, public ::testing::WithParamInterface<R
       job = std::filesystem::path(state->jobsFolder) / "job1.prn";
       return true;
     }, kEventTimeout));
-    const auto pages = machine_.root() / "pages";
-    const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job.string()});
-    EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
-    EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
+    ExpectJobReadsAsPages(machine_, job);
   }
 
   int wizard_ = -1;
@@ -178,12 +175,8 @@ TEST_F(SetupInstallTest, TheInstallMarksTheOtherModelsDevicesAndWithoutAPrinterT
     ASSERT_TRUE(korla::devices::PlugDevice(node));
   }
   setup_ = Start(u"");
-  HWND frame = FrameOf(setup_);
+  HWND frame = ChoicePageOf(setup_);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::WaitFor([&] {
-    const auto install = automation::ReadControl(frame, kInstallButton);
-    return install && install->visible;
-  }, kEventTimeout));
   ASSERT_TRUE(automation::ChooseItem(frame, 1010, kPlusModel));
   ASSERT_TRUE(automation::Click(frame, kUsbChoice));
   ASSERT_TRUE(automation::Click(frame, kInstallButton));
@@ -273,8 +266,7 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(korla::machine::DebugLogPath());
-    std::filesystem::copy(SETUP_PACKAGE_DIR, machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    UsePackage(SETUP_PACKAGE_DIR);
     c.arrange();
     HWND frame = StartUsbInstall();
     ASSERT_NE(frame, nullptr);

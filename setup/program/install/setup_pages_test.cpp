@@ -17,7 +17,6 @@ constexpr int kNewNetwork = 1013;
 constexpr int kUserGuide = 1008;
 constexpr int kAgree = 1003;
 constexpr int kLicenceLink = 1042;
-constexpr int kInstall = 1005;
 constexpr int kLicenceText = 1015;
 constexpr int kBack = 1016;
 constexpr int kLanguageLabel = 1039;
@@ -27,8 +26,8 @@ class SetupPagesTest : public SetupAppTest {
   // Starts setup and waits for its first page.
   HWND StartFrame(const std::u16string& arguments = u"") {
     setup_ = Start(arguments);
-    HWND frame = FrameOf(setup_);
-    EXPECT_TRUE(frame && automation::WaitFor([&] { return Visible(frame, kInstall); }));
+    HWND frame = ChoicePageOf(setup_);
+    EXPECT_NE(frame, nullptr);
     return frame;
   }
   static bool Visible(HWND frame, int id) {
@@ -88,14 +87,14 @@ TEST_F(SetupPagesTest, TheOptionsFollowTheChosenModelsType) {
 TEST_F(SetupPagesTest, TheAgreementBoxEnablesInstall) {
   HWND frame = StartFrame();
   ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(Enabled(frame, kInstall));
+  EXPECT_TRUE(Enabled(frame, kInstallButton));
   ASSERT_TRUE(automation::Click(frame, kAgree));
   ASSERT_TRUE(automation::Settle(frame));
-  EXPECT_FALSE(Enabled(frame, kInstall));
+  EXPECT_FALSE(Enabled(frame, kInstallButton));
   KeepPicture(frame, "install-choice-disagreed-enus.png");
   ASSERT_TRUE(automation::Click(frame, kAgree));
   ASSERT_TRUE(automation::Settle(frame));
-  EXPECT_TRUE(Enabled(frame, kInstall));
+  EXPECT_TRUE(Enabled(frame, kInstallButton));
 }
 
 TEST_F(SetupPagesTest, TheLicenceShowsUtf16AnsiAndEmptyFilesAndBackClosesIt) {
@@ -214,17 +213,17 @@ TEST_F(SetupPagesTest, InstallChecksTheDiskAndThePackage) {
   SetFacts(facts);
   HWND frame = StartFrame();
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::Click(frame, kInstall));
+  ASSERT_TRUE(automation::Click(frame, kInstallButton));
   HWND box = MessageBoxOf(setup_);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(automation::ReadMessageBox(box)->text, u"C:Disk limit space, installation need 200M disk space.");
   KeepPicture(box, "disk-space-enus.png");
   ASSERT_TRUE(automation::AnswerMessageBox(box, IDOK));
   ASSERT_TRUE(automation::Settle(frame));
-  EXPECT_TRUE(Visible(frame, kInstall)) << "the page stays";
+  EXPECT_TRUE(Visible(frame, kInstallButton)) << "the page stays";
 
   std::filesystem::remove(machine_.Host(PackagePath(u"Driver\\KVT30.inf")));
-  ASSERT_TRUE(automation::Click(frame, kInstall));
+  ASSERT_TRUE(automation::Click(frame, kInstallButton));
   box = MessageBoxOf(setup_);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(automation::ReadMessageBox(box)->text, u"KVT30.infdonot exist");
@@ -236,19 +235,19 @@ TEST_F(SetupPagesTest, InstallChecksTheDiskAndThePackage) {
 TEST_F(SetupPagesTest, InstallForUsbWithoutAPrinterAsksFirst) {
   HWND frame = StartFrame();
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::Click(frame, kInstall));
+  ASSERT_TRUE(automation::Click(frame, kInstallButton));
   HWND box = OtherWindow(frame);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(automation::ReadMessageBox(box)->text, u"No printer was found. Do you want to continue the installation?");
   ASSERT_TRUE(automation::AnswerMessageBox(box, IDNO));
   ASSERT_TRUE(automation::Settle(frame));
-  EXPECT_TRUE(Visible(frame, kInstall));
-  ASSERT_TRUE(automation::Click(frame, kInstall));
+  EXPECT_TRUE(Visible(frame, kInstallButton));
+  ASSERT_TRUE(automation::Click(frame, kInstallButton));
   box = OtherWindow(frame);
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(automation::AnswerMessageBox(box, IDYES));
   ASSERT_TRUE(automation::Settle(frame));
-  EXPECT_FALSE(Visible(frame, kInstall));
+  EXPECT_FALSE(Visible(frame, kInstallButton));
   EXPECT_FALSE(automation::ClickCloseBox(frame)) << "installing: the close box is grey";
 }
 
@@ -268,8 +267,8 @@ TEST_F(SetupPagesTest, ANewNetworkRunsTheWifiProgramWithCaptionAndLanguageThenSe
     HWND frame = StartFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(automation::Click(frame, kNewNetwork));
-    ASSERT_TRUE(automation::Click(frame, kInstall));
-    ASSERT_TRUE(automation::WaitFor([&] { return !automation::ReadSystemMenu(frame).empty() && !Visible(frame, kInstall); }));
+    ASSERT_TRUE(automation::Click(frame, kInstallButton));
+    ASSERT_TRUE(automation::WaitFor([&] { return !automation::ReadSystemMenu(frame).empty() && !Visible(frame, kInstallButton); }));
     ASSERT_TRUE(automation::Settle(frame));
     EXPECT_FALSE(automation::ClickCloseBox(frame)) << "searching: the close box is grey";
     std::ifstream in(machine_.Host(u"C:\\wifi-arguments.txt"));

@@ -8,7 +8,6 @@ namespace setup::testing {
 namespace {
 
 constexpr int kModelList = 1010;
-constexpr int kInstall = 1005;
 constexpr char kSecondModel[] = "KORLA QX-T7730N Series Plus";
 
 class SetupUsbTest : public SetupAppTest {
@@ -33,16 +32,13 @@ class SetupUsbTest : public SetupAppTest {
   }
   HWND StartFrame() {
     setup_ = Start(u"");
-    HWND frame = FrameOf(setup_);
-    EXPECT_TRUE(frame && automation::WaitFor([&] {
-      const auto install = automation::ReadControl(frame, kInstall);
-      return install && install->visible;
-    }));
+    HWND frame = ChoicePageOf(setup_);
+    EXPECT_NE(frame, nullptr);
     return frame;
   }
   // Install for USB as far as the install page; what it takes.
   std::string Install(HWND frame) {
-    EXPECT_TRUE(automation::Click(frame, kInstall));
+    EXPECT_TRUE(automation::Click(frame, kInstallButton));
     EXPECT_TRUE(WaitForDebugText("install: "));
     const std::string log = DebugLog();
     const std::size_t at = log.find("install: ");
@@ -108,11 +104,11 @@ TEST_F(SetupUsbTest, PluggingOnTheChoicePageSelectsTheModelAndLaterNothingChange
   EXPECT_EQ(Text(frame, kModelList), u"KORLA QX-T7730N Series Plus");
   // Once the install choice is made, a printer plugged in changes no page.
   ASSERT_TRUE(automation::Click(frame, 1012));
-  ASSERT_TRUE(automation::Click(frame, kInstall));
-  ASSERT_TRUE(automation::WaitFor([&] { return !automation::ReadControl(frame, kInstall)->visible; }));
+  ASSERT_TRUE(automation::Click(frame, kInstallButton));
+  ASSERT_TRUE(automation::WaitFor([&] { return !automation::ReadControl(frame, kInstallButton)->visible; }));
   ASSERT_TRUE(korla::devices::PlugUsbPrinter(Printer(kFirstId, 3)));
   ASSERT_TRUE(automation::Settle(frame));
-  EXPECT_FALSE(automation::ReadControl(frame, kInstall)->visible);
+  EXPECT_FALSE(automation::ReadControl(frame, kInstallButton)->visible);
   EXPECT_EQ(Text(frame, kModelList), u"KORLA QX-T7730N Series Plus");
 }
 

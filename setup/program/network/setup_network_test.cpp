@@ -29,11 +29,9 @@ namespace {
 using korla::testing::TestHosts;
 
 constexpr int kNetwork = 1012, kNewNetwork = 1013;
-constexpr int kInstall = 1005;
 constexpr int kProgress = 1017;
 constexpr int kPrinters = 1026, kByHostName = 1053, kRefresh = 1022, kTyped = 1030, kAddress = 1054;
 constexpr int kBack = 1019, kNext = 1020;
-constexpr char16_t kModel[] = u"KORLA QX-T7730N Series";
 const std::string kProductOid = ".1.3.6.1.4.1.64210.2.7";
 const std::string kDeviceId = "MFG:KORLA;MDL:QX-T7730N Series;";
 
@@ -83,13 +81,12 @@ class SetupNetworkTest : public SetupAppTestOn<PrinterHosts> {
   // Starts setup, chooses a printer on the network and waits for the search page.
   HWND StartSearch() {
     setup_ = Start(u"");
-    HWND frame = FrameOf(setup_);
-    if (!frame || !automation::WaitFor([&] { return Visible(frame, kInstall); })) return nullptr;
-    if (!ChooseNetwork(frame)) return nullptr;
+    HWND frame = ChoicePageOf(setup_);
+    if (!frame || !ChooseNetwork(frame)) return nullptr;
     return frame;
   }
   bool ChooseNetwork(HWND frame) {
-    return automation::Click(frame, kNetwork) && automation::Click(frame, kInstall) &&
+    return automation::Click(frame, kNetwork) && automation::Click(frame, kInstallButton) &&
            automation::WaitFor([&] { return Visible(frame, kProgress); });
   }
   // Waits for the printer list page after a search; its rows' cells.
@@ -145,7 +142,7 @@ TEST_F(SetupNetworkTest, TheListShowsAfterSixSecondsNamingEachPrinterOnceAboveTh
 
   // Back to the choice page and a second search.
   ASSERT_TRUE(automation::Click(frame, kBack));
-  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
+  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstallButton); }));
   ASSERT_TRUE(ChooseNetwork(frame));
   EXPECT_EQ(ListedPrinters(frame).size(), 2u);
 }
@@ -312,7 +309,7 @@ TEST_F(SetupNetworkTest, TheSearchPageInEnglishAndSimplifiedChinese) {
     setup_ = Start(c.arguments);
     HWND frame = FrameOf(setup_);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
+    ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstallButton); }));
     ASSERT_TRUE(ChooseNetwork(frame));
     EXPECT_EQ(automation::ReadControl(frame, kProgress)->position, 0);
     KeepPicture(frame, c.picture);
@@ -326,7 +323,7 @@ TEST_F(SetupNetworkTest, TheSimplifiedChineseListPage) {
   setup_ = Start(u"-install -Languange Simplified_Chinese");
   HWND frame = FrameOf(setup_);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
+  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstallButton); }));
   ASSERT_TRUE(ChooseNetwork(frame));
   ASSERT_EQ(ListedPrinters(frame).size(), 1u);
   EXPECT_EQ(automation::ReadControl(frame, kNext)->text, u"下一步");
@@ -355,12 +352,11 @@ TEST_F(SetupNetworkTest, ANewNetworkRunsTheWifiProgramAndThenFindsThePrinter) {
   ASSERT_GT(usbPrinter, 0);
 
   setup_ = Start(u"");
-  HWND frame = FrameOf(setup_);
+  HWND frame = ChoicePageOf(setup_);
   ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(automation::WaitFor([&] { return Visible(frame, kInstall); }));
   ASSERT_TRUE(automation::Click(frame, kNewNetwork));
   // The installer waits for the program inside Install: the click is not done before the program ends.
-  automation::Click(frame, kInstall);
+  automation::Click(frame, kInstallButton);
   HWND wizard = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series Wireless Setup", 300000);
   ASSERT_NE(wizard, nullptr);
   DWORD wizardProcess = 0;
@@ -418,14 +414,7 @@ class SetupNetworkInstallTest : public SetupNetworkTest {
     SetupNetworkTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     auto facts = Facts();
-    facts.timeScale = 0.5;  // the finished page stays 1.5 s: long enough to see it
-    SetFacts(facts);
-  }
-  void UseWindows(DWORD major, DWORD minor, DWORD build) {
-    auto facts = Facts();
-    facts.majorVersion = major;
-    facts.minorVersion = minor;
-    facts.buildNumber = build;
+    facts.timeScale = kInstallTimeScale;
     SetFacts(facts);
   }
   // Starts the raw print port of printer 1; its process.
@@ -447,14 +436,6 @@ class SetupNetworkInstallTest : public SetupNetworkTest {
     EXPECT_EQ(ExitCode(setup_), 0u);
     return rows[0];
   }
-  // The multifunction package in place of the printer package.
-  void UseMultifunctionPackage() {
-    std::filesystem::copy(SETUP_MFP_PACKAGE_DIR, machine_.Host(kPackageFolder),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  }
-  static korla::testing::Ran PrintTestPage(const std::u16string& printer) {
-    return korla::testing::Run({KORLA_BIN_DIR "/korla-print", "--printer", korla::text::Utf16ToUtf8(printer), "test"});
-  }
 };
 
 // Each road to its finished page, then a test page printed on the new printer.
@@ -465,7 +446,7 @@ class SetupNetworkRoadTest : public SetupNetworkInstallTest, public ::testing::W
     const NetworkRoad& road = GetParam();
     UseWindows(road.majorVersion, road.minorVersion, road.buildNumber);
     if (road.multifunction) {
-      UseMultifunctionPackage();
+      UsePackage(SETUP_MFP_PACKAGE_DIR);
       // The printer is also on USB: its web-server function must keep its driver.
       korla::devices::UsbPrinterSpec spec;
       spec.usbInstanceId = u"USB\\VID_ABCD&PID_0001\\5&1";
@@ -577,10 +558,7 @@ TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
   const std::string line = hosts().ReadLine(rawPort);
   const std::string job = (Jobs() / "job-1.prn").string();
   ASSERT_EQ(line.rfind("job " + job + " ", 0), 0u) << line;
-  const auto pages = machine_.root() / "pages";
-  const auto read = korla::testing::Run({KORLA_BIN_DIR "/korla-stream-reader", "--png", pages.string(), job});
-  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
-  EXPECT_TRUE(std::filesystem::exists(pages) && !std::filesystem::is_empty(pages)) << read.out;
+  ExpectJobReadsAsPages(machine_, job);
 }
 
 // Each road undone: the uninstaller, started through its Uninstall entry,
@@ -635,7 +613,7 @@ std::vector<std::u16string> PrinterNames() {
 // parts: those steps do nothing and the rest of the install goes on.
 TEST_F(SetupNetworkInstallTest, AMultifunctionPackageWithoutFaxOrWebServerEntriesInstallsNeither) {
   UseWindows(10, 0, 19045);
-  UseMultifunctionPackage();
+  UsePackage(SETUP_MFP_PACKAGE_DIR);
   for (const char* entry : {R"(<Infinpackage ID="FAX">Fax\KVT30fax.inf</Infinpackage>)", R"(<Infinpackage ID="EWS">EWS\KVT30EWS.inf</Infinpackage>)",
                             R"(<FaxInfo ID="KORLA QX-T7730N Series">USBPRINT\KORLAQX-T7730N_Fax</FaxInfo>)",
                             R"(<EWSHIDINFO ID="KORLA QX-T7730N Series">USB\VID_ABCD&amp;PID_0001&amp;MI_03</EWSHIDINFO>)",
