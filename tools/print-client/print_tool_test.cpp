@@ -115,9 +115,11 @@ class PrintToolTest : public korla::testing::MachineTest {
 
   // Prints the document after `person` has worked the printing preferences
   // sheet, which korla-print shows first.
-  korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person) {
+  korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person,
+                                                  std::vector<std::string> options = {}) {
+    options.insert(options.end(), {"--preferences", "--output", kOutput, Document()});
     korla::testing::ToolResult run;
-    std::thread client([&] { run = Print({"--preferences", "--output", kOutput, Document()}); });
+    std::thread client([&] { run = Print(options); });
     HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences", automation::HangGuard());
     EXPECT_NE(sheet, nullptr);
     if (sheet && automation::Settle(sheet, automation::HangGuard())) person(sheet);
@@ -135,52 +137,58 @@ class PrintToolTest : public korla::testing::MachineTest {
   }
 };
 
-TEST_F(PrintToolTest, EachOptionReachesThePrinterStream) {
+// One print of the document with some options, and what the stream must then hold.
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::uint32_t paper = 1, source = 0, dotFactor = 1, copies = 1, media = 1;
+  std::vector<int> order = {1, 2};
+  int duplexPauses = 0;
+  bool turned = false;         // the square no longer at the sheet's top left
+  std::uint32_t square = 300;  // the square's side in dots of 600 dpi
+};
+
+const OptionCase kOptionCases[] = {
+    {.name = "NoOptions", .options = {}},
+    {.name = "Quality1200", .options = {"--quality", "1200"}, .dotFactor = 2},
+    {.name = "Landscape", .options = {"--landscape"}, .turned = true},
+    {.name = "CollatedCopies", .options = {"--copies", "3", "--collate"}, .order = {1, 2, 1, 2, 1, 2}},
+    {.name = "UncollatedCopies", .options = {"--copies", "3", "--no-collate"}, .copies = 3},
+    {.name = "TwoSided", .options = {"--duplex", "long"}, .duplexPauses = 1},
+    {.name = "Scale50", .options = {"--scale", "50"}, .square = 150},
+    {.name = "PaperA5", .options = {"--paper", "a5"}, .paper = 11},
+    {.name = "LegalByHand", .options = {"--paper", "legal", "--source", "manual"}, .paper = 5, .source = 1},
+    {.name = "Media3", .options = {"--media", "3"}, .media = 3},
+};
+
+class PrintOptionTest : public PrintToolTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(PrintOptionTest, ReachesThePrinterStream) {
+  const OptionCase& c = GetParam();
   Install(9);
-  struct Case {
-    std::vector<std::string> options;
-    std::uint32_t paper = 1, source = 0, dotFactor = 1, copies = 1, media = 1;
-    std::vector<int> order = {1, 2};
-    int duplexPauses = 0;
-    bool turned = false;     // the square no longer at the sheet's top left
-    std::uint32_t square = 300;  // the square's side in dots of 600 dpi
-  };
-  const Case cases[] = {
-      {.options = {}},
-      {.options = {"--quality", "1200"}, .dotFactor = 2},
-      {.options = {"--landscape"}, .turned = true},
-      {.options = {"--copies", "3", "--collate"}, .order = {1, 2, 1, 2, 1, 2}},
-      {.options = {"--copies", "3", "--no-collate"}, .copies = 3},
-      {.options = {"--duplex", "long"}, .duplexPauses = 1},
-      {.options = {"--scale", "50"}, .square = 150},
-      {.options = {"--paper", "a5"}, .paper = 11},
-      {.options = {"--paper", "legal", "--source", "manual"}, .paper = 5, .source = 1},
-      {.options = {"--media", "3"}, .media = 3},
-  };
-  for (const Case& c : cases) {
-    std::string name;
-    for (const auto& o : c.options) name += o + " ";
-    std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"--output", kOutput, Document()});
-    const auto run = Print(args);
-    ASSERT_EQ(run.status, 0) << name << run.err;
-    EXPECT_EQ(run.err, "") << name;
-    const StreamContents contents = Output();
-    EXPECT_EQ(PageOrder(contents), c.order) << name;
-    EXPECT_EQ(contents.duplexPauses, c.duplexPauses) << name;
-    ASSERT_FALSE(contents.pages.empty()) << name;
-    const StreamPage& page = contents.pages[0];
-    EXPECT_EQ(page.Item(ITEM_PAPER_CODE), c.paper) << name;
-    EXPECT_EQ(page.Item(ITEM_SOURCE), c.source) << name;
-    EXPECT_EQ(page.Item(ITEM_DOT_FACTOR), c.dotFactor) << name;
-    EXPECT_EQ(page.Item(ITEM_COPIES), c.copies) << name;
-    EXPECT_EQ(page.Item(ITEM_MEDIA_TYPE), c.media) << name;
-    const Ink ink = InkOf(page);
-    EXPECT_EQ(ink.top > page.lines / 2 || ink.left > page.dotsAcross / 2, c.turned) << name;
-    EXPECT_NEAR(ink.width(), c.square, 4) << name;
-    EXPECT_NEAR(ink.height(), c.square, 4) << name;
-  }
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--output", kOutput, Document()});
+  const auto run = Print(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const StreamContents contents = Output();
+  EXPECT_EQ(PageOrder(contents), c.order);
+  EXPECT_EQ(contents.duplexPauses, c.duplexPauses);
+  ASSERT_FALSE(contents.pages.empty());
+  const StreamPage& page = contents.pages[0];
+  EXPECT_EQ(page.Item(ITEM_PAPER_CODE), c.paper);
+  EXPECT_EQ(page.Item(ITEM_SOURCE), c.source);
+  EXPECT_EQ(page.Item(ITEM_DOT_FACTOR), c.dotFactor);
+  EXPECT_EQ(page.Item(ITEM_COPIES), c.copies);
+  EXPECT_EQ(page.Item(ITEM_MEDIA_TYPE), c.media);
+  const Ink ink = InkOf(page);
+  EXPECT_EQ(ink.top > page.lines / 2 || ink.left > page.dotsAcross / 2, c.turned);
+  EXPECT_NEAR(ink.width(), c.square, 4);
+  EXPECT_NEAR(ink.height(), c.square, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, PrintOptionTest, ::testing::ValuesIn(kOptionCases),
+                         [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 // A PDF page printed through the whole path (poppler band by band, GDI, the
 // driver's halftoning and its compression on a worker, the stream) is, dot for
@@ -273,14 +281,7 @@ TEST_F(PrintToolTest, PreferencesShownBeforePrintingDecideTheJob) {
        {}, 1, 1, 0, ""},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"--preferences", "--output", kOutput, Document()});
-    korla::testing::ToolResult run;
-    std::thread client([&] { run = Print(args); });
-    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences");
-    EXPECT_NE(sheet, nullptr) << c.what;
-    if (sheet && automation::Settle(sheet)) c.person(sheet);
-    client.join();
+    const auto run = PrintWithPreferences(c.person, c.options);
     ASSERT_EQ(run.status, 0) << c.what << run.err;
     EXPECT_NE(run.out.find(c.note) == std::string::npos && run.err.find(c.note) == std::string::npos, true) << c.what;
     const StreamContents contents = Output();

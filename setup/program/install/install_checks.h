@@ -44,10 +44,13 @@ struct InstallRun {
 inline InstallRun FollowInstall(HWND frame, HANDLE setup) {
   InstallRun run;
   automation::WaitFor([&] {
-    const auto bar = automation::ReadControl(frame, kProgressBar);
-    if (bar && bar->visible && (run.shown.empty() || run.shown.back() != bar->position)) run.shown.push_back(bar->position);
     const auto finished = automation::ReadControl(frame, kFinishedText);
     run.finished = finished && finished->visible;
+    // Read after the finished text: the page sets the bar's last position before it hides for the
+    // finished page, so a poll that finds the finished page still reads that position.
+    const auto bar = automation::ReadControl(frame, kProgressBar);
+    if (bar && (bar->visible || run.finished) && (run.shown.empty() || run.shown.back() != bar->position))
+      run.shown.push_back(bar->position);
     return run.finished || WaitForSingleObject(setup, 0) != WAIT_TIMEOUT;
   }, kInstallTime);
   return run;

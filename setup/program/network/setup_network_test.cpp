@@ -379,7 +379,7 @@ TEST_F(SetupNetworkTest, ANewNetworkRunsTheWifiProgramAndThenFindsThePrinter) {
   ASSERT_TRUE(automation::Click(wizard, kFinish));
 
   // The wizard told the installer: on to the search and the list.
-  ASSERT_TRUE(automation::WaitFor([&] { return IsWindowVisible(frame) && Visible(frame, kProgress); }));
+  ASSERT_TRUE(automation::WaitFor([&] { return IsWindowVisible(frame) && Visible(frame, kProgress); }, automation::HangGuard()));
   const auto rows = ListedPrinters(frame);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][1], Wide(TestHosts::PrinterAddress(1)));
