@@ -126,8 +126,9 @@ std::size_t JbigAlone(std::uint32_t width, std::uint32_t height, std::vector<std
 }
 
 // The pages on their way to the stream, with their 1-bit rows kept for the
-// run, as the driver keeps them for a job.
+// run, as the driver keeps them for a job, and the quarter turns' work copy.
 render::PageWriter pageWriter;
+std::vector<std::uint8_t> turnWork;
 
 // Writes the page being compressed, if any, and ends it in the store, if any.
 bool WritePending(render::StreamSink& sink, render::PageStore* store = nullptr) {
@@ -145,9 +146,9 @@ bool WritePending(render::StreamSink& sink, render::PageStore* store = nullptr) 
 bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings, render::StreamSink& sink,
                 render::PageStore* store = nullptr, bool serial = false) {
   render::GreyRaster raster{drawn.pixels.data(), drawn.width, drawn.height};
-  if (settings.landscape && !render::TurnQuarter(raster, false)) return false;
+  if (settings.landscape && !render::TurnQuarter(raster, false, turnWork)) return false;
   render::PaperSize paper{4960, 7015};
-  if (!render::ApplyEffects(raster, settings) || !render::TurnForPaper(raster, paper, settings)) return false;
+  if (!render::ApplyEffects(raster, settings) || !render::TurnForPaper(raster, paper, settings, turnWork)) return false;
   render::PageParameters page;
   page.paperCode = 9;
   page.pixelsPerLine = static_cast<std::uint16_t>(raster.width);
@@ -166,7 +167,7 @@ bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings
 // The 1-bit page the renderer makes of a drawn page, for JBIG-KIT alone.
 std::vector<std::uint8_t> PageBits(Drawn drawn, int quality, const render::SheetSettings& settings) {
   render::GreyRaster raster{drawn.pixels.data(), drawn.width, drawn.height};
-  if (settings.landscape) render::TurnQuarter(raster, false);
+  if (settings.landscape) render::TurnQuarter(raster, false, turnWork);
   render::ApplyEffects(raster, settings);
   std::vector<std::uint8_t> bits(render::HalftoneRowBytes(raster.width, quality) * raster.height, 0);
   render::HalftonePage(raster, bits, quality);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "driver/engine_interface.h"
 #include "driver/nup.h"
@@ -34,6 +35,7 @@ struct DriverPDev {
   std::uint8_t* PageBuffer;  // 8-bit grey, 0 black to 255 white, top-down
   std::uint32_t PageBufferBytes;
   std::uint8_t* SheetBuffer;  // equal to PageBuffer when not N-up
+  std::vector<std::uint8_t> TurnWork;  // the work copy of quarter turns, kept for the job
   PageSetup Setup;
   Watermark Mark;  // drawn under each page, or the first page only
   std::uint32_t ResolutionX;

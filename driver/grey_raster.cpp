@@ -38,10 +38,14 @@ void Transpose16(__m128i (&rows)[16]) {
 
 }  // namespace
 
-bool TurnQuarter(GreyRaster& raster, bool clockwise) {
+bool TurnQuarter(GreyRaster& raster, bool clockwise, std::vector<std::uint8_t>& work) {
   if (!raster.valid()) return false;
-  const std::unique_ptr<std::uint8_t[]> turned(new (std::nothrow) std::uint8_t[raster.size()]);
-  if (!turned) return false;
+  try {
+    if (work.size() < raster.size()) work.resize(raster.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::uint8_t* turned = work.data();
   const std::size_t width = raster.width, height = raster.height;
   const std::uint8_t* old = raster.pixels;
   // The turned raster has `height` bytes a row and `width` rows: old column x
@@ -76,7 +80,7 @@ bool TurnQuarter(GreyRaster& raster, bool clockwise) {
   }
   for (std::size_t y = fullHeight; y < height; ++y)
     for (std::size_t x = 0; x < width; ++x) put(y, x);
-  std::copy_n(turned.get(), raster.size(), raster.pixels);
+  std::copy_n(turned, raster.size(), raster.pixels);
   std::swap(raster.width, raster.height);
   return true;
 }

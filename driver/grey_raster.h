@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace korla::render {
 
@@ -18,8 +19,10 @@ struct GreyRaster {
   bool valid() const { return pixels && width > 0 && height > 0; }
 };
 
-// A quarter turn through a work copy; width and height swap.
-bool TurnQuarter(GreyRaster& raster, bool clockwise);
+// A quarter turn through the work copy `work`, grown to the raster's size
+// when smaller and kept by the caller, so that a job's pages turn in memory
+// it already has; width and height swap.
+bool TurnQuarter(GreyRaster& raster, bool clockwise, std::vector<std::uint8_t>& work);
 bool TurnHalf(const GreyRaster& raster);
 // Each row left to right.
 bool MirrorRows(const GreyRaster& raster);

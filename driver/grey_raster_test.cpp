@@ -15,35 +15,38 @@ struct Turned {
   int width, height;
 };
 
-Turned Turn(Pixels pixels, int width, int height, bool clockwise) {
+Turned Turn(Pixels pixels, int width, int height, bool clockwise, Pixels& work) {
   GreyRaster raster{pixels.data(), width, height};
-  EXPECT_TRUE(TurnQuarter(raster, clockwise));
+  EXPECT_TRUE(TurnQuarter(raster, clockwise, work));
   return {pixels, raster.width, raster.height};
 }
 
 TEST(GreyRasterTest, QuarterTurns) {
+  Pixels work;
   // a b / c d
-  const Turned cw = Turn({'a', 'b', 'c', 'd'}, 2, 2, true);
+  const Turned cw = Turn({'a', 'b', 'c', 'd'}, 2, 2, true, work);
   EXPECT_EQ(cw.pixels, (Pixels{'c', 'a', 'd', 'b'}));
-  const Turned ccw = Turn({'a', 'b', 'c', 'd'}, 2, 2, false);
+  const Turned ccw = Turn({'a', 'b', 'c', 'd'}, 2, 2, false, work);
   EXPECT_EQ(ccw.pixels, (Pixels{'b', 'd', 'a', 'c'}));
 
   // a b c / d e f turned clockwise is d a / e b / f c.
-  const Turned wide = Turn({'a', 'b', 'c', 'd', 'e', 'f'}, 3, 2, true);
+  const Turned wide = Turn({'a', 'b', 'c', 'd', 'e', 'f'}, 3, 2, true, work);
   EXPECT_EQ(wide.pixels, (Pixels{'d', 'a', 'e', 'b', 'f', 'c'}));
   EXPECT_EQ(wide.width, 2);
   EXPECT_EQ(wide.height, 3);
-  const Turned back = Turn(wide.pixels, 2, 3, false);
+  const Turned back = Turn(wide.pixels, 2, 3, false, work);
   EXPECT_EQ(back.pixels, (Pixels{'a', 'b', 'c', 'd', 'e', 'f'}));
 }
 
-// Larger than one tile of the turn, with partial tiles at the edges.
+// Larger than one tile of the turn, with partial tiles at the edges, through
+// a work copy kept from a larger page: nothing left in it reaches the page.
 TEST(GreyRasterTest, QuarterTurnsOfARasterOfManyTiles) {
   const int width = 300, height = 170;
   Pixels pixels(width * height);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
+  Pixels work(2 * pixels.size(), 0xA5);
   for (const bool clockwise : {true, false}) {
-    const Turned turned = Turn(pixels, width, height, clockwise);
+    const Turned turned = Turn(pixels, width, height, clockwise, work);
     for (int r = 0; r < width; ++r) {
       for (int c = 0; c < height; ++c) {
         const std::uint8_t old = clockwise ? pixels[(height - 1 - c) * width + r] : pixels[c * width + (width - 1 - r)];
@@ -87,8 +90,9 @@ TEST(GreyRasterTest, FlipsAndNegativeInOnePass) {
 TEST(GreyRasterTest, MissingOrEmptyRastersChangeNothing) {
   Pixels pixels = {1, 2};
   const GreyRaster rasters[] = {{nullptr, 2, 1}, {pixels.data(), 0, 1}, {pixels.data(), 2, -1}};
+  Pixels work;
   for (GreyRaster raster : rasters) {
-    EXPECT_FALSE(TurnQuarter(raster, true));
+    EXPECT_FALSE(TurnQuarter(raster, true, work));
     EXPECT_FALSE(TurnHalf(raster));
     EXPECT_FALSE(MirrorRows(raster));
     EXPECT_FALSE(InvertPixels(raster));

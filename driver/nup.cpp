@@ -81,7 +81,7 @@ bool CellStore::StoreCell(GreyRaster& page, const NUpLayout& layout, int& sheetW
 
   if (layout.pagesPerSheet != 2) {
     if (layout.orientation != kPortrait) {
-      if (!TurnQuarter(page, false)) return false;
+      if (!TurnQuarter(page, false, turnWork_)) return false;
       sheetWidth = layout.surfaceHeight;
       sheetHeight = layout.surfaceWidth;
     }
@@ -91,7 +91,7 @@ bool CellStore::StoreCell(GreyRaster& page, const NUpLayout& layout, int& sheetW
   const std::uint32_t fit = layout.twoUpFit;
   if (fit < 1 || fit > 4) return false;
   if (fit <= 2) {
-    if (!TurnQuarter(page, false)) return false;
+    if (!TurnQuarter(page, false, turnWork_)) return false;
   } else {
     sheetWidth = layout.surfaceHeight;
     sheetHeight = layout.surfaceWidth;

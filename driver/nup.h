@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "driver/grey_raster.h"
 #include "driver/temp_file.h"
@@ -69,6 +70,7 @@ class CellStore {
   std::uint32_t fileOffset_ = 0;
   int cellCount_ = 0;
   std::array<NUpCell, kMaxCells> cells_{};
+  std::vector<std::uint8_t> turnWork_;  // kept for the job's turned pages
 };
 
 }  // namespace korla::render

@@ -17,7 +17,8 @@ bool ApplyEffects(GreyRaster& sheet, const SheetSettings& settings) {
   return FlipAndInvert(sheet, negative, across, down);
 }
 
-bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& settings) {
+bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& settings,
+                  std::vector<std::uint8_t>& turnWork) {
   const bool duplex = settings.manualDuplexMode == 1 || settings.manualDuplexMode == 2;
   const bool back = settings.pagesSent % 2 == 1;
   if (settings.printerPaperCode == kPrinterPaperA5Turned) {
@@ -27,7 +28,7 @@ bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& sett
                                ? (settings.manualDuplexMode == 1 && portrait) ||
                                      (settings.manualDuplexMode == 2 && !portrait)
                                : twoUp == portrait;
-    if (!TurnQuarter(sheet, clockwise)) return false;
+    if (!TurnQuarter(sheet, clockwise, turnWork)) return false;
     std::swap(paper.width, paper.length);
     return true;
   }

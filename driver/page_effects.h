@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "driver/grey_raster.h"
 
@@ -37,8 +38,10 @@ struct PaperSize {
 bool ApplyEffects(GreyRaster& sheet, const SheetSettings& settings);
 
 // A5 fed the other way is turned a quarter (sheet and paper sizes swap); the
-// backs of manual-duplex mode 2 are turned half a turn.
-bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& settings);
+// backs of manual-duplex mode 2 are turned half a turn. `turnWork` is the
+// quarter turn's work copy (see TurnQuarter).
+bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& settings,
+                  std::vector<std::uint8_t>& turnWork);
 
 // Thickness 0..2 gives 0, 2 or 4, or 0 when saving toner; any other thickness gives 1.
 std::uint8_t DensityCode(int thickness, int tonerSavingMode);

@@ -33,6 +33,7 @@ TEST(PageEffectsTest, EffectsTable) {
       {kEffectRotate180 | kEffectMirror, false, 1, kFlip},
       {kEffectRotate180 | kEffectMirror, true, 1, kMirror},
   };
+  Pixels work;
   for (const Case& c : cases) {
     Pixels pixels = kSheet;
     GreyRaster sheet{pixels.data(), 3, 2};
@@ -77,6 +78,7 @@ TEST(PageEffectsTest, TurnsForPaperTable) {
       {18, 2, 1, false, 2, CounterClockwise},
       {18, 2, 2, false, 2, Clockwise},          // a front follows the ordinary rule
   };
+  Pixels work;
   for (const Case& c : cases) {
     Pixels pixels = kSheet;
     GreyRaster sheet{pixels.data(), 3, 2};
@@ -87,11 +89,11 @@ TEST(PageEffectsTest, TurnsForPaperTable) {
     settings.pagesSent = c.pagesSent;
     settings.landscape = c.landscape;
     settings.pagesPerSheet = c.pagesPerSheet;
-    ASSERT_TRUE(TurnForPaper(sheet, paper, settings));
+    ASSERT_TRUE(TurnForPaper(sheet, paper, settings, work));
 
     Pixels expected = kSheet;
     GreyRaster turned{expected.data(), 3, 2};
-    if (c.turn == Clockwise || c.turn == CounterClockwise) TurnQuarter(turned, c.turn == Clockwise);
+    if (c.turn == Clockwise || c.turn == CounterClockwise) TurnQuarter(turned, c.turn == Clockwise, work);
     if (c.turn == Half) TurnHalf(turned);
     const bool quarter = c.turn == Clockwise || c.turn == CounterClockwise;
     EXPECT_EQ(pixels, expected) << "case " << (&c - cases);

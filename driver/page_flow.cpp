@@ -70,7 +70,7 @@ bool EndPage(DriverPDev& pdev) {
     return pdev.Cells.StoreCell(page, korla::render::NUpLayoutOf(setup), setup.SheetWidth, setup.SheetHeight);
   }
   GreyRaster sheet{pdev.SheetBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
-  if (setup.Orientation == 2 && !korla::render::TurnQuarter(sheet, false)) return false;
+  if (setup.Orientation == 2 && !korla::render::TurnQuarter(sheet, false, pdev.TurnWork)) return false;
   setup.SheetWidth = sheet.width;
   setup.SheetHeight = sheet.height;
   return true;
@@ -106,7 +106,7 @@ bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   settings.pagesSent = pdev.PagesSent;
   if (normal && setup.Effects != 0 && !korla::render::ApplyEffects(sheet, settings)) return false;
   korla::render::PaperSize paper{setup.PaperWidthPx, setup.PaperLengthPx};
-  if (!korla::render::TurnForPaper(sheet, paper, settings)) return false;
+  if (!korla::render::TurnForPaper(sheet, paper, settings, pdev.TurnWork)) return false;
   if (settings.landscape) std::swap(paper.width, paper.length);
 
   const bool reduced = setup.ScalePercent < 100;
