@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <thread>
 
 #include "driver/halftone.h"
@@ -160,6 +161,9 @@ const OptionCase kOptionCases[] = {
     {.name = "LegalByHand", .options = {"--paper", "legal", "--source", "manual"}, .paper = 5, .source = 1},
     {.name = "Media3", .options = {"--media", "3"}, .media = 3},
 };
+
+// A case is named by its name in test listings, which stay the same from build to build.
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
 
 class PrintOptionTest : public PrintToolTest, public ::testing::WithParamInterface<OptionCase> {};
 
