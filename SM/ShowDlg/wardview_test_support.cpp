@@ -11,6 +11,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/end_programs.h"
 #include "platform/testing/package_layout.h"
 #include "platform/testing/start_program.h"
 
@@ -46,14 +47,8 @@ void PopupTest::TearDown() {
     TerminateProcess(process, 1);
     CloseHandle(process);
   }
-  // Pop-ups the monitor started end with the machine.
-  for (const auto& window : automation::ListWindows())
-    if (window.className == sm::kPopupClass) {
-      HANDLE process = ProcessOf(window.handle);
-      PostMessageW(window.handle, sm::WM_POPUP_CLOSE, 1, 0);
-      if (process && WaitForSingleObject(process, Patience()) != WAIT_OBJECT_0) TerminateProcess(process, 1);
-      if (process) CloseHandle(process);
-    }
+  // Pop-ups the monitor started, shown or still starting, end with the machine.
+  korla::testing::EndProgramsNamed(sm::kPopupProgram);
 }
 
 HANDLE PopupTest::Start(std::u16string_view arguments) {

@@ -6,6 +6,7 @@
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
 #include "platform/kernel/process.h"
+#include "platform/testing/end_programs.h"
 #include "platform/testing/package_layout.h"
 #include "platform/user/automation.h"
 
@@ -41,7 +42,9 @@ gdi::IconPixels IconOfLanguageModule(UINT id) {
 
 void MonitorProcessTest::StartMonitor(const char* program) {
   ASSERT_TRUE(korla::testing::LayOutFromPackage(kFolder, {"Driver/Wardlet.exe", "Driver/Wardletenus.dll", "Driver/Wardletzhcn.dll"}));
-  if (program) ASSERT_TRUE(kernel::InstallProgram(program, InFolder(u"Wardlet.exe")));
+  if (program) {
+    ASSERT_TRUE(kernel::InstallProgram(program, InFolder(u"Wardlet.exe")));
+  }
   ASSERT_TRUE(kernel::InstallProgram(WARDVIEW_STAND_IN, InFolder(u"Wardview.exe")));
   ASSERT_TRUE(sm::BuildDataFilePath(dataFile_, false));
   source_ = status_source::StatusSource::Start(InFolder(u"Wardlet.exe"));
@@ -53,8 +56,9 @@ void MonitorProcessTest::TearDown() {
     PostMessageW(Monitor(), WM_COMMAND, 32774, 0);
     EXPECT_TRUE(source_->WaitForExit(kPatience));
   }
-  for (const auto& window : automation::ListWindows())
-    if (window.className == sm::kPopupClass) PostMessageW(window.handle, sm::WM_POPUP_CLOSE, 1, 0);
+  // The pop-ups the monitor started, shown or still starting, and a monitor that would not exit.
+  korla::testing::EndProgramsNamed(sm::kPopupProgram);
+  korla::testing::EndProgramsNamed(u"Wardlet.exe");
 }
 
 HWND MonitorProcessTest::Monitor() {
