@@ -114,20 +114,27 @@ class PrintToolTest : public korla::testing::MachineTest {
     return RunTool(args);
   }
 
+  // Runs `tool`, which shows the sheet titled `title` and ends once it is
+  // closed, while `person` works the sheet.
+  korla::testing::ToolResult WorkSheet(const std::function<korla::testing::ToolResult()>& tool, const std::u16string& title,
+                                       const std::function<void(HWND)>& person) {
+    korla::testing::ToolResult run;
+    std::thread client([&] { run = tool(); });
+    HWND sheet = automation::WaitForWindow(nullptr, title.c_str(), automation::HangGuard());
+    EXPECT_NE(sheet, nullptr) << text::Utf16ToUtf8(title);
+    if (sheet && automation::Settle(sheet, automation::HangGuard())) person(sheet);
+    // A sheet a failed step left open would keep the tool waiting for ever: close it.
+    if (sheet && HasFailure()) automation::ClickCloseBox(sheet);
+    client.join();
+    return run;
+  }
+
   // Prints the document after `person` has worked the printing preferences
   // sheet, which korla-print shows first.
   korla::testing::ToolResult PrintWithPreferences(const std::function<void(HWND)>& person,
                                                   std::vector<std::string> options = {}) {
     options.insert(options.end(), {"--preferences", "--output", kOutput, Document()});
-    korla::testing::ToolResult run;
-    std::thread client([&] { run = Print(options); });
-    HWND sheet = automation::WaitForWindow(nullptr, u"KORLA QX-T7730N Series 0000 Printing Preferences", automation::HangGuard());
-    EXPECT_NE(sheet, nullptr);
-    if (sheet && automation::Settle(sheet, automation::HangGuard())) person(sheet);
-    // A sheet a failed step left open would keep the client waiting for ever: close it.
-    if (sheet && HasFailure()) automation::ClickCloseBox(sheet);
-    client.join();
-    return run;
+    return WorkSheet([&] { return Print(options); }, u"KORLA QX-T7730N Series 0000 Printing Preferences", person);
   }
 
   // The stream written to kOutput.
@@ -313,15 +320,11 @@ TEST_F(PrintToolTest, PrintingPreferencesOfThePrintersFolderAreWhereJobsStart) {
   };
   for (const Step& step : {Step{"printing-preferences", u" Printing Preferences", u"3", 3},
                            Step{"printing-defaults", u" Printing Defaults", u"2", 3}}) {
-    korla::testing::ToolResult shown;
-    std::thread folder([&] { shown = RunTool({KORLA_BIN_DIR "/korla-machine", step.command, kPrinter}); });
-    HWND sheet = automation::WaitForWindow(nullptr, (text::Utf8ToUtf16(kPrinter) + step.title).c_str());
-    EXPECT_NE(sheet, nullptr) << step.command;
-    if (sheet && automation::Settle(sheet)) {
-      EXPECT_TRUE(automation::SetText(sheet, 1019, step.copies));
-      EXPECT_TRUE(automation::Click(sheet, IDOK));
-    }
-    folder.join();
+    const auto shown = WorkSheet([&] { return RunTool({KORLA_BIN_DIR "/korla-machine", step.command, kPrinter}); },
+                                 text::Utf8ToUtf16(kPrinter) + step.title, [&](HWND sheet) {
+                                   EXPECT_TRUE(automation::SetText(sheet, 1019, step.copies));
+                                   EXPECT_TRUE(automation::Click(sheet, IDOK));
+                                 });
     ASSERT_EQ(shown.status, 0) << step.command << shown.err;
     ASSERT_EQ(Print({"--output", kOutput, Document()}).status, 0) << step.command;
     const StreamContents contents = Output();
