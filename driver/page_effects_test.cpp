@@ -33,7 +33,6 @@ TEST(PageEffectsTest, EffectsTable) {
       {kEffectRotate180 | kEffectMirror, false, 1, kFlip},
       {kEffectRotate180 | kEffectMirror, true, 1, kMirror},
   };
-  Pixels work;
   for (const Case& c : cases) {
     Pixels pixels = kSheet;
     GreyRaster sheet{pixels.data(), 3, 2};

@@ -11,7 +11,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
-#include "platform/testing/end_programs.h"
+#include "platform/testing/machine_processes.h"
 #include "platform/testing/package_layout.h"
 #include "platform/testing/start_program.h"
 

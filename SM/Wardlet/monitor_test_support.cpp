@@ -6,7 +6,7 @@
 #include "SM/common/data_file.h"
 #include "SM/common/status_messages.h"
 #include "platform/kernel/process.h"
-#include "platform/testing/end_programs.h"
+#include "platform/testing/machine_processes.h"
 #include "platform/testing/package_layout.h"
 #include "platform/user/automation.h"
 

@@ -10,6 +10,7 @@
 #include "platform/devices/driver_store.h"
 #include "platform/kernel/text.h"
 #include "platform/testing/host_file.h"
+#include "platform/testing/machine_processes.h"
 #include "platform/win32.h"
 
 namespace korla::testing {
@@ -127,16 +128,7 @@ void AddDevices(std::set<std::string>& items) {
 }
 
 void AddProcesses(std::set<std::string>& items) {
-  DWORD ids[1024];
-  DWORD bytes = 0;
-  if (!EnumProcesses(ids, sizeof ids, &bytes)) return;
-  for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
-    if (!process) continue;
-    WCHAR name[MAX_PATH] = {};
-    if (GetModuleBaseNameW(process, nullptr, name, MAX_PATH)) items.insert("process " + Utf16ToUtf8(name));
-    CloseHandle(process);
-  }
+  ForEachMachineProcess(0, [&](HANDLE, std::u16string_view name) { items.insert("process " + Utf16ToUtf8(name)); });
 }
 
 }  // namespace
