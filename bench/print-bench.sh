@@ -10,7 +10,9 @@
 #     stripes, the stream's order and option bytes, no template moves).
 # Prints, for each, the seconds of both, their ratio, korla-print's peak
 # resident memory in page buffers (a Letter page at 600 dpi, a byte a pixel)
-# and its page faults a page (fresh memory the system hands out and clears).
+# and its page faults (fresh memory the system hands out and clears): those of
+# a job of the document's first page alone (start-up and one page), and those
+# each further page adds.
 # Each side runs ROUNDS times, alternating, and keeps its best time.
 #   bench/print-bench.sh [BUILD_DIR] [PAGES] [ROUNDS]   (build/release, 24, 2)
 # PAGES is the synthetic document's. For a machine of two processors:
@@ -79,9 +81,14 @@ best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 pageBufferKiB=$(( 5100 * 6600 / 1024 ))
 echo "Letter pages at 600 dpi, best of $rounds rounds; one page buffer $(( pageBufferKiB / 1024 )) MiB;" \
   "processors $(nproc); load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf "%-22s %5s %10s %10s %7s %9s %6s %12s\n" document pages "pipeline s" "korla s" ratio "peak MiB" bufs "faults/page"
+printf "%-22s %5s %10s %10s %7s %9s %6s %12s %12s\n" document pages "pipeline s" "korla s" ratio "peak MiB" bufs \
+  "first faults" "faults/page"
 for pdf in "$documents"/tex-libtasn1.pdf "$documents"/passivetex-bzip2.pdf "$documents"/office-crc.pdf "$documents"/synthetic-text.pdf; do
   pipeline="" korla="" peakKiB=0 faults=0 printed=0
+  gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dFirstPage=1 -dLastPage=1 -sOutputFile="$work/first.pdf" "$pdf" 2>/dev/null
+  /usr/bin/time -f "%R" -o "$work/first-faults" "$bin/korla-print" --printer "$printer" --quality 600 --paper letter \
+    --output 'C:\bench.prn' "$work/first.pdf" >/dev/null
+  firstFaults=$(cat "$work/first-faults")
   for round in $(seq "$rounds"); do
     rm -f "$work"/page-*.pbm "$work"/page-*.jbg
     start=$(now)
@@ -100,7 +107,8 @@ for pdf in "$documents"/tex-libtasn1.pdf "$documents"/passivetex-bzip2.pdf "$doc
     [ "$printed" -eq "$made" ] || { echo "print-bench: $(basename "$pdf"): korla-print printed $printed pages, the pipeline made $made" >&2; exit 1; }
   done
   awk -v name="$(basename "$pdf" .pdf)" -v n="$printed" -v p="$pipeline" -v k="$korla" -v peak="$peakKiB" -v faults="$faults" \
-    -v buf="$pageBufferKiB" 'BEGIN {
-    printf "%-22s %5d %10.2f %10.2f %6.2fx %9.1f %6.2f %12.0f\n", name, n, p, k, k / p, peak / 1024, peak / buf, faults / n
+    -v first="$firstFaults" -v buf="$pageBufferKiB" 'BEGIN {
+    printf "%-22s %5d %10.2f %10.2f %6.2fx %9.1f %6.2f %12d %12.0f\n", name, n, p, k, k / p, peak / 1024, peak / buf, first,
+      (n > 1 ? (faults - first) / (n - 1) : 0)
   }'
 done

@@ -4,10 +4,13 @@
 // modes. The renderer runs as the driver does: a page's 1-bit image is
 // compressed on a worker while the next page is turned and halftoned, so it
 // uses two processors where JBIG-KIT alone uses one; "serial" is its ratio
-// with each page's steps one after another. Each is timed over PAGES pages,
-// five times by turns, and keeps its best time. Prints pages per second, the
-// ratios and the renderer's peak memory in page buffers (one page buffer =
-// the drawn 8-bit page).
+// with each page's steps one after another. Each is timed page by page over
+// PAGES pages, five times by turns, and keeps its best page: a shared
+// machine's processors change speed from moment to moment (on the
+// development machine by up to 1.7 times, and not all alike), and a page's
+// best time is its cost at full speed. Prints pages per second, the ratios
+// and the renderer's peak memory in page buffers (one page buffer = the
+// drawn 8-bit page).
 // Then whole jobs of 10 text pages: 4 pages a sheet, and 3 collated copies
 // replayed from the page store, with the temporary disk space they take.
 //   render-bench [PAGES]    (pages per measurement, default 5)
@@ -220,9 +223,10 @@ void RunCase(const Case& c, int pages) {
   const bool inPlace = c.landscape || c.effects;
 
   // Warm up all three, then run them by turns, each over all the pages, and
-  // keep each one's best round, so that all see the same machine: JBIG-KIT
+  // keep each one's best page, so that all see the same machine: JBIG-KIT
   // alone, the renderer one page after another, and the renderer as the
-  // driver runs it, up to the last page written.
+  // driver runs it, a page's time being the time from one page written to
+  // the next.
   sheet = drawn;
   std::size_t jbigBytes = JbigAlone(dots, kHeight, bits);
   sink.bytes = 0;
@@ -231,29 +235,37 @@ void RunCase(const Case& c, int pages) {
   // The pages' own copies are made before the timing starts.
   std::vector<Drawn> sheets(inPlace ? pages : 0, drawn);
   Clock::duration alone = Clock::duration::max(), serial = alone, renderer = alone;
+  auto keepBest = [](Clock::duration& best, Clock::time_point& since) {
+    const auto now = Clock::now();
+    best = std::min(best, now - since);
+    since = now;
+  };
   for (int round = 0; round < kRounds; ++round) {
-    Clock::duration serialRound{};
-    auto start = Clock::now();
-    for (int i = 0; i < pages; ++i) jbigBytes = JbigAlone(dots, kHeight, bits);
-    alone = std::min(alone, Clock::now() - start);
+    auto since = Clock::now();
+    for (int i = 0; i < pages; ++i) {
+      jbigBytes = JbigAlone(dots, kHeight, bits);
+      keepBest(alone, since);
+    }
     for (int i = 0; i < pages; ++i) {
       if (inPlace) sheet = drawn;
-      start = Clock::now();
+      since = Clock::now();
       if (!RenderPage(sheet, c.quality, settings, sink, nullptr, true)) std::fprintf(stderr, "page failed\n");
-      serialRound += Clock::now() - start;
+      keepBest(serial, since);
     }
-    serial = std::min(serial, serialRound);
     for (Drawn& copy : sheets) copy = drawn;
-    start = Clock::now();
-    for (int i = 0; i < pages; ++i) {
+    // Each call from the second on writes the page before.
+    if (!RenderPage(inPlace ? sheets[0] : sheet, c.quality, settings, sink)) std::fprintf(stderr, "page failed\n");
+    since = Clock::now();
+    for (int i = 1; i < pages; ++i) {
       if (!RenderPage(inPlace ? sheets[i] : sheet, c.quality, settings, sink)) std::fprintf(stderr, "page failed\n");
+      keepBest(renderer, since);
     }
     if (!WritePending(sink)) std::fprintf(stderr, "page failed\n");
-    renderer = std::min(renderer, Clock::now() - start);
+    keepBest(renderer, since);
   }
   const std::string variant = c.landscape ? "landscpe" : c.effects ? "neg+mir" : "none";
   std::printf("%-6s %-5d %-8s %9.2f %9.2f %6.2fx %6.2fx %10zu %9zu %8.1f %6.2f\n", Name(c.kind), c.quality,
-              variant.c_str(), pages / Seconds(alone), pages / Seconds(renderer), Seconds(renderer) / Seconds(alone),
+              variant.c_str(), 1 / Seconds(alone), 1 / Seconds(renderer), Seconds(renderer) / Seconds(alone),
               Seconds(serial) / Seconds(alone), jbigBytes, streamBytes, peakMiB, peakMiB / pageBufferMiB);
   std::fflush(stdout);
 }
