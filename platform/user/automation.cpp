@@ -142,8 +142,6 @@ HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout) {
   return found;
 }
 
-HWND WaitForWindow(LPCWSTR className, LPCWSTR title) { return WaitForWindow(className, title, HangGuard()); }
-
 bool SavePicture(HWND window, const std::filesystem::path& path) {
   // The window's program has a current folder of its own: a relative path is the caller's.
   if (user::remote::OwnerOf(window)) {

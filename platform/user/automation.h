@@ -79,8 +79,7 @@ KORLA_EXPORT std::optional<Control> ReadControl(HWND window, int id);
 // A window waited for without a time-out is one that is to come: the wait
 // lasts as long as the hang guard, so that a window a busy machine shows late
 // is still there to be worked rather than left open by a test gone on.
-KORLA_EXPORT HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout);
-KORLA_EXPORT HWND WaitForWindow(LPCWSTR className, LPCWSTR title);
+KORLA_EXPORT HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout = HangGuard());
 KORLA_EXPORT bool WaitFor(const std::function<bool()>& condition, DWORD timeout = kDefaultTimeout);
 
 KORLA_EXPORT bool SetText(HWND window, int id, std::u16string_view text);

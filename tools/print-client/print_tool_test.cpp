@@ -120,7 +120,7 @@ class PrintToolTest : public korla::testing::MachineTest {
                                        const std::function<void(HWND)>& person) {
     korla::testing::ToolResult run;
     std::thread client([&] { run = tool(); });
-    HWND sheet = automation::WaitForWindow(nullptr, title.c_str(), automation::HangGuard());
+    HWND sheet = automation::WaitForWindow(nullptr, title.c_str());
     EXPECT_NE(sheet, nullptr) << text::Utf16ToUtf8(title);
     if (sheet && automation::Settle(sheet, automation::HangGuard())) person(sheet);
     // A sheet a failed step left open would keep the tool waiting for ever: close it.

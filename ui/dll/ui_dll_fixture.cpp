@@ -89,7 +89,7 @@ LONG UiDllTest::PromptSheet(std::u16string printer, const DriverDevmode& input, 
                             std::u16string_view queue) {
   const std::u16string title = (queue.empty() ? printer : std::u16string(queue)) + u" Printing Preferences";
   std::thread helper([&] {
-    HWND sheet = korla::automation::WaitForWindow(nullptr, title.c_str(), korla::automation::HangGuard());
+    HWND sheet = korla::automation::WaitForWindow(nullptr, title.c_str());
     ASSERT_NE(sheet, nullptr);
     if (korla::automation::Settle(sheet, korla::automation::HangGuard()) &&
         korla::automation::ChooseItem(sheet, IDC_TABCONTROL, tab)) {
