@@ -12,7 +12,7 @@
 # resident memory in page buffers (a Letter page at 600 dpi, a byte a pixel)
 # and its page faults (fresh memory the system hands out and clears): those of
 # a job of the document's first page alone (start-up and one page), and those
-# each further page adds.
+# the further pages add, a page on average.
 # Each side runs ROUNDS times, alternating, and keeps its best time.
 #   bench/print-bench.sh [BUILD_DIR] [PAGES] [ROUNDS]   (build/release, 24, 2)
 # PAGES is the synthetic document's. For a machine of two processors:
@@ -74,6 +74,9 @@ printer="KORLA QX-T7730N Series 0000"
 # The port is never used: the job goes to a file of the machine.
 "$bin/korla-machine" install-printer "$printer" --host 127.0.0.1 --port 9 >/dev/null
 
+# korla-print in the 600 mode on Letter paper, to a file of the machine.
+korlaPrint=("$bin/korla-print" --printer "$printer" --quality 600 --paper letter --output 'C:\bench.prn')
+
 now() { echo "$EPOCHREALTIME"; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
@@ -86,8 +89,7 @@ printf "%-22s %5s %10s %10s %7s %9s %6s %12s %12s\n" document pages "pipeline s"
 for pdf in "$documents"/tex-libtasn1.pdf "$documents"/passivetex-bzip2.pdf "$documents"/office-crc.pdf "$documents"/synthetic-text.pdf; do
   pipeline="" korla="" peakKiB=0 faults=0 printed=0
   gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -dFirstPage=1 -dLastPage=1 -sOutputFile="$work/first.pdf" "$pdf" 2>/dev/null
-  /usr/bin/time -f "%R" -o "$work/first-faults" "$bin/korla-print" --printer "$printer" --quality 600 --paper letter \
-    --output 'C:\bench.prn' "$work/first.pdf" >/dev/null
+  /usr/bin/time -f "%R" -o "$work/first-faults" "${korlaPrint[@]}" "$work/first.pdf" >/dev/null
   firstFaults=$(cat "$work/first-faults")
   for round in $(seq "$rounds"); do
     rm -f "$work"/page-*.pbm "$work"/page-*.jbg
@@ -99,8 +101,7 @@ for pdf in "$documents"/tex-libtasn1.pdf "$documents"/passivetex-bzip2.pdf "$doc
     rm -f "$work"/page-*.pbm
 
     start=$(now)
-    /usr/bin/time -f "%M %R" -o "$work/peak" "$bin/korla-print" --printer "$printer" --quality 600 --paper letter \
-      --output 'C:\bench.prn' "$pdf" >"$work/progress"
+    /usr/bin/time -f "%M %R" -o "$work/peak" "${korlaPrint[@]}" "$pdf" >"$work/progress"
     korla=$(best "$korla" "$(seconds "$start" "$(now)")")
     read -r peakKiB faults <"$work/peak"
     printed=$(grep -c "printed$" "$work/progress" || true)
