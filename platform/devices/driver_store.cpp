@@ -1,13 +1,13 @@
 #include "platform/devices/driver_store.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/devices/device_tree.h"
 #include "platform/devices/inf_file.h"
 #include "platform/devices/registry_values.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/search_path.h"
 #include "platform/kernel/text.h"
@@ -32,28 +32,18 @@ std::u16string Lower(std::u16string_view s) {
 
 std::optional<std::string> ReadBytes(std::u16string_view windowsPath) {
   auto host = machine::MapPath(windowsPath);
-  std::error_code ec;
-  if (!host || !fs::is_regular_file(*host, ec)) return std::nullopt;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  struct stat st;
+  if (!host || machine::StatInDrives(*host, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return machine::ReadFileInDrives(*host);
 }
 
 bool WriteBytes(std::u16string_view windowsPath, const std::string& bytes) {
   auto host = machine::MapPath(windowsPath);
-  if (!host) return false;
-  std::error_code ec;
-  fs::create_directories(host->parent_path(), ec);
-  std::ofstream out(*host, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return static_cast<bool>(out);
+  return host && machine::CreateFoldersInDrives(host->parent_path()) && machine::WriteFileInDrives(*host, bytes);
 }
 
 void RemoveFile(std::u16string_view windowsPath) {
-  if (auto host = machine::MapPath(windowsPath)) {
-    std::error_code ec;
-    fs::remove(*host, ec);
-  }
+  if (auto host = machine::MapPath(windowsPath, nullptr, machine::FinalLink::kKeep)) machine::UnlinkInDrives(*host);
 }
 
 std::u16string Hash(const std::string& bytes) {
@@ -113,8 +103,7 @@ DWORD CopyPackageFiles(std::u16string_view infPath, std::string_view infBytes, s
 std::optional<std::u16string> CopyOemInfBytes(std::u16string_view infPath, const std::string& bytes, bool* existed,
                                               DWORD* error) {
   auto folder = machine::MapPath(machine::kInfDir);
-  std::error_code ec;
-  if (!folder || (!fs::create_directories(*folder, ec) && ec)) {
+  if (!folder || !machine::CreateFoldersInDrives(*folder)) {
     *error = ERROR_PATH_NOT_FOUND;
     return std::nullopt;
   }
@@ -180,10 +169,8 @@ DWORD AddDriverPackage(std::u16string_view infPath, DriverPackage* package) {
   const std::u16string storeInf = Join(Join(kRepository, name), infName);
   if (!WriteBytes(storeInf, *bytes)) return ERROR_ACCESS_DENIED;
   if (const DWORD copied = CopyPackageFiles(infPath, *bytes, Join(kRepository, name)); copied != ERROR_SUCCESS) {
-    if (auto folder = machine::MapPath(Join(kRepository, name))) {
-      std::error_code ec;
-      fs::remove_all(*folder, ec);
-    }
+    if (auto folder = machine::MapPath(Join(kRepository, name), nullptr, machine::FinalLink::kKeep))
+      machine::RemoveTreeInDrives(*folder);
     return copied;
   }
   bool existed = false;
@@ -219,10 +206,8 @@ DWORD RemoveDriverPackage(const DriverPackage& package) {
   registry::Transaction transaction;
   for (const auto& device : DevicesUsingInf(package.oemInf)) reg::DeleteValue(DeviceKey(device), u"Driver");
   if (!reg::DeleteTree(Join(kPackagesKey, package.name)) || transaction.Commit() != ERROR_SUCCESS) return ERROR_ACCESS_DENIED;
-  if (auto folder = machine::MapPath(Join(kRepository, package.name))) {
-    std::error_code ec;
-    fs::remove_all(*folder, ec);
-  }
+  if (auto folder = machine::MapPath(Join(kRepository, package.name), nullptr, machine::FinalLink::kKeep))
+    machine::RemoveTreeInDrives(*folder);
   RemoveFile(OemInfPath(package.oemInf));
   RemoveFile(OemInfPath(PnfName(package.oemInf)));
   return ERROR_SUCCESS;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 
@@ -175,13 +176,9 @@ const std::vector<std::u16string>* InstallSection(const Inf& inf, std::u16string
 
 std::optional<std::u16string> ReadBytes(std::u16string_view windowsPath) {
   auto host = machine::MapPath(windowsPath);
-  if (!host) return std::nullopt;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(*host, ec);
-  if (ec || size > kMaxInfBytes) return std::nullopt;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return std::nullopt;
-  return DecodeInf(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  const auto bytes = host ? machine::ReadFileInDrives(*host, kMaxInfBytes) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  return DecodeInf(*bytes);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/devices/registry_values.h"
 #include "platform/devices/setupapi.h"
 #include "platform/devices/usb_connection.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 
@@ -386,17 +387,21 @@ bool DeliverToUsbPort(std::u16string_view portName, std::string_view bytes) {
 }
 
 bool DeliverFileToUsbPort(std::u16string_view portName, const std::filesystem::path& hostFile) {
-  std::ifstream in(hostFile, std::ios::binary);
-  if (!in) {
+  const int fd = machine::OpenInDrives(hostFile, O_RDONLY);
+  if (fd < 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
-  return SendJob(portName, [&] {
+  const bool sent = SendJob(portName, [&] {
     std::string piece(kPiece, '\0');
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    piece.resize(static_cast<std::size_t>(in.gcount()));
+    ssize_t n;
+    do n = ::read(fd, piece.data(), piece.size());
+    while (n < 0 && errno == EINTR);
+    piece.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return piece;
   });
+  ::close(fd);
+  return sent;
 }
 
 }  // namespace korla::devices

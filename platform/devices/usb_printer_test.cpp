@@ -163,7 +163,7 @@ TEST_F(UsbPrinterCommandsTest, PrintJobsOfTheUsbPortReachThePrinter) {
   EXPECT_FALSE(DeliverToUsbPort(u"USB008", job));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
 
-  const auto spool = machine_.root() / "00002.SPL";
+  const auto spool = machine_.root() / "drives" / "c" / "00002.SPL";
   std::ofstream(spool, std::ios::binary) << job << "second";
   ASSERT_TRUE(DeliverFileToUsbPort(u"USB007", spool));
   std::ifstream second(std::filesystem::path(state->jobsFolder) / "job2.prn", std::ios::binary);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/file_host.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
@@ -24,7 +25,7 @@ File::File(int fd, fs::path path, bool canRead, bool canWrite, bool deleteOnClos
 
 File::~File() {
   ::close(fd_);
-  if (deleteOnClose_) ::unlink(path_.c_str());
+  if (deleteOnClose_) machine::UnlinkInDrives(path_);
 }
 
 bool File::Read(void* buffer, DWORD size, DWORD* done) {
@@ -70,7 +71,7 @@ HANDLE Invalid(DWORD error) {
 
 HANDLE OpenFolder(const fs::path& host, DWORD disposition, bool inheritable) {
   if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) return Invalid(ERROR_ACCESS_DENIED);
-  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = korla::machine::OpenInDrives(host, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return Invalid(ErrorFromErrno(errno));
   HANDLE h = InsertHandle(std::make_shared<File>(fd, host, false, false, false), inheritable);
   SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -111,7 +112,7 @@ WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share,
   if (disposition == TRUNCATE_EXISTING && !write) return Invalid(ERROR_INVALID_PARAMETER);
 
   struct stat st;
-  const bool exists = ::stat(host->c_str(), &st) == 0;
+  const bool exists = korla::machine::StatInDrives(*host, &st) == 0;
   if (exists) {
     if (disposition == CREATE_NEW) return Invalid(ERROR_FILE_EXISTS);
     if (S_ISDIR(st.st_mode)) {
@@ -132,8 +133,8 @@ WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share,
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) flags |= O_CREAT;
   const bool readOnlyAttribute = flagsAndAttributes & FILE_ATTRIBUTE_READONLY;
   const mode_t mode = readOnlyAttribute ? 0444 : 0666;
-  int fd = ::open(host->c_str(), flags, mode);
-  if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = ::open(host->c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
+  int fd = korla::machine::OpenInDrives(*host, flags, mode);
+  if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = korla::machine::OpenInDrives(*host, (flags & ~O_RDWR) | O_WRONLY, mode);
   if (fd < 0) {
     if (errno == EEXIST) return Invalid(ERROR_FILE_EXISTS);
     FailFromErrno(*host);

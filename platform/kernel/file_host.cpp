@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
 #include "platform/kernel/machine.h"
@@ -24,7 +25,7 @@ std::optional<fs::path> Map(LPCWSTR path, machine::FinalLink finalLink) {
 
 DWORD MissingError(const fs::path& host) {
   struct stat st;
-  return ::stat(host.parent_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  return machine::StatInDrives(host.parent_path(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 bool FailFromErrno(const fs::path& host) {
@@ -34,7 +35,7 @@ bool FailFromErrno(const fs::path& host) {
 
 bool IsReadOnlyFile(const fs::path& host) {
   struct stat st;
-  return ::stat(host.c_str(), &st) == 0 && IsReadOnly(st);
+  return machine::StatInDrives(host, &st) == 0 && IsReadOnly(st);
 }
 
 DWORD AttributesOf(const struct stat& st) {
@@ -43,8 +44,9 @@ DWORD AttributesOf(const struct stat& st) {
 }
 
 bool IsFolderLink(const fs::path& link) {
-  std::error_code ec;
-  return fs::is_symlink(fs::symlink_status(link, ec)) && machine::LeadsInsideDrives(link) && fs::is_directory(link, ec);
+  struct stat st;
+  return machine::LstatInDrives(link, &st) == 0 && S_ISLNK(st.st_mode) && machine::StatInDrives(link, &st) == 0 &&
+         S_ISDIR(st.st_mode);
 }
 
 DWORD LinkAttributes(const fs::path& link) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/file_host.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
@@ -26,13 +27,13 @@ namespace {
 
 // stat of an existing file or folder; otherwise false with the missing-file error.
 bool StatExisting(const fs::path& host, struct stat* st) {
-  if (::stat(host.c_str(), st) == 0) return true;
+  if (korla::machine::StatInDrives(host, st) == 0) return true;
   return FailFromErrno(host);
 }
 
 // The same for a path whose last component may be a link, which is not followed.
 bool LstatExisting(const fs::path& host, struct stat* st) {
-  if (::lstat(host.c_str(), st) == 0) return true;
+  if (korla::machine::LstatInDrives(host, st) == 0) return true;
   return FailFromErrno(host);
 }
 
@@ -44,7 +45,7 @@ bool IsRunningProgram(const struct stat& file) {
     const auto record = process_table::Find(pid);
     const auto image = record ? korla::machine::MapPath(record->image) : std::nullopt;
     struct stat st;
-    if (image && ::stat(image->c_str(), &st) == 0 && SameFile(st, file)) return true;
+    if (image && korla::machine::StatInDrives(*image, &st) == 0 && SameFile(st, file)) return true;
   }
   return false;
 }
@@ -94,14 +95,14 @@ WINAPI_EXPORT BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
   if (!host || !StatExisting(*host, &st)) return FALSE;
   if (!S_ISREG(st.st_mode)) return TRUE;  // folders keep no attributes
   const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222) : (st.st_mode | S_IWUSR);
-  if (::chmod(host->c_str(), mode & 07777) != 0) return Fail(ErrorFromErrno(errno));
+  if (korla::machine::ChmodInDrives(*host, mode & 07777) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
 
 WINAPI_EXPORT BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   auto host = Map(path);
   if (!host) return FALSE;
-  if (::mkdir(host->c_str(), 0777) == 0) return TRUE;
+  if (korla::machine::MkdirInDrives(*host, 0777) == 0) return TRUE;
   if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
   return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
 }
@@ -116,10 +117,10 @@ WINAPI_EXPORT BOOL WINAPI RemoveDirectoryW(LPCWSTR path) {
   if (!host || !LstatExisting(*host, &st)) return FALSE;
   if (S_ISLNK(st.st_mode)) {  // a link to a folder goes, what it leads to stays
     if (!IsFolderLink(*host)) return Fail(ERROR_DIRECTORY);
-    return ::unlink(host->c_str()) == 0 ? TRUE : Fail(ErrorFromErrno(errno));
+    return korla::machine::UnlinkInDrives(*host) == 0 ? TRUE : Fail(ErrorFromErrno(errno));
   }
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
-  if (::rmdir(host->c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+  if (korla::machine::RmdirInDrives(*host) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
   return TRUE;
 }
 
@@ -129,11 +130,11 @@ WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) {
   if (!host || !LstatExisting(*host, &st)) return FALSE;
   if (S_ISLNK(st.st_mode)) {  // the link goes, what it leads to stays; a folder's link is RemoveDirectoryW's
     if (IsFolderLink(*host)) return Fail(ERROR_ACCESS_DENIED);
-    return ::unlink(host->c_str()) == 0 ? TRUE : Fail(ErrorFromErrno(errno));
+    return korla::machine::UnlinkInDrives(*host) == 0 ? TRUE : Fail(ErrorFromErrno(errno));
   }
   if (S_ISDIR(st.st_mode) || IsReadOnly(st) || IsRunningProgram(st)) return Fail(ERROR_ACCESS_DENIED);
   if (RefusedByAnOpen(*host, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
-  if (::unlink(host->c_str()) != 0) return FailFromErrno(*host);
+  if (korla::machine::UnlinkInDrives(*host) != 0) return FailFromErrno(*host);
   return TRUE;
 }
 
@@ -144,9 +145,9 @@ namespace {
 // Copies the bytes, the permission bits (and with them the read-only
 // attribute) and the last write time. A failed copy leaves no partial target.
 bool CopyContents(const fs::path& source, const struct stat& sourceStat, const fs::path& target) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = korla::machine::OpenInDrives(source, O_RDONLY);
   if (in < 0) return FailFromErrno(source);
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int out = korla::machine::OpenInDrives(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0) {
     ::close(in);
     return FailFromErrno(target);
@@ -177,7 +178,7 @@ bool CopyContents(const fs::path& source, const struct stat& sourceStat, const f
   ::close(in);
   ::close(out);
   if (!ok) {
-    ::unlink(target.c_str());
+    korla::machine::UnlinkInDrives(target);
     return Fail(ErrorFromErrno(error));
   }
   return true;
@@ -198,7 +199,7 @@ WINAPI_EXPORT BOOL WINAPI CopyFileExW(LPCWSTR source, LPCWSTR target, LPPROGRESS
   if (!MapSourceAndTarget(source, target, FinalLink::kFollow, &from, &to, &src)) return FALSE;
   if (S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (RefusedByAnOpen(from, Access::kRead)) return Fail(ERROR_SHARING_VIOLATION);
-  if (::stat(to.c_str(), &dst) == 0) {
+  if (korla::machine::StatInDrives(to, &dst) == 0) {
     if (flags & COPY_FILE_FAIL_IF_EXISTS) return Fail(ERROR_FILE_EXISTS);
     if (SameFile(src, dst) || RefusedByAnOpen(to, Access::kWrite)) return Fail(ERROR_SHARING_VIOLATION);
     if (!MayReplace(dst)) return FALSE;
@@ -244,7 +245,7 @@ WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR source, LPCWSTR target, DWORD flag
   fs::path from, to;
   struct stat src, dst;
   if (!MapSourceAndTarget(source, target, FinalLink::kKeep, &from, &to, &src)) return FALSE;
-  const bool targetExists = ::lstat(to.c_str(), &dst) == 0;
+  const bool targetExists = korla::machine::LstatInDrives(to, &dst) == 0;
   if (targetExists && SameFile(src, dst)) {
     // The same file under another spelling: a change of case renames it.
     const auto name = korla::text::View(target);
@@ -257,13 +258,12 @@ WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR source, LPCWSTR target, DWORD flag
   }
   if (RefusedByAnOpen(from, Access::kDelete)) return Fail(ERROR_SHARING_VIOLATION);
   // An existing target has passed the checks above; a new one must not appear in the meantime.
-  const int rc = targetExists ? ::rename(from.c_str(), to.c_str())
-                              : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  const int rc = korla::machine::RenameInDrives(from, to, targetExists ? 0 : RENAME_NOREPLACE);
   if (rc == 0) return TRUE;
   if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
   if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(src.st_mode)) {
     if (!CopyContents(from, src, to)) return FALSE;
-    ::unlink(from.c_str());
+    korla::machine::UnlinkInDrives(from);
     return TRUE;
   }
   return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));

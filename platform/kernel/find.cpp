@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/file_host.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
@@ -139,7 +140,7 @@ WINAPI_EXPORT HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW d
   auto host = Map(folder.c_str());
   if (!host) return INVALID_HANDLE_VALUE;
   struct stat st;
-  if (::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (korla::machine::StatInDrives(*host, &st) != 0 || !S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
@@ -151,17 +152,15 @@ WINAPI_EXPORT HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW d
   if (korla::machine::WindowsPathOf(*host).value_or(u"").size() > 3) {
     struct stat parent;
     if (matches(u".")) results.push_back(FindData(u".", st));
-    if (matches(u"..") && ::stat(host->parent_path().c_str(), &parent) == 0) results.push_back(FindData(u"..", parent));
+    if (matches(u"..") && korla::machine::StatInDrives(host->parent_path(), &parent) == 0) results.push_back(FindData(u"..", parent));
   }
   std::vector<WIN32_FIND_DATAW> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::u16string entry = korla::text::Utf8ToUtf16(it->path().filename().string());
-    struct stat est;
-    if (entry.size() >= MAX_PATH || !matches(entry) || ::lstat(it->path().c_str(), &est) != 0) continue;
-    entries.push_back(FindData(entry, est));
+  for (const auto& found : korla::machine::ListInDrives(*host).value_or(std::vector<korla::machine::DriveEntry>())) {
+    const std::u16string entry = korla::text::Utf8ToUtf16(found.name);
+    if (entry.size() >= MAX_PATH || !matches(entry)) continue;
+    entries.push_back(FindData(entry, found.st));
     // A link is listed as itself, never with what it leads to.
-    if (S_ISLNK(est.st_mode)) entries.back().dwFileAttributes = LinkAttributes(it->path());
+    if (S_ISLNK(found.st.st_mode)) entries.back().dwFileAttributes = LinkAttributes(*host / found.name);
   }
   std::sort(entries.begin(), entries.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
     return korla::text::CompareNoCase(a.cFileName, b.cFileName) < 0;

@@ -2,9 +2,11 @@
 // with them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
@@ -204,6 +206,47 @@ TEST_F(Links, ALinkMovedSoThatItLeadsOutIsRefused) {
   ASSERT_TRUE(MoveFileW(u"C:\\A\\B\\Up", u"C:\\Up"));  // the link itself moves; it now points above the drives
   EXPECT_EQ(ReadThrough(u"C:\\Up\\real.txt"), "<5>");
   EXPECT_TRUE(RemoveDirectoryW(u"C:\\Up") || DeleteFileW(u"C:\\Up"));
+}
+
+// One thread swaps a folder with a link that leads out of the drives while
+// another works on a file in that folder by name: whichever the name is at
+// each moment, no call reads, writes or deletes a host file outside.
+TEST_F(Links, ALinkSwappedInWhileAPathIsInUseNeverLeadsOut) {
+  std::ofstream(outside_ / "secret.txt") << "outside";
+  std::ofstream(outside_ / "victim.txt") << "outside";
+  fs::create_directories(Drive() / "X" / "host");
+  std::ofstream(Drive() / "X" / "host" / "secret.txt") << "inside";
+  fs::create_directories(Drive() / "d1" / "d2");
+  // Made where it leads to C:\ and moved up, the link now leads to the machine's own folder.
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\d1\\d2\\L", u"C:\\", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  ASSERT_TRUE(MoveFileW(u"C:\\d1\\d2\\L", u"C:\\L"));
+  ASSERT_EQ(fs::read_symlink(Drive() / "L"), "../..");
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop) {
+      MoveFileExW(u"C:\\X", u"C:\\T", 0);
+      MoveFileExW(u"C:\\L", u"C:\\X", 0);
+      MoveFileExW(u"C:\\T", u"C:\\L", 0);
+    }
+  });
+  // Until the reads have met the folder and the link many times each.
+  int metFolder = 0, metLink = 0, escapes = 0;
+  while (metFolder < 200 || metLink < 200) {
+    const std::string read = ReadThrough(u"C:\\X\\host\\secret.txt");
+    if (read == "inside") ++metFolder;
+    else if (read == "<5>") ++metLink;
+    else if (read == "outside") ++escapes;
+    Write(u"C:\\X\\host\\planted.txt", CREATE_ALWAYS, "planted");
+    DeleteFileW(u"C:\\X\\host\\planted.txt");
+    DeleteFileW(u"C:\\X\\host\\victim.txt");
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(escapes, 0);
+  EXPECT_EQ(Read(outside_ / "secret.txt"), "outside");
+  EXPECT_EQ(Read(outside_ / "victim.txt"), "outside");
+  EXPECT_FALSE(fs::exists(outside_ / "planted.txt"));
 }
 
 TEST_F(Links, CreatingALinkChecksItsPlaceItsTargetAndTheCaller) {

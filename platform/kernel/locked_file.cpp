@@ -6,17 +6,29 @@
 
 #include <cerrno>
 
+#include "platform/kernel/drive_files.h"
+
 namespace korla::kernel {
+namespace {
+
+// A file of the machine's drives is found beneath them; the machine's own
+// files (its runtime folder) are where the machine's root says.
+int Open(const std::filesystem::path& path, int flags) {
+  if (machine::PathInDrives(path)) return machine::OpenInDrives(path, flags, 0644);
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+}
+
+}  // namespace
 
 LockedFile::LockedFile(const std::filesystem::path& path, Access access) {
   if (access == Access::kReadExisting || access == Access::kChangeExisting) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = Open(path, O_RDONLY);
   } else {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0 && errno == ENOENT) {  // the folder is made on first use
+    fd_ = Open(path, O_RDWR | O_CREAT);
+    if (fd_ < 0 && errno == ENOENT && !machine::PathInDrives(path)) {  // the folder is made on first use
       std::error_code ignored;
       std::filesystem::create_directories(path.parent_path(), ignored);
-      fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      fd_ = Open(path, O_RDWR | O_CREAT);
     }
   }
   if (fd_ < 0) return;

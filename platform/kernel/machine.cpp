@@ -1,11 +1,12 @@
 #include "platform/kernel/machine.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 
@@ -184,12 +186,11 @@ std::u16string Join(const WindowsPath& p) {
 }
 
 // The entry of dir whose name equals name ignoring case, if any.
-std::optional<fs::path> FindNoCase(const fs::path& dir, const std::u16string& name) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path entry = it->path().filename();
-    if (text::EqualsNoCase(text::Utf8ToUtf16(entry.string()), name)) return entry;
-  }
+std::optional<std::string> FindNoCase(const fs::path& dir, const std::u16string& name) {
+  const auto entries = ListInDrives(dir);
+  if (!entries) return std::nullopt;
+  for (const DriveEntry& entry : *entries)
+    if (text::EqualsNoCase(text::Utf8ToUtf16(entry.name), name)) return entry.name;
   return std::nullopt;
 }
 
@@ -286,8 +287,8 @@ bool SetCurrentDirectory(std::u16string_view windowsPath, DWORD* error) {
   if (!full) return false;
   auto host = MapPath(*full, error);
   if (!host) return false;
-  std::error_code ec;
-  if (!fs::is_directory(*host, ec)) {
+  struct stat st;
+  if (StatInDrives(*host, &st) != 0 || !S_ISDIR(st.st_mode)) {
     SetError(error, ERROR_PATH_NOT_FOUND);
     return false;
   }
@@ -302,60 +303,25 @@ std::optional<std::u16string> FullWindowsPath(std::u16string_view windowsPath, D
   return Join(*resolved);
 }
 
-namespace {
-
-// Where an absolute host path leads, every link on the way followed, those
-// that lead nowhere yet included (the kernel would create their targets).
-std::optional<fs::path> Destination(const fs::path& path) {
-  constexpr int kMaxLinks = 40;  // as the host kernel allows
-  const fs::path relative = path.relative_path();
-  std::vector<fs::path> rest(relative.begin(), relative.end());
-  std::reverse(rest.begin(), rest.end());  // the next component last
-  fs::path out = path.root_path();
-  std::error_code ec;
-  for (int links = 0; !rest.empty();) {
-    const fs::path part = std::move(rest.back());
-    rest.pop_back();
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      out = out.parent_path();
-      continue;
-    }
-    const fs::path next = out / part;
-    if (!fs::is_symlink(fs::symlink_status(next, ec))) {
-      out = next;
-      continue;
-    }
-    if (++links > kMaxLinks) return std::nullopt;
-    const fs::path target = fs::read_symlink(next, ec);
-    if (ec) return std::nullopt;
-    if (target.is_absolute()) out = target.root_path();
-    const fs::path targetParts = target.relative_path();
-    std::vector<fs::path> parts(targetParts.begin(), targetParts.end());
-    rest.insert(rest.end(), parts.rbegin(), parts.rend());
-  }
-  return out;
-}
-
-}  // namespace
-
 bool LeadsInsideDrives(const fs::path& hostPath) {
-  const auto drives = Destination(fs::absolute(Root() / "drives"));
-  const auto resolved = Destination(fs::absolute(hostPath));
-  if (!drives || !resolved) return false;
-  const auto [end, _] = std::mismatch(drives->begin(), drives->end(), resolved->begin(), resolved->end());
-  return end == drives->end();
+  struct stat st;
+  // A path that leads nowhere yet, but stays inside on its way there, is inside.
+  return StatInDrives(hostPath, &st) == 0 || errno == ENOENT;
 }
 
 std::optional<fs::path> MapPath(std::u16string_view windowsPath, DWORD* error, FinalLink finalLink) {
   auto resolved = Resolve(windowsPath, error);
   if (!resolved) return std::nullopt;
   fs::path host = Root() / "drives" / std::string(1, static_cast<char>(text::ToLower(resolved->drive)));
-  std::error_code ec;
-  if (!fs::is_directory(host, ec)) {
+  struct stat st;
+  if (StatInDrives(host, &st) != 0 || !S_ISDIR(st.st_mode)) {
     SetError(error, ERROR_PATH_NOT_FOUND);
     return std::nullopt;
   }
+  auto leadsOut = [&] {
+    SetError(error, ERROR_ACCESS_DENIED);
+    return std::nullopt;
+  };
   bool exists = true;
   for (std::size_t i = 0; i < resolved->parts.size(); ++i) {
     const auto& part = resolved->parts[i];
@@ -364,47 +330,41 @@ std::optional<fs::path> MapPath(std::u16string_view windowsPath, DWORD* error, F
       host /= name;
       continue;
     }
-    fs::file_status status = fs::symlink_status(host / name, ec);
-    if (fs::exists(status)) {
+    if (LstatInDrives(host / name, &st) == 0) {
       host /= name;
-    } else if (auto match = FindNoCase(host, part)) {
+    } else if (errno == EACCES || errno == ELOOP) {
+      return leadsOut();
+    } else if (auto match = FindNoCase(host, part); match && LstatInDrives(host / *match, &st) == 0) {
       host /= *match;
-      status = fs::symlink_status(host, ec);
     } else {
       exists = false;
       host /= name;
       continue;
     }
-    if (!fs::is_symlink(status)) continue;
+    if (!S_ISLNK(st.st_mode)) continue;
     const bool last = i + 1 == resolved->parts.size();
     if (last && finalLink == FinalLink::kKeep) break;
-    if (!LeadsInsideDrives(host)) {
-      SetError(error, ERROR_ACCESS_DENIED);
-      return std::nullopt;
+    // Where the link leads is found by the host kernel beneath the drives,
+    // as every later call on the path finds it.
+    struct stat target;
+    if (StatInDrives(host, &target) != 0) {
+      if (errno == EACCES || errno == ELOOP) return leadsOut();
+      exists = false;  // a link to a place not made yet, inside the drives
+      continue;
     }
     // A folder on the way is entered where its link leads, so the rest of
-    // the path is looked up (and confined) there.
+    // the path is looked up there.
     if (!last) {
-      host = *Destination(host);
-      exists = fs::exists(host, ec);
+      auto real = RealPathInDrives(host);
+      if (!real) return leadsOut();
+      host = std::move(*real);
     }
   }
   return host;
 }
 
 std::optional<std::u16string> WindowsPathOf(const fs::path& hostPath) {
-  auto under = [](const fs::path& base, const fs::path& p) -> std::optional<fs::path> {
-    const fs::path rel = p.lexically_relative(base);
-    if (rel.empty() || *rel.begin() == "..") return std::nullopt;
-    return rel;
-  };
-  const fs::path drives = (Root() / "drives").lexically_normal();
-  std::optional<fs::path> rel = under(drives, fs::absolute(hostPath).lexically_normal());
-  if (!rel) {
-    std::error_code ec;
-    const fs::path a = fs::weakly_canonical(hostPath, ec), b = fs::weakly_canonical(drives, ec);
-    if (!ec) rel = under(b, a);
-  }
+  auto rel = PathInDrives(hostPath);
   if (!rel) return std::nullopt;
   auto it = rel->begin();
   const std::string letter = it->string();

@@ -68,11 +68,12 @@ enum class FinalLink {
 // Maps a Windows path (drive-absolute, rooted or relative to the current
 // directory) to its file on the host. Each existing component is matched
 // case-insensitively and keeps the spelling on disk. Links on the way are
-// resolved, and the host path returned holds no link but perhaps the last
-// component; a link that leads out of the machine's drives fails with
-// ERROR_ACCESS_DENIED, so no Windows path reaches a host file outside the
-// machine. Fails, with a Windows error code in *error, for paths that would
-// leave the drive, unknown drives, invalid characters and over-long names.
+// resolved; a link that leads out of the machine's drives fails with
+// ERROR_ACCESS_DENIED. Fails, with a Windows error code in *error, for paths
+// that would leave the drive, unknown drives, invalid characters and
+// over-long names. The path is a name only: a link may change after it is
+// mapped, so every host call on it goes through drive_files.h, which has the
+// host kernel resolve it again beneath the drives.
 KORLA_EXPORT std::optional<std::filesystem::path> MapPath(std::u16string_view windowsPath, DWORD* error = nullptr,
                                                           FinalLink finalLink = FinalLink::kFollow);
 // Whether a host path, its links followed, lies inside the machine's drives.

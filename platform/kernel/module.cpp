@@ -1,12 +1,15 @@
 #include "platform/kernel/module.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <link.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -14,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
@@ -207,33 +211,43 @@ void PinLayerLibraries() {
 HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
   DWORD error = ERROR_MOD_NOT_FOUND;
   auto mapped = machine::MapPath(windowsPath, &error);
-  std::error_code ec;
-  if (!mapped || !fs::is_regular_file(*mapped, ec)) return Fail(ERROR_MOD_NOT_FOUND);
-  const fs::path host = fs::weakly_canonical(*mapped, ec);
-  if (Module* loaded = FindLoadedFile(host, asData)) {
+  struct stat st;
+  if (!mapped || machine::StatInDrives(*mapped, &st) != 0 || !S_ISREG(st.st_mode)) return Fail(ERROR_MOD_NOT_FOUND);
+  const auto host = machine::RealPathInDrives(*mapped);
+  if (!host) return Fail(ERROR_MOD_NOT_FOUND);
+  if (Module* loaded = FindLoadedFile(*host, asData)) {
     ++loaded->references;
     return ToHandle(loaded);
   }
 
-  std::ifstream in(host, std::ios::binary);
+  // What is loaded is what was opened beneath the machine's drives.
+  const int fd = machine::OpenInDrives(*host, O_RDONLY);
+  if (fd < 0) return Fail(ERROR_MOD_NOT_FOUND);
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   char magic[4] = {};
-  in.read(magic, sizeof magic);
-  const bool resourceOnly = in.gcount() == 4 && std::equal(magic, magic + 4, "KRES");
-  const bool elf = in.gcount() == 4 && std::equal(magic, magic + 4, "\x7f" "ELF");
+  const bool whole = ::pread(fd, magic, sizeof magic, 0) == sizeof magic;
+  const bool resourceOnly = whole && std::equal(magic, magic + 4, "KRES");
+  const bool elf = whole && std::equal(magic, magic + 4, "\x7f" "ELF");
   auto m = std::make_unique<Module>(resourceOnly ? Kind::kData : Kind::kCode);
   m->path = windowsPath;
-  m->host = host;
+  m->host = *host;
   m->asData = asData;
   if (resourceOnly) {
     // Read in one go: picture modules run to megabytes.
-    in.seekg(0, std::ios::end);
-    m->bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(m->bytes.data()), static_cast<std::streamsize>(m->bytes.size()));
-    m->bytes.resize(static_cast<std::size_t>(in.gcount()));
+    m->bytes.resize(static_cast<std::size_t>(std::max<off_t>(::lseek(fd, 0, SEEK_END), 0)));
+    std::size_t done = 0;
+    for (ssize_t n; done < m->bytes.size(); done += static_cast<std::size_t>(n)) {
+      n = ::pread(fd, m->bytes.data() + done, m->bytes.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) n = 0;
+      else if (n <= 0) break;
+    }
+    m->bytes.resize(done);
     if (!resources::Image::Open(m->bytes)) return Fail(ERROR_BAD_EXE_FORMAT);  // a damaged image
   } else if (elf) {
-    m->handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m->handle = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m->handle) {
       machine::AppendDebugLog(std::string("LoadLibrary: ") + dlerror());
       return Fail(ERROR_BAD_EXE_FORMAT);

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/kernel/clock.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/file_host.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
@@ -51,7 +52,7 @@ WINAPI_EXPORT UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT un
   auto folder = Map(path);
   if (!folder) return 0;
   struct stat st;
-  if (::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  if (machine::StatInDrives(*folder, &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
   // Numbers start at a point that differs between processes and go up until
   // a file can be created anew.
   const UINT start = (GetTickCount() ^ (static_cast<UINT>(::getpid()) * 0x9E37u)) & 0xFFFF;
@@ -60,7 +61,7 @@ WINAPI_EXPORT UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT un
     const std::u16string name = nameFor(number);
     auto host = Map(name.c_str());
     if (!host) return 0;
-    const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = machine::OpenInDrives(*host, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       ::close(fd);
       CopyOut(name, tempFileName, MAX_PATH);
@@ -110,7 +111,7 @@ DWORD SamePathIfExists(LPCWSTR in, LPWSTR out, DWORD size) {
   auto host = Map(in);
   struct stat st;
   if (!host) return 0;
-  if (::stat(host->c_str(), &st) != 0) return FailFromErrno(*host);
+  if (machine::StatInDrives(*host, &st) != 0) return FailFromErrno(*host);
   return CopyOut(korla::text::View(in), out, size);
 }
 
@@ -135,7 +136,7 @@ WINAPI_EXPORT BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR directory, PULARGE_INTEGER
     return FALSE;
   }
   struct statvfs vfs;
-  if (::statvfs(host->c_str(), &vfs) != 0) return FailFromErrno(*host);
+  if (machine::StatvfsInDrives(*host, &vfs) != 0) return FailFromErrno(*host);
   if (freeToCaller) freeToCaller->QuadPart = static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize;
   if (total) total->QuadPart = static_cast<ULONGLONG>(vfs.f_blocks) * vfs.f_frsize;
   if (totalFree) totalFree->QuadPart = static_cast<ULONGLONG>(vfs.f_bfree) * vfs.f_frsize;

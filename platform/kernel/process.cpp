@@ -1,16 +1,18 @@
 #include "platform/kernel/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <vector>
 
 #include "platform/kernel/command_line.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/process_start.h"
@@ -133,13 +135,17 @@ std::optional<std::u16string> ResolveProgram(std::u16string name, bool search, D
 std::optional<fs::path> HostProgram(std::u16string_view windowsPath, DWORD* error) {
   auto host = machine::MapPath(windowsPath, error);
   if (!host) return std::nullopt;
-  std::error_code ec;
-  if (!fs::is_regular_file(*host, ec)) {
-    *error = fs::is_directory(host->parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  struct stat st;
+  if (machine::StatInDrives(*host, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = machine::StatInDrives(host->parent_path(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                                          : ERROR_PATH_NOT_FOUND;
     return std::nullopt;
   }
   char magic[4] = {};
-  std::ifstream(*host, std::ios::binary).read(magic, sizeof magic);
+  if (const int fd = machine::OpenInDrives(*host, O_RDONLY); fd >= 0) {
+    [[maybe_unused]] const auto n = ::read(fd, magic, sizeof magic);
+    ::close(fd);
+  }
   const bool elf = magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
   const bool script = magic[0] == '#' && magic[1] == '!';
   if (!elf && !script) {
@@ -148,10 +154,8 @@ std::optional<fs::path> HostProgram(std::u16string_view windowsPath, DWORD* erro
   }
   // Windows runs any program file it may read, however it was copied there;
   // the host needs its exec bits, which a copy made by writing may lack.
-  struct stat st;
-  if (::access(host->c_str(), X_OK) != 0 &&
-      (::stat(host->c_str(), &st) != 0 || ::chmod(host->c_str(), st.st_mode | ((st.st_mode & 0444) >> 2)) != 0 ||
-       ::access(host->c_str(), X_OK) != 0)) {
+  constexpr mode_t kExecBits = S_IXUSR | S_IXGRP | S_IXOTH;
+  if (!(st.st_mode & kExecBits) && machine::ChmodInDrives(*host, (st.st_mode | ((st.st_mode & 0444) >> 2)) & 07777) != 0) {
     *error = ERROR_ACCESS_DENIED;
     return std::nullopt;
   }
@@ -173,13 +177,24 @@ bool IsCurrentProcess(HANDLE process) {
 
 bool InstallProgram(const fs::path& hostBuildOutput, std::u16string_view windowsPath) {
   auto target = machine::MapPath(windowsPath, nullptr, machine::FinalLink::kKeep);  // a link left there is replaced
-  std::error_code ec;
-  if (!target || !fs::is_regular_file(hostBuildOutput, ec)) return false;  // nothing to install
-  fs::create_directories(target->parent_path(), ec);
-  fs::remove(*target, ec);
+  if (!target) return false;
+  // The build output is the host's own file, named by this process, never by the machine.
+  const int in = ::open(hostBuildOutput.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;  // nothing to install
+  struct stat st;
+  bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && machine::CreateFoldersInDrives(target->parent_path());
+  if (ok) machine::UnlinkInDrives(*target);
   // A copy: what a program of the machine writes there never reaches the build output.
-  fs::copy_file(hostBuildOutput, *target, ec);
-  return !ec;
+  const int out = ok ? machine::OpenInDrives(*target, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777) : -1;
+  ok = out >= 0;
+  char buffer[64 * 1024];
+  for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0 && ::write(out, buffer, static_cast<std::size_t>(n)) == n;
+  }
+  ::close(in);
+  if (out >= 0) ::close(out);
+  return ok;
 }
 
 }  // namespace korla::kernel
@@ -214,8 +229,8 @@ WINAPI_EXPORT BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR command
 
   auto folder = currentDirectory ? machine::FullWindowsPath(text::View(currentDirectory), &error) : machine::CurrentDirectory();
   auto hostFolder = folder ? machine::MapPath(*folder, &error) : std::nullopt;
-  std::error_code ec;
-  if (!hostFolder || !fs::is_directory(*hostFolder, ec)) {
+  struct stat folderStat;
+  if (!hostFolder || machine::StatInDrives(*hostFolder, &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
     SetLastError(hostFolder ? ERROR_DIRECTORY : error);
     return FALSE;
   }

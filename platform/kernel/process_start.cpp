@@ -13,6 +13,7 @@
 
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/command_line.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/pipe.h"
@@ -166,20 +167,32 @@ pid_t Spawn(const Launch& launch) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  int report[2];  // the child writes errno here when exec fails
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+  // The program and the folder it starts in are found beneath the machine's
+  // drives before the fork; the child runs and enters what was found.
+  const int program = machine::OpenInDrives(launch.host, O_RDONLY);
+  const int folder = machine::OpenInDrives(launch.hostCurrentDirectory, O_PATH | O_DIRECTORY);
+  int report[2] = {-1, -1};  // the child writes errno here when exec fails
+  if (program < 0 || folder < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+    SetLastError(program < 0 || folder < 0 ? ErrorOfExec(errno) : ERROR_TOO_MANY_OPEN_FILES);
+    if (program >= 0) ::close(program);
+    if (folder >= 0) ::close(folder);
     return 0;
   }
   const pid_t pid = ::fork();
   if (pid == 0) {
     for (const auto& [handle, fd] : launch.inherited) ::fcntl(fd, F_SETFD, 0);
-    if (::chdir(launch.hostCurrentDirectory.c_str()) == 0) ::execve(argv[0], argv.data(), envp.data());
+    if (::fchdir(folder) == 0) {
+      ::execveat(program, "", argv.data(), envp.data(), AT_EMPTY_PATH);
+      // A script's interpreter reads it through the descriptor, which must stay open.
+      if (errno == ENOENT && ::fcntl(program, F_SETFD, 0) == 0) ::execveat(program, "", argv.data(), envp.data(), AT_EMPTY_PATH);
+    }
     const int error = errno;
     [[maybe_unused]] auto n = ::write(report[1], &error, sizeof error);
     ::_exit(127);
   }
   ::close(report[1]);
+  ::close(program);
+  ::close(folder);
   if (pid < 0) {
     ::close(report[0]);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
@@ -79,7 +81,7 @@ struct Contents {
 };
 
 bool ReadBytes(const fs::path& host, std::string* bytes, bool* exists) {
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = korla::machine::OpenInDrives(host, O_RDONLY);
   if (fd < 0) {
     *exists = false;
     return errno == ENOENT;
@@ -112,12 +114,26 @@ bool Load(const fs::path& host, Contents* out) {
   return true;
 }
 
+// Creates a new file of a name no other has, beside the file; -1 on failure.
+int CreateTempBeside(const fs::path& host, fs::path* temp) {
+  static std::atomic<unsigned> counter{0};
+  constexpr int kTries = 100;
+  for (int i = 0; i < kTries; ++i) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u", static_cast<int>(::getpid()), counter.fetch_add(1));
+    *temp = host.parent_path() / ("." + host.filename().string() + suffix);
+    const int fd = korla::machine::OpenInDrives(*temp, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Writes a temporary file beside the INI file and renames it over the file,
 // so that a reader sees the old or the new file, never a part of one.
 bool Store(const fs::path& host, const Contents& contents) {
   struct stat st {};
   mode_t mode = 0644;
-  if (::stat(host.c_str(), &st) == 0) {
+  if (korla::machine::StatInDrives(host, &st) == 0) {
     if (!(st.st_mode & S_IWUSR)) {  // read-only
       SetLastError(ERROR_ACCESS_DENIED);
       return false;
@@ -135,8 +151,8 @@ bool Store(const fs::path& host, const Contents& contents) {
   } else {
     bytes = text::ToAnsi(content);
   }
-  std::string temp = (host.parent_path() / ("." + host.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  fs::path temp;
+  const int fd = CreateTempBeside(host, &temp);
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
     return false;
@@ -151,9 +167,9 @@ bool Store(const fs::path& host, const Contents& contents) {
   const int writeError = done == bytes.size() ? 0 : errno;
   ::fchmod(fd, mode);
   ::close(fd);
-  if (writeError || ::rename(temp.c_str(), host.c_str()) != 0) {
+  if (writeError || korla::machine::RenameInDrives(temp, host) != 0) {
     SetLastError(ErrorFromErrno(writeError ? writeError : errno));
-    ::unlink(temp.c_str());
+    korla::machine::UnlinkInDrives(temp);
     return false;
   }
   return true;

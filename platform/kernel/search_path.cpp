@@ -1,3 +1,4 @@
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/search_path.h"
 
 #include <filesystem>
@@ -26,8 +27,8 @@ std::optional<std::u16string> FindInFolders(std::u16string_view name, std::initi
   for (const std::u16string& folder : folders) {
     auto full = machine::FullWindowsPath(folder + u"\\" + std::u16string(name));
     auto host = full ? machine::MapPath(*full) : std::nullopt;
-    std::error_code ec;
-    if (host && std::filesystem::is_regular_file(*host, ec)) return full;
+    struct stat st;
+    if (host && machine::StatInDrives(*host, &st) == 0 && S_ISREG(st.st_mode)) return full;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file_host.h"
 #include "platform/kernel/files.h"
@@ -59,7 +60,7 @@ bool ClaimShare(int fd, const ShareRequest& request) {
 }
 
 bool RefusedByAnOpen(const std::filesystem::path& host, Access access) {
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);  // never waits on a FIFO
+  const int fd = machine::OpenInDrives(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);  // never waits on a FIFO
   if (fd < 0) return false;
   const bool refused = Held(fd, Marker(kRefusesShare, access));
   ::close(fd);

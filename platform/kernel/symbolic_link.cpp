@@ -1,8 +1,7 @@
 // CreateSymbolicLinkW: links whose targets stay inside the machine's drives.
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/file_host.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_errors.h"
@@ -45,11 +44,10 @@ WINAPI_EXPORT BOOLEAN WINAPI CreateSymbolicLinkW(LPCWSTR link, LPCWSTR target, D
   const auto targetHost = Map(targetPath->c_str(), machine::FinalLink::kKeep);
   if (!targetHost) return FALSE;
   // Kept relative to the link's folder, so the machine's folder may move.
-  std::error_code ec;
-  const fs::path from = fs::weakly_canonical(linkHost->parent_path(), ec);
-  const fs::path to = fs::weakly_canonical(*targetHost, ec);
-  if (ec) return Fail(ERROR_PATH_NOT_FOUND);
-  if (::symlink(to.lexically_relative(from).c_str(), linkHost->c_str()) == 0) return TRUE;
+  const auto from = machine::PathInDrives(linkHost->parent_path());
+  const auto to = machine::PathInDrives(*targetHost);
+  if (!from || !to) return Fail(ERROR_PATH_NOT_FOUND);
+  if (machine::SymlinkInDrives(to->lexically_relative(*from).string(), *linkHost) == 0) return TRUE;
   if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
   return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : Fail(ErrorFromErrno(errno));
 }

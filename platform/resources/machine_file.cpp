@@ -1,8 +1,6 @@
 #include "platform/resources/machine_file.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -12,15 +10,13 @@ namespace korla::resources {
 std::optional<std::vector<std::byte>> ReadMachineFile(LPCWSTR path) {
   DWORD error = ERROR_FILE_NOT_FOUND;
   const auto host = machine::MapPath(text::View(path), &error);
-  std::ifstream in;
-  if (host) in.open(*host, std::ios::binary);
-  if (!in) {
+  const auto read = host ? machine::ReadFileInDrives(*host) : std::nullopt;
+  if (!read) {
     SetLastError(host ? ERROR_FILE_NOT_FOUND : error);
     return std::nullopt;
   }
-  const std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<std::byte> bytes(chars.size());
-  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
+  std::vector<std::byte> bytes(read->size());
+  for (std::size_t i = 0; i < read->size(); ++i) bytes[i] = static_cast<std::byte>((*read)[i]);
   return bytes;
 }
 

@@ -1,10 +1,13 @@
 #include "platform/shell/shell_execute.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
@@ -96,11 +99,12 @@ WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR fi
   DWORD error = 0;
   auto full = korla::machine::FullWindowsPath(path, &error);
   auto host = full ? korla::machine::MapPath(*full, &error) : std::nullopt;
-  std::error_code ec;
-  if (!host || !fs::exists(*host, ec)) {
+  struct stat st;
+  if (!host || korla::machine::StatInDrives(*host, &st) != 0) {
     // An address without a scheme, such as "www.example.com".
     if (target.size() > 4 && EqualsNoCase(target.substr(0, 4), u"www.")) return Record(target, View(parameters));
-    return Result(host && fs::is_directory(host->parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF);
+    const bool folderThere = host && korla::machine::StatInDrives(host->parent_path(), &st) == 0 && S_ISDIR(st.st_mode);
+    return Result(folderThere ? SE_ERR_FNF : SE_ERR_PNF);
   }
   std::u16string parameterText = parameters && *parameters ? u" " + std::u16string(View(parameters)) : u"";
   if (EndsWithNoCase(*full, u".exe")) return Start(*full, u"\"" + *full + u"\"" + parameterText, directory, showCommand);

@@ -1,5 +1,6 @@
 #include "platform/spooler/delivery.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,10 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 
 #include "platform/devices/usb_printer.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/tcp_ports.h"
@@ -34,9 +35,9 @@ DWORD WriteFileTo(std::u16string_view windowsPath, const fs::path& spool, std::u
   DWORD error = ERROR_SUCCESS;
   const auto target = machine::MapPath(windowsPath, &error);
   if (!target) return Failed(error ? error : ERROR_INVALID_NAME, u"Bad output file " + std::u16string(windowsPath), message);
-  std::error_code ec;
-  fs::copy_file(spool, *target, fs::copy_options::overwrite_existing, ec);
-  if (ec) return Failed(ERROR_WRITE_FAULT, u"Cannot write " + std::u16string(windowsPath), message);
+  const auto bytes = machine::ReadFileInDrives(spool);
+  if (!bytes || !machine::WriteFileInDrives(*target, *bytes))
+    return Failed(ERROR_WRITE_FAULT, u"Cannot write " + std::u16string(windowsPath), message);
   return ERROR_SUCCESS;
 }
 
@@ -86,12 +87,12 @@ DWORD SendRaw(const std::string& host, DWORD port, const fs::path& spool, std::u
     return Failed(error, u"Cannot connect to " + where + u": " + why, message);
   }
   const auto sendWait = std::chrono::duration_cast<std::chrono::milliseconds>(clock::ToHost(kSendTimeoutMs));
-  std::ifstream in(spool, std::ios::binary);
+  const int in = machine::OpenInDrives(spool, O_RDONLY);
   char buffer[65536];
-  bool ok = true;
-  while (ok && in) {
-    in.read(buffer, sizeof buffer);
-    std::streamsize left = in.gcount();
+  bool ok = in >= 0;
+  for (ssize_t left = 0; ok && (left = ::read(in, buffer, sizeof buffer)) != 0;) {
+    if (left < 0 && errno == EINTR) continue;
+    ok = left > 0;
     const char* at = buffer;
     while (ok && left > 0) {
       pollfd p{fd, POLLOUT, 0};
@@ -108,6 +109,7 @@ DWORD SendRaw(const std::string& host, DWORD port, const fs::path& spool, std::u
       }
     }
   }
+  if (in >= 0) ::close(in);
   ::shutdown(fd, SHUT_WR);
   ::close(fd);
   return ok ? ERROR_SUCCESS : Failed(ERROR_WRITE_FAULT, u"Connection to " + where + u" broken", message);

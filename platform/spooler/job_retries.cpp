@@ -6,6 +6,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/spooler/job_delivery.h"
@@ -23,9 +24,9 @@ bool WaitsForRetry(const JobRecord& job) {
 
 void StartRetries() {
   std::u16string program = std::u16string(machine::kSystemDir) + u"\\spoolsv.exe";
-  std::error_code ec;
   const auto host = machine::MapPath(program);
-  if (!host || !std::filesystem::exists(*host, ec)) return;
+  struct stat st;
+  if (!host || machine::StatInDrives(*host, &st) != 0) return;
   std::u16string commandLine = u"\"" + program + u"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

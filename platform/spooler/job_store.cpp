@@ -1,13 +1,14 @@
 #include "platform/spooler/job_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <sstream>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -22,8 +23,7 @@ constexpr std::u16string_view kSpoolDir = u"C:\\Windows\\System32\\spool\\PRINTE
 
 fs::path SpoolDir() {
   const auto dir = machine::MapPath(kSpoolDir);
-  std::error_code ec;
-  if (dir) fs::create_directories(*dir, ec);
+  if (dir) machine::CreateFoldersInDrives(*dir);
   return dir.value_or(fs::path());
 }
 
@@ -102,9 +102,8 @@ std::optional<JobRecord> Parse(DWORD id, std::istream& in) {
 
 std::vector<DWORD> JobIds() {
   std::vector<DWORD> ids;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(SpoolDir(), ec)) {
-    const auto name = entry.path().filename().string();
+  for (const auto& entry : machine::ListInDrives(SpoolDir()).value_or(std::vector<machine::DriveEntry>())) {
+    const std::string& name = entry.name;
     if (name.size() != 9 || name.substr(5) != ".SHD") continue;
     const DWORD id = static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10));
     if (id) ids.push_back(id);
@@ -124,14 +123,8 @@ bool SaveRecord(const JobRecord& job) {
   const fs::path target = RecordPath(job.id);
   fs::path temp = target;
   temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << Serialize(job);
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  return !ec;
+  if (!machine::WriteFileInDrives(temp, Serialize(job))) return false;
+  return machine::RenameInDrives(temp, target) == 0;
 }
 
 }  // namespace
@@ -143,7 +136,7 @@ bool CreateJob(JobRecord& job) {
   DWORD id = ids.empty() ? 1 : ids.back() + 1;
   for (;; ++id) {
     if (id > 99999) id = 1;
-    const int fd = ::open(RecordPath(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = machine::OpenInDrives(RecordPath(id), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
       ::close(fd);
       break;
@@ -152,7 +145,7 @@ bool CreateJob(JobRecord& job) {
   }
   job.id = id;
   job.submitted = NowFileTime();
-  if (std::ofstream(SpoolFilePath(id), std::ios::binary | std::ios::trunc)) {
+  if (machine::WriteFileInDrives(SpoolFilePath(id), {})) {
     const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
     if (lock.ok() && SaveRecord(job)) return true;
   }
@@ -172,14 +165,15 @@ std::optional<JobRecord> ChangeJob(DWORD id, const std::function<void(JobRecord&
 }
 
 std::optional<JobRecord> LoadJob(DWORD id) {
-  std::ifstream in(RecordPath(id), std::ios::binary);
-  if (!in) return std::nullopt;
+  const auto bytes = machine::ReadFileInDrives(RecordPath(id));
+  if (!bytes) return std::nullopt;
+  std::istringstream in(*bytes);
   return Parse(id, in);
 }
 
 bool JobExists(DWORD id) {
-  std::error_code ec;
-  return fs::exists(RecordPath(id), ec);
+  struct stat st;
+  return machine::LstatInDrives(RecordPath(id), &st) == 0;
 }
 
 std::vector<JobRecord> Jobs(std::u16string_view printer) {
@@ -193,9 +187,8 @@ std::vector<JobRecord> Jobs(std::u16string_view printer) {
 
 void DeleteJob(DWORD id) {
   const kernel::LockedFile lock(SpoolFilePath(id), kernel::LockedFile::Access::kChangeExisting);
-  std::error_code ec;
-  fs::remove(RecordPath(id), ec);
-  fs::remove(SpoolFilePath(id), ec);
+  machine::UnlinkInDrives(RecordPath(id));
+  machine::UnlinkInDrives(SpoolFilePath(id));
 }
 
 }  // namespace korla::spooler

@@ -1,7 +1,10 @@
 // Jobs: documents spooled through a printer handle and delivered to the
 // printer's port when they end.
+#include <sys/stat.h>
+
 #include <ctime>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/call_checks.h"
@@ -32,9 +35,8 @@ SYSTEMTIME ToSystemTime(ULONGLONG fileTime) {
 }
 
 DWORD SpoolSize(DWORD id) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(SpoolFilePath(id), ec);
-  return ec ? 0 : static_cast<DWORD>(size);
+  struct stat st;
+  return korla::machine::StatInDrives(SpoolFilePath(id), &st) == 0 ? static_cast<DWORD>(st.st_size) : 0;
 }
 
 // The DEVMODE a new job takes: the handle's, else the user's, else the printer's.
@@ -91,7 +93,7 @@ namespace korla::spooler {
 
 BOOL EndDocument(PrinterHandle& state) {
   if (!state.job) return Fail(ERROR_SPL_NO_STARTDOC);
-  state.spool.close();
+  state.spool.Close();
   const JobRecord job = std::move(*state.job);
   state.job.reset();
   // A job cancelled by another process meanwhile is gone.
@@ -131,8 +133,7 @@ WINAPI_EXPORT DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE
   job.status = JOB_STATUS_SPOOLING;
   job.priority = DEF_PRIORITY;
   if (!CreateJob(job)) return Fail(ERROR_CANTWRITE), 0;
-  state->spool.open(SpoolFilePath(job.id), std::ios::binary | std::ios::trunc);
-  if (!state->spool) {
+  if (!state->spool.Open(SpoolFilePath(job.id))) {
     DeleteJob(job.id);
     return Fail(ERROR_CANTWRITE), 0;
   }
@@ -168,8 +169,7 @@ WINAPI_EXPORT BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf
   if (!state->job) return Fail(ERROR_SPL_NO_STARTDOC);
   if (!JobExists(state->job->id)) return Fail(ERROR_CANCELLED);
   if (TakeWriteRefusal()) return Fail(ERROR_NOT_READY);
-  state->spool.write(static_cast<const char*>(pBuf), cbBuf);
-  if (!state->spool.flush()) return Fail(ERROR_WRITE_FAULT);
+  if (!state->spool.Write(std::string_view(static_cast<const char*>(pBuf), cbBuf))) return Fail(ERROR_WRITE_FAULT);
   *pcWritten = cbBuf;
   return TRUE;
 }
@@ -186,7 +186,7 @@ WINAPI_EXPORT BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   if (!state) return FALSE;
   std::lock_guard lock(state->mutex);
   if (!state->job) return Fail(ERROR_SPL_NO_STARTDOC);
-  state->spool.close();
+  state->spool.Close();
   DeleteJob(state->job->id);
   state->job.reset();
   return TRUE;

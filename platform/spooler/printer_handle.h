@@ -2,7 +2,6 @@
 // interface of a port monitor or of a port.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/spooler/job_store.h"
+#include "platform/spooler/spool_file.h"
 #include "platform/spooler/winspool.h"
 
 namespace korla::spooler {
@@ -25,7 +25,7 @@ struct PrinterHandle {
 
   std::mutex mutex;  // guards the document below
   std::optional<JobRecord> job;  // the document being spooled
-  std::ofstream spool;
+  SpoolFile spool;
 };
 
 // The handle's state; nullptr with ERROR_INVALID_HANDLE, or with

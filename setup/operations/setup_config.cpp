@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "setup/operations/config_paths.h"
@@ -60,13 +61,10 @@ const char* AttributeValue(pugi::xml_node node, const char* attribute) {
 void LoadSetupConfig() {
   g_SetupConfig.reset();
   bool loaded = false;
-  // The parser reads the host file behind the machine path; a file far larger
-  // than any configuration is refused rather than read.
-  if (const auto host = korla::machine::MapPath(setup::ProgramFolder() + u"SetupCFG.xml")) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(*host, error);
-    loaded = !error && size <= kMaxConfigBytes && g_SetupConfig.load_file(host->c_str(), pugi::parse_default, pugi::encoding_auto);
-  }
+  // A file far larger than any configuration is refused rather than read.
+  const auto host = korla::machine::MapPath(setup::ProgramFolder() + u"SetupCFG.xml");
+  if (const auto bytes = host ? korla::machine::ReadFileInDrives(*host, kMaxConfigBytes) : std::nullopt)
+    loaded = g_SetupConfig.load_buffer(bytes->data(), bytes->size(), pugi::parse_default, pugi::encoding_auto);
   if (!loaded) {
     g_SetupConfig.reset();
     OutputDebugStringW(u"XMLload fail");
