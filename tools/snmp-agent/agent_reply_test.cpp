@@ -48,9 +48,12 @@ TEST(AgentReply, ARequestWhoseValuesWouldNotFitOneDatagramIsAnsweredTooBig) {
     EXPECT_EQ(reply->requestId, 4242);
     EXPECT_EQ(reply->errorStatus, c.errorStatus);
     ASSERT_EQ(reply->varbinds.size(), c.values);
-    if (c.values && c.errorStatus == 0)
+    if (c.values && c.errorStatus == 0) {
       EXPECT_EQ(reply->varbinds[0].value.bytes.size(), c.mode == std::string("oversized") ? 60000u : 8u);
-    if (c.longLengths) EXPECT_EQ((*answer)[1], 0x82) << "the message's own length in the long form";
+    }
+    if (c.longLengths) {
+      EXPECT_EQ((*answer)[1], 0x82) << "the message's own length in the long form";
+    }
   }
 }
 
