@@ -245,13 +245,15 @@ TEST_F(Decoder, KindsWithoutPayloadConsumeOnlyTheirHeader) {
 TEST_F(Decoder, ARefusedNameIsNotPostedAndItsStatusesAreDroppedUntilANameIsTaken) {
   using namespace std::string_literals;
   Run(Join({Printer(u"P1"), source::NameMessage(1, u"USB001\r\nX"), Code(40021), Printer(u"P1\n[P2]"), Toner(5),
-            Code(40021), Printer(u"P3"), Code(40021), source::NameMessage(1, u"USB001\0X"s), Code(40021)}));
+            Code(40021), Printer(u"P3"), source::NameMessage(1, u"USB002"), Code(40021),
+            source::NameMessage(1, u"USB001\0X"s), Code(40021)}));
   EXPECT_EQ(events.current, u"P3");
   ASSERT_EQ(events.posted.size(), 3u);
   EXPECT_EQ(events.posted[0].printer, u"P1");
   EXPECT_EQ(events.posted[0].port, u"") << "a port name holding a line break is refused";
   EXPECT_EQ(events.posted[1].printer, u"P3");
-  EXPECT_EQ(events.posted[2].port, u"");
+  EXPECT_EQ(events.posted[1].port, u"USB002");
+  EXPECT_EQ(events.posted[2].port, u"") << "a port name with text behind its zero is refused";
   for (const auto& [section, keys] : events.file) EXPECT_FALSE(keys.contains(u"TonerRemain")) << "toner 5 is dropped";
 }
 
