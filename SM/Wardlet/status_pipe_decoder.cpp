@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "SM/Wardlet/status_code_map.h"
@@ -13,6 +14,20 @@ namespace {
 constexpr DWORD kMaxToner = 100;
 
 void Decimal(WCHAR (&text)[16], std::uint32_t value) { swprintf_s(text, 16, u"%u", value); }
+
+bool IsControl(char16_t c) { return c < 0x20; }
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// A name that the data file keeps as a value: on one line.
+bool IsValueText(std::u16string_view text) { return std::ranges::none_of(text, IsControl); }
+
+// A name that names a section of its own, read back as itself: the file's
+// reader ends a section's name at the first ']' and trims blanks at its
+// ends, so " P1" or "P1]x" would be the section of P1.
+bool IsSectionName(std::u16string_view name) {
+  return !name.empty() && IsValueText(name) && name.find(u']') == std::u16string_view::npos && !IsBlank(name.front()) &&
+         !IsBlank(name.back());
+}
 
 }  // namespace
 
@@ -42,16 +57,42 @@ bool StatusPipeDecoder::ReadPayload(DWORD dataLen) {
   return true;
 }
 
-void StatusPipeDecoder::TakeName(WCHAR* field, int fieldChars) {
-  const DWORD chars = std::min<DWORD>(stored_ / sizeof(WCHAR), fieldChars - 1);
-  DWORD length = 0;
-  for (; length < chars; ++length) {
+bool StatusPipeDecoder::TakeName(WCHAR* field, int fieldChars) {
+  const DWORD chars = stored_ / sizeof(WCHAR);
+  std::u16string name;
+  bool ended = false;
+  for (DWORD i = 0; i < chars; ++i) {
     WCHAR c;
-    std::memcpy(&c, payload_ + length * sizeof(WCHAR), sizeof c);
-    if (c == 0) break;
-    field[length] = c;
+    std::memcpy(&c, payload_ + i * sizeof(WCHAR), sizeof c);
+    if (c == 0) ended = true;
+    else if (ended) return false;  // text behind the terminating zero
+    else name += c;
   }
-  field[length] = 0;
+  if (name.size() >= static_cast<std::size_t>(fieldChars)) name.resize(static_cast<std::size_t>(fieldChars) - 1);
+  std::copy(name.begin(), name.end(), field);
+  field[name.size()] = 0;
+  return true;
+}
+
+void StatusPipeDecoder::TakePrinterName() {
+  WCHAR name[kPrinterNameChars];
+  if (!TakeName(name, kPrinterNameChars) || !IsSectionName(name)) {
+    // The statuses that follow belong to this printer: none may land in
+    // another printer's section.
+    record_.szPrinterName[0] = 0;
+    printerKept_ = false;
+    events_.Trace(u"sm pipe: printer name refused\n");
+    return;
+  }
+  std::copy_n(name, kPrinterNameChars, record_.szPrinterName);
+  printerKept_ = true;
+  events_.PrinterNamed(record_.szPrinterName);
+}
+
+void StatusPipeDecoder::TakePortName() {
+  if (TakeName(record_.szPortName, kPortNameChars) && IsValueText(record_.szPortName)) return;
+  record_.szPortName[0] = 0;
+  events_.Trace(u"sm pipe: port name refused\n");
 }
 
 std::uint32_t StatusPipeDecoder::PayloadValue() const {
@@ -80,12 +121,8 @@ StatusPipeDecoder::Outcome StatusPipeDecoder::ReadMessage() {
       case PIPE_MSG_PRINTERNAME:
         if (header.dataLen == 0) break;
         if (!ReadPayload(header.dataLen)) return Outcome::kEnded;
-        if (header.msg == PIPE_MSG_PORTNAME) {
-          TakeName(record_.szPortName, kPortNameChars);
-        } else {
-          TakeName(record_.szPrinterName, kPrinterNameChars);
-          events_.PrinterNamed(record_.szPrinterName);
-        }
+        if (header.msg == PIPE_MSG_PORTNAME) TakePortName();
+        else TakePrinterName();
         break;
       case PIPE_MSG_QUIT:
         events_.PostExit();
@@ -110,7 +147,8 @@ StatusPipeDecoder::Outcome StatusPipeDecoder::ReadMessage() {
       case PIPE_MSG_STATUSCODE:
         if (header.dataLen == 0) break;
         if (!ReadPayload(header.dataLen)) return Outcome::kEnded;
-        if (header.msg == PIPE_MSG_TONER) TonerUpdate();
+        if (!printerKept_) events_.Trace(u"sm pipe: status of a refused printer dropped\n");
+        else if (header.msg == PIPE_MSG_TONER) TonerUpdate();
         else StatusUpdate();
         break;
       default:

@@ -43,7 +43,18 @@ class StatusPipeDecoder {
   bool ReadExact(void* buffer, DWORD size);
   // Reads the payload, keeping at most kPayloadBytes and dropping the rest.
   bool ReadPayload(DWORD dataLen);
-  void TakeName(WCHAR* field, int fieldChars);
+  // The payload's text up to its terminating zero, cut to the field; false
+  // (the field untouched) when anything but zeros follows that zero.
+  bool TakeName(WCHAR* field, int fieldChars);
+  // A printer name that cannot name a section of its own in the data file
+  // (empty, a line break or other control character, ']', a blank at
+  // either end, text behind the zero) is refused: the record holds no
+  // printer, and toner levels and status codes are dropped until a name is
+  // taken. The current printer stays as it was.
+  void TakePrinterName();
+  // A port name that cannot be a value on one line is refused: the port is
+  // unknown (empty) then.
+  void TakePortName();
   void TonerUpdate();
   void StatusUpdate();
   std::uint32_t PayloadValue() const;
@@ -52,6 +63,8 @@ class StatusPipeDecoder {
   PipeRead read_;
   StatusEvents& events_;
   PrinterStatusRecord record_{};
+  // False after a refused printer name: the record names no printer.
+  bool printerKept_ = true;
   BYTE payload_[kPayloadBytes] = {};
   DWORD stored_ = 0;
 };

@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "SM/Wardlet/status_globals.h"
+#include "SM/Wardlet/thread_query_status.h"
+#include "SM/common/data_file.h"
+#include "platform/kernel/text.h"
+#include "platform/testing/temp_machine.h"
 #include "tools/status-source/status_source.h"
 
 namespace {
@@ -236,10 +242,100 @@ TEST_F(Decoder, KindsWithoutPayloadConsumeOnlyTheirHeader) {
   EXPECT_EQ(events.posted.size(), 1u);
 }
 
+TEST_F(Decoder, ARefusedNameIsNotPostedAndItsStatusesAreDroppedUntilANameIsTaken) {
+  using namespace std::string_literals;
+  Run(Join({Printer(u"P1"), source::NameMessage(1, u"USB001\r\nX"), Code(40021), Printer(u"P1\n[P2]"), Toner(5),
+            Code(40021), Printer(u"P3"), source::NameMessage(1, u"USB002"), Code(40021),
+            source::NameMessage(1, u"USB001\0X"s), Code(40021)}));
+  EXPECT_EQ(events.current, u"P3");
+  ASSERT_EQ(events.posted.size(), 3u);
+  EXPECT_EQ(events.posted[0].printer, u"P1");
+  EXPECT_EQ(events.posted[0].port, u"") << "a port name holding a line break is refused";
+  EXPECT_EQ(events.posted[1].printer, u"P3");
+  EXPECT_EQ(events.posted[1].port, u"USB002");
+  EXPECT_EQ(events.posted[2].port, u"") << "a port name with text behind its zero is refused";
+  for (const auto& [section, keys] : events.file) EXPECT_FALSE(keys.contains(u"TonerRemain")) << "toner 5 is dropped";
+}
+
 TEST_F(Decoder, QuitAsksTheWindowToExitAndStopsReading) {
   EXPECT_EQ(Run(Join({Printer(u"P1"), source::Message(0, 4), Code(40021)})), StatusPipeDecoder::Outcome::kQuit);
   EXPECT_EQ(events.exits, 1);
   EXPECT_TRUE(events.posted.empty());
+}
+
+// The decoder writing the monitor's real Wardlet.dat in a temporary machine.
+class DecoderWritingTheDataFile : public korla::testing::MachineTest {
+ protected:
+  // The monitor's events, but the status posts are only counted.
+  class FileEvents : public korla::wardlet::MonitorStatusEvents {
+   public:
+    FileEvents() : MonitorStatusEvents(nullptr) {}
+    void PostStatus(const PrinterStatusRecord&, LPARAM) override { ++posted; }
+    int posted = 0;
+  };
+
+  void SetUp() override {
+    korla::wardlet::g_bStatusPaused = FALSE;
+    ASSERT_TRUE(korla::sm::BuildDataFilePath(korla::wardlet::g_szDataFile, true));
+  }
+  void Run(const Bytes& bytes) {
+    Pipe pipe(bytes);
+    StatusPipeDecoder decoder(pipe.Reader(), events);
+    while (decoder.ReadMessage() == StatusPipeDecoder::Outcome::kNext) {
+    }
+  }
+  std::string FileBytes() {
+    std::ifstream in(machine_.Host(korla::wardlet::g_szDataFile), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::u16string> SectionNames() {
+    WCHAR list[4096] = {};
+    GetPrivateProfileStringW(nullptr, nullptr, u"", list, 4096, korla::wardlet::g_szDataFile);
+    std::vector<std::u16string> names;
+    for (LPCWSTR name = list; *name; name += std::u16string_view(name).size() + 1) names.emplace_back(name);
+    return names;
+  }
+  // Two printers' sections, as the monitor writes them.
+  void WriteTwoPrinters() {
+    ASSERT_TRUE(DeleteFileW(korla::wardlet::g_szDataFile) || GetLastError() == ERROR_FILE_NOT_FOUND);
+    Run(Join({Printer(u"P1"), Toner(40), Code(30120), Printer(u"P2"), Toner(70), Code(40021)}));
+    ASSERT_EQ(SectionNames(), (std::vector<std::u16string>{u"P1", u"P2"}));
+  }
+  FileEvents events;
+};
+
+TEST_F(DecoderWritingTheDataFile, AHostilePrinterNameIsRefusedAndEveryOtherSectionStaysAsItWas) {
+  using namespace std::string_literals;
+  // Each would, taken as it came, write into P2's section or add one.
+  const std::u16string names[] = {
+      u"X]\r\n[P2"s, u"X\n[P2]\nTonerRemain=1\n[Y"s, u"P2]X"s, u"]"s, u"P2\0X"s, u"P2\0\0\0X"s,
+      u" P2"s,        u"P2\t"s,                        u""s,     u"\n"s, u"X\r\n"s,
+  };
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(korla::text::Utf16ToUtf8(name));
+    WriteTwoPrinters();
+    const std::string before = FileBytes();
+    events.posted = 0;
+    Run(Join({Printer(u"P2"), Printer(name), Toner(5), Code(30120), Code(40021), Toner(6)}));
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(events.posted, 0);
+    WCHAR current[korla::wardlet::kPrinterNameChars];
+    korla::wardlet::GetCurrentPrinter(current);
+    EXPECT_EQ(std::u16string(current), u"P2") << "the printer the monitor clears at its exit";
+  }
+}
+
+TEST_F(DecoderWritingTheDataFile, BracketsEqualsAndOtherTextNameSectionsThatReadBackAsThemselves) {
+  const std::u16string names[] = {u"[P2", u"Office [2F", u"P2=", u"=P2", u";P2", u"P2 (Copy 1)", u"Drucker B\u00FCro"};
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(korla::text::Utf16ToUtf8(name));
+    WriteTwoPrinters();
+    const std::string before = FileBytes();
+    Run(Join({Printer(name), Toner(33), Code(40021)}));
+    EXPECT_EQ(GetPrivateProfileIntW(name.c_str(), u"TonerRemain", 0, korla::wardlet::g_szDataFile), 33u);
+    EXPECT_EQ(SectionNames(), (std::vector<std::u16string>{u"P1", u"P2", name}));
+    EXPECT_EQ(FileBytes().substr(0, before.size()), before);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "SM/Wardlet/monitor_test_support.h"
@@ -73,6 +74,29 @@ TEST_F(WardletProcess, StatusEventsRecordThePrinterAndOpenRefreshAndCloseItsPopU
   EXPECT_NE(FindWindowW(u"ShowDlg", u"P2 Status"), nullptr);
   EXPECT_EQ(std::ranges::count(PopupLog(), "P2 closed"), 0);
   PostMessageW(FindWindowW(u"ShowDlg", u"P2 Status"), sm::WM_POPUP_CLOSE, 1, 0);
+}
+
+TEST_F(WardletProcess, HostilePrinterAndPortNamesChangeNoOtherPrintersSection) {
+  ASSERT_TRUE(source_->Printer(u"P1") && source_->Port(u"USB001") && source_->Toner(40) && source_->Code(40021));
+  ASSERT_TRUE(WaitForLog("start P1"));
+  const auto fileBytes = [&] {
+    std::ifstream in(machine_.Host(dataFile_), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = fileBytes();
+
+  // A printer name that would write into P1's section, then a port name
+  // that would add a section of its own behind P3's PortName.
+  ASSERT_TRUE(source_->Printer(u"X]\r\n[P1") && source_->Toner(5) && source_->Code(40600));
+  ASSERT_TRUE(source_->Printer(u"P3") && source_->Port(u"USB002\r\n[P1]\r\nStatus=9") && source_->Code(40021));
+  ASSERT_TRUE(WaitForLog("start P3"));
+  EXPECT_EQ(std::ranges::count(PopupLog(), "P1 1031 0"), 0) << "no status of the refused name reached P1's pop-up";
+  const std::string after = fileBytes();
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  WCHAR sections[1024] = {};
+  GetPrivateProfileStringW(nullptr, nullptr, u"", sections, 1024, dataFile_);
+  EXPECT_EQ(std::u16string_view(sections, 6), std::u16string_view(u"P1\0P3\0\0", 6));
+  EXPECT_EQ(Value(u"P3", u"PortName"), u"");
 }
 
 TEST_F(WardletProcess, AClosedPipeLeavesItUpAndTheTrayMenuExitEndsIt) {

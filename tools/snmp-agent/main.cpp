@@ -30,37 +30,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
-#include <span>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "platform/net/snmp_codec.h"
-#include "tools/snmp-agent/read_community.h"
+#include "tools/snmp-agent/agent_reply.h"
 
 namespace fs = std::filesystem;
-using korla::net::snmp::Message;
 
 namespace {
 
-constexpr const char* kDeviceIdOid = ".1.3.6.1.4.1.11.2.3.9.4.2.1.1.3.11.0";
-constexpr const char* kSysObjectIdOid = ".1.3.6.1.2.1.1.2.0";
-constexpr const char* kSysNameOid = ".1.3.6.1.2.1.1.5.0";
 constexpr std::uint16_t kAgentPort = 161;
 constexpr std::uint16_t kWrongPort = 1161;
 constexpr int kUnaskedRepeats = 250;
 constexpr useconds_t kUnaskedPauseUs = 20000;
 
-struct Settings {
-  std::string community = korla::peers::kDefaultReadCommunity;
-  std::string deviceId = "MFG:KORLA;MDL:QX-T7730N Series;";
-  std::string sysObjectId, sysName;
-  bool longLengths = false;
-  std::string malformed;
-};
+using Settings = korla::peers::AgentSettings;
 
 volatile sig_atomic_t g_child = 0;
 volatile sig_atomic_t g_stop = 0;
@@ -85,7 +72,7 @@ void WriteConfig(const fs::path& file, const Settings& s) {
   out << "agentAddress udp:" << kAgentPort << ",udp6:" << kAgentPort << "\n"
       << "rocommunity \"" << s.community << "\" default\n"
       << "rocommunity6 \"" << s.community << "\" default\n"
-      << "override " << kDeviceIdOid << " octet_str \"" << s.deviceId << "\"\n";
+      << "override " << korla::peers::kDeviceIdOid << " octet_str \"" << s.deviceId << "\"\n";
   if (!s.sysObjectId.empty()) out << "sysObjectID " << s.sysObjectId << "\n";
   if (!s.sysName.empty()) out << "sysName \"" << s.sysName << "\"\n";
 }
@@ -140,117 +127,6 @@ int OpenUdp(std::uint16_t port) {
   return fd;
 }
 
-// Dotted decimal sub-identifiers, with an optional leading dot.
-bool IsOidText(const std::string& text) {
-  std::size_t pos = text.starts_with(".") ? 1 : 0, parts = 0;
-  while (pos <= text.size()) {
-    const std::size_t dot = std::min(text.find('.', pos), text.size());
-    if (dot == pos || dot - pos > 9 || text.find_first_not_of("0123456789", pos) < dot) return false;
-    ++parts;
-    pos = dot + 1;
-  }
-  return parts >= 2;
-}
-
-std::vector<std::uint32_t> ParseOid(const std::string& text) {
-  std::vector<std::uint32_t> out;
-  std::size_t pos = text.starts_with(".") ? 1 : 0;
-  while (pos < text.size()) {
-    const std::size_t dot = text.find('.', pos);
-    out.push_back(static_cast<std::uint32_t>(std::stoul(text.substr(pos, dot - pos))));
-    if (dot == std::string::npos) break;
-    pos = dot + 1;
-  }
-  return out;
-}
-
-// The value of an object the agent serves; false for any other object.
-bool ValueOf(const std::vector<std::uint32_t>& name, const Settings& s, korla::net::snmp::Value* value) {
-  auto octets = [&](const std::string& text) {
-    value->syntax = 0x04;
-    value->bytes.assign(text.begin(), text.end());
-    return true;
-  };
-  if (s.malformed == "oversized") return octets(std::string(60000, 'X'));
-  if (s.malformed == "integer-value") {
-    value->syntax = 0x02;
-    value->number = 7;
-    return true;
-  }
-  if (name == ParseOid(kDeviceIdOid)) return octets(s.deviceId);
-  if (name == ParseOid(kSysNameOid)) return octets(s.sysName);
-  if (name == ParseOid(kSysObjectIdOid) && !s.sysObjectId.empty()) {
-    value->syntax = 0x06;
-    value->oid = ParseOid(s.sysObjectId);
-    return true;
-  }
-  return false;
-}
-
-// BER with every constructed part's length in the two-byte long form.
-std::vector<std::uint8_t> WithLongLengths(std::span<const std::uint8_t> ber) {
-  std::vector<std::uint8_t> out;
-  std::size_t pos = 0;
-  while (pos + 2 <= ber.size()) {
-    const std::uint8_t tag = ber[pos++];
-    std::size_t length = ber[pos++];
-    if (length & 0x80) {
-      const std::size_t bytes = length & 0x7F;
-      length = 0;
-      for (std::size_t i = 0; i < bytes && pos < ber.size(); ++i) length = (length << 8) | ber[pos++];
-    }
-    length = std::min(length, ber.size() - pos);
-    auto content = ber.subspan(pos, length);
-    pos += length;
-    out.push_back(tag);
-    if (tag & 0x20) {
-      const auto inner = WithLongLengths(content);
-      out.insert(out.end(), {0x82, static_cast<std::uint8_t>(inner.size() >> 8), static_cast<std::uint8_t>(inner.size())});
-      out.insert(out.end(), inner.begin(), inner.end());
-    } else {
-      if (length < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(length));
-      } else {
-        out.insert(out.end(), {0x82, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
-      }
-      out.insert(out.end(), content.begin(), content.end());
-    }
-  }
-  return out;
-}
-
-std::vector<std::uint8_t> Reply(const Message& request, const Settings& s) {
-  Message reply = request;
-  reply.pduType = 0xA2;
-  for (std::size_t i = 0; i < reply.varbinds.size(); ++i) {
-    auto& vb = reply.varbinds[i];
-    vb.value = {};
-    if (ValueOf(vb.name, s, &vb.value) || reply.errorStatus) continue;
-    if (reply.version == 0) {  // SNMPv1: noSuchName for the first unknown object
-      reply.errorStatus = 2;
-      reply.errorIndex = static_cast<std::int32_t>(i + 1);
-    } else {
-      vb.value.syntax = 0x80;  // noSuchObject
-    }
-  }
-  if (reply.errorStatus) reply.varbinds = request.varbinds;
-  if (s.malformed == "wrong-request-id") reply.requestId += 1;
-  if (s.malformed == "error-status") {  // genErr on the first object, values as asked
-    reply.errorStatus = 5;
-    reply.errorIndex = 1;
-  }
-  if (s.malformed == "wrong-community") reply.community += "x";
-  auto bytes = korla::net::snmp::Encode(reply);
-  if (s.longLengths) return WithLongLengths(bytes);
-  if (s.malformed == "truncated") bytes.resize(bytes.size() / 2);
-  if (s.malformed == "bad-length" && bytes.size() > 4) {
-    // The outer sequence claims more bytes than the datagram holds.
-    if (bytes[1] & 0x80) bytes[2] = 0x7F;
-    else bytes[1] = 0x7F;
-  }
-  return bytes;
-}
-
 int RunOwnAgent(const Settings& s) {
   const int fd = OpenUdp(kAgentPort);
   const int other = OpenUdp(kWrongPort);
@@ -264,25 +140,19 @@ int RunOwnAgent(const Settings& s) {
     sockaddr_storage from{};
     socklen_t fromLength = sizeof from;
     const ssize_t n = ::recvfrom(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (n <= 0 || s.malformed == "silent") continue;
-    const auto request = korla::net::snmp::Decode({datagram.data(), static_cast<std::size_t>(n)});
-    if (!request || request->community != s.community) continue;
+    if (n <= 0) continue;
+    const auto answer = korla::peers::AnswerRequest({datagram.data(), static_cast<std::size_t>(n)}, s);
+    if (!answer) continue;
     if (s.malformed == "unasked-sys-name") {
-      Message unasked = *request;
-      unasked.pduType = 0xA2;
-      unasked.varbinds.resize(1);
-      unasked.varbinds[0].name = ParseOid(kSysNameOid);
-      ValueOf(unasked.varbinds[0].name, s, &unasked.varbinds[0].value);
-      const auto bytes = WithLongLengths(korla::net::snmp::Encode(unasked));
+      // Instead of an answer: the sysName, late and again and again.
       for (int i = 0; i < kUnaskedRepeats && !g_stop; ++i) {
         ::usleep(kUnaskedPauseUs);
-        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        ::sendto(fd, answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
       }
       continue;
     }
-    const auto reply = Reply(*request, s);
-    ::sendto(s.malformed == "wrong-port" ? other : fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
-             fromLength);
+    ::sendto(s.malformed == "wrong-port" ? other : fd, answer->data(), answer->size(), 0,
+             reinterpret_cast<sockaddr*>(&from), fromLength);
   }
   return 0;
 }
@@ -311,7 +181,7 @@ int main(int argc, char** argv) {
                          s.malformed == "wrong-community" || s.malformed == "wrong-port" ||
                          s.malformed == "error-status" || s.malformed == "integer-value" ||
                          s.malformed == "unasked-sys-name";
-  const bool oid = s.sysObjectId.empty() || IsOidText(s.sysObjectId);
+  const bool oid = s.sysObjectId.empty() || korla::peers::IsOidText(s.sysObjectId);
   if (!knownMode || !oid || !Safe(s.community) || !Safe(s.deviceId) || !Safe(s.sysName) || s.community.empty())
     return Usage();
   struct sigaction action {};

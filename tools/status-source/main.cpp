@@ -9,6 +9,7 @@
 
 #include "platform/kernel/text.h"
 #include "tools/status-source/status_codes.h"
+#include "tools/status-source/status_script.h"
 #include "tools/status-source/status_source.h"
 
 
@@ -19,7 +20,7 @@ constexpr char kUsage[] =
     "Starts the status monitor with a status pipe and writes the SCRIPT's lines (else standard input) into it:\n"
     "  printer NAME   port NAME   toner N   code N   pause   resume   quit\n"
     "  raw HEX        any bytes, such as a header with a payload (00000000 02000000 03000000 04000000 559c0000)\n"
-    "  close          closes the pipe          wait MS   waits on the machine's clock\n"
+    "  close          closes the pipe          wait MS   waits on the machine's clock, at most 600000 ms\n"
     "  --program PATH  the monitor, a Windows path of the machine (default: the Wardlet.exe that setup.exe\n"
     "                  installed in C:\\Program Files\\KORLA\\KVT30, with its pop-up, language and picture modules)\n";
 
@@ -63,14 +64,11 @@ int main(int argc, char** argv) {
   }
   std::cout << "started " << korla::text::Utf16ToUtf8(program) << " as process " << source->processId() << std::endl;
   std::istream& in = script.empty() ? std::cin : file;
-  int lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNumber;
-    std::string error;
-    if (!korla::status_source::RunScriptLine(*source, line, error)) {
-      std::cerr << "korla-status-source: line " << lineNumber << ": " << error << "\n";
-      return 1;
-    }
-  }
-  return 0;
+  int lineNumber = 1;
+  std::string line, error;
+  for (; korla::status_source::NextScriptLine(in, line, error); ++lineNumber)
+    if (!korla::status_source::RunScriptLine(*source, line, error)) break;
+  if (error.empty()) return 0;
+  std::cerr << "korla-status-source: line " << lineNumber << ": " << error << "\n";
+  return 1;
 }

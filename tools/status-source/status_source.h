@@ -15,6 +15,10 @@
 
 namespace korla::status_source {
 
+// The message families.
+inline constexpr std::uint32_t kControlSource = 0;
+inline constexpr std::uint32_t kStatusSource = 2;
+
 // One message: the 16-byte header (signature, source, kind, payload size),
 // then the payload.
 std::vector<std::uint8_t> Message(std::uint32_t source, std::uint32_t kind, std::span<const std::uint8_t> payload = {});
@@ -56,11 +60,5 @@ class StatusSource {
   HANDLE process_ = nullptr;
   DWORD processId_ = 0;
 };
-
-// Carries out one line of a script: printer NAME, port NAME, toner N, code
-// N, pause, resume, quit, raw HEX, close, wait MS; blank lines and lines
-// starting with # do nothing. False with a reason in `error` for a line it
-// does not understand or a write that failed.
-bool RunScriptLine(StatusSource& source, std::string_view line, std::string& error);
 
 }  // namespace korla::status_source
