@@ -164,7 +164,9 @@ TEST_F(MainPageTest, TwoSidedPrintingFollowsThePaper) {
       EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
       for (int id : {1240, 1125, 1241, 1414}) EXPECT_EQ(automation::ReadControl(sheet, id)->enabled, c.twoSided) << id;
       EXPECT_EQ(automation::ReadControl(sheet, 1447)->visible, !c.twoSided);
-      if (c.tip) EXPECT_EQ(automation::ReadToolTip(sheet, 1447), c.tip) << "the paper is the reason";
+      if (c.tip) {
+        EXPECT_EQ(automation::ReadToolTip(sheet, 1447), c.tip) << "the paper is the reason";
+      }
       EXPECT_EQ(automation::Click(sheet, 1125), c.twoSided);
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });
