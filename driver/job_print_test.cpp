@@ -321,21 +321,26 @@ std::vector<std::uint8_t> QuarterBlackBmp() {
 }
 
 // The picture lies over the page as drawn, also over a poster's enlarged page,
-// whose sheets each carry their part of it.
+// whose sheets each carry their part of it; its path may be written with
+// either separator, as the watermark page accepts it.
 TEST_F(JobPrintTest, PictureWatermarkIsStretchedOverThePage) {
-  const std::u16string path = u"C:\\Users\\Public\\mark.bmp";
   const std::vector<std::uint8_t> bmp = QuarterBlackBmp();
-  std::ofstream(machine_.Host(path), std::ios::binary)
+  std::ofstream(machine_.Host(u"C:\\Users\\Public\\mark.bmp"), std::ios::binary)
       .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-  for (const short multipleUp : {short{1}, short{kPosterMultipleUp}}) {
-    SCOPED_TRACE(multipleUp);
+  struct Case {
+    std::u16string_view path;
+    short multipleUp;
+  };
+  for (const Case& c : {Case{u"C:\\Users\\Public\\mark.bmp", 1}, Case{u"C:/Users/Public/mark.bmp", 1},
+                        Case{u"C:\\Users\\Public\\mark.bmp", kPosterMultipleUp}}) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()) + " " + std::to_string(c.multipleUp));
     DriverDevmode record = A6Devmode();
-    record.Private.MultipleUp = multipleUp;
+    record.Private.MultipleUp = c.multipleUp;
     record.Private.Watermark.Type = 2;
-    std::copy(path.begin(), path.end(), record.Private.Watermark.FileName);
+    std::copy(c.path.begin(), c.path.end(), record.Private.Watermark.FileName);
     const SIZE page = PageSize(record);
     const stream_reader::StreamContents contents = Print(&record.Public, 1, [](HDC, int) {});
-    const bool poster = multipleUp == kPosterMultipleUp;
+    const bool poster = c.multipleUp == kPosterMultipleUp;
     ASSERT_EQ(contents.pages.size(), poster ? 4u : 1u);
     for (std::size_t band = 0; band < contents.pages.size(); ++band) {
       SCOPED_TRACE(band);

@@ -10,20 +10,13 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "ui/devmode/watermark_file_path.h"
 
 namespace korla::render {
 
 namespace {
 
 constexpr WORD kBmpType = 0x4D42;  // "BM"
-
-// A path of a drive of this machine (X:\...), not a share, a device or a relative name.
-bool IsLocalPath(const std::u16string& path) {
-  if (path.size() < 4) return false;
-  const char16_t drive = path[0] | 0x20;
-  return drive >= u'a' && drive <= u'z' && path[1] == u':' && path[2] == u'\\' &&
-         path.find(u'\0') == std::u16string::npos;
-}
 
 struct FileCloser {
   HANDLE file;
@@ -33,7 +26,7 @@ struct FileCloser {
 }  // namespace
 
 std::vector<std::uint8_t> ReadWatermarkBmp(const std::u16string& path) {
-  if (!IsLocalPath(path)) return {};
+  if (!ui::IsWatermarkFilePath(path)) return {};
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};

@@ -102,8 +102,10 @@ TEST_F(WatermarkTest, PictureIsStretchedOverThePageAndShowsOnTheDecodedPage) {
 TEST_F(WatermarkTest, PicturesThatAreNotSoundLocalBmpFilesAreRefused) {
   const Pixels good = HalfBlackBmp(4, 4);
   WriteFile(u"C:\\good.bmp", good);
-  EXPECT_FALSE(ReadWatermarkBmp(u"C:\\good.bmp").empty());
-  for (const char16_t* path : {u"\\\\server\\share\\good.bmp", u"good.bmp", u"\\\\.\\C:\\good.bmp", u"C:\\missing.bmp"})
+  for (const char16_t* path : {u"C:\\good.bmp", u"C:/good.bmp", u"c:/good.bmp"})
+    EXPECT_FALSE(ReadWatermarkBmp(path).empty()) << std::string(path, path + std::char_traits<char16_t>::length(path));
+  for (const char16_t* path : {u"\\\\server\\share\\good.bmp", u"//server/share/good.bmp", u"good.bmp", u"C:good.bmp",
+                               u"\\\\.\\C:\\good.bmp", u"C:\\missing.bmp"})
     EXPECT_TRUE(ReadWatermarkBmp(path).empty()) << std::string(path, path + std::char_traits<char16_t>::length(path));
 
   struct Case {

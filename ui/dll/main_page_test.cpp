@@ -138,7 +138,7 @@ TEST_F(MainPageTest, TheCopiesSpinStepsWithinTheRange) {
 
 // Papers fed by hand and the custom papers 288 to 308 allow no two-sided
 // printing: back on plain paper, the main page offers it only where the
-// paper allows it.
+// paper allows it, and its warning icon names the paper as the reason.
 TEST_F(MainPageTest, TwoSidedPrintingFollowsThePaper) {
   SetCountry(1);
   StoreCustomPaper(u"Sheet", 288, 4961, 7016);
@@ -146,11 +146,12 @@ TEST_F(MainPageTest, TwoSidedPrintingFollowsThePaper) {
     const char16_t* paper;
     bool twoSided;
     SHORT code;
+    const char16_t* tip;  // of the warning icon, when it shows
   };
   const Case cases[] = {
-      {u"Sheet(210.0 \u00D7 297.0 mm)", false, 288},
-      {u"Envelope DL", false, 27},
-      {u"A4", true, DMPAPER_A4},
+      {u"Sheet(210.0 \u00D7 297.0 mm)", false, 288, u"Sheet cannot be printed on both sides."},
+      {u"Envelope DL", false, 27, u"Envelope DL cannot be printed on both sides."},
+      {u"A4", true, DMPAPER_A4, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -163,11 +164,26 @@ TEST_F(MainPageTest, TwoSidedPrintingFollowsThePaper) {
       EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
       for (int id : {1240, 1125, 1241, 1414}) EXPECT_EQ(automation::ReadControl(sheet, id)->enabled, c.twoSided) << id;
       EXPECT_EQ(automation::ReadControl(sheet, 1447)->visible, !c.twoSided);
+      if (c.tip) {
+        EXPECT_EQ(automation::ReadToolTip(sheet, 1447), c.tip) << "the paper is the reason";
+      }
       EXPECT_EQ(automation::Click(sheet, 1125), c.twoSided);
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });
     EXPECT_EQ(out.Public.dmPaperSize, c.code);
     EXPECT_EQ(out.Public.dmDuplex, c.twoSided ? DMDUP_VERTICAL : DMDUP_SIMPLEX);
+
+    // A medium other than plain paper is a reason of its own, joined to the paper's.
+    if (c.tip) {
+      Prompt(Defaults(), out, [&c](HWND sheet) {
+        EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+        EXPECT_TRUE(automation::ChooseItem(sheet, 1404, c.paper));
+        EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Transparency"));
+        EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+        EXPECT_EQ(automation::ReadToolTip(sheet, 1447), u"Two-sided printing needs plain paper. and " + std::u16string(c.tip));
+        EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+      });
+    }
 
     // Long edge chosen first: a paper that allows no two-sided printing turns it off.
     Prompt(Defaults(), out, [&c](HWND sheet) {

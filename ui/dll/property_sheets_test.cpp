@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -324,6 +325,70 @@ TEST_F(BadFavoritesTest, SixteenFavoritesTakeNoMore) {
     EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
   });
   EXPECT_EQ(StoredNames().size(), 16u);
+}
+
+// Favorites "Default Settings", "F2", "F3" and so on to `count`, stored.
+std::vector<std::u16string> StoreFavorites(int count, void (*store)(const std::u16string&, DriverDevmode),
+                                           const DriverDevmode& record) {
+  std::vector<std::u16string> names{u"Default Settings"};
+  for (int i = 2; i <= count; ++i) names.push_back(u"F" + korla::text::Utf8ToUtf16(std::to_string(i)));
+  for (const std::u16string& name : names) store(name, record);
+  return names;
+}
+
+std::vector<std::u16string> First32(const std::vector<std::u16string>& names) {
+  return {names.begin(), names.begin() + std::min<std::ptrdiff_t>(32, std::ssize(names))};
+}
+
+// A file of 40 favorites (the page makes at most 16; another program made
+// these) lists the first 32; deleting one keeps all others in the file, and
+// the next sheet lists the 33rd too.
+TEST_F(BadFavoritesTest, FortyFavoritesListTheFirst32AndLoseNone) {
+  std::vector<std::u16string> names = StoreFavorites(40, StoreFavorite, Defaults());
+  DriverDevmode out{};
+  Prompt(nullptr, out, [&names](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, First32(names));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"F5"));
+    EXPECT_TRUE(automation::Click(sheet, 1182));
+    std::vector<std::u16string> left = First32(names);
+    std::erase(left, u"F5");
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, left);
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+  std::erase(names, u"F5");
+  CUIParamStore store;
+  EXPECT_EQ(store.GetItemCount(), 39);
+  for (const std::u16string& name : names) EXPECT_EQ(store.ReadItem(name.c_str(), nullptr, 0), 1) << korla::text::Utf16ToUtf8(name);
+  Prompt(nullptr, out, [&names](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, First32(names));
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
+
+// A favorites header that counts more favorites than follow it is written
+// with the true count when the list is filled, and the list shows them.
+TEST_F(BadFavoritesTest, AHeaderCountingMoreFavoritesThanItHoldsIsRepaired) {
+  struct Case {
+    int favorites;
+    const char* declared;
+  };
+  for (const Case& c : {Case{3, "9"}, Case{33, "40"}}) {
+    SCOPED_TRACE(c.declared);
+    std::filesystem::remove(SettingsFile());
+    const std::vector<std::u16string> names = StoreFavorites(c.favorites, StoreFavorite, Defaults());
+    const std::string header = "<object:savesetting,type:null,len:0,childobjs:";
+    std::string bytes = SettingsFileBytes();
+    const std::size_t at = bytes.find(header) + header.size();
+    bytes.replace(at, bytes.find('>', at) - at, c.declared);
+    std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << bytes;
+    DriverDevmode out{};
+    Prompt(nullptr, out, [&names](HWND sheet) {
+      EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, First32(names));
+      EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"Default Settings");
+      EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    });
+    EXPECT_NE(SettingsFileBytes().find(header + std::to_string(c.favorites) + ">"), std::string::npos);
+  }
 }
 
 // Names differ by case: the list item removed is the one of that exact name.

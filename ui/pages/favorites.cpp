@@ -220,7 +220,7 @@ void SaveFavorite(MainPageState& state, DriverUIData* data) {
   }
   if (count > 0) {
     NameList names;
-    if (store.EnumItems(names.Names, count) != count) return;
+    if (!ListItemNames(store, names)) return;
     if (NameListContains(names, name.c_str())) {
       if (AskPageYesNo(page, 2063) != IDYES) return;
       if (int item = FindExact(page, name); item >= 0) {
@@ -250,7 +250,7 @@ void DeleteFavorite(MainPageState& state, DriverUIData* data) {
     return;
   }
   NameList names;
-  if (store.EnumItems(names.Names, count) != count) {
+  if (!ListItemNames(store, names)) {
     ShowTextBox(page, u"Error", u"Get setting error");
     return;
   }
@@ -295,19 +295,19 @@ void StartFavorites(HWND, DriverUIData* data) {
 void FillFavoritesList(MainPageState& state, DriverUIData* data) {
   CUIParamStore store;
   if (!store.ResetFile()) return;
-  INT count = store.GetItemCount();
   const std::u16string_view own = FieldText(data->Fields.Private->FavoriteName);
-  if (count <= 0) {
+  if (store.GetItemCount() <= 0) {
     if (own.size() > kItemNameMax) return;
     if (!StoreSettings(store, std::u16string(own.substr(0, kItemNameMax - 1)), data)) return;
     SettingsHolder holder = HolderOf(data);
     store.SaveCurrent(std::u16string(own.substr(0, kItemNameMax - 1)).c_str(), &holder, sizeof holder);
-    count = 1;
   }
+  // A long list shows its first favorites; the others stay in the file.
   NameList names;
-  if (store.EnumItems(names.Names, count) != count) return;
+  const std::optional<INT> listed = ListItemNames(store, names);
+  if (!listed) return;
   SendDlgItemMessageW(state.Page, kFavorites, CB_RESETCONTENT, 0, 0);
-  for (INT i = 0; i < count; ++i)
+  for (INT i = 0; i < *listed; ++i)
     SendDlgItemMessageW(state.Page, kFavorites, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(names.Names[i]));
   SendDlgItemMessageW(state.Page, kFavorites, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }

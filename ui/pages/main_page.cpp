@@ -15,6 +15,7 @@
 #include "ui/pages/page_pictures.h"
 #include "ui/pages/paper_page.h"
 #include "ui/pages/paper_rules.h"
+#include "ui/paper/paper_tables.h"
 #include "ui/settings/settings_stores.h"
 
 namespace korla::ui {
@@ -23,6 +24,8 @@ namespace {
 constexpr int kPageNumber = 1;
 constexpr SHORT kPoster = 22;
 constexpr SHORT kManualDuplex = 5;
+constexpr UINT kNotTwoSidedId = 5001;      // " cannot be printed on both sides. "
+constexpr UINT kCustomPaperNameId = 294;  // "Custom Paper"
 
 enum : int {
   kCollate = 1008,
@@ -341,14 +344,39 @@ void RestoreMainDefaults(MainPageState& state, HWND page, DriverUIData* data) {
   RefreshMainPage(state, data);
 }
 
+std::u16string LanguageText(DriverUIData* data, UINT id) {
+  WCHAR text[1024];
+  LoadLangString(data->LanguageDll, id, text, 1024);
+  return std::u16string(FieldText(text));
+}
+
+// The paper's name as the paper list shows it, without a custom paper's size.
+std::u16string PaperName(DriverUIData* data, SHORT code) {
+  if (code >= kFirstCustomPaperCode) {
+    CustomPaperRecord paper{};
+    return FindCustomPaper(code, &paper) ? std::u16string(FieldText(paper.Name)) : LanguageText(data, kCustomPaperNameId);
+  }
+  for (const StringIdEntry& entry : PaperNameIds)
+    if (entry.Code == code) return LanguageText(data, entry.StringId);
+  return {};
+}
+
+// "<paper> cannot be printed on both sides."
+std::u16string PaperTwoSidedReason(DriverUIData* data) {
+  std::u16string reason = PaperName(data, Public(data).dmPaperSize) + LanguageText(data, kNotTwoSidedId);
+  while (!reason.empty() && reason.back() == u' ') reason.pop_back();
+  return reason;
+}
+
 void TooltipText(MainPageState& state, DriverUIData* data, NMTTDISPINFOW& info) {
-  std::vector<UINT> reasons;
+  std::vector<std::u16string> reasons;
   if (info.hdr.hwndFrom == state.DuplexTip) {
-    if (Public(data).dmMediaType != 1) reasons.push_back(5031);
-    if (Private(data).MultipleUp == kPoster) reasons.push_back(5049);
-    if (Private(data).ReverseOrder != 0) reasons.push_back(5040);
+    if (Public(data).dmMediaType != 1) reasons.push_back(LanguageText(data, 5031));
+    if (!AllowsTwoSided(Public(data).dmPaperSize)) reasons.push_back(PaperTwoSidedReason(data));
+    if (Private(data).MultipleUp == kPoster) reasons.push_back(LanguageText(data, 5049));
+    if (Private(data).ReverseOrder != 0) reasons.push_back(LanguageText(data, 5040));
   } else if (info.hdr.hwndFrom == state.ReverseTip && Public(data).dmDuplex != DMDUP_SIMPLEX) {
-    reasons.push_back(5039);
+    reasons.push_back(LanguageText(data, 5039));
   }
   SetJoinedTipText(info, data->LanguageDll, reasons);
 }

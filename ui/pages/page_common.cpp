@@ -49,18 +49,26 @@ std::optional<LRESULT> OnCommonSheetNotify(HWND page, DriverUIData* data, UINT c
 }
 
 void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<UINT>& reasons) {
+  std::vector<std::u16string> texts;
+  for (UINT reason : reasons) {
+    WCHAR part[kTipChars];
+    LoadLangString(language, reason, part, kTipChars);
+    texts.emplace_back(FieldText(part));
+  }
+  SetJoinedTipText(info, language, texts);
+}
+
+void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<std::u16string>& reasons) {
   // The tip reads the text after the notification returns.
   static thread_local WCHAR text[kTipChars];
   std::u16string joined;
-  for (UINT reason : reasons) {
-    WCHAR part[kTipChars];
+  for (const std::u16string& reason : reasons) {
     if (!joined.empty()) {
       WCHAR joint[10];
       LoadLangString(language, kJointId, joint, 10);
       joined += joint;
     }
-    LoadLangString(language, reason, part, kTipChars);
-    joined += part;
+    joined += reason;
   }
   CopyToField(text, joined);
   info.lpszText = text;

@@ -43,5 +43,7 @@ std::optional<LRESULT> OnCommonSheetNotify(HWND page, DriverUIData* data, UINT c
 
 // A tip's text: the strings of the reasons joined by string 408.
 void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<UINT>& reasons);
+// The same for reasons already made into texts.
+void SetJoinedTipText(NMTTDISPINFOW& info, HMODULE language, const std::vector<std::u16string>& reasons);
 
 }  // namespace korla::ui

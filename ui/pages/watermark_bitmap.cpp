@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/bmp.h"
+#include "ui/devmode/watermark_file_path.h"
 
 namespace korla::ui {
 namespace {
@@ -41,8 +42,6 @@ class OpenFile {
 
 bool StartsWithBM(std::span<const BYTE> bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
 
-bool IsDriveLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
 std::uint32_t LittleEndian(std::span<const BYTE> bytes, std::size_t at, std::size_t width) {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < width; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
@@ -60,12 +59,6 @@ std::uint64_t AnnouncedPixels(std::span<const BYTE> file) {
   const auto height = static_cast<std::int32_t>(LittleEndian(file, 22, 4));
   const auto magnitude = [](std::int32_t v) { return v < 0 ? -static_cast<std::int64_t>(v) : std::int64_t{v}; };
   return static_cast<std::uint64_t>(magnitude(width)) * static_cast<std::uint64_t>(magnitude(height));
-}
-
-// X:\ or X:/ and no zero inside: not a share, a device or a relative name.
-bool IsDrivePath(std::u16string_view path) {
-  return path.size() >= 4 && IsDriveLetter(path[0]) && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/') &&
-         path.find(u'\0') == std::u16string_view::npos;
 }
 
 }  // namespace
@@ -92,9 +85,7 @@ int CheckWatermarkPath(std::u16string_view path) {
   for (char16_t& c : upper)
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
   if (const auto at = upper.find(u".BMP"); at != std::u16string::npos && at + 4 != upper.size()) return -5;
-  if (upper.size() < 3 || !IsDriveLetter(upper[0]) || upper[1] != u':') return -5;
-  const bool separated = upper[2] == u'\\' || upper[2] == u'/' || (upper.size() > 3 && upper[3] == u'/');
-  return separated && upper.find(u'\0') == std::u16string::npos ? 1 : -5;
+  return IsWatermarkFilePath(path) ? 1 : -5;
 }
 
 bool IsCopyableBitmap(std::u16string_view path) {
@@ -119,7 +110,7 @@ HBITMAP LoadWatermarkBitmap(std::u16string_view path, BitmapLoad* result) {
   BitmapLoad ignored;
   BitmapLoad& outcome = result ? *result : ignored;
   outcome = BitmapLoad::Absent;
-  if (!IsDrivePath(path)) return nullptr;
+  if (!IsWatermarkFilePath(path)) return nullptr;
   const std::u16string name(path);
   OpenFile file(name.c_str());
   if (!file.ok()) return nullptr;

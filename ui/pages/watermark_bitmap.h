@@ -19,8 +19,9 @@ inline constexpr std::uint64_t kMaxWatermarkBitmapPixels = 1u << 24;
 int CheckBitmapFile(LPCWSTR path);
 // The file opens, is not empty and starts with "BM".
 bool IsBitmapFile(LPCWSTR path);
-// The image dialog's path rule: 1 for a path of a drive ("X:\", "X:/" or
-// "X:?/") in which ".BMP", if it occurs, first occurs at the end; else -5.
+// The image dialog's path rule: 1 for a path that a watermark may name
+// (IsWatermarkFilePath: "X:\..." or "X:/...") in which ".BMP", if it
+// occurs, first occurs at the end; else -5.
 int CheckWatermarkPath(std::u16string_view path);
 // What the sheet's Apply may copy into the shared folder: a path of the
 // image dialog's rule naming a bitmap file of at most 30 MiB.
@@ -28,7 +29,7 @@ bool IsCopyableBitmap(std::u16string_view path);
 
 enum class BitmapLoad { Loaded, Absent, NotBitmap };
 // The bitmap of a watermark file as a DIB section, or null with the reason:
-// Absent for a path that is not of a drive of this machine or a file that
+// Absent for a path that a watermark may not name or a file that
 // is not there, NotBitmap for a file that is too large or no sound BMP file.
 HBITMAP LoadWatermarkBitmap(std::u16string_view path, BitmapLoad* result = nullptr);
 // The same for the bytes of a file already read.

@@ -184,7 +184,8 @@ TEST(WatermarkBitmap, ThePathRule) {
   };
   for (const Case& c : {Case{u"C:\\logos\\mark.bmp", 1}, Case{u"D:/x.bmp", 1}, Case{u"c:\\x.BMP", 1},
                         Case{u"\\\\server\\share\\x.bmp", -5}, Case{u"C:\\x.bmp.txt", -5}, Case{u"C:\\x.dib", 1},
-                        Case{u"x.bmp", -5}, Case{u"C:", -5}, Case{u"1:\\x.bmp", -5}})
+                        Case{u"x.bmp", -5}, Case{u"C:", -5}, Case{u"1:\\x.bmp", -5}, Case{u"C:x/y.bmp", -5},
+                        Case{u"//server/share/x.bmp", -5}})
     EXPECT_EQ(CheckWatermarkPath(c.path), c.result) << std::string(c.path.begin(), c.path.end());
 }
 
@@ -223,6 +224,7 @@ TEST_F(WatermarkFilesTest, FileChecksOnRealFiles) {
     BitmapLoad load;
   };
   for (const Case& c : {Case{u"C:\\pics\\logo.bmp", 0, true, true, BitmapLoad::Loaded},
+                        Case{u"C:/pics/logo.bmp", 0, true, true, BitmapLoad::Loaded},
                         Case{u"C:\\pics\\empty.bmp", 1, false, false, BitmapLoad::NotBitmap},
                         Case{u"C:\\pics\\text.bmp", 1, false, false, BitmapLoad::NotBitmap},
                         Case{u"C:\\pics\\short.bmp", 0, true, true, BitmapLoad::NotBitmap},

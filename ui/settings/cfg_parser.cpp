@@ -73,6 +73,7 @@ bool CfgParser::StartObject(const std::string& text, std::uint64_t rest) {
   if (header.length < 0 || static_cast<std::uint64_t>(header.length) > rest ||
       header.length > INT_MAX - static_cast<std::int64_t>(kCfgPayloadSpare))
     return false;
+  if (root_ && depth_ >= kCfgDepthMax) return false;
   auto object = std::make_unique<CfgObject>();
   object->Name = std::move(header.name);
   object->Type = std::move(header.type);
@@ -86,6 +87,7 @@ bool CfgParser::StartObject(const std::string& text, std::uint64_t rest) {
     current_->Children.push_back(std::move(object));
   }
   current_ = made;
+  ++depth_;
   payloadRead_ = 0;
   state_ = made->PayloadLength > 0 ? State::InPayload : State::Outside;
   return true;
@@ -96,7 +98,10 @@ void CfgParser::CloseHeader(std::uint64_t rest) {
   header_.clear();
   state_ = State::Outside;
   if (text.rfind("endobj", 0) == 0) {
-    if (current_ && current_->Parent) current_ = current_->Parent;
+    if (current_ && current_->Parent) {
+      current_ = current_->Parent;
+      --depth_;
+    }
     return;
   }
   if (!StartObject(text, rest)) state_ = State::Damaged;

@@ -2,8 +2,10 @@
 // block.
 //
 // The file is user-writable, so damage stops the reading: an unparsable or
-// over-long header, or a payload length that is negative or larger than the
-// rest of the file. What was read before the damage is kept.
+// over-long header, a payload length that is negative or larger than the
+// rest of the file, or objects nested deeper than kCfgDepthMax (the stores
+// use four levels; the tree is walked recursively). What was read before
+// the damage is kept.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@ namespace korla::ui {
 
 inline constexpr std::size_t kCfgBlockSize = 1024;
 inline constexpr std::size_t kCfgHeaderRoom = 254;
+inline constexpr std::size_t kCfgDepthMax = 16;
 
 class CfgParser {
  public:
@@ -41,6 +44,7 @@ class CfgParser {
   std::string header_;
   std::unique_ptr<CfgObject> root_;
   CfgObject* current_ = nullptr;
+  std::size_t depth_ = 0;  // of current_: 1 for the root
   std::size_t payloadRead_ = 0;
 };
 

@@ -9,12 +9,13 @@
 
 namespace {
 
-void CheckTree(const korla::ui::CfgObject& object) {
+void CheckTree(const korla::ui::CfgObject& object, std::size_t depth = 1) {
+  if (depth > korla::ui::kCfgDepthMax) std::abort();
   if (object.PayloadLength > 0 && object.Payload.size() != static_cast<std::size_t>(object.PayloadLength) + 32) std::abort();
   if (object.Name.size() > 127 || object.Type.size() > 127) std::abort();
   for (const auto& child : object.Children) {
     if (child->Parent != &object) std::abort();
-    CheckTree(*child);
+    CheckTree(*child, depth + 1);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -181,6 +182,29 @@ TEST(CfgParser, DamageStopsTheReadingAndKeepsWhatCameBefore) {
     ASSERT_TRUE(root);
     EXPECT_TRUE(FindCfgChild(root.get(), u"version"));
     EXPECT_EQ(root->Children.size(), 1u);
+  }
+}
+
+// The tree is written and freed recursively, so a file nested beyond 16
+// levels is damage: what lies above the damage is kept, and a file nested
+// by the hundred thousand neither overflows the stack nor keeps its depth.
+TEST(CfgParser, NestingBeyondSixteenLevelsIsDamage) {
+  const auto depthOf = [](const CfgObject* object) {
+    std::size_t depth = 0;
+    for (; object; object = object->Children.empty() ? nullptr : object->Children.front().get()) ++depth;
+    return depth;
+  };
+  for (const std::size_t levels : {std::size_t{16}, std::size_t{17}, std::size_t{200000}}) {
+    SCOPED_TRACE(levels);
+    std::string file;
+    for (std::size_t i = 0; i < levels; ++i) file += "<object:level,type:null,len:0,childobjs:1>\n";
+    CfgParser parser(file.size());
+    parser.Feed(Bytes(file));
+    EXPECT_EQ(parser.damaged(), levels > kCfgDepthMax);
+    auto root = parser.Finish();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(depthOf(root.get()), std::min(levels, kCfgDepthMax));
+    EXPECT_EQ(depthOf(Parse(SerializeCfgTree(*root)).get()), std::min(levels, kCfgDepthMax));
   }
 }
 

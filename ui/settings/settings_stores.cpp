@@ -1,5 +1,6 @@
 #include "ui/settings/settings_stores.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -124,6 +125,12 @@ bool NameListContains(const NameList& list, LPCWSTR name) {
   for (const NameBuffer& buffer : list.Names)
     if (FieldText(buffer) == wanted) return true;
   return false;
+}
+
+std::optional<INT> ListItemNames(CCfgStore& store, NameList& list) {
+  const INT wanted = std::clamp<INT>(store.GetItemCount(), 0, static_cast<INT>(kNameListSize));
+  if (store.EnumItems(list.Names, wanted) != wanted) return std::nullopt;
+  return wanted;
 }
 
 INT CUIParamStore::SaveItem(LPCWSTR name, const void* holder, INT) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "platform/kernel/types.h"
@@ -110,6 +111,14 @@ class CWatermarkStore : public CRecordStore {
  public:
   CWatermarkStore() : CRecordStore(kWatermarkSection, 0) {}
 };
+
+// Fills `list` with the names of the store's first items in file order,
+// as many as the file counts and the list holds (its 32 buffers bound any
+// count the file gives); the items past the 32nd stay in the file unlisted.
+// Returns how many; none when the store lists fewer than its count says
+// (a section header that counts more items than it holds, until a reset
+// rewrites it with the true count).
+std::optional<INT> ListItemNames(CCfgStore& store, NameList& list);
 
 // The reset of the custom paper and watermark stores, for callers without a
 // store object: repairs a damaged file and adds every missing section.

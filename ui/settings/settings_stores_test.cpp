@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "platform/testing/temp_machine.h"
 #include "platform/win32.h"
 #include "ui/devmode/devmode_defaults.h"
+#include "ui/devmode/fixed_text.h"
 #include "ui/settings/cfg_file.h"
 #include "ui/settings/cfg_test_data.h"
 
@@ -35,6 +38,7 @@ class SettingsStoresTest : public testing::MachineTest {
     std::ofstream out(HostPath(), std::ios::binary | std::ios::trunc);
     out << bytes;
   }
+  static std::u16string FavoriteName(int i) { return u"Fav" + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) + static_cast<char16_t>(u'0' + i % 10); }
   std::vector<std::u16string> Names(CCfgStore& store) {
     NameList list;
     INT n = store.EnumItems(list.Names, kNameListSize);
@@ -207,6 +211,47 @@ TEST_F(SettingsStoresTest, ReadOnlyFileFailsAndStaysAsItWas) {
   EXPECT_EQ(papers_.SaveItem(u"Card", &paper, 0), 0);
   EXPECT_EQ(FileBytes(), kFreshCfgFile);
   ASSERT_TRUE(SetFileAttributesW(WindowsPath().c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+// The names of a long list stop at the list's 32 buffers; a header that
+// counts more items than it holds lists nothing until a reset rewrites it
+// with the true count.
+TEST_F(SettingsStoresTest, ListedNamesAreBoundedByTheListAndCountedTruly) {
+  struct Case {
+    int items;
+    const char* declared;  // the section header's count as the file gives it, or null
+    std::optional<INT> listed, listedAfterReset;
+  };
+  const Case cases[] = {
+      {3, nullptr, 3, 3},
+      {40, nullptr, 32, 32},
+      {3, "9", std::nullopt, 3},
+      {33, "40", 32, 32},
+      {2, "2147483647", std::nullopt, 2},
+      {2, "-3", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    std::filesystem::remove(HostPath());
+    ASSERT_EQ(favorites_.ResetFile(), 1);
+    Settings s(1);
+    for (int i = 1; i <= c.items; ++i) ASSERT_EQ(favorites_.SaveItem(FavoriteName(i).c_str(), &s.holder, 0), 1);
+    const std::string header = "<object:savesetting,type:null,len:0,childobjs:";
+    if (c.declared) {
+      std::string bytes = FileBytes();
+      const std::size_t at = bytes.find(header) + header.size();
+      bytes.replace(at, bytes.find('>', at) - at, c.declared);
+      WriteBytes(bytes);
+    }
+    NameList list;
+    EXPECT_EQ(ListItemNames(favorites_, list), c.listed);
+    ASSERT_EQ(favorites_.ResetFile(), 1);
+    NameList again;
+    ASSERT_EQ(ListItemNames(favorites_, again), c.listedAfterReset);
+    for (INT i = 0; i < *c.listedAfterReset; ++i) EXPECT_EQ(FieldText(again.Names[i]), FavoriteName(i + 1));
+    EXPECT_NE(FileBytes().find(header + std::to_string(c.items) + ">"), std::string::npos) << "the count is true again";
+    EXPECT_EQ(favorites_.ReadItem(FavoriteName(c.items).c_str(), nullptr, 0), 1) << "the last item stays in the file";
+  }
 }
 
 TEST(NameList, ContainsExactNamesAndTheEmptyName) {
