@@ -9,7 +9,7 @@ build=$1
 shift
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-ctest --test-dir "$build" --output-on-failure --output-junit "$report" "$@"
+ctest --test-dir "$build" --output-on-failure --no-tests=error --output-junit "$report" "$@"
 status=$?
 if ! grep -q '<testsuite' "$report"; then
   echo "run-tests.sh: ctest wrote no report of the tests" >&2

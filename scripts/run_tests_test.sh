@@ -34,20 +34,21 @@ cmake -S "$work/src" -B "$work/build" >"$work/configure.log" 2>&1 || { cat "$wor
 cmake --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 
 failed=0
-# Each case: the environment of the run, run-tests.sh's exit status, and a
-# line its output must hold (an extended regular expression).
-while IFS='|' read -r environment want_status want_text; do
+# Each case: the environment of the run, ctest options, run-tests.sh's exit
+# status, and a line its output must hold (an extended regular expression).
+while IFS='|' read -r environment options want_status want_text; do
   status=0
-  env $environment "$top/scripts/run-tests.sh" "$work/build" >"$work/out" 2>&1 || status=$?
+  env $environment "$top/scripts/run-tests.sh" "$work/build" $options >"$work/out" 2>&1 || status=$?
   if [ "$status" != "$want_status" ] || ! grep -qE -- "$want_text" "$work/out"; then
-    echo "with '$environment': status $status (want $want_status), output without a line $want_text:" >&2
+    echo "with '$environment' '$options': status $status (want $want_status), output without a line $want_text:" >&2
     cat "$work/out" >&2
     failed=1
   fi
 done <<'CASES'
-FIXTURE_CAN_RUN=1|0|^100% tests passed, 0 tests failed out of 2$
-|1|Fixture\.NeedsWhatIsMissingHere \.+\*\*\*Skipped
-|1|^  Fixture\.NeedsWhatIsMissingHere \(skipped\)$
-FIXTURE_CAN_RUN=1 FIXTURE_FAIL=1|8|Fixture\.Runs \.+\*\*\*Failed
+FIXTURE_CAN_RUN=1||0|^100% tests passed, 0 tests failed out of 2$
+||1|Fixture\.NeedsWhatIsMissingHere \.+\*\*\*Skipped
+||1|^  Fixture\.NeedsWhatIsMissingHere \(skipped\)$
+FIXTURE_CAN_RUN=1 FIXTURE_FAIL=1||8|Fixture\.Runs \.+\*\*\*Failed
+FIXTURE_CAN_RUN=1|-R NoSuchTest|8|No tests were found
 CASES
 exit $failed
