@@ -25,7 +25,9 @@ class VirtualUsbPrinterTest : public korla::testing::MachineTest {
     ASSERT_GT(pid_, 0);
   }
   void Detach() {
-    if (pid_ > 0) EXPECT_TRUE(StopVirtualUsbPrinter(pid_));
+    if (pid_ > 0) {
+      EXPECT_TRUE(StopVirtualUsbPrinter(pid_));
+    }
     pid_ = -1;
   }
   int Jobs() const {
