@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -38,6 +39,16 @@ fs::path JobFolder::PartPath(std::uint64_t number) const { return folder_ / (pre
 
 int JobFolder::CreatePart(std::uint64_t number) const {
   return ::open(PartPath(number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+bool JobFolder::Write(int part, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(part, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 std::optional<std::uint64_t> JobFolder::Keep(std::uint64_t number, std::error_code& error) const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace korla::tools {
@@ -27,6 +28,8 @@ class JobFolder {
   // Creates the part file of job `number` for writing, failing when one is
   // there already; its descriptor, or -1 with errno set.
   int CreatePart(std::uint64_t number) const;
+  // Writes all the bytes to a part file; false, errno set, when it cannot.
+  static bool Write(int part, std::string_view bytes);
   // Gives the finished part file of job `number` its job file's name, or that
   // of the first free number after it should a file have that name already;
   // the number taken, or nullopt with the error.

@@ -118,17 +118,6 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point until) {
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, 24 * 3600 * 1000));
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Copies a connection's stream into a file, within the time-out, the deadline
 // and the size cap; empty when the stream came whole, else why it was cut off.
 // The deadline counts from now; a stream that is all there by then counts
@@ -158,7 +147,7 @@ std::string Store(int connection, int file, const Settings& settings, std::uint6
     }
     if (*total + static_cast<std::uint64_t>(n) > settings.maxBytes)
       return "larger than " + std::to_string(settings.maxBytes >> 20) + " MiB";
-    if (!WriteAll(file, buffer.data(), static_cast<std::size_t>(n))) return std::string("cannot write: ") + std::strerror(errno);
+    if (!korla::tools::JobFolder::Write(file, {buffer.data(), static_cast<std::size_t>(n)})) return std::string("cannot write: ") + std::strerror(errno);
     *total += static_cast<std::uint64_t>(n);
     quietUntil = steady_clock::now() + silence;
   }

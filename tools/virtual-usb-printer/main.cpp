@@ -10,10 +10,9 @@
 // fax and web-server functions), keeps received print jobs as job<n>.prn files
 // (numbered on after the jobs of an earlier attachment to the machine, never
 // replacing one), logs each connection's writes in writes.log beside them, and
-// unplugs the
-// printer when it is stopped (SIGTERM or SIGINT) or, with --end-with-parent,
-// when the program that started it ends. --ready-fd only tells when the
-// printer is plugged in.
+// unplugs the printer when it is stopped (SIGTERM or SIGINT) or, with
+// --end-with-parent, when the program that started it ends. --ready-fd only
+// tells when the printer is plugged in.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -176,12 +175,7 @@ class Server {
     const std::uint64_t number = static_cast<std::uint64_t>(std::max(state_.jobs, 0)) + 1;
     const int file = jobFiles_.CreatePart(number);
     if (file < 0) return std::nullopt;
-    bool written = true;
-    for (std::size_t done = 0; written && done < job.size();) {
-      const ssize_t n = ::write(file, job.data() + done, job.size() - done);
-      written = n > 0 || (n < 0 && errno == EINTR);
-      if (n > 0) done += static_cast<std::size_t>(n);
-    }
+    const bool written = tools::JobFolder::Write(file, job);
     std::error_code error;
     if (::close(file) == 0 && written) {
       if (const auto kept = jobFiles_.Keep(number, error)) return kept;
