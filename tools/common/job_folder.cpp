@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <limits>
 
@@ -26,7 +26,7 @@ std::uint64_t JobFolder::NextNumber() const {
     const char* last = name.data() + name.size();
     std::uint64_t number = 0;
     const auto [stop, error] = std::from_chars(digits, last, number);
-    // A number with nothing after it could not be counted on from.
+    // Only <prefix><N>.… names are jobs; the largest number has none after it.
     if (error != std::errc() || stop == last || *stop != '.' || number == std::numeric_limits<std::uint64_t>::max()) continue;
     highest = std::max(highest, number);
   }
