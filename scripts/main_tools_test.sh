@@ -11,11 +11,10 @@ build=$1
 grep -q -- '--target korla-tools' "$top/scripts/main.sh" || { echo "scripts/main.sh does not build korla-tools" >&2; exit 1; }
 check="$build/main-tools-check"
 rm -rf "$check"
-trap 'rm -rf "$check"' EXIT
+trap 'rm -rf "$check" "$check.log"' EXIT
 mkdir -p "$check/.cmake/api/v1/query"
 touch "$check/.cmake/api/v1/query/codemodel-v2"
 cmake -S "$top" -B "$check" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$check.log" 2>&1 || { cat "$check.log" >&2; exit 1; }
-rm -f "$check.log"
 # The files, relative to the build folder, that building a target makes (the
 # artifacts of the targets it depends on, and of theirs), one a line into OUT.
 cat >"$check/artifacts.cmake" <<'CMAKE'
