@@ -2,7 +2,7 @@
 # Installs the packages, builds everything as CI does (clang, debug,
 # AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, with the
 # fuzz targets in the same build), runs each fuzz target for a bounded time,
-# then every test.
+# then every test; a test that did not run (skipped here) fails the run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -11,4 +11,4 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_FUZZ=ON -D
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$build"
 "$top/scripts/fuzz.sh" "${KORLA_FUZZ_SECONDS:-30}" "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+"$top/scripts/run-tests.sh" "$build" -j "$(nproc)"

@@ -2,14 +2,17 @@
 //
 // Takes one print stream per TCP connection, up to eight connections side by
 // side (more wait until one ends), so that a slow sender holds no other job.
-// Each stream is stored as DIR/job-N.prn (N counting the connections from 1;
-// the file appears whole, once the sender has closed) and, with --reader,
-// handed to the stream reader: PROGRAM runs with ARGs and the file's path (no
-// shell). A connection that sends nothing for the time-out (on the machine's
-// clock), or more than the size cap, is closed and its job dropped, so that no
-// sender holds its place for ever. Writes "listening on ADDRESS:PORT" and
+// Each stream is stored as DIR/job-N.prn (N counting the connections on after
+// the jobs DIR holds; the file appears whole, once the sender has closed, and
+// never replaces another) and, with --reader, handed to the stream reader:
+// PROGRAM runs with ARGs and the file's path (no shell). A connection that
+// sends nothing for the time-out, that has not sent its whole job by the
+// deadline (both on the machine's clock), or that sends more than the size
+// cap, is closed and its job dropped, so that no sender holds its place for
+// ever, however slowly it sends. Writes "listening on ADDRESS:PORT" and
 // "ready" once it listens and, per job as it ends, "job PATH BYTES" (or
 // "dropped job N: REASON") and, after the reader, "reader PATH STATUS".
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,7 +26,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "platform/kernel/clock.h"
+#include "tools/common/job_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,14 +44,16 @@ namespace {
 constexpr std::ptrdiff_t kMaxConnections = 8;
 
 constexpr char kUsage[] =
-    "usage: korla-raw-port --out DIR [--address ADDRESS] [--port N] [--timeout SECONDS] [--max-mib N]\n"
-    "                      [--reader PROGRAM [ARG...]]\n"
+    "usage: korla-raw-port --out DIR [--address ADDRESS] [--port N] [--timeout SECONDS] [--deadline SECONDS]\n"
+    "                      [--max-mib N] [--reader PROGRAM [ARG...]]\n"
     "The raw print port of a stand-in network printer: stores each stream received as DIR/job-N.prn,\n"
     "taking up to eight connections side by side.\n"
-    "  --out DIR          where the jobs are stored\n"
+    "  --out DIR          where the jobs are stored (numbered on after the jobs it holds)\n"
     "  --address ADDRESS  the address to listen on (default 127.0.0.1; :: for every address)\n"
     "  --port N           the TCP port (default 9100; 0 picks a free one, shown in the \"listening on\" line)\n"
     "  --timeout SECONDS  a sender silent this long (machine time) is cut off, its job dropped (default 60)\n"
+    "  --deadline SECONDS a job not received whole this long after its connection was taken (machine time)\n"
+    "                     is cut off and dropped, however steadily it comes (default 600)\n"
     "  --max-mib N        a job larger than N MiB is cut off and dropped (default 256)\n"
     "  --reader PROGRAM [ARG...]  runs PROGRAM with ARGs and each job's path (the rest of the line)\n";
 
@@ -63,6 +68,7 @@ struct Settings {
   std::string address = "127.0.0.1";
   std::uint16_t port = 9100;
   std::uint64_t timeoutMs = 60'000;
+  std::uint64_t deadlineMs = 600'000;
   std::uint64_t maxBytes = std::uint64_t{256} << 20;
   std::vector<std::string> reader;
 };
@@ -106,33 +112,45 @@ std::uint16_t BoundPort(int fd) {
   return ntohs(a.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&a)->sin6_port : reinterpret_cast<sockaddr_in*>(&a)->sin_port);
 }
 
-// Copies a connection's stream into a file, within the time-out and the size cap;
-// empty when the stream came whole, else why it was cut off.
-std::string Store(int connection, const fs::path& file, const Settings& settings, std::uint64_t* total) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+// Host milliseconds from now until `until`, rounded up, within what poll takes.
+int MillisecondsUntil(std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, 24 * 3600 * 1000));
+}
+
+// Copies a connection's stream into a file, within the time-out, the deadline
+// and the size cap; empty when the stream came whole, else why it was cut off.
+// The deadline counts from now; a stream that is all there by then counts
+// whole, one still coming is cut off at its first pause after it.
+std::string Store(int connection, int file, const Settings& settings, std::uint64_t* total) {
+  using std::chrono::steady_clock;
   std::vector<char> buffer(65536);
-  const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(korla::clock::ToHost(settings.timeoutMs));
-  const int waitMs = static_cast<int>(std::clamp<std::int64_t>(timeout.count(), 1, 24 * 3600 * 1000));
+  const auto silence = korla::clock::ToHost(settings.timeoutMs);
+  const auto deadline = steady_clock::now() + korla::clock::ToHost(settings.deadlineMs);
+  auto quietUntil = steady_clock::now() + silence;
   *total = 0;
   for (;;) {
     pollfd p{connection, POLLIN, 0};
-    const int ready = ::poll(&p, 1, waitMs);
+    const int ready = ::poll(&p, 1, MillisecondsUntil(std::min(quietUntil, deadline)));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return "nothing received for " + std::to_string(settings.timeoutMs / 1000) + " s";
+    if (ready == 0 && steady_clock::now() >= deadline)
+      return "not received whole within " + std::to_string(settings.deadlineMs / 1000) + " s";
+    if (ready == 0 && steady_clock::now() >= quietUntil)
+      return "nothing received for " + std::to_string(settings.timeoutMs / 1000) + " s";
+    if (ready == 0) continue;
     if (ready < 0) return std::string("cannot wait for data: ") + std::strerror(errno);
     const ssize_t n = ::recv(connection, buffer.data(), buffer.size(), 0);
-    if (n == 0) break;
+    if (n == 0) return {};
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::string("receive failed: ") + std::strerror(errno);
     }
     if (*total + static_cast<std::uint64_t>(n) > settings.maxBytes)
       return "larger than " + std::to_string(settings.maxBytes >> 20) + " MiB";
-    out.write(buffer.data(), n);
+    if (!korla::tools::JobFolder::Write(file, {buffer.data(), static_cast<std::size_t>(n)})) return std::string("cannot write: ") + std::strerror(errno);
     *total += static_cast<std::uint64_t>(n);
+    quietUntil = steady_clock::now() + silence;
   }
-  out.close();
-  return out ? std::string() : "cannot write " + file.string();
 }
 
 // Lines of the jobs, whole, from the connections' threads.
@@ -160,21 +178,29 @@ int RunReader(std::vector<std::string> command, const fs::path& file) {
 }
 
 // Stores one connection's job and hands it to the reader.
-void Serve(int connection, int job, const Settings& settings) {
-  const fs::path file = settings.out / ("job-" + std::to_string(job) + ".prn");
-  const fs::path partial = settings.out / ("job-" + std::to_string(job) + ".part");
+void Serve(int connection, std::uint64_t job, const korla::tools::JobFolder& jobs, const Settings& settings) {
+  const int file = jobs.CreatePart(job);
+  if (file < 0) {
+    const std::string why = std::strerror(errno);
+    ::close(connection);
+    Say("dropped job " + std::to_string(job) + ": cannot create " + jobs.PartPath(job).string() + ": " + why);
+    return;
+  }
   std::uint64_t bytes = 0;
-  const std::string cut = Store(connection, partial, settings, &bytes);
+  std::string cut = Store(connection, file, settings, &bytes);
   ::close(connection);
+  if (::close(file) != 0 && cut.empty()) cut = std::string("cannot write: ") + std::strerror(errno);
   std::error_code ec;
+  const auto kept = cut.empty() ? jobs.Keep(job, ec) : std::nullopt;
+  if (!kept && cut.empty()) cut = "cannot keep " + jobs.PartPath(job).string() + ": " + ec.message();
   if (!cut.empty()) {
-    fs::remove(partial, ec);
+    fs::remove(jobs.PartPath(job), ec);
     Say("dropped job " + std::to_string(job) + ": " + cut);
     return;
   }
-  fs::rename(partial, file, ec);
-  Say("job " + file.string() + " " + std::to_string(bytes));
-  if (!settings.reader.empty()) Say("reader " + file.string() + " " + std::to_string(RunReader(settings.reader, file)));
+  const fs::path path = jobs.JobPath(*kept);
+  Say("job " + path.string() + " " + std::to_string(bytes));
+  if (!settings.reader.empty()) Say("reader " + path.string() + " " + std::to_string(RunReader(settings.reader, path)));
 }
 
 }  // namespace
@@ -199,12 +225,15 @@ int main(int argc, char** argv) {
     else if (option == "--address") settings.address = value;
     else if (option == "--port" && (number = Number(value, 0, 65535))) settings.port = static_cast<std::uint16_t>(*number);
     else if (option == "--timeout" && (number = Number(value, 1, 86400))) settings.timeoutMs = *number * 1000;
+    else if (option == "--deadline" && (number = Number(value, 1, 86400))) settings.deadlineMs = *number * 1000;
     else if (option == "--max-mib" && (number = Number(value, 1, 65536))) settings.maxBytes = *number << 20;
     else return Usage(option + " " + value + ": not a valid option and value");
   }
   if (settings.out.empty()) return Usage("--out DIR is needed");
   std::error_code made;
   fs::create_directories(settings.out, made);
+  const korla::tools::JobFolder jobs(settings.out, "job-", ".prn");
+  std::uint64_t next = jobs.NextNumber();
   std::string error;
   const int listener = Listen(settings, &error);
   if (listener < 0) {
@@ -215,16 +244,16 @@ int main(int argc, char** argv) {
   std::cout << "listening on " << (v6 ? "[" + settings.address + "]" : settings.address) << ":" << BoundPort(listener) << "\n"
             << "ready" << std::endl;
   std::counting_semaphore<kMaxConnections> places(kMaxConnections);
-  for (int job = 0;;) {
+  for (;;) {
     places.acquire();
     const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) {
       places.release();
       continue;
     }
-    const int number = ++job;
-    std::thread([connection, number, &settings, &places] {
-      Serve(connection, number, settings);
+    const std::uint64_t number = next++;
+    std::thread([connection, number, &jobs, &settings, &places] {
+      Serve(connection, number, jobs, settings);
       places.release();
     }).detach();
   }

@@ -1,18 +1,24 @@
 // korla-raw-port as a process on real sockets: where it listens, that senders
-// are served side by side within a bound, and that no sender holds its place
-// for ever, neither by silence nor by endless data.
+// are served side by side within a bound, that no sender holds its place for
+// ever, neither by silence, nor by endless data, nor by sending slowly, and
+// that no job it stores replaces another, also when it is started again.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_machine.h"
@@ -82,6 +88,9 @@ class RawPortTest : public ::testing::Test {
   }
 
   std::string NextJob() { return port_->ReadLineStartingWith(""); }
+  std::string JobLine(const std::string& name, std::size_t bytes) const {
+    return "job " + (jobs_ / name).string() + " " + std::to_string(bytes);
+  }
 
   korla::testing::TempMachine machine_;
   std::filesystem::path jobs_ = machine_.root() / "jobs";
@@ -112,7 +121,7 @@ TEST_F(RawPortTest, ASilentSenderIsCutOffAndHoldsNoOtherJobMeanwhile) {
 }
 
 TEST_F(RawPortTest, EightSendersAreServedSideBySideAndTheNinthWaitsForAPlace) {
-  const std::uint16_t port = Start({"--timeout", "3600"});
+  const std::uint16_t port = Start({"--timeout", "3600", "--deadline", "86400"});
   // Eight senders that trickle: each has sent a byte and says no more.
   std::vector<int> trickling;
   for (int i = 0; i < 8; ++i) {
@@ -131,6 +140,35 @@ TEST_F(RawPortTest, EightSendersAreServedSideBySideAndTheNinthWaitsForAPlace) {
   for (std::size_t i = 1; i < 7; ++i) ::close(trickling[i]);
 }
 
+// Eight senders that each send a byte every few milliseconds are never silent
+// for the time-out; the deadline ends them, and the ninth job, waiting whole
+// for a place, is taken.
+TEST_F(RawPortTest, SlowSendersAreCutOffAtTheDeadlineAndTheWaitingJobIsTaken) {
+  const std::uint16_t port = Start({"--timeout", "3600", "--deadline", "60"});
+  std::vector<std::thread> trickling;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = Connect("127.0.0.1", port);
+    ASSERT_GE(fd, 0);
+    trickling.emplace_back([fd] {
+      // Until the port closes the connection; the bound only keeps a port that
+      // never does from holding the test: their jobs then end whole, and fail it.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      pollfd p{fd, POLLIN, 0};
+      while (std::chrono::steady_clock::now() < giveUp && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1 && ::poll(&p, 1, 5) == 0) {
+      }
+      ::close(fd);
+    });
+  }
+  SendAndClose(Connect("127.0.0.1", port), "ninth");
+  std::multiset<std::string> lines;
+  for (int i = 0; i < 9; ++i) lines.insert(NextJob());
+  for (auto& t : trickling) t.join();
+  std::multiset<std::string> expected = {JobLine("job-9.prn", 5)};
+  for (int i = 1; i <= 8; ++i) expected.insert("dropped job " + std::to_string(i) + ": not received whole within 60 s");
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(jobs_), {}), 1);
+}
+
 TEST_F(RawPortTest, AJobBeyondTheSizeCapIsDroppedAndTheNextIsTaken) {
   const std::uint16_t port = Start({"--max-mib", "1", "--timeout", "3600"});
   SendAndClose(Connect("127.0.0.1", port), std::string((std::size_t{1} << 20) + 1, 'x'));
@@ -142,10 +180,57 @@ TEST_F(RawPortTest, AJobBeyondTheSizeCapIsDroppedAndTheNextIsTaken) {
   EXPECT_FALSE(std::filesystem::exists(jobs_ / "job-1.prn"));
 }
 
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(RawPortTest, StartedAgainOnItsFolderItKeepsTheJobsItHolds) {
+  SendAndClose(Connect("127.0.0.1", Start()), "first");
+  ASSERT_EQ(NextJob(), JobLine("job-1.prn", 5));
+  port_.reset();
+  SendAndClose(Connect("127.0.0.1", Start()), "second run");
+  EXPECT_EQ(NextJob(), JobLine("job-2.prn", 10));
+  EXPECT_EQ(Contents(jobs_ / "job-1.prn"), "first");
+  EXPECT_EQ(Contents(jobs_ / "job-2.prn"), "second run");
+}
+
+// What the folder holds when the port starts, and the name of the job it stores then.
+TEST_F(RawPortTest, ItNumbersOnAfterEveryJobItsFolderHolds) {
+  const struct {
+    std::vector<std::string> held;
+    std::string next;
+  } cases[] = {
+      {{}, "job-1.prn"},
+      {{"job-7.prn"}, "job-8.prn"},
+      {{"job-2.prn", "job-10.prn", "job-9.prn"}, "job-11.prn"},
+      {{"job-1.prn", "job-3.part"}, "job-4.prn"},  // a job a stopped port was receiving
+      {{"job-5", "job-.prn", "job-x4.prn", "notes-6.prn"}, "job-1.prn"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(jobs_);
+    std::filesystem::create_directories(jobs_);
+    for (const auto& name : c.held) std::ofstream(jobs_ / name) << "held";
+    SendAndClose(Connect("127.0.0.1", Start()), "job");
+    EXPECT_EQ(NextJob(), JobLine(c.next, 3)) << ::testing::PrintToString(c.held);
+    for (const auto& name : c.held) EXPECT_EQ(Contents(jobs_ / name), "held") << name;
+    port_.reset();
+  }
+}
+
+TEST_F(RawPortTest, AFileThatTookAJobsNameMeanwhileIsNotReplaced) {
+  const std::uint16_t port = Start();
+  std::ofstream(jobs_ / "job-1.prn") << "someone else's";
+  SendAndClose(Connect("127.0.0.1", port), "stream");
+  EXPECT_EQ(NextJob(), JobLine("job-2.prn", 6));
+  EXPECT_EQ(Contents(jobs_ / "job-1.prn"), "someone else's");
+  EXPECT_EQ(Contents(jobs_ / "job-2.prn"), "stream");
+}
+
 TEST_F(RawPortTest, HelpAndBadArgumentsSayWhatIsAccepted) {
   const auto help = korla::testing::RunTool({kRawPort, "--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--address", "127.0.0.1", "--timeout", "--max-mib"}) EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  for (const char* word : {"--address", "127.0.0.1", "--timeout", "--deadline", "--max-mib"}) EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const auto bad = korla::testing::RunTool({kRawPort, "--out", jobs_.string(), "--port", "70000"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--port 70000"), std::string::npos) << bad.err;

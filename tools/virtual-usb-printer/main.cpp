@@ -7,11 +7,12 @@
 // It plugs the printer into the machine's device tree (KORLA_MACHINE),
 // answers the device files of its USB printing interface over a socket in the
 // machine's runtime folder (a multifunction printer also shows its scanner,
-// fax and web-server functions), keeps received print jobs as job<n>.prn files,
-// logs each connection's writes in writes.log beside them, and unplugs the
-// printer when it is stopped (SIGTERM or SIGINT) or, with --end-with-parent,
-// when the program that started it ends. --ready-fd only tells when the
-// printer is plugged in.
+// fax and web-server functions), keeps received print jobs as job<n>.prn files
+// (numbered on after the jobs of an earlier attachment to the machine, never
+// replacing one), logs each connection's writes in writes.log beside them, and
+// unplugs the printer when it is stopped (SIGTERM or SIGINT) or, with
+// --end-with-parent, when the program that started it ends. --ready-fd only
+// tells when the printer is plugged in.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +39,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "tools/common/job_folder.h"
 #include "tools/virtual-usb-printer/acl_printer.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +79,8 @@ class Server {
   static constexpr std::size_t kMaxWaitingReads = 64;
   static constexpr std::size_t kMaxJob = 256 * 1024 * 1024;
 
-  Server(UsbPrinterState& state, fs::path jobs) : state_(state), jobs_(std::move(jobs)) {}
+  Server(UsbPrinterState& state, fs::path jobs, tools::JobFolder jobFiles)
+      : state_(state), jobs_(std::move(jobs)), jobFiles_(std::move(jobFiles)) {}
 
   // Answers one request packet, or parks a read until the printer has a reply for it.
   void Handle(Connection& c, std::string_view packet) {
@@ -136,18 +140,9 @@ class Server {
         c.job.append(data);
         return Send(c, usbprint::kDone, tag);
       case usbprint::kJobEnd: {
-        // Written aside and renamed, so that a job file is whole once it shows.
-        const fs::path file = jobs_ / ("job" + std::to_string(state_.jobs + 1) + ".prn");
-        const fs::path part = fs::path(file).concat(".part");
-        {
-          std::ofstream out(part, std::ios::binary | std::ios::trunc);
-          out << c.job;
-          if (!out.flush()) return Send(c, usbprint::kRefused, tag);
-        }
-        std::error_code renamed;
-        fs::rename(part, file, renamed);
-        if (renamed) return Send(c, usbprint::kRefused, tag);
-        ++state_.jobs;
+        const auto number = Keep(c.job);
+        if (!number) return Send(c, usbprint::kRefused, tag);
+        state_.jobs = static_cast<int>(std::min<std::uint64_t>(*number, INT_MAX));
         c.job.clear();
         return Send(c, usbprint::kDone, tag);
       }
@@ -174,12 +169,28 @@ class Server {
     ::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL);
   }
 
+  // Stores a job as the next job file: written aside and renamed, so that a
+  // job file is whole once it shows. Its number, or nullopt.
+  std::optional<std::uint64_t> Keep(std::string_view job) const {
+    const std::uint64_t number = static_cast<std::uint64_t>(std::max(state_.jobs, 0)) + 1;
+    const int file = jobFiles_.CreatePart(number);
+    if (file < 0) return std::nullopt;
+    const bool written = tools::JobFolder::Write(file, job);
+    std::error_code error;
+    if (::close(file) == 0 && written) {
+      if (const auto kept = jobFiles_.Keep(number, error)) return kept;
+    }
+    fs::remove(jobFiles_.PartPath(number), error);
+    return std::nullopt;
+  }
+
   void Log(const Connection& c) {
     std::ofstream(WriteLogFile(jobs_), std::ios::binary | std::ios::app) << WriteLogLine({c.number, c.write});
   }
 
   UsbPrinterState& state_;
   fs::path jobs_;
+  tools::JobFolder jobFiles_;
 };
 
 int Listen(const fs::path& path) {
@@ -314,6 +325,9 @@ int main(int argc, char** argv) {
   fs::create_directories(jobs, ec);
   fs::remove(WriteLogFile(jobs), ec);
   state.jobsFolder = jobs.string();
+  // The jobs counted go on from those the folder holds.
+  tools::JobFolder jobFiles(jobs, "job", ".prn");
+  state.jobs = std::max(state.jobs, static_cast<int>(std::min<std::uint64_t>(jobFiles.NextNumber() - 1, INT_MAX)));
 
   if (::pipe2(stopPipe, O_CLOEXEC) != 0) return 1;
   struct sigaction action{};
@@ -334,7 +348,7 @@ int main(int argc, char** argv) {
     [[maybe_unused]] ssize_t n = ::write(readyFd, &byte, 1);
     ::close(readyFd);
   }
-  Server server(state, jobs);
+  Server server(state, jobs, std::move(jobFiles));
   Serve(listener, server, state);
   UnplugUsbPrinter(spec);
   ::close(listener);
