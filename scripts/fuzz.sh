@@ -35,7 +35,8 @@ trap 'rm -rf "$logs"' EXIT
 fuzz_one() {
   local name=$1 corpus=$2 scratch
   scratch=$(mktemp -d)
-  if "$build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 "$scratch" "$corpus" >"$logs/$name.log" 2>&1; then
+  # An input that runs for a minute hangs: that fails the target too.
+  if "$build/fuzz/$name" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 "$scratch" "$corpus" >"$logs/$name.log" 2>&1; then
     echo "fuzzed $name for ${seconds}s: nothing found"
   else
     echo "fuzzing $name FAILED:"; cat "$logs/$name.log"; touch "$logs/failed"
