@@ -51,7 +51,9 @@ TEST(WirelessSettingsFile, KeepsANetworksSignalAndProfilesWithinBounds) {
     ASSERT_EQ(s.networks.size(), 1u) << c.line;
     EXPECT_EQ(s.networks[0].rssi, c.rssi) << c.line;
     ASSERT_EQ(s.networks[0].profiles.size(), c.profiles) << c.line;
-    if (c.profiles) EXPECT_EQ(s.networks[0].profiles[0].size(), c.firstProfile) << c.line;
+    if (c.profiles) {
+      EXPECT_EQ(s.networks[0].profiles[0].size(), c.firstProfile) << c.line;
+    }
   }
 }
 

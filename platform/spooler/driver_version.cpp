@@ -29,7 +29,8 @@ ULONGLONG FileVersionOfRecord(std::span<const std::byte> data) {
   if (data.size() < kFixedOffset + kFixedSize) return 0;
   // wLength covers the whole record, wValueLength the VS_FIXEDFILEINFO.
   const WORD length = At<WORD>(data, 0), valueLength = At<WORD>(data, 2);
-  if (length > data.size() || valueLength < kFixedSize || valueLength > length || length - valueLength < kFixedOffset) return 0;
+  if (length > data.size() || valueLength < kFixedSize || valueLength > length || std::size_t{length} - valueLength < kFixedOffset)
+    return 0;
   for (std::size_t i = 0; i <= kVersionKey.size(); ++i)
     if (At<char16_t>(data, 6 + 2 * i) != (i < kVersionKey.size() ? kVersionKey[i] : u'\0')) return 0;
   if (At<DWORD>(data, kFixedOffset) != kFixedSignature) return 0;
