@@ -65,16 +65,28 @@ endfunction()
 
 # A libFuzzer target, built only in the fuzzing build (scripts/fuzz.sh).
 # korla_fuzz_target(name SOURCES a.cpp LIBS lib1 CORPUS dir-with-seed-inputs)
+# Each target is a line of fuzz/targets.txt: its name, its seed corpus and
+# its source files, as absolute paths, so that scripts/fuzz.sh can run it and
+# can tell every *_fuzz.cpp of the tree that no target builds.
 function(korla_fuzz_target name)
   if(NOT KORLA_FUZZ)
     return()
   endif()
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  get_filename_component(corpus "${F_CORPUS}" ABSOLUTE)
+  if(NOT F_CORPUS OR NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "korla_fuzz_target(${name}): no seed corpus folder '${F_CORPUS}'")
+  endif()
+  set(sources "")
+  foreach(source IN LISTS F_SOURCES)
+    get_filename_component(source ${source} ABSOLUTE)
+    string(APPEND sources " ${source}")
+  endforeach()
   add_executable(${name} ${F_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE korla_warnings ${F_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${name} ${F_CORPUS}\n")
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${name} ${corpus}${sources}\n")
   add_dependencies(korla_fuzz_targets ${name})
 endfunction()
 

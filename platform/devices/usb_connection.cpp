@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -94,20 +95,26 @@ void UsbConnection::Finish(std::uint32_t tag, DWORD error, std::string_view data
 }
 
 void UsbConnection::Receive() {
-  std::string buffer(usbprint::kMaxPacket + 16, '\0');
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  std::string buffer(usbprint::kMaxPacket, '\0');
+  pollfd fds[2] = {{fd_, POLLIN | POLLRDHUP, 0}, {wakeRead_, POLLIN, 0}};
   for (;;) {
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[1].revents) return;  // the connection is being closed
-    const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    // With MSG_TRUNC, the length of the whole packet, however much of it fit.
+    const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // the printer went away
-    const std::string_view packet(buffer.data(), static_cast<std::size_t>(got));
+    // An empty packet reads as 0 bytes too: only with a hang-up is it the end.
+    if (got < 0 || (got == 0 && (fds[0].revents & (POLLHUP | POLLRDHUP)))) break;  // the printer went away
+    const std::string_view packet(buffer.data(), std::min(static_cast<std::size_t>(got), buffer.size()));
     if (packet.size() < 1 + usbprint::kTagSize) continue;  // not a reply: nobody waits for it
     const std::uint32_t tag = usbprint::ReadLittleEndian32(packet.substr(1));
+    if (static_cast<std::size_t>(got) > usbprint::kMaxPacket) {  // more than a reply carries: its request fails
+      Finish(tag, ERROR_INVALID_DATA, {});
+      continue;
+    }
     const DWORD error = packet[0] == usbprint::kDone ? ERROR_SUCCESS
                         : packet[0] == usbprint::kCancelled ? ERROR_OPERATION_ABORTED
                                                             : ERROR_GEN_FAILURE;  // a refused request (a stalled vendor request)

@@ -1,6 +1,7 @@
 // One connection to a virtual USB printer: tagged request packets and the
 // replies that a receiving thread hands to whoever waits for them, so that a
-// read may stay pending while other requests go back and forth.
+// read may stay pending while other requests go back and forth. A reply
+// longer than a packet may be fails its request with ERROR_INVALID_DATA.
 #pragma once
 
 #include <condition_variable>
@@ -17,7 +18,7 @@
 
 namespace korla::devices {
 
-class UsbConnection {
+class KORLA_EXPORT UsbConnection {
  public:
   // How long a request waits for the printer's process, in machine time,
   // before it fails with ERROR_SEM_TIMEOUT.

@@ -1,7 +1,9 @@
 #include "platform/devices/wireless_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/devices/device_tree.h"
@@ -29,10 +31,12 @@ std::string BssidText(const std::array<BYTE, 6>& b) {
   return text;
 }
 
+std::u16string Name(const std::string& value) { return text::Utf8ToUtf16(value).substr(0, kMaxWirelessName); }
+
 void ApplyNetwork(WirelessNetwork& n, const std::string& key, const std::string& value) {
   if (key == "adapter") n.adapter = static_cast<std::size_t>(std::strtoul(value.c_str(), nullptr, 10));
   else if (key == "ssid") n.ssid = value.substr(0, 32);
-  else if (key == "rssi") n.rssi = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+  else if (key == "rssi") n.rssi = static_cast<int>(std::clamp(std::strtol(value.c_str(), nullptr, 10), long{kWeakestRssi}, 0L));
   else if (key == "security") n.security = value == "wep" ? WirelessSecurity::kWep : value == "wpa" ? WirelessSecurity::kWpa : WirelessSecurity::kNone;
   else if (key == "connected") n.connected = value == "yes";
   else if (key == "bssid") {
@@ -42,24 +46,33 @@ void ApplyNetwork(WirelessNetwork& n, const std::string& key, const std::string&
   } else if (key == "profiles") {
     std::stringstream list(value);
     std::string profile;
-    while (std::getline(list, profile, ';'))
-      if (!Trim(profile).empty()) n.profiles.push_back(text::Utf8ToUtf16(Trim(profile)));
+    while (std::getline(list, profile, ';') && n.profiles.size() < kMaxNetworkProfiles)
+      if (!Trim(profile).empty()) n.profiles.push_back(Name(Trim(profile)));
   }
 }
 
 }  // namespace
 
 WirelessSettings ReadWirelessSettings() {
-  WirelessSettings settings;
   std::ifstream in(SettingsPath());
+  return ParseWirelessSettings(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+WirelessSettings ParseWirelessSettings(std::string_view text) {
+  WirelessSettings settings;
+  std::istringstream in{std::string(text)};
   std::string line, section;
+  WirelessAdapter* adapter = nullptr;  // the section's, unless it is one too many
+  WirelessNetwork* network = nullptr;
   while (std::getline(in, line)) {
     line = Trim(line);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
       section = line.substr(1, line.size() - 2);
-      if (section.rfind("adapter", 0) == 0) settings.adapters.emplace_back();
-      if (section.rfind("network", 0) == 0) settings.networks.emplace_back();
+      adapter = nullptr;
+      network = nullptr;
+      if (section.starts_with("adapter") && settings.adapters.size() < kMaxWirelessAdapters) adapter = &settings.adapters.emplace_back();
+      if (section.starts_with("network") && settings.networks.size() < kMaxWirelessNetworks) network = &settings.networks.emplace_back();
       continue;
     }
     const auto eq = line.find('=');
@@ -70,11 +83,11 @@ WirelessSettings ReadWirelessSettings() {
       if (key == "wlan") settings.wlan = value != "no";
       if (key == "ndisuio") settings.ndisuio = value != "no";
       if (key == "wzcLayout") settings.wzcShiftedLayout = value == "shifted";
-    } else if (section.rfind("adapter", 0) == 0) {
-      if (key == "guid") settings.adapters.back().guid = ParseGuid(text::Utf8ToUtf16(value)).value_or(GUID{});
-      if (key == "description") settings.adapters.back().description = text::Utf8ToUtf16(value);
-    } else if (section.rfind("network", 0) == 0) {
-      ApplyNetwork(settings.networks.back(), key, value);
+    } else if (adapter) {
+      if (key == "guid") adapter->guid = ParseGuid(text::Utf8ToUtf16(value)).value_or(GUID{});
+      if (key == "description") adapter->description = Name(value);
+    } else if (network) {
+      ApplyNetwork(*network, key, value);
     }
   }
   // Networks of adapters that are not listed are not seen.

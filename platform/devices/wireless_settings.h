@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kernel/types.h"
@@ -46,7 +48,18 @@ struct WirelessSettings {
   std::vector<WirelessNetwork> networks;
 };
 
+// What the file may list; adapters, networks and profiles past these are
+// left out, longer descriptions and profile names cut, and a signal strength
+// kept within [kWeakestRssi, 0].
+inline constexpr std::size_t kMaxWirelessAdapters = 32;
+inline constexpr std::size_t kMaxWirelessNetworks = 256;
+inline constexpr std::size_t kMaxNetworkProfiles = 32;
+inline constexpr std::size_t kMaxWirelessName = 255;  // UTF-16 units of a description or profile name
+inline constexpr int kWeakestRssi = -200;
+
 KORLA_EXPORT WirelessSettings ReadWirelessSettings();
+// The settings the text of wireless.ini gives.
+KORLA_EXPORT WirelessSettings ParseWirelessSettings(std::string_view text);
 KORLA_EXPORT bool WriteWirelessSettings(const WirelessSettings& settings);
 
 // NDISUIO's name of an adapter: "\DEVICE\{GUID}".

@@ -2,7 +2,6 @@
 
 #include <netinet/icmp6.h>
 #include <netinet/in.h>
-#include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +13,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/net/host_address.h"
+#include "platform/net/icmp_reply.h"
 
 namespace korla::net {
 namespace {
@@ -52,43 +52,6 @@ Probe OpenProbe(bool v6) {
     p.raw = true;
   }
   return p;
-}
-
-// What an ICMP message (header first) says about our request, if anything.
-struct Verdict {
-  bool ours = false;
-  EchoStatus status = EchoStatus::kFailure;
-};
-
-Verdict Judge(const std::uint8_t* icmp, std::size_t size, bool v6, bool matchIdentifier, std::uint16_t id, std::uint16_t seq) {
-  if (size < 8) return {};
-  const std::uint8_t type = icmp[0], code = icmp[1];
-  auto matches = [&](const std::uint8_t* echo) {
-    const std::uint16_t gotId = static_cast<std::uint16_t>(echo[4] << 8 | echo[5]);
-    const std::uint16_t gotSeq = static_cast<std::uint16_t>(echo[6] << 8 | echo[7]);
-    return gotSeq == seq && (!matchIdentifier || gotId == id);
-  };
-  const std::uint8_t echoReply = v6 ? ICMP6_ECHO_REPLY : ICMP_ECHOREPLY;
-  if (type == echoReply) return {matches(icmp), EchoStatus::kSuccess};
-  // An error carries the offending packet: its IP header, then our ICMP header.
-  const bool unreachable = v6 ? type == ICMP6_DST_UNREACH : type == ICMP_DEST_UNREACH;
-  const bool expired = v6 ? type == ICMP6_TIME_EXCEEDED : type == ICMP_TIME_EXCEEDED;
-  if (!unreachable && !expired) return {};
-  const std::uint8_t* inner = icmp + 8;
-  std::size_t innerSize = size - 8;
-  const std::size_t headerSize = v6 ? 40 : (innerSize ? (inner[0] & 0x0F) * 4u : 0u);
-  if (innerSize < headerSize + 8 || headerSize == 0) return {};
-  const std::uint8_t* echo = inner + headerSize;
-  const std::uint8_t echoRequest = v6 ? ICMP6_ECHO_REQUEST : ICMP_ECHO;
-  if (echo[0] != echoRequest || !matches(echo)) return {};
-  EchoStatus status = EchoStatus::kTtlExpired;
-  if (unreachable) {
-    if (v6) status = code == ICMP6_DST_UNREACH_NOPORT ? EchoStatus::kPortUnreachable : EchoStatus::kHostUnreachable;
-    else status = code == ICMP_NET_UNREACH ? EchoStatus::kNetUnreachable
-                  : code == ICMP_PORT_UNREACH ? EchoStatus::kPortUnreachable
-                                              : EchoStatus::kHostUnreachable;
-  }
-  return {true, status};
 }
 
 }  // namespace
@@ -141,26 +104,16 @@ EchoResult SendEcho(const Endpoint& destination, const Endpoint* source, std::sp
     socklen_t fromLength = sizeof from;
     const ssize_t n = ::recvfrom(probe.fd, packet, sizeof packet, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n <= 0) continue;
-    // A raw IPv4 socket delivers the IP header as well.
-    std::size_t offset = 0;
-    std::uint8_t receivedTtl = 0;
-    if (probe.raw && !v6) {
-      offset = (packet[0] & 0x0F) * 4u;
-      receivedTtl = n > 8 ? packet[8] : 0;
-      if (offset > static_cast<std::size_t>(n)) continue;
-    }
-    const std::uint8_t* icmp = packet + offset;
-    const std::size_t size = static_cast<std::size_t>(n) - offset;
     // A ping socket's kernel replaces the identifier and matches it itself.
-    const Verdict verdict = Judge(icmp, size, v6, probe.raw, id, seq);
-    if (!verdict.ours) continue;
-    if (verdict.status == EchoStatus::kSuccess && !SameAddress(destination, from)) continue;
-    result.status = verdict.status;
+    const auto answer = ReadEchoAnswer({packet, static_cast<std::size_t>(n)}, EchoRequest{v6, probe.raw, id, seq});
+    if (!answer) continue;
+    if (answer->status == EchoStatus::kSuccess && !SameAddress(destination, from)) continue;
+    result.status = answer->status;
     result.from = FromHostAddress(reinterpret_cast<sockaddr*>(&from));
     result.from.port = 0;
-    if (verdict.status == EchoStatus::kSuccess) result.data.assign(icmp + 8, icmp + size);
+    if (answer->status == EchoStatus::kSuccess) result.data.assign(answer->data.begin(), answer->data.end());
+    result.ttl = answer->ttl;
     result.roundTripMs = static_cast<DWORD>(clock::NowMs() - start);
-    result.ttl = receivedTtl;
     return result;
   }
 }

@@ -1,6 +1,4 @@
-// LoadStringW and LoadStringA over string tables: resource (id / 16) + 1 of
-// type RT_STRING holds 16 counted UTF-16 strings, an empty one standing for
-// a missing id.
+// LoadStringW and LoadStringA over the modules' string tables.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,6 +7,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/resources/module_image.h"
 #include "platform/resources/resources.h"
+#include "platform/resources/string_table.h"
 
 namespace {
 
@@ -24,33 +23,13 @@ std::optional<String> FindString(HINSTANCE instance, UINT id) {
     if (GetLastError() == ERROR_RESOURCE_TYPE_NOT_FOUND) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return std::nullopt;
   }
-  const std::span<const std::byte> data = block->data;
-  if (reinterpret_cast<std::uintptr_t>(data.data()) % alignof(WCHAR) != 0) {
-    SetLastError(ERROR_BAD_FORMAT);
+  DWORD error = ERROR_SUCCESS;
+  const auto text = korla::resources::StringInBlock(block->data, id & 15, &error);
+  if (!text) {
+    SetLastError(error);
     return std::nullopt;
   }
-  std::size_t offset = 0;
-  for (UINT index = 0;; ++index) {
-    if (data.size() - offset < 2) {
-      SetLastError(ERROR_BAD_FORMAT);
-      return std::nullopt;
-    }
-    WORD length;
-    std::memcpy(&length, data.data() + offset, 2);
-    offset += 2;
-    if ((data.size() - offset) / 2 < length) {
-      SetLastError(ERROR_BAD_FORMAT);
-      return std::nullopt;
-    }
-    if (index == (id & 15)) {
-      if (length == 0) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return std::nullopt;
-      }
-      return String{reinterpret_cast<const WCHAR*>(data.data() + offset), length};
-    }
-    offset += std::size_t{length} * 2;
-  }
+  return String{text->data(), static_cast<int>(text->size())};
 }
 
 }  // namespace

@@ -23,15 +23,19 @@ T At(std::span<const std::byte> data, std::size_t offset) {
   return value;
 }
 
-ULONGLONG VersionOf(std::span<const std::byte> data) {
-  if (data.size() < kFixedOffset + kFixedSize || At<WORD>(data, 2) < kFixedSize) return 0;
+}  // namespace
+
+ULONGLONG FileVersionOfRecord(std::span<const std::byte> data) {
+  if (data.size() < kFixedOffset + kFixedSize) return 0;
+  // wLength covers the whole record, wValueLength the VS_FIXEDFILEINFO.
+  const WORD length = At<WORD>(data, 0), valueLength = At<WORD>(data, 2);
+  if (length > data.size() || valueLength < kFixedSize || valueLength > length || std::size_t{length} - valueLength < kFixedOffset)
+    return 0;
   for (std::size_t i = 0; i <= kVersionKey.size(); ++i)
     if (At<char16_t>(data, 6 + 2 * i) != (i < kVersionKey.size() ? kVersionKey[i] : u'\0')) return 0;
   if (At<DWORD>(data, kFixedOffset) != kFixedSignature) return 0;
   return (ULONGLONG{At<DWORD>(data, kFixedOffset + 8)} << 32) | At<DWORD>(data, kFixedOffset + 12);
 }
-
-}  // namespace
 
 ULONGLONG DriverFileVersion(std::u16string_view windowsPath) {
   const std::u16string path(windowsPath);
@@ -41,7 +45,7 @@ ULONGLONG DriverFileVersion(std::u16string_view windowsPath) {
   if (const auto image = resources::Image::Open(modules::ResourceImage(module))) {
     DWORD error = 0;
     const resources::ResourceKey type{kVersionType, {}}, name{1, {}};
-    if (const auto found = image->Find(type, name, 0, false, &error)) version = VersionOf(found->data);
+    if (const auto found = image->Find(type, name, 0, false, &error)) version = FileVersionOfRecord(found->data);
   }
   FreeLibrary(module);
   return version;

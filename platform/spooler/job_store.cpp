@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <sstream>
 
+#include "platform/gdi/devmode.h"
 #include "platform/kernel/drive_files.h"
 #include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
@@ -45,10 +47,24 @@ std::string Hex(const std::vector<BYTE>& bytes) {
   return out;
 }
 
-std::vector<BYTE> Unhex(const std::string& text) {
+// A stored DEVMODEW: its hex digits, holding dmSize and dmDriverExtra bytes
+// at most, and as many as those two say; empty when it is anything else.
+std::vector<BYTE> StoredDevmode(std::string_view text) {
+  constexpr std::size_t kMost = 2 * 0xFFFF;
+  constexpr std::size_t kLeast = offsetof(DEVMODEW, dmFields);
+  if (text.size() % 2 != 0 || text.size() / 2 > kMost || text.size() / 2 < kLeast) return {};
   std::vector<BYTE> out;
-  auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<BYTE>(value(text[i]) << 4 | value(text[i + 1])));
+  out.reserve(text.size() / 2);
+  auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = value(text[i]), low = value(text[i + 1]);
+    if (high < 0 || low < 0) return {};
+    out.push_back(static_cast<BYTE>(high << 4 | low));
+  }
+  WORD size, extra;
+  std::memcpy(&size, out.data() + offsetof(DEVMODEW, dmSize), sizeof size);
+  std::memcpy(&extra, out.data() + offsetof(DEVMODEW, dmDriverExtra), sizeof extra);
+  if (size < kLeast || std::size_t{size} + extra != out.size()) return {};
   return out;
 }
 
@@ -69,17 +85,21 @@ std::string Serialize(const JobRecord& j) {
   return o.str();
 }
 
-std::optional<JobRecord> Parse(DWORD id, std::istream& in) {
+}  // namespace
+
+std::optional<JobRecord> ParseJobRecord(DWORD id, std::string_view record) {
   JobRecord j;
   j.id = id;
-  std::string line;
   bool any = false;
-  while (std::getline(in, line)) {
+  while (!record.empty()) {
+    const auto end = record.find('\n');
+    const std::string_view line = record.substr(0, end);
+    record.remove_prefix(end == std::string_view::npos ? record.size() : end + 1);
     const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
     const std::u16string text16 = text::Utf8ToUtf16(value);
-    auto number = [&value] { return std::strtoull(value.c_str(), nullptr, 10); };
+    auto number = [&value] { return std::strtoull(std::string(value).c_str(), nullptr, 10); };
     any = true;
     if (key == "printer") j.printer = text16;
     else if (key == "document") j.document = text16;
@@ -94,11 +114,13 @@ std::optional<JobRecord> Parse(DWORD id, std::istream& in) {
     else if (key == "pages") j.pages = static_cast<DWORD>(number());
     else if (key == "submitted") j.submitted = number();
     else if (key == "retry") j.retryAt = number();
-    else if (key == "devmode") j.devmode = Unhex(value);
+    else if (key == "devmode") j.devmode = StoredDevmode(value);
   }
   if (!any) return std::nullopt;
   return j;
 }
+
+namespace {
 
 std::vector<DWORD> JobIds() {
   std::vector<DWORD> ids;
@@ -167,8 +189,7 @@ std::optional<JobRecord> ChangeJob(DWORD id, const std::function<void(JobRecord&
 std::optional<JobRecord> LoadJob(DWORD id) {
   const auto bytes = machine::ReadFileInDrives(RecordPath(id));
   if (!bytes) return std::nullopt;
-  std::istringstream in(*bytes);
-  return Parse(id, in);
+  return ParseJobRecord(id, *bytes);
 }
 
 bool JobExists(DWORD id) {

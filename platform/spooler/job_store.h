@@ -47,4 +47,8 @@ std::vector<JobRecord> Jobs(std::u16string_view printer = {});
 void DeleteJob(DWORD id);
 std::filesystem::path SpoolFilePath(DWORD id);
 
+// A job's record from the bytes of its record file: nullopt when they hold
+// no "key=value" line. A stored DEVMODEW that is not whole is left out.
+KORLA_EXPORT std::optional<JobRecord> ParseJobRecord(DWORD id, std::string_view record);
+
 }  // namespace korla::spooler

@@ -48,7 +48,7 @@ struct DialogTemplate {
 };
 
 // Reads a template; nullopt when it is cut short or otherwise malformed.
-std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::byte> bytes);
+KORLA_EXPORT std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::byte> bytes);
 
 // The class name of a predefined control ordinal (0x80 "Button" ...).
 std::u16string ControlClassName(const NameOrOrdinal& windowClass);

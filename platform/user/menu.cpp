@@ -1,13 +1,13 @@
 #include "platform/user/menu.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/kernel/text.h"
 #include "platform/resources/resources.h"
 #include "platform/user/menu_table.h"
+#include "platform/user/menu_template.h"
 
 namespace korla::user {
 namespace {
@@ -30,36 +30,17 @@ HMENU NewMenu() {
   return handle;
 }
 
-// Reads MENUEX_TEMPLATE_ITEMs into a menu; false when the bytes run out.
-bool ReadItems(std::span<const std::byte> bytes, std::size_t& offset, HMENU menu) {
-  for (;;) {
-    offset = (offset + 3) & ~std::size_t{3};
-    if (offset + 14 > bytes.size()) return false;
-    DWORD type, state, id;
-    WORD resourceFlags;
-    std::memcpy(&type, bytes.data() + offset, 4);
-    std::memcpy(&state, bytes.data() + offset + 4, 4);
-    std::memcpy(&id, bytes.data() + offset + 8, 4);
-    std::memcpy(&resourceFlags, bytes.data() + offset + 12, 2);
-    offset += 14;
-    std::u16string text;
-    for (;; offset += 2) {
-      if (offset + 2 > bytes.size()) return false;
-      char16_t c;
-      std::memcpy(&c, bytes.data() + offset, 2);
-      if (!c) break;
-      text.push_back(c);
-    }
-    offset += 2;
-    MenuItem item{(type & MF_SEPARATOR) | (state & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT)), id, nullptr, text};
-    if (resourceFlags & 0x01) {
-      offset = ((offset + 3) & ~std::size_t{3}) + 4;  // the pop-up's help id
+// Gives a menu the items of a template, making a pop-up menu for each pop-up.
+void AddTemplateItems(HMENU menu, const std::vector<MenuTemplateItem>& items) {
+  for (const auto& entry : items) {
+    MenuItem item{(entry.type & MF_SEPARATOR) | (entry.state & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT)), entry.id, nullptr,
+                  entry.text};
+    if (entry.popup) {
       item.subMenu = CreatePopupMenu();
       item.flags |= MF_POPUP;
-      if (!ReadItems(bytes, offset, item.subMenu)) return false;
+      AddTemplateItems(item.subMenu, entry.items);
     }
     MenuOf(menu)->items.push_back(std::move(item));
-    if (resourceFlags & 0x80) return true;
   }
 }
 
@@ -134,16 +115,14 @@ BOOL WINAPI DestroyMenu(HMENU handle) {
 
 HMENU WINAPI LoadMenuW(HINSTANCE instance, LPCWSTR name) {
   auto bytes = korla::resources::MenuTemplate(instance, name);
-  if (bytes.size() < 8) return nullptr;
-  WORD offset = 0;
-  std::memcpy(&offset, bytes.data() + 2, 2);
-  std::size_t at = 4 + offset;
-  HMENU menu = CreateMenu();
-  if (!ReadItems(bytes, at, menu)) {
-    DestroyMenu(menu);
+  if (bytes.empty()) return nullptr;
+  const auto items = ParseMenuTemplate(bytes);
+  if (!items) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
+  HMENU menu = CreateMenu();
+  AddTemplateItems(menu, *items);
   return menu;
 }
 
