@@ -1,9 +1,6 @@
 // The automation's requests between processes: the controls travel as their
 // fields, an action runs in the process that owns the window and answers
 // what the local action answers.
-#include <filesystem>
-
-#include "platform/kernel/text.h"
 #include "platform/user/automation_internal.h"
 #include "platform/user/automation_serving.h"
 #include "platform/user/channel.h"
@@ -186,7 +183,12 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kDrag: out.U32(Drag(window, Unpacked(static_cast<std::uint32_t>(id)), Unpacked(state))); return;
     case Op::kHover: out.U32(Hover(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
     case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
-    case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
+    case Op::kPicture: {
+      // Handed back as bytes: the caller writes its own file.
+      const Picture picture = TakePicture(window);
+      out.U32(static_cast<std::uint32_t>(picture.outcome)).Bytes(picture.png);
+      return;
+    }
   }
   out.U32(0);
 }
