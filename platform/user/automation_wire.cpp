@@ -41,18 +41,18 @@ Control ReadControlFrom(user::WireReader& in) {
   control.enabled = in.U32();
   control.focused = in.U32();
   control.check = in.U32();
-  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
+  for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
   control.selection = static_cast<int>(in.U32());
   control.picture = reinterpret_cast<HANDLE>(in.U64());
   control.horizontalScroll = static_cast<int>(in.U32());
   control.verticalScroll = static_cast<int>(in.U32());
   for (LONG* edge : {&control.rect.left, &control.rect.top, &control.rect.right, &control.rect.bottom}) *edge = static_cast<LONG>(in.U32());
   for (int* value : {&control.low, &control.high, &control.position}) *value = static_cast<int>(in.U32());
-  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.selected.push_back(static_cast<int>(in.U32()));
-  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.checks.push_back(in.U32());
-  for (std::uint32_t rows = in.U32(); rows > 0 && in.ok(); --rows) {
+  for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) control.selected.push_back(static_cast<int>(in.U32()));
+  for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) control.checks.push_back(in.U32());
+  for (std::uint32_t rows = in.Count(); rows > 0 && in.ok(); --rows) {
     std::vector<std::u16string> row;
-    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) row.push_back(in.Text());
+    for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) row.push_back(in.Text());
     control.cells.push_back(std::move(row));
   }
   return control;

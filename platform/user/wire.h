@@ -51,6 +51,17 @@ class WireReader {
     offset_ += count * sizeof(char16_t);
     return text;
   }
+  // The count of a list whose items take at least 4 bytes each: a count the
+  // bytes left cannot hold reads as 0 and clears ok(), so that no reader
+  // loops or reserves beyond what it was sent.
+  std::uint32_t Count() {
+    std::uint32_t count = U32();
+    if (count > (size_ - offset_) / sizeof(std::uint32_t)) {
+      ok_ = false;
+      return 0;
+    }
+    return count;
+  }
   std::vector<std::uint8_t> Bytes() {
     std::uint32_t count = U32();
     if (count > size_ - offset_) {
