@@ -284,8 +284,8 @@ bool Receive(int fd, DWORD from, const char* data, std::size_t size, const Descr
 
 // Takes every datagram waiting on the socket, with its sender's credentials
 // and the file it passed; false when serving is to stop. Every descriptor a
-// datagram brings is closed once it is served: the room for more than one is
-// not given, and the system closes those that find none.
+// datagram brings is closed once it is served; the control buffer has room
+// for about one, and the system closes those that find none.
 bool ReceiveWaiting(int fd, std::vector<char>& buffer) {
   for (;;) {
     iovec part{buffer.data(), buffer.size()};
