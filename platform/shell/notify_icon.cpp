@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <optional>
 #include <sstream>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/icons.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -19,6 +22,7 @@
 #include "platform/user/message.h"
 #include "platform/user/metrics.h"
 #include "platform/user/mouse.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 namespace korla::shell {
@@ -49,6 +53,11 @@ class TrayLock {
 
 // The largest picture a tray icon keeps a side of.
 constexpr LONG kMaxIconSide = 256;
+
+// The tray lies at the right end of the taskbar, at the foot of the screen:
+// a row of square cells within a margin, the first icon's at the right.
+constexpr LONG kCell = 20;
+constexpr LONG kMargin = 2;
 
 // One line of the tray file; nothing for a line that is damaged (fields
 // missing or unreadable, pixels that do not fill the picture).
@@ -101,6 +110,24 @@ void Write(const std::vector<TrayIcon>& icons) {
   }
 }
 
+// The icons a person sees in the tray, in their places.
+std::vector<TrayIcon> ShownIcons() {
+  auto icons = TrayIcons();
+  icons.erase(std::remove_if(icons.begin(), icons.end(), [](const TrayIcon& icon) { return icon.hidden; }), icons.end());
+  return icons;
+}
+
+// The tray's copy of an icon as a picture to draw; nothing for no icon.
+std::optional<gdi::IconImage> ImageOf(const gdi::IconPixels& pixels) {
+  if (pixels.argb.empty()) return std::nullopt;
+  auto color = gdi::Surface::Make(pixels.width, pixels.height, 32, true);
+  if (!color) return std::nullopt;
+  for (LONG y = 0; y < pixels.height; ++y)
+    std::memcpy(color->Row(y), pixels.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width),
+                static_cast<std::size_t>(pixels.width) * sizeof(DWORD));
+  return gdi::IconImageFromAlpha(std::move(color));
+}
+
 void Apply(TrayIcon& icon, const NOTIFYICONDATAW& data) {
   if (data.uFlags & NIF_MESSAGE) icon.callbackMessage = data.uCallbackMessage;
   if (data.uFlags & NIF_ICON) {
@@ -136,13 +163,31 @@ void RestartTaskbar() {
   PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(u"TaskbarCreated"), 0, 0);
 }
 
+std::shared_ptr<gdi::Surface> PictureOfTray() {
+  const auto icons = ShownIcons();
+  const auto width = static_cast<LONG>(2 * kMargin + kCell * static_cast<LONG>(icons.size())), height = 2 * kMargin + kCell;
+  auto picture = gdi::Surface::Make(width, height, 32, true);
+  HDC dc = picture ? gdi::CreateSurfaceDC(picture) : nullptr;
+  if (!dc) return nullptr;
+  RECT area{0, 0, width, height};
+  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &area, BDR_SUNKENOUTER, BF_RECT);
+  constexpr LONG kInset = (kCell - gdi::kSmallIconSize) / 2;
+  for (std::size_t place = 0; place < icons.size(); ++place)
+    if (auto image = ImageOf(icons[place].picture))
+      gdi::DrawIconImage(dc, width - kMargin - kCell * static_cast<LONG>(place + 1) + kInset, kMargin + kInset, gdi::kSmallIconSize,
+                         gdi::kSmallIconSize, *image, DI_NORMAL, nullptr);
+  DeleteDC(dc);
+  return picture;
+}
+
 bool ClickTrayIcon(HWND window, UINT id, TrayClick click) {
-  auto icons = TrayIcons();
+  auto icons = ShownIcons();
   auto icon = std::find_if(icons.begin(), icons.end(), [&](const TrayIcon& i) { return i.window == window && i.id == id; });
-  if (icon == icons.end() || icon->hidden || !icon->callbackMessage) return false;
-  // The tray lies at the right end of the taskbar, at the foot of the screen; each icon 20 pixels wide.
-  auto place = static_cast<int>(icon - icons.begin());
-  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 12 - 20 * place, GetSystemMetrics(SM_CYSCREEN) - 12);
+  if (icon == icons.end() || !icon->callbackMessage) return false;
+  // In the middle of the icon's cell, as the tray's picture shows it.
+  const auto place = static_cast<LONG>(icon - icons.begin());
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - kMargin - kCell * place - kCell / 2, GetSystemMetrics(SM_CYSCREEN) - kMargin - kCell / 2);
   std::vector<UINT> steps{WM_MOUSEMOVE};
   switch (click) {
     case TrayClick::kLeft: steps.insert(steps.end(), {WM_LBUTTONDOWN, WM_LBUTTONUP}); break;

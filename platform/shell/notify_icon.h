@@ -4,10 +4,12 @@
 // restarted taskbar forgets its icons and broadcasts "TaskbarCreated".
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/icon.h"
+#include "platform/gdi/surface.h"
 #include "platform/kernel/types.h"
 
 #define NIM_ADD 0x00000000
@@ -69,8 +71,14 @@ KORLA_EXPORT std::vector<TrayIcon> TrayIcons();
 KORLA_EXPORT void RestartTaskbar();
 
 enum class TrayClick { kLeft, kRight, kDouble };
+// The notification area as a person sees it at the right end of the
+// taskbar: the icons not hidden in a row of cells, the first at the right,
+// each at the small icon size on the taskbar's face. nullptr when no surface
+// can be made.
+KORLA_EXPORT std::shared_ptr<gdi::Surface> PictureOfTray();
+
 // Clicks the icon of `window` and `id` in the tray as a person would: the
-// pointer goes to the tray, and the window gets the icon's callback message
+// pointer goes to the icon's place in the tray, and the window gets the icon's callback message
 // (wParam the icon's id, lParam the mouse message) for each step of the
 // click; waits until the window's thread has handled them. False for an icon
 // not there, hidden, or without a callback message.

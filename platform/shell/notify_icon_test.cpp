@@ -143,6 +143,11 @@ TEST_F(NotifyIconTest, AClickOnAnIconReachesItsWindowAsTheCallbackMessageReports
   std::atomic<HWND> monitor{nullptr};
   std::thread program([&] {
     HWND window = CreateWindowExW(0, u"TrayMonitor", u"Monitor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    auto hidden = Data(NIF_MESSAGE | NIF_STATE);  // takes no place in the tray
+    hidden.hWnd = window;
+    hidden.uID = 6;
+    hidden.dwState = hidden.dwStateMask = NIS_HIDDEN;
+    Shell_NotifyIconW(NIM_ADD, &hidden);
     auto data = Data(NIF_MESSAGE | NIF_TIP);
     data.hWnd = window;
     data.uID = 7;
@@ -176,6 +181,7 @@ TEST_F(NotifyIconTest, AClickOnAnIconReachesItsWindowAsTheCallbackMessageReports
   POINT pointer{};
   GetCursorPos(&pointer);
   EXPECT_GT(pointer.y, GetSystemMetrics(SM_CYSCREEN) - 30) << "the pointer is on the tray, where the program shows its menu";
+  EXPECT_GT(pointer.x, GetSystemMetrics(SM_CXSCREEN) - 22) << "on the first place, as the tray's picture shows the icon";
 
   EXPECT_FALSE(ClickTrayIcon(monitor, 8, TrayClick::kLeft)) << "no such icon";
   auto hide = Data(NIF_STATE);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "platform/kernel/clock.h"
@@ -142,17 +143,33 @@ HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout) {
   return found;
 }
 
-bool SavePicture(HWND window, const std::filesystem::path& path) {
-  // The window's program has a current folder of its own: a relative path is the caller's.
+Picture TakePicture(HWND window) {
   if (user::remote::OwnerOf(window)) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return !error && ForwardedOk(Forward(window, Op::kPicture, 0, 0, text::Utf8ToUtf16(absolute.string())));
+    auto reply = Forward(window, Op::kPicture);
+    if (!reply) return {};
+    user::WireReader in(reply->data(), reply->size());
+    Picture picture;
+    picture.outcome = static_cast<PictureOutcome>(in.U32());
+    picture.png = in.Bytes();
+    if (!in.ok() || (picture.outcome == PictureOutcome::kTaken) == picture.png.empty() || picture.outcome > PictureOutcome::kNoSize)
+      return {};
+    return picture;
   }
-  DWORD_PTR written = 0;
-  return SendMessageTimeoutW(window, user::kPictureMessage, 0, reinterpret_cast<LPARAM>(&path), SMTO_NORMAL,
-                             ActionTimeout(), &written) &&
-         written;
+  // The picture lives with the sent message: a thread still drawing after the time-out keeps it.
+  auto drawn = std::make_shared<Picture>();
+  LRESULT handled = 0;
+  if (!user::SendAndWait(window, user::kPictureMessage, 0, reinterpret_cast<LPARAM>(drawn.get()), ActionTimeout(), &handled, drawn) ||
+      !handled)
+    return {};
+  return std::move(*drawn);
+}
+
+bool SavePicture(HWND window, const std::filesystem::path& path) {
+  const Picture picture = TakePicture(window);
+  if (picture.outcome != PictureOutcome::kTaken) return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(picture.png.data()), static_cast<std::streamsize>(picture.png.size()));
+  return static_cast<bool>(file.flush());
 }
 
 bool Settle(HWND window, DWORD timeout) {

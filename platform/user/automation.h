@@ -4,6 +4,7 @@
 // handled it (or has gone into a modal loop because of it).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -176,7 +177,21 @@ KORLA_EXPORT std::optional<std::u16string> ReadToolTip(HWND window, int id);
 KORLA_EXPORT std::optional<MessageBoxContent> ReadMessageBox(HWND box);
 KORLA_EXPORT bool AnswerMessageBox(HWND box, int buttonId);
 
-// Draws the window and its controls as they look now and writes a PNG file.
+// A picture of the window and its controls as they look now, drawn by the
+// window's own program and handed back as the bytes of a PNG file: the
+// program never writes a file for it.
+enum class PictureOutcome : std::uint32_t {
+  kNotTaken,  // no such window, or its program did not answer
+  kTaken,
+  kNoSize,  // the window is there but has no width or no height
+};
+struct Picture {
+  PictureOutcome outcome = PictureOutcome::kNotTaken;
+  std::vector<std::uint8_t> png;  // when taken
+};
+KORLA_EXPORT Picture TakePicture(HWND window);
+// Takes the picture and writes it to a file of the caller's (a relative path
+// is the caller's); false when none was taken or the file cannot be written.
 KORLA_EXPORT bool SavePicture(HWND window, const std::filesystem::path& path);
 
 // Waits until the window's thread has handled everything posted to it so far.

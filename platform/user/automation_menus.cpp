@@ -26,7 +26,7 @@ std::optional<std::vector<MenuEntry>> ForwardedEntries(HWND window, Op op) {
   if (!reply) return std::nullopt;
   std::vector<MenuEntry> entries;
   user::WireReader in(reply->data(), reply->size());
-  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) entries.push_back(ReadMenuEntry(in));
+  for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) entries.push_back(ReadMenuEntry(in));
   return entries;
 }
 

@@ -178,7 +178,7 @@ std::vector<Control> ReadControls(HWND window) {
   if (auto reply = Forward(window, Op::kReadControls)) {
     user::WireReader in(reply->data(), reply->size());
     std::vector<Control> controls;
-    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) controls.push_back(ReadControlFrom(in));
+    for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) controls.push_back(ReadControlFrom(in));
     return controls;
   }
   std::vector<HWND> handles;

@@ -1,9 +1,6 @@
 // The automation's requests between processes: the controls travel as their
 // fields, an action runs in the process that owns the window and answers
 // what the local action answers.
-#include <filesystem>
-
-#include "platform/kernel/text.h"
 #include "platform/user/automation_internal.h"
 #include "platform/user/automation_serving.h"
 #include "platform/user/channel.h"
@@ -44,18 +41,18 @@ Control ReadControlFrom(user::WireReader& in) {
   control.enabled = in.U32();
   control.focused = in.U32();
   control.check = in.U32();
-  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
+  for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) control.items.push_back(in.Text());
   control.selection = static_cast<int>(in.U32());
   control.picture = reinterpret_cast<HANDLE>(in.U64());
   control.horizontalScroll = static_cast<int>(in.U32());
   control.verticalScroll = static_cast<int>(in.U32());
   for (LONG* edge : {&control.rect.left, &control.rect.top, &control.rect.right, &control.rect.bottom}) *edge = static_cast<LONG>(in.U32());
   for (int* value : {&control.low, &control.high, &control.position}) *value = static_cast<int>(in.U32());
-  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.selected.push_back(static_cast<int>(in.U32()));
-  for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) control.checks.push_back(in.U32());
-  for (std::uint32_t rows = in.U32(); rows > 0 && in.ok(); --rows) {
+  for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) control.selected.push_back(static_cast<int>(in.U32()));
+  for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) control.checks.push_back(in.U32());
+  for (std::uint32_t rows = in.Count(); rows > 0 && in.ok(); --rows) {
     std::vector<std::u16string> row;
-    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) row.push_back(in.Text());
+    for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) row.push_back(in.Text());
     control.cells.push_back(std::move(row));
   }
   return control;
@@ -186,7 +183,12 @@ void ServeAutomation(WireReader& in, WireWriter& out) {
     case Op::kDrag: out.U32(Drag(window, Unpacked(static_cast<std::uint32_t>(id)), Unpacked(state))); return;
     case Op::kHover: out.U32(Hover(window, Unpacked(static_cast<std::uint32_t>(id)))); return;
     case Op::kChooseItem: out.U32(ChooseItem(window, id, text)); return;
-    case Op::kPicture: out.U32(SavePicture(window, std::filesystem::path(text::Utf16ToUtf8(text)))); return;
+    case Op::kPicture: {
+      // Handed back as bytes: the caller writes its own file.
+      const Picture picture = TakePicture(window);
+      out.U32(static_cast<std::uint32_t>(picture.outcome)).Bytes(picture.png);
+      return;
+    }
   }
   out.U32(0);
 }

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,6 +20,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/machine.h"
+#include "platform/user/channel_file.h"
 #include "platform/user/queue.h"
 #include "platform/user/window_table.h"
 
@@ -30,7 +33,13 @@ constexpr std::size_t kHeaderSize = 12;
 constexpr std::uint32_t kReply = 0;
 constexpr std::uint32_t kTaken = 0xFFFFFFFE;  // the request is being served; its answer follows
 constexpr std::uint32_t kStop = 0xFFFFFFFF;   // from the process itself: the machine changed
+constexpr std::uint32_t kReplyInFile = 0xFFFFFFFD;  // the answer is in the sealed file passed with the datagram
 constexpr std::size_t kMaxDatagram = 1 << 20;
+// A longer answer (a picture) goes in a sealed file: the host's socket
+// buffers may hold less than kMaxDatagram.
+constexpr std::size_t kMaxAnswerInDatagram = 64 * 1024;
+// The longest answer a caller takes; a longer one is answered as a refusal.
+constexpr std::size_t kMaxAnswer = 64 << 20;
 
 // The thread that serves this process's channel (one a process). Kept as an
 // id rather than a thread_local: the layer may be loaded by dlopen, and its
@@ -100,13 +109,36 @@ WireWriter Header(std::uint32_t kind, std::uint32_t id) {
   return out;
 }
 
+// A datagram to send, and the file whose descriptor goes with it.
+struct Outgoing {
+  std::vector<char> bytes;
+  std::shared_ptr<const Descriptor> file;
+};
+
 // False when the datagram did not go; with `wait` unset, also when the
 // receiver's queue is full.
-bool SendDatagram(int fd, const std::filesystem::path& to, const std::vector<char>& bytes, bool wait = true) {
+bool SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datagram, bool wait = true) {
   sockaddr_un address;
   if (!Address(to, &address)) return false;
-  ssize_t sent = ::sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT),
-                          reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const std::vector<char>& bytes = datagram.bytes;
+  iovec part{const_cast<char*>(bytes.data()), bytes.size()};
+  msghdr header{};
+  header.msg_name = &address;
+  header.msg_namelen = sizeof address;
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  if (datagram.file) {
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&header);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    const int file = datagram.file->get();
+    std::memcpy(CMSG_DATA(rights), &file, sizeof file);
+  }
+  ssize_t sent = ::sendmsg(fd, &header, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
   if (sent < 0 && errno == ECONNREFUSED) {
     std::error_code ignored;
     std::filesystem::remove(to, ignored);  // left behind by a process that is gone
@@ -143,37 +175,56 @@ bool OnWorkThread(std::function<void()> work) {
 // Sends the answer, then runs what follows it. The serving thread does not
 // wait for a caller whose queue is full: a thread sends it then, or, with no
 // thread to be had, the answer is dropped (the caller's wait ends on its bound).
-void Deliver(int fd, const std::filesystem::path& to, std::vector<char> bytes, std::function<void()> afterwards) {
-  if (OnServingThread() && !SendDatagram(fd, to, bytes, false) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-    auto send = [fd, to, bytes = std::move(bytes), afterwards] {
-      SendDatagram(fd, to, bytes);
+void Deliver(int fd, const std::filesystem::path& to, Outgoing datagram, std::function<void()> afterwards) {
+  if (OnServingThread() && !SendDatagram(fd, to, datagram, false) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    auto send = [fd, to, datagram = std::move(datagram), afterwards] {
+      SendDatagram(fd, to, datagram);
       if (afterwards) afterwards();
     };
     if (!OnWorkThread(std::move(send)) && afterwards) afterwards();
     return;
   }
-  if (!OnServingThread()) SendDatagram(fd, to, bytes);
+  if (!OnServingThread()) SendDatagram(fd, to, datagram);
   if (afterwards) afterwards();
+}
+
+// The datagram that carries an answer: the answer itself, or a sealed file
+// that holds it; an empty answer (a refusal) for one too long or a file that
+// cannot be made.
+Outgoing AnswerDatagram(std::uint32_t id, const std::vector<char>& answer) {
+  if (answer.size() <= kMaxAnswerInDatagram) {
+    std::vector<char> bytes = Header(kReply, id).bytes();
+    bytes.insert(bytes.end(), answer.begin(), answer.end());
+    return Outgoing{std::move(bytes), nullptr};
+  }
+  if (answer.size() <= kMaxAnswer)
+    if (Descriptor file = SealedFileOf(answer))
+      return Outgoing{Header(kReplyInFile, id).bytes(), std::make_shared<const Descriptor>(std::move(file))};
+  return Outgoing{Header(kReply, id).bytes(), nullptr};
 }
 
 void Answer(int fd, DWORD caller, Request kind, std::uint32_t id, const std::vector<char>& body) {
   WireReader in(body.data(), body.size());
   WireWriter answer;
   auto afterwards = ServeRequest(kind, in, answer);
-  std::vector<char> bytes = Header(kReply, id).bytes();
-  bytes.insert(bytes.end(), answer.bytes().begin(), answer.bytes().end());
-  Deliver(fd, PortOf(caller), std::move(bytes), std::move(afterwards));
+  Deliver(fd, PortOf(caller), AnswerDatagram(id, answer.bytes()), std::move(afterwards));
 }
 
 bool IsRequest(std::uint32_t kind) {
   return kind >= static_cast<std::uint32_t>(Request::kTopLevelWindows) && kind <= static_cast<std::uint32_t>(Request::kPointer);
 }
 
+// Under TableLock(): the call of this process that waits for `from`'s answer `id`.
+Pending* PendingFromLocked(DWORD from, std::uint32_t id) {
+  auto it = PendingCalls().find(id);
+  return it == PendingCalls().end() || it->second->process != from ? nullptr : it->second.get();
+}
+
 // Under TableLock(): a reply or notice of `from` for one of this process's calls.
 void NoteAnswer(DWORD from, std::uint32_t kind, std::uint32_t id, std::vector<char> body) {
-  auto it = PendingCalls().find(id);
-  if (it == PendingCalls().end() || it->second->process != from) return;
-  Pending& pending = *it->second;
+  Pending* found = PendingFromLocked(from, id);
+  if (!found) return;
+  Pending& pending = *found;
   if (kind == kTaken) {
     pending.taken = true;
     return;
@@ -183,14 +234,31 @@ void NoteAnswer(DWORD from, std::uint32_t kind, std::uint32_t id, std::vector<ch
   pending.waiter->changed.notify_all();
 }
 
-// One datagram of process `from`, as its socket's credentials name it.
-// False when it stops the serving.
-bool Receive(int fd, DWORD from, const char* data, std::size_t size) {
+// The answer `from` passed in a sealed file for a call that waits for it;
+// nullopt for any other file, and for a call nobody waits for.
+std::optional<std::vector<char>> AnswerInFile(DWORD from, std::uint32_t id, const Descriptor& file) {
+  {
+    std::lock_guard guard(TableLock());
+    if (!file || !PendingFromLocked(from, id)) return std::nullopt;
+  }
+  return ReadSealedFile(file.get(), kMaxAnswer);
+}
+
+// One datagram of process `from`, as its socket's credentials name it, and
+// the file it passed, if any. False when it stops the serving.
+bool Receive(int fd, DWORD from, const char* data, std::size_t size, const Descriptor& file) {
   if (size < kHeaderSize) return true;
   WireReader header(data, size);
   std::uint32_t kind = header.U32(), id = header.U32(), claimed = header.U32();
   if (claimed != from) return true;
   if (kind == kStop) return from != static_cast<DWORD>(::getpid());
+  if (kind == kReplyInFile) {
+    if (auto answer = AnswerInFile(from, id, file)) {
+      std::lock_guard guard(TableLock());
+      NoteAnswer(from, kReply, id, std::move(*answer));
+    }
+    return true;
+  }
   std::vector<char> body(data + kHeaderSize, data + size);
   if (kind == kReply || kind == kTaken) {
     std::lock_guard guard(TableLock());
@@ -205,21 +273,23 @@ bool Receive(int fd, DWORD from, const char* data, std::size_t size) {
   }
   bool started = OnWorkThread([fd, from, request, id, body = std::move(body)] {
     // Told before acting: a caller whose request ends this process knows it was acted on.
-    SendDatagram(fd, PortOf(from), Header(kTaken, id).bytes());
+    SendDatagram(fd, PortOf(from), Outgoing{Header(kTaken, id).bytes(), nullptr});
     Answer(fd, from, request, id, body);
     ForgetThread(GetCurrentThreadId());
   });
   // Refused: an empty answer, which reads as a failure of every request.
-  if (!started) Deliver(fd, PortOf(from), Header(kReply, id).bytes(), nullptr);
+  if (!started) Deliver(fd, PortOf(from), Outgoing{Header(kReply, id).bytes(), nullptr}, nullptr);
   return true;
 }
 
-// Takes every datagram waiting on the socket, with its sender's credentials;
-// false when serving is to stop.
+// Takes every datagram waiting on the socket, with its sender's credentials
+// and the file it passed; false when serving is to stop. Every descriptor a
+// datagram brings is closed once it is served; the control buffer has room
+// for about one, and the system closes those that find none.
 bool ReceiveWaiting(int fd, std::vector<char>& buffer) {
   for (;;) {
     iovec part{buffer.data(), buffer.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int))];
     msghdr header{};
     header.msg_iov = &part;
     header.msg_iovlen = 1;
@@ -228,12 +298,24 @@ bool ReceiveWaiting(int fd, std::vector<char>& buffer) {
     ssize_t n = ::recvmsg(fd, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     const ucred* sender = nullptr;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c))
-      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len == CMSG_LEN(sizeof(ucred)))
-        sender = reinterpret_cast<const ucred*>(CMSG_DATA(c));
-    // Only processes of this user, whole datagrams.
-    if (!sender || sender->pid <= 0 || sender->uid != ::geteuid() || (header.msg_flags & MSG_TRUNC)) continue;
-    if (!Receive(fd, static_cast<DWORD>(sender->pid), buffer.data(), static_cast<std::size_t>(n))) return false;
+    std::vector<Descriptor> files;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+      if (c->cmsg_level != SOL_SOCKET) continue;
+      if (c->cmsg_type == SCM_CREDENTIALS && c->cmsg_len == CMSG_LEN(sizeof(ucred))) sender = reinterpret_cast<const ucred*>(CMSG_DATA(c));
+      if (c->cmsg_type == SCM_RIGHTS)
+        for (std::size_t i = 0; i < (c->cmsg_len - CMSG_LEN(0)) / sizeof(int); ++i) {
+          int passed;
+          std::memcpy(&passed, CMSG_DATA(c) + i * sizeof(int), sizeof passed);
+          files.emplace_back(passed);
+        }
+    }
+    // Only processes of this user, whole datagrams, at most one file.
+    if (!sender || sender->pid <= 0 || sender->uid != ::geteuid() || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
+        files.size() > 1)
+      continue;
+    const Descriptor none;
+    if (!Receive(fd, static_cast<DWORD>(sender->pid), buffer.data(), static_cast<std::size_t>(n), files.empty() ? none : files[0]))
+      return false;
   }
 }
 
@@ -287,7 +369,7 @@ Channel OpenedChannel() {
   if (channel.fd >= 0 && channel.generation == machine::Generation()) return channel;
   if (channel.fd >= 0) {
     // The machine changed: stop serving the old one.
-    SendDatagram(channel.fd, channel.path, Header(kStop, 0).bytes());
+    SendDatagram(channel.fd, channel.path, Outgoing{Header(kStop, 0).bytes(), nullptr});
     ::unlink(channel.path.c_str());
   }
   channel = Channel{};
@@ -342,7 +424,7 @@ std::optional<std::vector<char>> CallProcess(DWORD processId, Request kind, cons
   [[maybe_unused]] auto ignored = ::write(channel.wake, &one, sizeof one);
   std::vector<char> bytes = Header(static_cast<std::uint32_t>(kind), id).bytes();
   bytes.insert(bytes.end(), body.bytes().begin(), body.bytes().end());
-  bool sent = SendDatagram(channel.fd, PortOf(processId), bytes);
+  bool sent = SendDatagram(channel.fd, PortOf(processId), Outgoing{std::move(bytes), nullptr});
   lock.lock();
   auto deadline = clock::Deadline(timeout);
   while (sent && !pending->done && !pending->ended) {

@@ -8,7 +8,8 @@
 //
 // The sender of a datagram is the process the socket names (its credentials),
 // never what the datagram says; a reply counts only from the process asked,
-// and a caller stops waiting when that process ends.
+// and a caller stops waiting when that process ends. An answer too long for
+// a datagram (a picture) travels in a sealed memory file passed with it.
 #pragma once
 
 #include <functional>

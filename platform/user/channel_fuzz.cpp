@@ -97,13 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char> datagram(data, data + size);
   auto self = static_cast<std::uint32_t>(::getpid());
   auto handle = reinterpret_cast<std::uint64_t>(window);
-  constexpr std::uint32_t kAutomation = 9, kPointer = 10, kPicture = 10;
-  std::uint32_t kind = 0, op = 0;
+  constexpr std::uint32_t kAutomation = 9, kPointer = 10;
+  std::uint32_t kind = 0;
   if (datagram.size() >= 4) std::memcpy(&kind, datagram.data(), 4);
-  if (datagram.size() >= 16) std::memcpy(&op, datagram.data() + 12, 4);
-  // A picture request writes a file where it is told; the fuzzer's words are
-  // no place for one.
-  if (kind == kAutomation && op == kPicture) return 0;
   if (datagram.size() >= 12) std::memcpy(datagram.data() + 8, &self, sizeof self);
   // The program answers to this process's channel under the datagram's call
   // id: an id this process's own calls never use (they count from 1), so the

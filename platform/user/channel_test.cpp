@@ -12,12 +12,15 @@
 #include <thread>
 
 #include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
 #include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/automation_internal.h"
 #include "platform/user/channel.h"
 #include "platform/user/message.h"
 #include "platform/user/peer_program_test.h"
+#include "platform/user/picture_test_support.h"
 #include "platform/user/window.h"
 #include "platform/user/wire.h"
 
@@ -159,6 +162,41 @@ TEST_F(ChannelTest, AProgramThatEndsOnAMessageAnswersOrReleasesItsSender) {
     }
     EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), 3);
   }
+}
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+// A picture request names no file: whatever its text says (the request once
+// carried a path there), the program opens none and hands the PNG back.
+TEST_F(ChannelTest, APictureComesBackAsBytesAndThePictureRequestWritesNoFile) {
+  HWND peer = StartPeer();
+  ASSERT_NE(peer, nullptr);
+  const auto folder = machine_.root() / "named";
+  std::filesystem::create_directory(folder);
+  const auto named = folder / "picture.png";
+  WireWriter body;
+  body.U32(static_cast<std::uint32_t>(automation::Op::kPicture)).U64(reinterpret_cast<std::uint64_t>(peer)).U32(0).U32(0);
+  body.Text(text::Utf8ToUtf16(named.string())).U32(automation::kDefaultTimeout).U32(0);
+  const korla::testing::Ran forged = korla::testing::Run({CHANNEL_FORGER, Port(pid_), "--answer", Forged(Request::kAutomation, body)});
+  ASSERT_EQ(forged.exitCode, 0);
+  const auto answer = FromHex(forged.out);
+  WireReader in(reinterpret_cast<const char*>(answer.data()), answer.size());
+  EXPECT_EQ(in.U32(), static_cast<std::uint32_t>(automation::PictureOutcome::kTaken));
+  const auto picture = DecodePicture(in.Bytes());
+  EXPECT_TRUE(in.ok());
+  EXPECT_EQ(picture.width, 300);
+  EXPECT_EQ(picture.height, 200);
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the program wrote " << named;
+
+  const auto asked = automation::TakePicture(peer);
+  EXPECT_EQ(asked.outcome, automation::PictureOutcome::kTaken);
+  EXPECT_EQ(DecodePicture(asked.png), picture) << "an ordinary request gets the same picture";
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  ClosePeer(peer);
 }
 
 TEST_F(ChannelTest, OnlyMessagesWhoseParametersAreValuesOrCarriedTextsCross) {

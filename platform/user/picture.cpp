@@ -24,6 +24,10 @@ struct Painting {
 };
 thread_local Painting painting;
 
+// The longest side pictured: the PNG of a larger window may be longer than
+// the channel carries, and drawing it takes long.
+constexpr LONG kMaxPictureSide = 4096;
+
 std::vector<HWND> ChildrenBottomFirst(HWND window) {
   std::vector<HWND> children;
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
@@ -161,13 +165,21 @@ void InflateBy(RECT& rect, int amount) {
 
 HDC PictureDC(HWND window) { return painting.window == window ? painting.dc : nullptr; }
 
-bool RenderPicture(HWND window, const std::filesystem::path& path) {
+bool RenderPicture(HWND window, automation::Picture& picture) {
+  picture = {};
   RECT rect{};
   if (!GetWindowRect(window, &rect)) return false;
-  auto surface = gdi::Surface::Make(std::max<LONG>(rect.right - rect.left, 1), std::max<LONG>(rect.bottom - rect.top, 1), 32, true);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    picture.outcome = automation::PictureOutcome::kNoSize;
+    return true;
+  }
+  if (rect.right - rect.left > kMaxPictureSide || rect.bottom - rect.top > kMaxPictureSide) return false;
+  auto surface = gdi::Surface::Make(rect.right - rect.left, rect.bottom - rect.top, 32, true);
   if (!surface) return false;
   PaintTree(*surface, window, POINT{0, 0}, RECT{0, 0, surface->width(), surface->height()});
-  return gdi::WritePng(*surface, path);
+  picture.png = gdi::EncodePng(*surface);
+  if (!picture.png.empty()) picture.outcome = automation::PictureOutcome::kTaken;
+  return !picture.png.empty();
 }
 
 }  // namespace korla::user

@@ -8,10 +8,10 @@
 
 namespace korla::user::testing {
 
-Picture ReadPicture(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+namespace {
+
+// The pixels of an image whose reading has begun.
+Picture FinishReading(png_image& image) {
   image.format = PNG_FORMAT_RGB;
   std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
@@ -21,7 +21,21 @@ Picture ReadPicture(const std::filesystem::path& path) {
   return picture;
 }
 
-namespace {
+}  // namespace
+
+Picture ReadPicture(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  return FinishReading(image);
+}
+
+Picture DecodePicture(std::span<const std::uint8_t> png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  return FinishReading(image);
+}
 
 ::testing::AssertionResult MatchesExpected(const std::filesystem::path& actual, const std::string& name) {
   auto expected = std::filesystem::path(USER_TESTDATA) / name;
@@ -32,8 +46,6 @@ namespace {
     return ::testing::AssertionFailure() << "compare " << actual << " with " << expected;
   return ::testing::AssertionSuccess();
 }
-
-}  // namespace
 
 ::testing::AssertionResult LooksAsExpected(HWND window, const std::filesystem::path& folder, const std::string& name) {
   auto actual = folder / name;

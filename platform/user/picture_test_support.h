@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ struct Picture {
 
 // Empty when the file cannot be read.
 Picture ReadPicture(const std::filesystem::path& path);
+// The pixels of a PNG file's bytes; empty when they are not one.
+Picture DecodePicture(std::span<const std::uint8_t> png);
+
+// Whether the PNG file `actual` shows the same pixels as `name` in the test
+// data folder (which KORLA_UPDATE_PICTURES=1 replaces with it).
+::testing::AssertionResult MatchesExpected(const std::filesystem::path& actual, const std::string& name);
 
 // Saves a picture of `window` as `folder`/`name` and tells whether it shows
 // the same pixels as `name` in the test data folder (which

@@ -95,7 +95,7 @@ bool HandleOneSent(std::unique_lock<std::mutex>& lock, ThreadQueue& queue) {
 }
 
 LRESULT CallWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kPictureMessage) return RenderPicture(window, *reinterpret_cast<const std::filesystem::path*>(lParam));
+  if (message == kPictureMessage) return RenderPicture(window, *reinterpret_cast<automation::Picture*>(lParam));
   WNDPROC procedure = nullptr;
   {
     std::lock_guard guard(TableLock());

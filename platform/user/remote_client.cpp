@@ -81,7 +81,7 @@ std::vector<WindowInfo> TopLevelWindows() {
     auto reply = CallProcess(pid, Request::kTopLevelWindows, WireWriter(), QueryBound());
     if (!reply) continue;
     WireReader in(reply->data(), reply->size());
-    for (std::uint32_t count = in.U32(); count > 0 && in.ok(); --count) windows.push_back(ReadInfo(in, pid));
+    for (std::uint32_t count = in.Count(); count > 0 && in.ok(); --count) windows.push_back(ReadInfo(in, pid));
   }
   return windows;
 }

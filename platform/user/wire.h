@@ -1,9 +1,10 @@
 // The byte format of the window system's messages between processes:
-// little-endian integers and counted UTF-16 texts.
+// little-endian integers, counted UTF-16 texts and counted bytes.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ class WireWriter {
   WireWriter& Text(std::u16string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
     return Raw(text.data(), text.size() * sizeof(char16_t));
+  }
+  WireWriter& Bytes(std::span<const std::uint8_t> bytes) {
+    U32(static_cast<std::uint32_t>(bytes.size()));
+    return Raw(bytes.data(), bytes.size());
   }
   const std::vector<char>& bytes() const { return bytes_; }
 
@@ -45,6 +50,27 @@ class WireReader {
     if (count) std::memcpy(text.data(), data_ + offset_, count * sizeof(char16_t));  // an empty message has no data
     offset_ += count * sizeof(char16_t);
     return text;
+  }
+  // The count of a list whose items take at least 4 bytes each: a count the
+  // bytes left cannot hold reads as 0 and clears ok(), so that no reader
+  // loops or reserves beyond what it was sent.
+  std::uint32_t Count() {
+    std::uint32_t count = U32();
+    if (count > (size_ - offset_) / sizeof(std::uint32_t)) {
+      ok_ = false;
+      return 0;
+    }
+    return count;
+  }
+  std::vector<std::uint8_t> Bytes() {
+    std::uint32_t count = U32();
+    if (count > size_ - offset_) {
+      ok_ = false;
+      return {};
+    }
+    std::vector<std::uint8_t> bytes(data_ + offset_, data_ + offset_ + count);
+    offset_ += count;
+    return bytes;
   }
   bool ok() const { return ok_; }
 

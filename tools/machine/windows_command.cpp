@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/gdi/png.h"
 #include "platform/kernel/text.h"
 #include "platform/shell/notify_icon.h"
 #include "platform/user/automation.h"
@@ -329,11 +331,29 @@ void ShowControls(const Args& args, std::ostream& out) {
 }
 
 void SavePicture(const Args& args, std::ostream&) {
-  if (args.size() != 3) Bad("picture takes a window handle and a file name");
-  const HWND window = WindowOf(args[1]);
-  if (!IsWindowVisible(window))
-    Failed("window " + args[1] + " is hidden, so there is nothing to picture: korla-machine wait waits for it to show");
-  if (!automation::SavePicture(window, args[2])) Failed("the picture could not be written to " + args[2]);
+  if (args.size() != 3) Bad("picture takes a window handle (or tray, the notification area) and a file name");
+  std::vector<std::uint8_t> png;
+  if (args[1] == "tray") {
+    auto tray = shell::PictureOfTray();
+    if (tray) png = gdi::EncodePng(*tray);
+    if (png.empty()) Failed("the notification area could not be drawn");
+  } else {
+    const HWND window = WindowOf(args[1]);
+    if (!IsWindowVisible(window)) {
+      const auto icons = shell::TrayIcons();
+      const bool inTray = std::any_of(icons.begin(), icons.end(), [&](const shell::TrayIcon& icon) { return icon.window == window; });
+      Failed("window " + args[1] + " is hidden, so there is nothing to picture: korla-machine wait waits for it to show" +
+             (inTray ? "; korla-machine picture tray FILE.png pictures its icon in the notification area" : ""));
+    }
+    auto picture = automation::TakePicture(window);
+    if (picture.outcome == automation::PictureOutcome::kNoSize)
+      Failed("window " + args[1] + " is shown but has no size, so there is nothing to picture");
+    if (picture.outcome != automation::PictureOutcome::kTaken) Failed("window " + args[1] + " gave no picture: its program did not answer");
+    png = std::move(picture.png);
+  }
+  std::ofstream file(args[2], std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!file.flush()) Failed("the picture could not be written to " + args[2]);
 }
 
 void WaitForWindow(const Args& args, std::ostream& out) {

@@ -6,10 +6,16 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/gdi/gdi.h"
+#include "platform/resources/resources.h"
+#include "platform/shell/notify_icon.h"
 #include "platform/testing/spawn.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
 #include "platform/user/dialog.h"
+#include "platform/user/paint.h"
+#include "platform/user/picture_test_support.h"
+#include "platform/user/user_test_support.h"
 #include "tools/machine/tool_testing.h"
 
 namespace {
@@ -152,6 +158,104 @@ TEST_F(WindowCommandTest, APersonReadsTheWindowMenuAndClosesTheDialogByItsCloseB
   EXPECT_EQ(Tool({"act", window, "tray", "1", "middle"}).exitCode, 2);
   EXPECT_EQ(Tool({"act", window, "close"}).exitCode, 0);
   EXPECT_EQ(korla::testing::Wait(std::exchange(pid_, -1)), IDCANCEL) << "closing a dialog cancels it";
+}
+
+// Windows of the test's own process, pictured by the tool as another program
+// pictures them: a thread of their own handles their messages meanwhile.
+class PictureCommandTest : public korla::testing::MachineTest {
+ protected:
+  static constexpr LONG kNoiseWidth = 800, kNoiseHeight = 600;
+
+  // Random pixels: the PNG of a window full of them is longer than a datagram holds.
+  static LRESULT CALLBACK NoiseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
+    static const std::vector<DWORD> noise = [] {
+      std::vector<DWORD> pixels(static_cast<std::size_t>(kNoiseWidth) * kNoiseHeight);
+      std::uint32_t state = 12345;
+      for (DWORD& pixel : pixels) pixel = (state = state * 1664525u + 1013904223u) >> 8;
+      return pixels;
+    }();
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kNoiseWidth, -kNoiseHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBitsToDevice(dc, 0, 0, kNoiseWidth, kNoiseHeight, 0, 0, 0, kNoiseHeight, noise.data(), &info, DIB_RGB_COLORS);
+    EndPaint(window, &paint);
+    return 0;
+  }
+
+  static std::string Handle(HWND window) {
+    std::ostringstream out;
+    out << "0x" << std::hex << reinterpret_cast<ULONG_PTR>(window);
+    return out.str();
+  }
+};
+
+TEST_F(PictureCommandTest, APictureLongerThanADatagramComesWholeAndAWindowOfNoSizeIsSaidToHaveNone) {
+  HWND noisy = nullptr, empty = nullptr;
+  korla::user::testing::InterfaceThread windows([&] {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    info.lpfnWndProc = NoiseProc;
+    info.lpszClassName = u"KorlaNoise";
+    RegisterClassExW(&info);
+    noisy = CreateWindowExW(0, u"KorlaNoise", u"Noise", WS_POPUP | WS_VISIBLE, 0, 0, kNoiseWidth, kNoiseHeight, nullptr, nullptr,
+                            nullptr, nullptr);
+    // As the status monitor's window before it is opened: shown, but of no size.
+    empty = CreateWindowExW(0, u"KorlaNoise", u"Empty", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  });
+  ASSERT_TRUE(noisy && empty);
+
+  const auto whole = machine_.root() / "noise.png";
+  const Ran noise = Tool({"picture", Handle(noisy), whole.string()});
+  ASSERT_EQ(noise.exitCode, 0) << noise.err;
+  const auto here = korla::automation::TakePicture(noisy);
+  ASSERT_EQ(here.outcome, korla::automation::PictureOutcome::kTaken);
+  EXPECT_GT(here.png.size(), std::size_t{1} << 20) << "longer than the longest datagram";
+  const auto picture = korla::user::testing::ReadPicture(whole);
+  EXPECT_EQ(picture.width, kNoiseWidth);
+  EXPECT_EQ(picture, korla::user::testing::DecodePicture(here.png));
+
+  EXPECT_EQ(korla::automation::TakePicture(empty).outcome, korla::automation::PictureOutcome::kNoSize);
+  const auto none = machine_.root() / "empty.png";
+  const Ran sizeless = Tool({"picture", Handle(empty), none.string()});
+  EXPECT_EQ(sizeless.exitCode, 1);
+  EXPECT_TRUE(Says(sizeless.err, {"has no size"})) << sizeless.err;
+  EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+// The notification area is no window: its icons are pictured as a person
+// sees them, the icons not hidden from the right, each in its place.
+TEST_F(PictureCommandTest, TheNotificationAreaIsPicturedWithItsIcons) {
+  HWND monitor = nullptr;
+  korla::user::testing::InterfaceThread windows([&] {
+    monitor = CreateWindowExW(0, u"Static", u"Monitor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  });
+  ASSERT_NE(monitor, nullptr);
+  struct Icon {
+    UINT id;
+    LPCWSTR picture;
+    bool hidden;
+  };
+  for (const Icon& icon : {Icon{1, IDI_WARNING, false}, Icon{2, IDI_ERROR, true}, Icon{3, IDI_INFORMATION, false}}) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = monitor;
+    data.uID = icon.id;
+    data.uFlags = NIF_ICON | NIF_STATE;
+    data.hIcon = LoadIconW(nullptr, icon.picture);
+    data.dwState = icon.hidden ? NIS_HIDDEN : 0;
+    data.dwStateMask = NIS_HIDDEN;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  }
+  const Ran hidden = Tool({"picture", Handle(monitor), (machine_.root() / "monitor.png").string()});
+  EXPECT_EQ(hidden.exitCode, 1);
+  EXPECT_TRUE(Says(hidden.err, {"is hidden", "korla-machine picture tray"})) << "a window in the tray is told where its icon is: "
+                                                                            << hidden.err;
+  const auto tray = machine_.root() / "tray.png";
+  const Ran pictured = Tool({"picture", "tray", tray.string()});
+  ASSERT_EQ(pictured.exitCode, 0) << pictured.err;
+  EXPECT_TRUE(korla::user::testing::MatchesExpected(tray, "tray.png"));
 }
 
 TEST(ControlGallery, AnswersHelpWithoutOpeningItsDialog) {
