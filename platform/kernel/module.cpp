@@ -62,6 +62,11 @@ struct Module {
   std::u16string path;  // Windows path (not for the program, whose path is ProgramPath())
   fs::path host;
   void* handle = nullptr;     // dlopen handle of a code module or the program
+  // The descriptor a code module was loaded through. Its name in /proc is the
+  // loaded object's name, so it stays open while the object is loaded: a
+  // later module opened through a descriptor of the same number would be
+  // taken for this one.
+  int image = -1;
   std::vector<void*> layer;   // libraries behind a system DLL
   void* resourceLibrary = nullptr;  // the one of them with the DLL's resources
   std::vector<std::byte> bytes;  // a resource-only module's file
@@ -107,6 +112,16 @@ void* OwnSymbol(void* handle, const char* name) {
   Dl_info symbolInfo{}, objectInfo{};
   if (!dladdr(symbol, &symbolInfo) || !dladdr(map->l_ld, &objectInfo)) return nullptr;
   return symbolInfo.dli_fbase == objectInfo.dli_fbase ? symbol : nullptr;
+}
+
+std::string ImageName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Closes a code module; its descriptor goes too unless the host keeps the
+// object loaded (a library that cannot be unloaded), whose name it still is.
+void Unload(Module& m) {
+  dlclose(m.handle);
+  if (void* kept = dlopen(ImageName(m.image).c_str(), RTLD_LAZY | RTLD_NOLOAD)) dlclose(kept);
+  else ::close(m.image);
 }
 
 // "name" gets ".dll" when it has no extension, as LoadLibrary does.
@@ -247,8 +262,10 @@ HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
     m->bytes.resize(done);
     if (!resources::Image::Open(m->bytes)) return Fail(ERROR_BAD_EXE_FORMAT);  // a damaged image
   } else if (elf) {
-    m->handle = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    m->image = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    m->handle = m->image >= 0 ? dlopen(ImageName(m->image).c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (!m->handle) {
+      if (m->image >= 0) ::close(m->image);
       machine::AppendDebugLog(std::string("LoadLibrary: ") + dlerror());
       return Fail(ERROR_BAD_EXE_FORMAT);
     }
@@ -264,7 +281,7 @@ HMODULE LoadFile(const std::u16string& windowsPath, bool asData) {
     if (auto start = reinterpret_cast<DllMainFunction>(OwnSymbol(module->handle, "DllMain"))) {
       if (!start(reinterpret_cast<HINSTANCE>(module), DLL_PROCESS_ATTACH, nullptr)) {
         start(reinterpret_cast<HINSTANCE>(module), DLL_PROCESS_DETACH, nullptr);
-        dlclose(module->handle);
+        Unload(*module);
         files.erase(std::find_if(files.begin(), files.end(), [&](auto& f) { return f.get() == module; }));
         return Fail(ERROR_DLL_INIT_FAILED);
       }
@@ -373,7 +390,7 @@ WINAPI_EXPORT BOOL WINAPI FreeLibrary(HMODULE handle) {
     if (!m->asData)
       if (auto start = reinterpret_cast<DllMainFunction>(OwnSymbol(m->handle, "DllMain")))
         start(reinterpret_cast<HINSTANCE>(m), DLL_PROCESS_DETACH, nullptr);
-    dlclose(m->handle);
+    Unload(*m);
   }
   r.files.erase(std::find_if(r.files.begin(), r.files.end(), [&](auto& f) { return f.get() == m; }));
   return TRUE;
