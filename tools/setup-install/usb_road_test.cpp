@@ -33,7 +33,9 @@ class UsbRoadTest : public korla::testing::MachineTest {
     ASSERT_GT(printerPid_, 0);
   }
   void TearDown() override {
-    if (printerPid_ > 0) EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(printerPid_));
+    if (printerPid_ > 0) {
+      EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(printerPid_));
+    }
   }
   std::filesystem::path Package() const { return machine_.Host(korla::text::Utf8ToUtf16(kPackage)); }
   static Ran Printers() { return korla::testing::Run({KORLA_BIN_DIR "/korla-machine", "printers"}); }

@@ -117,7 +117,9 @@ TEST_F(LayoutPageTest, APosterIsRefusedWhileAWatermarkIsChosen) {
     SCOPED_TRACE(watermark);
     DriverDevmode out{};
     PromptSheet(u"Office", Defaults(), out, u"Watermark", [watermark](HWND sheet) {
-      if (watermark) EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+      if (watermark) {
+        EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+      }
       EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
       const auto choose = [sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"Poster 2 x 2")); };
       if (watermark)
