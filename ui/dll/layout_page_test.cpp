@@ -122,10 +122,11 @@ TEST_F(LayoutPageTest, APosterIsRefusedWhileAWatermarkIsChosen) {
       }
       EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
       const auto choose = [sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"Poster 2 x 2")); };
-      if (watermark)
+      if (watermark) {
         EXPECT_EQ(AnswerBoxOf(choose, u"Printing", IDOK), u"Poster printing cannot have a watermark.");
-      else
+      } else {
         choose();
+      }
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });
     EXPECT_EQ(out.Private.MultipleUp, watermark ? 1 : 22);
