@@ -59,9 +59,12 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     options.insert(options.begin(), KORLA_BIN_DIR "/korla-snmp-agent");
     ASSERT_GT(hosts().Start("printer1", options), 0);
   }
-  // Starts the wizard on the pc as the spooler does and goes on to the address page.
-  HWND StartWizard() {
-    pid_ = hosts().Start("pc", testing::PortUiCommand("add-ui", "KORLA TCP/IP Port"), false);
+  // Starts the wizard on the pc as the spooler does and goes on to the address
+  // page. A hosts line given is added to the pc's hosts file first.
+  HWND StartWizard(const std::string& hostsLine = "") {
+    std::vector<std::string> command = testing::PortUiCommand("add-ui", "KORLA TCP/IP Port");
+    if (!hostsLine.empty()) command.insert(command.begin(), {"/bin/sh", "-c", "echo \"$0\" >> /etc/hosts && exec \"$@\"", hostsLine});
+    pid_ = hosts().Start("pc", command, false);
     HWND sheet = automation::WaitForWindow(nullptr, kCaption);
     if (!sheet || !Shows(sheet, 1001)) return nullptr;
     return sheet;
@@ -89,8 +92,8 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
   }
   static void Next(HWND sheet) { ASSERT_TRUE(automation::Click(sheet, ID_WIZNEXT)); }
   // Starts the wizard and probes the printer at the address; the sheet.
-  HWND StartWith(const std::string& address) {
-    HWND sheet = StartWizard();
+  HWND StartWith(const std::string& address, const std::string& hostsLine = "") {
+    HWND sheet = StartWizard(hostsLine);
     if (!sheet) return nullptr;
     Next(sheet);
     EnterAddress(sheet, address);
@@ -129,18 +132,20 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     EXPECT_EQ(std::memcmp(&readConfig, &config, sizeof config), 0);
     EXPECT_EQ(std::memcmp(&readExt, &ext, sizeof ext), 0);
   }
-  // Adds a port for printer 1 by its name, recognised over SNMP; the port's
-  // records must give `address` as its address.
-  void AddPortByName(const std::u16string& address) {
+  // Adds a port for printer 1 by a name of it (its own, or one the hosts
+  // line gives), recognised over SNMP; the port's records must give
+  // `ipv4` as its IPv4 address.
+  void AddPortByName(const std::u16string& ipv4, const std::string& printerName = TestHosts::PrinterName(1),
+                     const std::string& hostsLine = "") {
     StartAgent({"--community", "marrow", "--device-id", kDeviceId});
-    const std::u16string name = Wide(TestHosts::PrinterName(1));
-    HWND sheet = StartWith(TestHosts::PrinterName(1));
+    const std::u16string name = Wide(printerName);
+    HWND sheet = StartWith(printerName, hostsLine);
     ASSERT_NE(sheet, nullptr);
     HWND finish = Shows(sheet, 1020);
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"Yes", u"LPR,Port 515", name, name, u"KORLA QX Queue port"}));
     EXPECT_EQ(Finish(sheet), 0);
-    PORT_DATA_1 config = testing::PortRecord(name, name, address);
+    PORT_DATA_1 config = testing::PortRecord(name, name, ipv4);
     config.dwProtocol = PROTOCOL_LPR_TYPE;
     config.dwPortNumber = 515;
     config.dwDoubleSpool = 1;
@@ -350,10 +355,30 @@ TEST_F(AddPortWizardTest, AHostNameGivesWayToItsAddressWhenThePrinterAnswersAtOn
 }
 
 // A printer waking from sleep misses the first ping and answers the second:
-// the port keeps the name, not the address it resolved to then.
+// the port keeps the name, not the address it resolved to then; the name is
+// in the host-address field and the IPv4 field stays empty.
 TEST_F(AddPortWizardTest, AHostNameStaysThePortsAddressWhenThePrinterMissesTheFirstPing) {
   ASSERT_GT(hosts().Start("printer1", {KORLA_BIN_DIR "/korla-echo-responder", "--miss", "1"}), 0);
-  AddPortByName(Wide(TestHosts::PrinterName(1)));
+  AddPortByName(u"");
+}
+
+// The same with a name longer than the IPv4 field's 15 characters: it is
+// kept whole, and sent to by it from the pc, the printer takes the job at the
+// port's number.
+TEST_F(AddPortWizardTest, ALongHostNameKeptAsThePortsAddressReachesThePrinter) {
+  const std::string name = "office-printer-second-floor";
+  ASSERT_GT(hosts().Start("printer1", {KORLA_BIN_DIR "/korla-echo-responder", "--miss", "1"}), 0);
+  AddPortByName(u"", name, TestHosts::PrinterAddress(1) + " " + name);
+  const auto port = korla::spooler::LoadTcpPort(testing::kMonitor, Wide(name));
+  ASSERT_TRUE(port);
+  const std::string target = korla::text::Utf16ToUtf8(korla::spooler::TargetHost(*port, true));
+  EXPECT_EQ(target, name);
+  const std::string number = std::to_string(port->config.dwPortNumber);
+  const auto jobs = machine_.root() / "jobs";
+  const pid_t printer = hosts().Start("printer1", {KORLA_BIN_DIR "/korla-raw-port", "--out", jobs.string(), "--address", "::", "--port", number});
+  ASSERT_GT(printer, 0);
+  ASSERT_EQ(hosts().Run("pc", {"/bin/bash", "-c", "printf job > \"/dev/tcp/$0/$1\"", target, number}), 0);
+  EXPECT_EQ(hosts().ReadLine(printer), "job " + (jobs / "job-1.prn").string() + " 3");
 }
 
 }  // namespace

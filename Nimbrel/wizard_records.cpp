@@ -1,5 +1,6 @@
 #include "Nimbrel/wizard_records.h"
 
+#include "Nimbrel/address_syntax.h"
 #include "Nimbrel/product_settings.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/tcp_ports.h"
@@ -27,7 +28,9 @@ void BuildWizardRecords(const WizardPort& port, PORT_DATA_1* config, PORT_DATA_E
   config->cbSize = sizeof *config;
   if (!port.hostText.empty()) CopyField(config->sztHostAddress, port.hostText);
   CopyField(config->sztSNMPCommunity, ReadSnmpCommunity());
-  if (!port.ipv6) CopyField(config->sztIPAddress, port.addressText);
+  // The IP-address field holds an IPv4 address; a host name kept as the
+  // address is in the host-address field, whole.
+  if (!port.ipv6 && IsDottedIpv4(korla::text::Utf16ToUtf8(port.addressText))) CopyField(config->sztIPAddress, port.addressText);
   config->dwPortNumber = DEFAULT_RAW_PORT_NUMBER;
   config->dwSNMPEnabled = 1;
   config->dwSNMPDevIndex = 1;

@@ -23,6 +23,8 @@ struct WizardPort {
 DWORD PortNumberOf(const CPortEntry& entry);
 
 // PORT_DATA_1 and PORT_DATA_EXT of the port, zeroed where nothing is given.
+// The IP-address field takes the address text only when it is an IPv4
+// address: a host name would not fit it.
 void BuildWizardRecords(const WizardPort& port, PORT_DATA_1* config, PORT_DATA_EXT* ext);
 
 // The port entry that custom settings in a PORT_DATA_1 make.

@@ -71,6 +71,15 @@ TEST_F(WizardRecords, AreBuiltFromWhatTheWizardFound) {
     cases.push_back(c);
   }
   {
+    // The printer missed the first ping: the name stays the address, whole
+    // in the host-address field, and the 15-character IPv4 field stays empty.
+    Case c{"host name kept as the address", {}, BaseConfig(u"Office"), BaseExt(u"Office")};
+    c.port.portName = u"Office";
+    c.port.hostText = c.port.addressText = u"office-printer-second-floor";
+    CopyField(c.config.sztHostAddress, u"office-printer-second-floor");
+    cases.push_back(c);
+  }
+  {
     Case c{"IPv6, RAW entry with SNMP \"?\"", {}, BaseConfig(u"IP_V6"), BaseExt(u"IP_V6")};
     c.port.portName = u"IP_V6";
     c.port.hostText = c.port.addressText = u"2001:db8::20";

@@ -349,8 +349,11 @@ TEST_F(PageFlowTest, RefusalsBeyondTheRetriesFailThePage) {
     EXPECT_TRUE(DrvStartPage(surface));
     ASSERT_TRUE(DrvSendPage(surface));
     Engine().refuseWrites = 1000;
-    if (nextPage) EXPECT_FALSE(DrvStartPage(surface) && DrvSendPage(surface));
-    else EXPECT_FALSE(DrvEndDoc(surface, 0));
+    if (nextPage) {
+      EXPECT_FALSE(DrvStartPage(surface) && DrvSendPage(surface));
+    } else {
+      EXPECT_FALSE(DrvEndDoc(surface, 0));
+    }
     Engine().refuseWrites = 0;
     DisableAll();
   }

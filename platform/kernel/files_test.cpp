@@ -152,8 +152,11 @@ TEST_F(Files, ShareModesDecideWhichOpensMayMeet) {
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
     HANDLE second = CreateFileW(u"C:\\shared.txt", c.secondAccess, c.secondShare, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.secondOpens) << &c - cases;
-    if (second == INVALID_HANDLE_VALUE) EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    else CloseHandle(second);
+    if (second == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    } else {
+      CloseHandle(second);
+    }
     CloseHandle(first);
   }
 

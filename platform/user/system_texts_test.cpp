@@ -53,7 +53,9 @@ TEST_F(SystemTextsTest, AMessageBoxsButtonsAndCaptionFollowTheMachinesLanguage) 
       EXPECT_EQ(TextOf(box, IDYES), c.yes);
       EXPECT_EQ(TextOf(box, IDNO), c.no);
       EXPECT_EQ(TextOf(box, IDCANCEL), c.cancel);
-      if (c.picture) EXPECT_TRUE(LooksAsExpected(box, machine_.root(), c.picture));
+      if (c.picture) {
+        EXPECT_TRUE(LooksAsExpected(box, machine_.root(), c.picture));
+      }
       EXPECT_TRUE(automation::AnswerMessageBox(box, IDNO));
     });
     // No caption given: the system's word for an error.

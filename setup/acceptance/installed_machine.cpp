@@ -52,7 +52,9 @@ void InstalledMachineTest::SetUp() {
     rawPort_ = hosts().Start("printer1", {KORLA_BIN_DIR "/korla-raw-port", "--out", (machine_.root() / "jobs").string(), "--address", "::"});
     ASSERT_GT(rawPort_, 0);
   }
-  if (!road().network) ASSERT_NO_FATAL_FAILURE(AttachUsbPrinter());
+  if (!road().network) {
+    ASSERT_NO_FATAL_FAILURE(AttachUsbPrinter());
+  }
   before_ = korla::testing::TakeSnapshot(machine_);
 }
 
@@ -71,7 +73,9 @@ void InstalledMachineTest::TearDown() {
     kill(tool_, SIGKILL);
     korla::testing::Wait(tool_);
   }
-  if (usbPrinter_ > 0) EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(usbPrinter_));
+  if (usbPrinter_ > 0) {
+    EXPECT_TRUE(korla::devices::StopVirtualUsbPrinter(usbPrinter_));
+  }
   SetupAppTestOn::TearDown();
 }
 

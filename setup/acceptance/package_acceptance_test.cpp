@@ -152,7 +152,9 @@ class InstalledPackageTest : public InstalledMachineTest {
     }
     fprintf(source, "quit\n");
     EXPECT_EQ(pclose(source), 0);
-    if (icon) EXPECT_TRUE(Gone(icon->window));
+    if (icon) {
+      EXPECT_TRUE(Gone(icon->window));
+    }
   }
 
   // The Wi-Fi tool opened through its Start-menu shortcut puts the printer on
@@ -198,7 +200,9 @@ class InstalledPackageTest : public InstalledMachineTest {
         EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, pages[i]));
         Keep(sheet, name + "-" + std::to_string(i + 1));
       }
-      if (!pages.empty()) EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, pages[0]));
+      if (!pages.empty()) {
+        EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, pages[0]));
+      }
     };
     HWND sheet = StartToolWindow({KORLA_BIN_DIR "/korla-machine", "printing-preferences", Utf16ToUtf8(printer_)});
     ASSERT_NE(sheet, nullptr);

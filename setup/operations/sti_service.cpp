@@ -9,6 +9,8 @@ namespace {
 
 constexpr LPCWSTR kStiService = u"stisvc";
 constexpr DWORD kStopLimitMs = 3000;
+// A start is waited for 30 s at most, as the spooler's are.
+constexpr DWORD kStartLimitMs = 30000;
 
 using setup::ServiceHandle;
 
@@ -17,21 +19,22 @@ bool ReadStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS& status) {
   return QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status), sizeof status, &needed);
 }
 
-// The stop operation's clock: every wait ends by the limit, whatever wait
-// hint a service reports.
-class StopDeadline {
+// An operation's clock: every wait ends by the limit, whatever wait hint or
+// checkpoint a service reports.
+class Deadline {
  public:
-  StopDeadline() : start_(GetTickCount()) {}
-  bool Passed() const { return Elapsed() >= kStopLimitMs; }
-  void SleepAtMost(DWORD waitHint) const { Sleep(std::min(waitHint, Passed() ? 0 : kStopLimitMs - Elapsed())); }
+  explicit Deadline(DWORD limitMs) : start_(GetTickCount()), limit_(limitMs) {}
+  bool Passed() const { return Elapsed() >= limit_; }
+  void SleepAtMost(DWORD ms) const { Sleep(std::min(ms, Passed() ? 0 : limit_ - Elapsed())); }
 
  private:
   DWORD Elapsed() const { return GetTickCount() - start_; }
   DWORD start_;
+  DWORD limit_;
 };
 
 // Waits for a service to read stopped; false when a read fails or time is up.
-bool WaitForStopped(SC_HANDLE service, DWORD waitHint, const StopDeadline& deadline) {
+bool WaitForStopped(SC_HANDLE service, DWORD waitHint, const Deadline& deadline) {
   for (;;) {
     deadline.SleepAtMost(waitHint);
     SERVICE_STATUS_PROCESS status{};
@@ -42,7 +45,7 @@ bool WaitForStopped(SC_HANDLE service, DWORD waitHint, const StopDeadline& deadl
   }
 }
 
-bool StopActiveDependants(SC_HANDLE service, const StopDeadline& deadline) {
+bool StopActiveDependants(SC_HANDLE service, const Deadline& deadline) {
   DWORD needed = 0;
   DWORD count = 0;
   if (EnumDependentServicesW(service, SERVICE_ACTIVE, nullptr, 0, &needed, &count)) return true;
@@ -61,14 +64,16 @@ bool StopActiveDependants(SC_HANDLE service, const StopDeadline& deadline) {
 }
 
 // Waits while a service starts: a tenth of its wait hint at a time (1 to 10
-// seconds), as long as its checkpoint keeps growing within each wait hint.
+// seconds), as long as its checkpoint keeps growing within each wait hint,
+// and 30 seconds in all.
 void WaitWhileStartPending(SC_HANDLE service) {
+  const Deadline deadline(kStartLimitMs);
   SERVICE_STATUS_PROCESS status{};
   if (!ReadStatus(service, status)) return;
   DWORD start = GetTickCount();
   DWORD checkpoint = status.dwCheckPoint;
-  while (status.dwCurrentState == SERVICE_START_PENDING) {
-    Sleep(std::clamp<DWORD>(status.dwWaitHint / 10, 1000, 10000));
+  while (status.dwCurrentState == SERVICE_START_PENDING && !deadline.Passed()) {
+    deadline.SleepAtMost(std::clamp<DWORD>(status.dwWaitHint / 10, 1000, 10000));
     if (!ReadStatus(service, status)) return;
     if (status.dwCheckPoint > checkpoint) {
       start = GetTickCount();
@@ -82,7 +87,7 @@ void WaitWhileStartPending(SC_HANDLE service) {
 }  // namespace
 
 void StopStiService(LPCWSTR, DWORD, DWORD) {
-  const StopDeadline deadline;
+  const Deadline deadline(kStopLimitMs);
   ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return;
   ServiceHandle service(OpenServiceW(manager.get(), kStiService, SERVICE_STOP | SERVICE_ENUMERATE_DEPENDENTS | SERVICE_QUERY_STATUS));

@@ -36,9 +36,11 @@ void TerminateProcessByName(LPCWSTR baseName);
 // machine's clock; a stop already pending is waited for first. The
 // arguments are not used.
 void StopStiService(LPCWSTR serviceName, DWORD unused, DWORD limitMs);
+// Starts "stisvc" and waits while it reads start-pending, 30 s at most on the
+// machine's clock. The argument is not used.
 void StartStiService(LPCWSTR serviceName);
 // 0 when "stisvc" does not exist or is disabled; otherwise starts a stopped
-// service and gives 1.
+// service, waits for it as StartStiService does, and gives 1.
 DWORD EnsureStiServiceRunning();
 // Asks for a forced restart: 1, or 0 when the version or token cannot be read.
 DWORD RestartWindows();

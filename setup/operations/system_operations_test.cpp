@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/kernel/test_child.h"
@@ -146,6 +147,12 @@ TEST_F(SystemOperationsTest, AStiStopThatWasPendingAndFailedIsMadeAgainAfterTheD
   ASSERT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
   ASSERT_TRUE(StartServiceW(helper, 0, nullptr));
   for (SC_HANDLE h : {helper, service, manager}) CloseServiceHandle(h);
+  // The stop fails: "stisvc" runs again, with its dependant. Waiting for that
+  // here, not inside the operation's three seconds, keeps a slow host from
+  // deciding the outcome.
+  while (State(u"stisvc") == SERVICE_STOP_PENDING) Sleep(100);
+  ASSERT_EQ(State(u"stisvc"), static_cast<DWORD>(SERVICE_RUNNING));
+  ASSERT_EQ(State(u"ScanHelper"), static_cast<DWORD>(SERVICE_RUNNING));
 
   StopStiService(u"stisvc", 1, 3000);
   EXPECT_EQ(State(u"ScanHelper"), static_cast<DWORD>(SERVICE_STOPPED));
@@ -169,6 +176,27 @@ TEST_F(SystemOperationsTest, StiIsStartedWhenItCanBe) {
   EXPECT_EQ(EnsureStiServiceRunning(), 0u);
   ASSERT_TRUE(korla::devices::RemoveService(u"stisvc"));
   EXPECT_EQ(EnsureStiServiceRunning(), 0u);
+}
+
+// A service that stays start-pending, its checkpoint growing all the while,
+// holds neither start past its bound: each returns while the service still
+// reads start-pending, an hour before it would run.
+TEST_F(SystemOperationsTest, AStartThatStaysPendingIsWaitedForWithinABound) {
+  Set([](korla::machine::Facts& f) { f.timeScale = 0.01; });
+  constexpr DWORD kHourMs = 3600000;
+  ASSERT_TRUE(korla::devices::AddService({u"stisvc", u"Windows Image Acquisition", SERVICE_DEMAND_START, {}, kHourMs}));
+  const struct {
+    const char* name;
+    std::function<void()> start;
+  } starts[] = {
+      {"EnsureStiServiceRunning", [] { EXPECT_EQ(EnsureStiServiceRunning(), 1u); }},
+      {"StartStiService", [] { StartStiService(u"stisvc"); }},
+  };
+  for (const auto& s : starts) {
+    SCOPED_TRACE(s.name);
+    s.start();
+    EXPECT_EQ(State(u"stisvc"), static_cast<DWORD>(SERVICE_START_PENDING));
+  }
 }
 
 TEST_F(SystemOperationsTest, TheRestartIsOnlyRecorded) {

@@ -9,7 +9,8 @@
 // Next. It follows the install page's bar until the finished page shows and
 // setup ends, and keeps pictures of the pages in PICTURE_FOLDER when one is
 // given. Exit code 0 once setup has finished with 0; 1 with the reason
-// otherwise; 2 for a command line it does not take.
+// otherwise (a message with which setup stops the install is told, and
+// answered with OK); 2 for a command line it does not take.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -25,7 +26,8 @@ constexpr char kUsage[] =
     "Installs through the folder's setup.exe as a person clicks through its pages: for the USB printer\n"
     "attached, or with --network for the printer at ADDRESS among those the network search finds\n"
     "(setup's network road: the printer gets a port of the product's monitor \"KORLA QX TCP/IP Port\").\n"
-    "Pictures of the pages land in PICTURE_FOLDER when one is given.\n";
+    "Pictures of the pages land in PICTURE_FOLDER when one is given. A message with which setup stops\n"
+    "the install is told (exit code 1).\n";
 
 }  // namespace
 

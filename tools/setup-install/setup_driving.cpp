@@ -112,6 +112,7 @@ class SetupRun {
   std::string FollowInstall() {
     bool pictured = false;
     int shown = -1;
+    HWND box = nullptr;
     automation::WaitFor(
         [&] {
           const auto bar = automation::ReadControl(frame_, kProgressBar);
@@ -121,10 +122,12 @@ class SetupRun {
             if (!pictured) KeepPicture("install-page.png");
             pictured = true;
           }
-          return Visible(frame_, kFinishedText) || Ended();
+          box = MessageBoxShown();
+          return box || Visible(frame_, kFinishedText) || Ended();
         },
         kInstallTime);
-    if (!Visible(frame_, kFinishedText)) return "setup ended before its finished page (a message box may tell why)";
+    if (box) return StoppedBy(box);
+    if (!Visible(frame_, kFinishedText)) return "setup ended before its finished page";
     log_ << "finished" << std::endl;
     KeepPicture("install-finished.png");
     WaitForSingleObject(process_, INFINITE);
@@ -133,10 +136,35 @@ class SetupRun {
     return code == 0 ? std::string() : "setup ended with an error";
   }
 
-  void KeepPicture(const char* name) {
-    if (!request_.pictures || !automation::Settle(frame_)) return;
+  // A message box of setup's other than its frame, once one shows.
+  HWND MessageBoxShown() const {
+    const DWORD setup = GetProcessId(process_);
+    for (const auto& w : automation::ListWindows())
+      if (w.processId == setup && w.visible && w.className == u"#32770" && w.handle != frame_) return w.handle;
+    return nullptr;
+  }
+
+  // Setup stopped the install with a message: it is told, and setup ends as
+  // the person's OK ends it (one that asks a question is left unanswered:
+  // setup is ended).
+  std::string StoppedBy(HWND box) {
+    automation::Settle(box);
+    const auto content = automation::ReadMessageBox(box);
+    const std::string text = content ? text::Utf16ToUtf8(content->text) : std::string("(unreadable)");
+    KeepPicture("install-stopped.png", box);
+    if (!content || (content->flags & MB_TYPEMASK) != MB_OK || !automation::AnswerMessageBox(box, IDOK)) TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, INFINITE);
+    std::string line = text;
+    for (char& c : line)
+      if (c == '\r' || c == '\n') c = ' ';
+    return "setup stopped the install with the message \"" + line + "\"";
+  }
+
+  void KeepPicture(const char* name, HWND window = nullptr) {
+    if (!window) window = frame_;
+    if (!request_.pictures || !automation::Settle(window)) return;
     std::filesystem::create_directories(*request_.pictures);
-    if (automation::SavePicture(frame_, *request_.pictures / name)) log_ << "picture " << (*request_.pictures / name).string() << std::endl;
+    if (automation::SavePicture(window, *request_.pictures / name)) log_ << "picture " << (*request_.pictures / name).string() << std::endl;
   }
 
   const InstallRequest& request_;

@@ -18,7 +18,8 @@ struct InstallRequest {
   std::optional<std::filesystem::path> pictures;  // where pictures of the pages are kept, when given
 };
 
-// Installs; empty once setup has finished with exit code 0, else the reason.
+// Installs; empty once setup has finished with exit code 0, else the reason
+// (with the text of a message box that stopped the install).
 // Each step is told on `log` as a line ("install started", "progress N",
 // "finished", "picture PATH").
 std::string InstallThroughSetup(const InstallRequest& request, std::ostream& log);

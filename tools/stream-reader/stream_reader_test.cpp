@@ -304,8 +304,11 @@ TEST(StreamReaderTest, PagesLargerThanTheLargestPaperAreRefusedAtTheirSize) {
       ReadStream(s);
       ADD_FAILURE() << name << ": accepted";
     } catch (const StreamError& error) {
-      if (c.refusedAt) EXPECT_EQ(error.offset(), c.refusedAt) << name << ": " << error.what();
-      else EXPECT_GT(error.offset(), kJbigHeaderRecord) << name << ": " << error.what();
+      if (c.refusedAt) {
+        EXPECT_EQ(error.offset(), c.refusedAt) << name << ": " << error.what();
+      } else {
+        EXPECT_GT(error.offset(), kJbigHeaderRecord) << name << ": " << error.what();
+      }
     }
   }
 }

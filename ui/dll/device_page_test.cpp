@@ -239,10 +239,11 @@ class DevicePageApplyTest : public DevicePageTest {
 
   // Does `act`, answering the busy message when one is expected.
   static void Answered(bool busy, const std::function<void()>& act) {
-    if (busy)
+    if (busy) {
       EXPECT_EQ(automation::testing::AnswerBoxOf(act, u"Favorites", IDOK, kEventTimeout), u"The printer is busy. Try again when its jobs have printed.");
-    else
+    } else {
       act();
+    }
   }
 };
 

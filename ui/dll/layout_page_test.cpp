@@ -117,13 +117,16 @@ TEST_F(LayoutPageTest, APosterIsRefusedWhileAWatermarkIsChosen) {
     SCOPED_TRACE(watermark);
     DriverDevmode out{};
     PromptSheet(u"Office", Defaults(), out, u"Watermark", [watermark](HWND sheet) {
-      if (watermark) EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+      if (watermark) {
+        EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+      }
       EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Layout"));
       const auto choose = [sheet] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"Poster 2 x 2")); };
-      if (watermark)
+      if (watermark) {
         EXPECT_EQ(AnswerBoxOf(choose, u"Printing", IDOK), u"Poster printing cannot have a watermark.");
-      else
+      } else {
         choose();
+      }
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });
     EXPECT_EQ(out.Private.MultipleUp, watermark ? 1 : 22);

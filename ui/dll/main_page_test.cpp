@@ -89,7 +89,9 @@ TEST_F(MainPageTest, ManualTwoSidedLeavesAsPrivateDuplex5) {
       const bool on = c.clicks % 2 == 1;
       EXPECT_EQ(automation::ReadControl(sheet, 1394)->enabled, !on);
       EXPECT_EQ(automation::ReadControl(sheet, 1448)->visible, on);
-      if (on) EXPECT_EQ(automation::ReadToolTip(sheet, 1448), u"Reverse order is not available with two-sided printing.");
+      if (on) {
+        EXPECT_EQ(automation::ReadToolTip(sheet, 1448), u"Reverse order is not available with two-sided printing.");
+      }
       EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
       EXPECT_EQ(automation::ReadControl(sheet, 1009)->enabled, !on);
       EXPECT_TRUE(automation::Click(sheet, IDOK));

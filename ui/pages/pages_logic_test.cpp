@@ -108,7 +108,9 @@ TEST_F(Snapshot, EachKeyBreaksTheMatchThroughItsFieldAndOtherSettingsDoNot) {
     const Case& c = cases[i];
     const bool key = c.name != nullptr;
     SCOPED_TRACE(key ? c.name : "outside the keys");
-    if (key) EXPECT_EQ(names.at(i), c.name);
+    if (key) {
+      EXPECT_EQ(names.at(i), c.name);
+    }
     auto data = MakeData();
     SnapshotHolder holder;
     holder.Snapshot = CreateSnapshot(data.get());

@@ -109,9 +109,8 @@ void CDlg_Install::PostProgress(int percent) {
 
 void CDlg_Install::PostFinished() { ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallFinished, 0); }
 
-void CDlg_Install::ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type) {
+void CDlg_Install::ShowFatalMessage(LPCWSTR text, LPCWSTR caption, UINT type) {
   ::MessageBoxW(m_hWnd, text, caption, type | MessageBoxReadingFlags(m_pFrame->m_szLanguage));
-  ExitProcess(1);
 }
 
 DWORD WINAPI InstallThreadProc(LPVOID page) {

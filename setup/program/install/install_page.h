@@ -29,10 +29,10 @@ class CDlg_Install : public CInstallerPage, public InstallReport {
 
   void PostProgress(int percent) override;
   void PostFinished() override;
-  [[noreturn]] void ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type) override;
   HWND MessageOwner() const override { return m_hWnd; }
 
  protected:
+  void ShowFatalMessage(LPCWSTR text, LPCWSTR caption, UINT type) override;
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   void OnTimer(UINT_PTR id);

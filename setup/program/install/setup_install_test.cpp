@@ -249,7 +249,14 @@ TEST_F(SetupInstallTest, FatalFailuresShowTheirMessageAndEndSetupWithExitCode1) 
        u"DIFxAPI.dlldonot exist", 30},
       {"install folder too long for the DIFx library",
        [&] { EditConfig("<Dir>\\KVT30</Dir>", "<Dir>\\KVT30 " + std::string(100, 'x') + "</Dir>"); },
-       u"DIFxAPI.dlldonot exist", 30},
+       u"C:\\Program Files\\KORLA\\KVT30 " + std::u16string(100, u'x') +
+           u"\\x64\\DIFxAPI.dll\nThe path is too long: at most 129 characters fit.",
+       30},
+      // Without a printer the printer package waits for it; a package DIFx
+      // cannot install at all fails the install.
+      {"driver package that DIFx refuses",
+       [&] { EditConfig("</INF>", "<Infinpackage ID=\"EXTRA\">Driver\\Missing.inf</Infinpackage></INF>"); },
+       u"Missing.inf: the driver could not be installed (error 0x00000002).", 30},
       {"still-image service missing on a multifunction model",
        [&] {
          EditConfig("<Type>0</Type>", "<Type>1</Type>");

@@ -13,10 +13,15 @@ class InstallReport {
   virtual void PostFinished() = 0;
   // A fatal message owned by the page's window; the process then ends with
   // exit code 1.
-  [[noreturn]] virtual void ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type) = 0;
+  [[noreturn]] void ExitWithMessage(LPCWSTR text, LPCWSTR caption, UINT type) {
+    ShowFatalMessage(text, caption, type);
+    ExitProcess(1);
+  }
   // The window that owns a step's own fatal messages (the folder copy's).
   virtual HWND MessageOwner() const = 0;
 
  protected:
   ~InstallReport() = default;
+  // Shows a fatal message and returns once the person has closed it.
+  virtual void ShowFatalMessage(LPCWSTR text, LPCWSTR caption, UINT type) = 0;
 };

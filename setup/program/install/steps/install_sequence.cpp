@@ -98,9 +98,10 @@ int InstallSequence::doInstall() {
 void InstallSequence::ExitForMissingFile(std::u16string_view configuredPath) {
   WCHAR notExist[1024] = u"donot exist";
   LoadStringText(IDS_NOT_EXIST, notExist);
-  const std::u16string text = std::u16string(setup::FileNamePart(configuredPath)) + notExist;
-  m_report.ExitWithMessage(text.c_str(), g_szTitle, MB_OK | MB_ICONWARNING);
+  ExitForFailure(std::u16string(setup::FileNamePart(configuredPath)) + notExist);
 }
+
+void InstallSequence::ExitForFailure(const std::u16string& text) { m_report.ExitWithMessage(text.c_str(), g_szTitle, MB_OK | MB_ICONWARNING); }
 
 void InstallSequence::WriteProductKeys() {
   const std::u16string ip = m_choice.chosenPrinters.empty() ? u"" : std::u16string(m_choice.chosenPrinters.front().szAddress);

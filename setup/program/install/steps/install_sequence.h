@@ -44,8 +44,10 @@ class InstallSequence {
   // Pre-installs, pauses and installs one package with the loaded entry
   // points; the install's result.
   DWORD InstallPackageByDifx(const std::u16string& infPath, DWORD pauseMs);
-  // Every configured package; the install ends as failed (exit code 1)
-  // when the DIFx library cannot be loaded, as no driver would be installed.
+  // Every configured package. The install ends as failed (exit code 1) when
+  // the DIFx library cannot be loaded, and when a package's driver is not
+  // installed: anything but success, or no device yet while the printer
+  // attached is not one either (the devices are then marked for plug and play).
   void InstallDriverPackages();
 
   void InstallScannerByDifx();
@@ -58,9 +60,13 @@ class InstallSequence {
   void CreateNetworkFaxPrinters();
 
  private:
+  // The DIFx library's path in the install folder, however long.
+  std::u16string DifxLibraryPath() const;
   // The fatal message of a package file that is not there: its file name
   // followed by string 201.
   [[noreturn]] void ExitForMissingFile(std::u16string_view configuredPath);
+  // A fatal message: the installation cannot go on.
+  [[noreturn]] void ExitForFailure(const std::u16string& text);
 
   InstallChoice m_choice;
   InstallReport& m_report;
