@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/bmp.h"
+#include "platform/kernel/text.h"
 
 namespace korla::ui {
 namespace {
@@ -88,9 +89,7 @@ bool IsBitmapFile(LPCWSTR path) {
 }
 
 int CheckWatermarkPath(std::u16string_view path) {
-  std::u16string upper(path);
-  for (char16_t& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const std::u16string upper = korla::text::ToUpper(path);
   if (const auto at = upper.find(u".BMP"); at != std::u16string::npos && at + 4 != upper.size()) return -5;
   if (upper.size() < 3 || !IsDriveLetter(upper[0]) || upper[1] != u':') return -5;
   const bool separated = upper[2] == u'\\' || upper[2] == u'/' || (upper.size() > 3 && upper[3] == u'/');
