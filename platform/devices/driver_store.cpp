@@ -60,10 +60,10 @@ std::u16string PnfName(std::u16string_view oemInfName) {
 }
 
 bool IsOemInfName(std::u16string_view name) {
-  const std::u16string lower = Lower(name);
-  if (lower.size() < 8 || lower.substr(0, 3) != u"oem" || lower.substr(lower.size() - 4) != u".inf") return false;
-  for (std::size_t i = 3; i < lower.size() - 4; ++i)
-    if (lower[i] < u'0' || lower[i] > u'9') return false;
+  const std::u16string upper = text::ToUpper(name);
+  if (upper.size() < 8 || upper.substr(0, 3) != u"OEM" || upper.substr(upper.size() - 4) != u".INF") return false;
+  for (std::size_t i = 3; i < upper.size() - 4; ++i)
+    if (upper[i] < u'0' || upper[i] > u'9') return false;
   return true;
 }
 

@@ -136,10 +136,10 @@ std::u16string Destination(const Inf& inf, std::u16string_view fileSection) {
 
 void AddCopyFiles(const Inf& inf, std::u16string_view list, std::vector<InfCopyFile>* files) {
   std::set<std::u16string> seen;
-  for (const auto& f : *files) seen.insert(Lower(f.destination + u"\\" + f.name));
+  for (const auto& f : *files) seen.insert(text::ToUpper(f.destination + u"\\" + f.name));
   const auto add = [files, &seen](InfCopyFile file) {
     if (!IsPlainFileName(file.name) || !IsPlainFileName(file.source)) return;
-    if (seen.insert(Lower(file.destination + u"\\" + file.name)).second) files->push_back(std::move(file));
+    if (seen.insert(text::ToUpper(file.destination + u"\\" + file.name)).second) files->push_back(std::move(file));
   };
   for (const auto& item : Fields(list)) {
     if (!item.empty() && item.front() == u'@') {
@@ -346,7 +346,7 @@ std::vector<std::u16string> InfSourceFiles(const Inf& inf) {
   std::vector<std::u16string> sources;
   std::set<std::u16string> seen;
   const auto add = [&](const std::u16string& name) {
-    if (IsPlainFileName(name) && seen.insert(Lower(name)).second) sources.push_back(name);
+    if (IsPlainFileName(name) && seen.insert(text::ToUpper(name)).second) sources.push_back(name);
   };
   for (auto section : {u"sourcedisksfiles.amd64", u"sourcedisksfiles"})
     if (const auto* lines = Section(inf, section))

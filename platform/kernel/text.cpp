@@ -73,6 +73,9 @@ std::string Utf16ToUtf8(std::u16string_view in) {
 }
 
 namespace {
+// The locale whose simple case mappings are Unicode's; without it (a host
+// lacking C.UTF-8) every process of the host folds only a-z, the lookup and
+// the guards alike.
 locale_t Utf8Locale() {
   static const locale_t loc = [] {
     locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));

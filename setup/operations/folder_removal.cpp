@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/kernel/text.h"
 #include "setup/operations/package_paths.h"
 
 namespace setup {
@@ -11,42 +12,101 @@ namespace setup {
 namespace {
 
 constexpr std::size_t kParentWalkChars = 511;
+// The name the product gives its folder wherever it makes one in the Windows
+// folder (System32\KORLA, Windows\KORLA, the printer-driver folder's
+// 3\KORLA). Nothing else there is the product's, whatever the configuration
+// names.
+constexpr std::u16string_view kProductFolderName = u"KORLA";
 
-// The path in one spelling for comparisons: letters A-Z upper case, runs of
-// backslashes one, no backslash at the end.
+// The path in one spelling for comparisons: folded as the file system
+// matches names, runs of backslashes one, no backslash at the end.
 std::u16string Canonical(std::u16string_view path) {
   std::u16string out;
   for (char16_t c : path) {
     if (c == u'\\' && !out.empty() && out.back() == u'\\') continue;
-    out += (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    out += korla::text::ToUpper(c);
   }
   while (!out.empty() && out.back() == u'\\') out.pop_back();
   return out;
 }
 
-// The machine's own folders, canonical.
-std::vector<std::u16string> MachineFolders() {
-  std::vector<std::u16string> folders;
+// Whether the canonical `path` is the canonical `folder` or lies below it.
+bool IsAtOrBelow(std::u16string_view path, std::u16string_view folder) {
+  return !folder.empty() && path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == u'\\');
+}
+
+// A known folder as spelt by the system; empty when it has none.
+std::u16string KnownFolder(int csidl) {
   WCHAR path[MAX_PATH];
-  for (int csidl : {CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_PROFILE, CSIDL_APPDATA,
-                    CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU, CSIDL_PROGRAMS,
-                    CSIDL_COMMON_PROGRAMS, CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_DOCUMENTS}) {
-    if (SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK)
-      folders.push_back(Canonical(path));
+  return SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? path : u"";
+}
+
+// What the machine keeps, canonical.
+struct MachineFolders {
+  // Folders that never go, nor any folder holding one of them (an empty one
+  // when the system could not name it: then nothing goes).
+  std::vector<std::u16string> kept;
+  // Below the Windows folder only the product's named folder goes.
+  std::u16string windows;
+  // The folder of the profiles: no profile in it goes, nor what a profile
+  // keeps, named relative to the profile as the current user's lie in theirs.
+  std::u16string profiles;
+  std::vector<std::u16string> inEveryProfile;
+};
+
+MachineFolders ReadMachineFolders() {
+  MachineFolders machine;
+  for (int csidl : {CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_COMMON_APPDATA,
+                    CSIDL_COMMON_STARTMENU, CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_DOCUMENTS})
+    machine.kept.push_back(Canonical(KnownFolder(csidl)));
+  // Program Files' shared folders, both.
+  for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
+    const std::u16string programs = KnownFolder(csidl);
+    machine.kept.push_back(programs.empty() ? u"" : Canonical(programs + u"\\Common Files"));
   }
   BYTE driverDir[MAX_PATH * sizeof(WCHAR)];
   DWORD needed = 0;
   if (GetPrinterDriverDirectoryW(nullptr, nullptr, 1, driverDir, sizeof driverDir, &needed)) {
     const std::u16string drivers = Canonical(reinterpret_cast<PCWSTR>(driverDir));
-    folders.push_back(drivers);
-    for (const char16_t* version : {u"\\0", u"\\1", u"\\2", u"\\3", u"\\4"}) folders.push_back(drivers + version);
+    machine.kept.push_back(drivers);
+    for (const char16_t* version : {u"\\0", u"\\1", u"\\2", u"\\3", u"\\4"}) machine.kept.push_back(drivers + version);
   }
+  machine.windows = Canonical(KnownFolder(CSIDL_WINDOWS));
   // Every profile lives beside the current user's.
-  if (SHGetFolderPathW(nullptr, CSIDL_PROFILE | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK) {
-    const std::u16string profile = Canonical(path);
-    folders.push_back(profile.substr(0, profile.rfind(u'\\')));
+  const std::u16string profile = Canonical(KnownFolder(CSIDL_PROFILE));
+  const std::size_t slash = profile.rfind(u'\\');
+  machine.profiles = slash == std::u16string::npos ? u"" : profile.substr(0, slash);
+  machine.kept.push_back(machine.profiles);
+  for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY,
+                    CSIDL_PERSONAL}) {
+    const std::u16string own = Canonical(KnownFolder(csidl));
+    machine.kept.push_back(own);
+    if (own.size() > profile.size() && IsAtOrBelow(own, profile)) machine.inEveryProfile.push_back(own.substr(profile.size() + 1));
   }
-  return folders;
+  return machine;
+}
+
+// Whether a canonical path below the Windows folder lies in the product's
+// named folder, or is that folder.
+bool IsInProductFolder(std::u16string_view path, std::u16string_view windows) {
+  const std::u16string name = korla::text::ToUpper(kProductFolderName);
+  for (std::size_t start = windows.size() + 1; start < path.size();) {
+    const std::size_t end = std::min(path.find(u'\\', start), path.size());
+    if (path.substr(start, end - start) == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Whether a canonical path below the profiles' folder is a profile, or a
+// folder that is or holds one a profile keeps.
+bool IsProfileFolder(std::u16string_view path, const MachineFolders& machine) {
+  const std::u16string_view inProfiles = path.substr(machine.profiles.size() + 1);
+  const std::size_t slash = inProfiles.find(u'\\');
+  if (slash == std::u16string_view::npos) return true;
+  const std::u16string_view inProfile = inProfiles.substr(slash + 1);
+  return std::any_of(machine.inEveryProfile.begin(), machine.inEveryProfile.end(),
+                     [&](const std::u16string& kept) { return IsAtOrBelow(kept, inProfile); });
 }
 
 void Debug(std::u16string text) { OutputDebugStringW(text.c_str()); }
@@ -71,6 +131,14 @@ std::optional<std::u16string> ResolvedLocation(const std::u16string& canonical) 
   std::u16string location(holderPath);
   if (location.back() != u'\\') location += u'\\';
   return location + canonical.substr(slash + 1);
+}
+
+// Whether the folder may go both as spelt and where the links on its way
+// lead (a text can name a folder it does not spell).
+bool MayRemove(const std::u16string& folder) {
+  if (!IsRemovableFolder(folder)) return false;
+  const std::optional<std::u16string> location = ResolvedLocation(Canonical(folder));
+  return location && IsRemovableFolder(*location);
 }
 
 // Removes a link, a file or an emptied folder at `path`.
@@ -107,19 +175,18 @@ bool IsRemovableFolder(std::u16string_view folder) {
     if (part.empty() || part.back() == u'.' || part.back() == u' ') return false;
     start = end + 1;
   }
-  const std::u16string inside = canonical + u"\\";
-  const auto own = MachineFolders();
-  return std::none_of(own.begin(), own.end(), [&](const std::u16string& machineFolder) {
-    return machineFolder.empty() || machineFolder == canonical || machineFolder.starts_with(inside);
-  });
+  const MachineFolders machine = ReadMachineFolders();
+  if (std::any_of(machine.kept.begin(), machine.kept.end(),
+                  [&](const std::u16string& kept) { return kept.empty() || IsAtOrBelow(kept, canonical); }))
+    return false;
+  if (IsAtOrBelow(canonical, machine.windows) && !IsInProductFolder(canonical, machine.windows)) return false;
+  return !(IsAtOrBelow(canonical, machine.profiles) && IsProfileFolder(canonical, machine));
 }
 
 DWORD DeleteFolderTree(PCWSTR folder) {
   if (!folder || !PathFileExistsW(folder)) return 2;
   const std::u16string root = folder;
-  // Links on the way may lead into a folder the text does not name.
-  const std::optional<std::u16string> location = IsRemovableFolder(root) ? ResolvedLocation(Canonical(root)) : std::nullopt;
-  if (!location || !IsRemovableFolder(*location)) {
+  if (!MayRemove(root)) {
     Debug(u"DeleteFolderTree: not removed: " + root);
     return 2;
   }
@@ -151,12 +218,15 @@ void DeleteTreeBelow(std::u16string_view base, std::u16string_view text, bool em
   if (!Fits(path)) return;
   DeleteFolderTree(path.c_str());
   if (!emptyParents) return;
-  // The parents the text added, while empty; never the base or above it,
-  // though a fresh system folder such as Program Files may be empty.
+  // The parents the text added, while empty and free to go; never the base
+  // or above it, though a fresh system folder such as Program Files may be
+  // empty, nor a folder the guard keeps (the path itself among them).
   std::u16string parent = path;
   while (parent.size() > base.size()) {
-    if (PathIsDirectoryEmptyW(parent.c_str())) RemoveDirectoryW(parent.c_str());
-    else if (GetFileAttributesW(parent.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    if (GetFileAttributesW(parent.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      if (!PathIsDirectoryEmptyW(parent.c_str()) || !MayRemove(parent)) return;
+      RemoveDirectoryW(parent.c_str());
+    }
     const std::size_t slash = parent.find_last_of(u"\\/");
     if (slash == std::u16string::npos) return;
     parent.resize(slash);
@@ -172,7 +242,7 @@ DWORD RemoveEmptyFolders(PCWSTR path) {
     const std::size_t colon = folder.rfind(u':');
     const std::size_t slash = folder.rfind(u'\\');
     if (colon == std::u16string::npos || colon + 1 >= folder.size() || slash == std::u16string::npos) break;
-    if (PathIsDirectoryEmptyW(folder.c_str())) RemoveDirectoryW(folder.c_str());
+    if (PathIsDirectoryEmptyW(folder.c_str()) && MayRemove(folder)) RemoveDirectoryW(folder.c_str());
     folder.resize(slash);
   }
   return 0;

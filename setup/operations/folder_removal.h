@@ -1,6 +1,6 @@
 // Removal of folder trees and their empty parents. The paths come from the
-// configuration, so a tree is only removed below the machine's own folders,
-// never one of them or what holds them.
+// configuration, so a folder goes only where the product may have made it:
+// never one the machine keeps, nor one holding such a folder.
 #pragma once
 
 #include <string>
@@ -15,17 +15,24 @@ namespace setup {
 // where the links on its way lead; else 0.
 DWORD DeleteFolderTree(PCWSTR folder);
 // Removes the folder and each parent above it while it is empty, up to the
-// drive. 3 for an empty path, else 0.
+// drive; a folder that may not be removed stays. 3 for an empty path, else 0.
 DWORD RemoveEmptyFolders(PCWSTR path);
 // Whether a tree may be removed: an absolute local path ("X:\..." without
-// "." or ".." parts) that is neither a drive root nor one of the machine's
-// own folders (Windows, System32, Program Files, profiles, application data,
-// the printer-driver folder and its version folders, Start menu, desktop) or
-// a folder holding one of them.
+// "." or ".." parts, nor parts the system would trim) that is not a drive
+// root and neither is nor holds a folder the machine keeps:
+// - Windows, System32, the printer-driver folder and its version folders,
+//   and in the Windows folder anything outside the product's named folder
+//   (KORLA, wherever it lies there);
+// - Program Files (both) and their shared Common Files folders;
+// - the common application-data, Start-menu, desktop and documents folders;
+// - the folder of the profiles, every profile in it, and in every profile
+//   the folders the current user's profile keeps (application data, roaming
+//   and local, Start menu, desktop, documents).
+// Paths compare as the file system matches names (korla::text::ToUpper).
 bool IsRemovableFolder(std::u16string_view folder);
 // Removes base + text with everything below it (DeleteFolderTree), then,
-// when asked, its empty parents below the base (the base itself stays,
-// empty or not); nothing for a text that is not a descendant text
+// when asked, its empty parents below the base that may be removed (the
+// base itself stays, empty or not); nothing for a text that is not a descendant text
 // (IsDescendantText) or a path of 1024 characters or more.
 void DeleteTreeBelow(std::u16string_view base, std::u16string_view text, bool emptyParents);
 

@@ -1,3 +1,4 @@
+#include "platform/kernel/text.h"
 #include "platform/win32.h"
 #include "setup/operations/system_operations.h"
 
@@ -18,7 +19,7 @@ DWORD FindProcess(LPCWSTR baseName) {
     WCHAR name[1024] = {};
     const bool named = EnumProcessModules(process, &module, sizeof module, &needed) && GetModuleBaseNameW(process, module, name, 1024) > 0;
     CloseHandle(process);
-    if (named && lstrcmpiW(name, baseName) == 0) return ids[i];
+    if (named && korla::text::EqualsNoCase(korla::text::View(name), korla::text::View(baseName))) return ids[i];
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/kernel/text.h"
 #include "platform/win32.h"
 
 namespace korla::ui {
@@ -13,7 +14,7 @@ bool IsHostProcess(LPCWSTR fileName) {
   std::u16string_view view(path, length);
   std::size_t cut = view.find_last_of(u"\\/:");
   std::u16string name(cut == std::u16string_view::npos ? view : view.substr(cut + 1));
-  return lstrcmpiW(name.c_str(), fileName) == 0;
+  return korla::text::EqualsNoCase(name, korla::text::View(fileName));
 }
 
 }  // namespace korla::ui

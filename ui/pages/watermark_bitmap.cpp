@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/bmp.h"
+#include "platform/kernel/text.h"
 #include "ui/devmode/watermark_file_path.h"
 
 namespace korla::ui {
@@ -81,9 +82,7 @@ bool IsBitmapFile(LPCWSTR path) {
 }
 
 int CheckWatermarkPath(std::u16string_view path) {
-  std::u16string upper(path);
-  for (char16_t& c : upper)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const std::u16string upper = korla::text::ToUpper(path);
   if (const auto at = upper.find(u".BMP"); at != std::u16string::npos && at + 4 != upper.size()) return -5;
   return IsWatermarkFilePath(path) ? 1 : -5;
 }

@@ -118,6 +118,6 @@ void UninstallSteps::RemoveEmptyProductFolders() {
   for (const std::u16string& base : {m_startMenuBase, setup::WindowsFolder(), setup::SystemFolder()}) {
     if (base.empty()) continue;
     const std::u16string path = base + folderName;
-    if (path.size() <= kFolderCapacity && PathIsDirectoryEmptyW(path.c_str())) RemoveDirectoryW(path.c_str());
+    if (path.size() <= kFolderCapacity && PathIsDirectoryEmptyW(path.c_str()) && setup::IsRemovableFolder(path)) RemoveDirectoryW(path.c_str());
   }
 }

@@ -174,29 +174,84 @@ TEST_F(UninstallStepsTest, FromWindows8OnTheConfiguredUsbDevicesAreUninstalled) 
 }
 
 // Texts of SetupCFG.xml beside the uninstaller that would make a careless
-// removal take the system's folders, the driver directory or other devices.
+// removal take the system's folders, another user's, the driver directory
+// or other devices. A chain is appended to System32, the Windows folder,
+// Program Files and every profile's roaming folder; spelt with U+017F (long
+// s) or U+0131 (dotless i), a name is the system's as the file system
+// matches names.
 struct ConfigEdit {
+  const char* name;  // of the case, in test lists
   std::string_view from, to;
 };
+constexpr std::string_view kChain = "<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>";
+constexpr std::string_view kStore = "3\\KORLA</Store_Info>";
+constexpr std::string_view kUsbInfo = "<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>";
 const ConfigEdit kDangerousConfigurations[] = {
-    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\</Dir>"},
-    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\..</Dir>"},
-    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\..\\Windows</Dir>"},
-    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir></Dir>"},
-    {"<Dir>\\KORLA</Dir>\n      <Dir>\\KVT30</Dir>", "<Dir>\\KORLA</Dir><Dir>\\..\\..</Dir>"},
-    {"3\\KORLA</Store_Info>", "\\3</Store_Info>"},
-    {"3\\KORLA</Store_Info>", "\\</Store_Info>"},
-    {"3\\KORLA</Store_Info>", "\\3\\..\\..</Store_Info>"},
-    {"3\\KORLA</Store_Info>", "3</Store_Info>"},
-    {"3\\KORLA</Store_Info>", "..\\..</Store_Info>"},
-    {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\">USB</USB_Info>"},
-    {"<USB_Info ID=\"KORLA QX-T7730N Series\">USB\\VID_ABCD&amp;PID_0001</USB_Info>", "<USB_Info ID=\"KORLA QX-T7730N Series\"></USB_Info>"},
-    {"<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT\\KORLAQX-T7730N</Flag>", "<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT</Flag>"},
-    {"<Type>0</Type>", "<Type>1</Type></MultiFunc><ScannerHID><ScannerInfo ID=\"KORLA QX-T7730N Series\">USB</ScannerInfo></ScannerHID>"
-                       "<DEVICEFLAG><Flag ID=\"KORLA QX-T7730N Series\"></Flag></DEVICEFLAG><MultiFunc>"},
+    {"ChainIsARoot", kChain, "<Dir>\\</Dir>"},
+    {"ChainIsAParent", kChain, "<Dir>\\..</Dir>"},
+    {"ChainClimbsToWindows", kChain, "<Dir>\\..\\Windows</Dir>"},
+    {"ChainIsEmpty", kChain, "<Dir></Dir>"},
+    {"ChainClimbsInItsSecondLevel", kChain, "<Dir>\\KORLA</Dir><Dir>\\..\\..</Dir>"},
+    {"ChainIsSystem32WithLongS", kChain, "<Dir>\\Sy\u017ftem32</Dir>"},
+    {"ChainIsSystem32WithOtherCase", kChain, "<Dir>\\sYSTEM32</Dir>"},
+    {"ChainIsSystem32DriversWithLongS", kChain, "<Dir>\\Sy\u017ftem32</Dir><Dir>\\drivers</Dir>"},
+    {"ChainIsDrivers", kChain, "<Dir>\\drivers</Dir>"},
+    {"ChainIsConfig", kChain, "<Dir>\\config</Dir>"},
+    {"ChainIsDriverStoreWithDotlessI", kChain, "<Dir>\\Dr\u0131verStore</Dir>"},
+    {"ChainIsSpool", kChain, "<Dir>\\spool</Dir>"},
+    {"ChainIsInfWithDotlessI", kChain, "<Dir>\\\u0131nf</Dir>"},
+    {"ChainIsFontsWithLongS", kChain, "<Dir>\\Font\u017f</Dir>"},
+    {"ChainIsTemp", kChain, "<Dir>\\Temp</Dir>"},
+    {"ChainIsCommonFilesWithDotlessI", kChain, "<Dir>\\Common F\u0131les</Dir>"},
+    {"ChainIsTheStartMenusHolderWithLongS", kChain, "<Dir>\\Micro\u017foft</Dir>"},
+    {"ChainLinksToAnotherProfile", kChain, "<Dir>\\Profiles</Dir><Dir>\\Other</Dir>"},
+    {"ChainLinksToAnotherUsersRoamingFolder", kChain, "<Dir>\\Profiles</Dir><Dir>\\Other\\AppData\\Roam\u0131ng</Dir>"},
+    {"StoreIsAVersionFolder", kStore, "\\3</Store_Info>"},
+    {"StoreIsTheDriverFolder", kStore, "\\</Store_Info>"},
+    {"StoreClimbsAboveTheDriverFolder", kStore, "\\3\\..\\..</Store_Info>"},
+    {"StoreIsAVersionFolderUnseparated", kStore, "3</Store_Info>"},
+    {"StoreClimbsUnseparated", kStore, "..\\..</Store_Info>"},
+    {"UsbInfoIsTheWholeBus", kUsbInfo, "<USB_Info ID=\"KORLA QX-T7730N Series\">USB</USB_Info>"},
+    {"UsbInfoIsEmpty", kUsbInfo, "<USB_Info ID=\"KORLA QX-T7730N Series\"></USB_Info>"},
+    {"DeviceFlagIsTheWholeClass", "<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT\\KORLAQX-T7730N</Flag>",
+     "<Flag ID=\"KORLA QX-T7730N Series\">USBPRINT</Flag>"},
+    {"ScannerIsTheWholeBus", "<Type>0</Type>",
+     "<Type>1</Type></MultiFunc><ScannerHID><ScannerInfo ID=\"KORLA QX-T7730N Series\">USB</ScannerInfo></ScannerHID>"
+     "<DEVICEFLAG><Flag ID=\"KORLA QX-T7730N Series\"></Flag></DEVICEFLAG><MultiFunc>"},
 };
 
-class DangerousConfigurationTest : public UninstallStepsTest, public ::testing::WithParamInterface<ConfigEdit> {};
+// A case is named by its name in test listings, which stay the same from build to build.
+void PrintTo(const ConfigEdit& edit, std::ostream* out) { *out << edit.name; }
+
+class DangerousConfigurationTest : public UninstallStepsTest, public ::testing::WithParamInterface<ConfigEdit> {
+ protected:
+  // What a removal could reach and must leave: the system's folders, with
+  // files or (Fonts, Temp) empty, Program Files' shared folders, another
+  // user's profile, and a link to the profiles that a program left in
+  // Program Files.
+  void SetUp() override {
+    UninstallStepsTest::SetUp();
+    for (const char16_t* file : {u"C:\\Windows\\System32\\cmd.exe", u"C:\\Windows\\System32\\drivers\\disk.sys",
+                                 u"C:\\Windows\\System32\\config\\SYSTEM",
+                                 u"C:\\Windows\\System32\\DriverStore\\FileRepository\\disk.inf_amd64_1\\disk.inf",
+                                 u"C:\\Windows\\INF\\machine.inf", u"C:\\Program Files\\Common Files\\Vendor\\shared.dll",
+                                 u"C:\\Program Files (x86)\\Common Files\\Vendor\\shared.dll",
+                                 u"C:\\Users\\Other\\NTUSER.DAT", u"C:\\Users\\Other\\Documents\\letter.txt",
+                                 u"C:\\Users\\Other\\AppData\\Roaming\\Vendor\\settings.dat",
+                                 u"C:\\Users\\Other\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tool.lnk"})
+      WriteFile(file, "kept");
+    HKEY profile = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-7-7-7-1002",
+                              0, nullptr, 0, KEY_WRITE, nullptr, &profile, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string other = u"C:\\Users\\Other";
+    ASSERT_EQ(RegSetValueExW(profile, u"ProfileImagePath", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
+                             static_cast<DWORD>((other.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(profile);
+    ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Program Files\\Profiles", u"C:\\Users", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  }
+};
 
 TEST_P(DangerousConfigurationTest, RemovesNothingOfTheSystem) {
   EditConfig(GetParam().from, GetParam().to);
@@ -209,7 +264,8 @@ TEST_P(DangerousConfigurationTest, RemovesNothingOfTheSystem) {
   EXPECT_TRUE(lost.empty()) << Lines(lost);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guards, DangerousConfigurationTest, ::testing::ValuesIn(kDangerousConfigurations));
+INSTANTIATE_TEST_SUITE_P(Guards, DangerousConfigurationTest, ::testing::ValuesIn(kDangerousConfigurations),
+                         [](const ::testing::TestParamInfo<ConfigEdit>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace setup::testing
