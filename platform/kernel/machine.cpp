@@ -305,8 +305,9 @@ std::optional<std::u16string> FullWindowsPath(std::u16string_view windowsPath, D
 
 bool LeadsInsideDrives(const fs::path& hostPath) {
   struct stat st;
-  // A path that leads nowhere yet, but stays inside on its way there, is inside.
-  return StatInDrives(hostPath, &st) == 0 || errno == ENOENT;
+  // A path that leads nowhere (yet), but stays inside on its way there, is
+  // inside: only a link out, or too many links, lead out.
+  return StatInDrives(hostPath, &st) == 0 || (errno != EACCES && errno != ELOOP);
 }
 
 std::optional<fs::path> MapPath(std::u16string_view windowsPath, DWORD* error, FinalLink finalLink) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 
 namespace fs = std::filesystem;
@@ -46,9 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DWORD error = 0;
   const auto host = machine::MapPath(path, &error, finalLink);
   if (!host) return 0;
-  // A kept final link is the link itself: the folder it lies in is what must be inside.
-  const fs::path confined = finalLink == machine::FinalLink::kKeep ? host->parent_path() : *host;
-  if (!machine::LeadsInsideDrives(confined)) {
+  // A kept final link is the link itself: it must lie inside, in a folder
+  // that leads inside (a drive's own folder lies in the drives folder).
+  const bool inside = finalLink == machine::FinalLink::kKeep
+                          ? machine::PathInDrives(*host) && (!machine::PathInDrives(host->parent_path()) ||
+                                                             machine::LeadsInsideDrives(host->parent_path()))
+                          : machine::LeadsInsideDrives(*host);
+  if (!inside) {
     std::fprintf(stderr, "mapped out of the machine's drives: %s\n", host->c_str());
     std::abort();
   }
