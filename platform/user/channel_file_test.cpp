@@ -21,7 +21,9 @@ constexpr std::size_t kMax = 1000;
 Descriptor MemoryFile(const std::string& bytes, int seals) {
   Descriptor file(::memfd_create("test", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   EXPECT_EQ(::write(file.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  if (seals) EXPECT_EQ(::fcntl(file.get(), F_ADD_SEALS, seals), 0);
+  if (seals) {
+    EXPECT_EQ(::fcntl(file.get(), F_ADD_SEALS, seals), 0);
+  }
   return file;
 }
 
