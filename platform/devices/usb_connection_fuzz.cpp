@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,15 @@ int Listen() {
   return fd;
 }
 
+// libFuzzer's own timer interrupts blocking calls (it sets no SA_RESTART).
+template <typename Call>
+auto Retrying(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 struct Completion {
   int calls = 0;
   DWORD error = 0;
@@ -61,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static korla::testing::TempMachine machine;
   static const int listener = Listen();
   auto connection = UsbConnection::Open(kDevice);
-  const int printer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  const int printer = Retrying([] { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); });
   if (!connection || printer < 0) std::abort();
 
   std::array<Completion, 4> reads;
@@ -86,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every request has reached the printer before it answers.
   std::string packet(usbprint::kMaxPacket + 1, '\0');
   for (int i = 0; i < 5; ++i)
-    if (::recv(printer, packet.data(), packet.size(), 0) <= 0) std::abort();
+    if (Retrying([&] { return ::recv(printer, packet.data(), packet.size(), 0); }) <= 0) std::abort();
 
   std::size_t at = 0;
   while (size - at >= 3) {
@@ -95,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     packet.assign(reinterpret_cast<const char*>(data + at + 3), length);
     packet.append(zeros, '\0');
     at += 3 + length;
-    (void)::send(printer, packet.data(), packet.size(), MSG_NOSIGNAL);
+    (void)Retrying([&] { return ::send(printer, packet.data(), packet.size(), MSG_NOSIGNAL); });
   }
   gone = true;
   ::close(printer);
