@@ -1,5 +1,7 @@
 #include "platform/kernel/drive_files.h"
 
+#include "platform/kernel/descriptor_io.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -115,16 +117,6 @@ std::optional<InFolder> Split(const fs::path& host) {
 }
 
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Removes what a folder holds, each entry found by its name in that folder
 // alone and never through a link.
@@ -254,7 +246,7 @@ std::optional<std::string> ReadFileInDrives(const fs::path& host, std::size_t li
 
 bool WriteFileInDrives(const fs::path& host, std::string_view bytes) {
   const Fd fd = OpenInside(host, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  return fd && WriteAll(fd.get(), bytes);
+  return fd && kernel::WriteAll(fd.get(), bytes);
 }
 
 bool CreateFoldersInDrives(const fs::path& host) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/kernel/descriptor_io.h"
 #include "platform/kernel/drive_files.h"
 #include "platform/kernel/file_host.h"
 #include "platform/kernel/files.h"
@@ -152,23 +153,7 @@ bool CopyContents(const fs::path& source, const struct stat& sourceStat, const f
     ::close(in);
     return FailFromErrno(target);
   }
-  char buffer[64 * 1024];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t off = 0; ok && off < n;) {
-      const ssize_t w = ::write(out, buffer + off, n - off);
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) ok = false;
-      else off += w;
-    }
-    if (!ok) break;
-  }
+  const bool ok = korla::kernel::CopyAll(in, out);
   const int error = errno;
   if (ok) {
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};

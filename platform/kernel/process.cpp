@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/kernel/command_line.h"
+#include "platform/kernel/descriptor_io.h"
 #include "platform/kernel/drive_files.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
@@ -186,12 +187,7 @@ bool InstallProgram(const fs::path& hostBuildOutput, std::u16string_view windows
   if (ok) machine::UnlinkInDrives(*target);
   // A copy: what a program of the machine writes there never reaches the build output.
   const int out = ok ? machine::OpenInDrives(*target, O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 07777) : -1;
-  ok = out >= 0;
-  char buffer[64 * 1024];
-  for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0 && ::write(out, buffer, static_cast<std::size_t>(n)) == n;
-  }
+  ok = out >= 0 && CopyAll(in, out);
   ::close(in);
   if (out >= 0) ::close(out);
   return ok;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/descriptor_io.h"
 #include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/locked_file.h"
@@ -80,19 +81,15 @@ struct Contents {
   Document doc;
 };
 
+// The largest settings file read; a larger one fails to read (EFBIG).
+constexpr std::size_t kMaxProfileBytes = 16 << 20;
+
 bool ReadBytes(const fs::path& host, std::string* bytes, bool* exists) {
-  const int fd = korla::machine::OpenInDrives(host, O_RDONLY);
-  if (fd < 0) {
-    *exists = false;
-    return errno == ENOENT;
-  }
-  *exists = true;
-  char chunk[65536];
-  ssize_t n = 0;
-  while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) bytes->append(chunk, static_cast<std::size_t>(n));
-  ::close(fd);
-  return n == 0;
+  auto read = korla::machine::ReadFileInDrives(host, kMaxProfileBytes);
+  *exists = read || errno != ENOENT;
+  if (!read) return errno == ENOENT;
+  *bytes = std::move(*read);
+  return true;
 }
 
 bool Load(const fs::path& host, Contents* out) {
@@ -157,14 +154,7 @@ bool Store(const fs::path& host, const Contents& contents) {
     SetLastError(ErrorFromErrno(errno));
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const int writeError = done == bytes.size() ? 0 : errno;
+  const int writeError = korla::kernel::WriteAll(fd, bytes) ? 0 : errno;
   ::fchmod(fd, mode);
   ::close(fd);
   if (writeError || korla::machine::RenameInDrives(temp, host) != 0) {

@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "platform/kernel/descriptor_io.h"
 #include "platform/kernel/drive_files.h"
 
 namespace korla::spooler {
@@ -16,14 +15,7 @@ bool SpoolFile::Open(const std::filesystem::path& host) {
 }
 
 bool SpoolFile::Write(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return fd_ >= 0 && kernel::WriteAll(fd_, bytes);
 }
 
 void SpoolFile::Close() {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/kernel/descriptor_io.h"
+
 namespace korla::user {
 namespace {
 
@@ -17,12 +19,7 @@ constexpr int kFixed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 Descriptor SealedFileOf(std::span<const char> bytes) {
   Descriptor file(::memfd_create("korla-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!file) return {};
-  for (std::size_t written = 0; written < bytes.size();) {
-    ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return {};
-    written += static_cast<std::size_t>(n);
-  }
+  if (!kernel::WriteAll(file.get(), std::string_view(bytes.data(), bytes.size()))) return {};
   if (::fcntl(file.get(), F_ADD_SEALS, kFixed | F_SEAL_SEAL) != 0) return {};
   return file;
 }
