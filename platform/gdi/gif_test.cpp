@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,7 +157,7 @@ TEST(Gif, DamagedFilesFailCleanly) {
   // One pixel of colour 0, with and without a colour table to take it from.
   auto pixel = [](BYTE screenFlags, std::vector<BYTE> table, WORD width) {
     std::vector<BYTE> gif = {'G', 'I', 'F', '8', '9', 'a', static_cast<BYTE>(width), static_cast<BYTE>(width >> 8), 1, 0, screenFlags, 0, 0};
-    gif.insert(gif.end(), table.begin(), table.end());
+    std::ranges::copy(table, std::back_inserter(gif));
     const BYTE image[] = {',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, ';'};  // one pixel of colour 0
     gif.insert(gif.end(), std::begin(image), std::end(image));
     return gif;
