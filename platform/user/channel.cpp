@@ -7,8 +7,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +147,39 @@ bool SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datag
     std::filesystem::remove(to, ignored);  // left behind by a process that is gone
   }
   return sent == static_cast<ssize_t>(bytes.size());
+}
+
+// Sends a call on a socket of its own connected to `to`, so that the wait for
+// room in a receiver's full queue (a process that stopped serving) ends at
+// `deadline`, or when the receiver's socket goes.
+bool SendCall(const std::filesystem::path& to, const std::vector<char>& bytes, std::chrono::steady_clock::time_point deadline) {
+  sockaddr_un address;
+  if (!Address(to, &address)) return false;
+  const Descriptor socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!socket) return false;
+  int size = static_cast<int>(kMaxDatagram);
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno == ECONNREFUSED) {
+      std::error_code ignored;
+      std::filesystem::remove(to, ignored);  // left behind by a process that is gone
+    }
+    return false;
+  }
+  for (;;) {
+    const ssize_t sent = ::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0) return sent == static_cast<ssize_t>(bytes.size());
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    int wait = -1;
+    if (deadline != std::chrono::steady_clock::time_point::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+    }
+    pollfd room{socket.get(), POLLOUT, 0};
+    if (::poll(&room, 1, wait) == 0) return false;
+  }
 }
 
 // The serving thread never waits on a sender's behalf: what may wait (for a
@@ -424,9 +460,9 @@ std::optional<std::vector<char>> CallProcess(DWORD processId, Request kind, cons
   [[maybe_unused]] auto ignored = ::write(channel.wake, &one, sizeof one);
   std::vector<char> bytes = Header(static_cast<std::uint32_t>(kind), id).bytes();
   bytes.insert(bytes.end(), body.bytes().begin(), body.bytes().end());
-  bool sent = SendDatagram(channel.fd, PortOf(processId), Outgoing{std::move(bytes), nullptr});
+  const auto deadline = clock::Deadline(timeout);
+  const bool sent = SendCall(PortOf(processId), bytes, deadline);
   lock.lock();
-  auto deadline = clock::Deadline(timeout);
   while (sent && !pending->done && !pending->ended) {
     if (HandleOneSent(lock, *pending->waiter)) continue;
     if (pending->waiter->changed.wait_until(lock, deadline) == std::cv_status::timeout) break;

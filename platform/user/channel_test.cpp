@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -120,6 +125,34 @@ TEST_F(ChannelTest, AFloodOfRequestsThatWaitNeitherGrowsTheProgramsThreadsNorHol
   EXPECT_LE(ThreadsOf(pid_), before + 64) << "the waiting requests hold a bounded number of threads";
   ::kill(pid_, SIGKILL);
   korla::testing::Wait(std::exchange(pid_, -1));
+}
+
+TEST_F(ChannelTest, ACallToAProgramThatStoppedReadingEndsOnItsBound) {
+  HWND peer = StartPeer();
+  ASSERT_NE(peer, nullptr);
+  ::kill(pid_, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid_, &status, WUNTRACED), pid_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // The stopped program's queue is filled to the brim with datagrams it will
+  // drop as too short when it reads again.
+  const int filler = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string port = Port(pid_);
+  ASSERT_LT(port.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, port.c_str(), port.size() + 1);
+  while (::sendto(filler, "x", 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address) == 1) {
+  }
+  EXPECT_EQ(errno, EAGAIN) << "the queue is full";
+  ::close(filler);
+
+  DWORD_PTR answer = 0;
+  SetLastError(0);
+  EXPECT_EQ(SendMessageTimeoutW(peer, WM_USER, 2, 3, SMTO_NORMAL, 100, &answer), 0) << "the call gives up";
+  ::kill(pid_, SIGCONT);
+  EXPECT_EQ(SendMessageW(peer, WM_USER, 2, 3), 5) << "the program serves again";
+  ClosePeer(peer);
 }
 
 TEST_F(ChannelTest, AReplyCountsOnlyFromTheProcessAsked) {
