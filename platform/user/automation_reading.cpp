@@ -1,6 +1,8 @@
 // What the automation reads of windows: the top-level windows of every
 // process, a window's controls with their state, items and place, the tip a
 // tool tip shows and a message box's text.
+#include <algorithm>
+
 #include "platform/kernel/text.h"
 #include "platform/user/automation_internal.h"
 #include "platform/user/common_controls.h"
@@ -12,6 +14,7 @@
 #include "platform/user/list_view.h"
 #include "platform/user/message.h"
 #include "platform/user/message_box.h"
+#include "platform/user/remote_messages.h"
 #include "platform/user/scroll_bar.h"
 #include "platform/user/tool_tip.h"
 #include "platform/user/window.h"
@@ -130,11 +133,12 @@ std::u16string ClassOf(HWND window) {
 std::u16string TextOf(HWND window) {
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, ActionTimeout(), &length)) return {};
-  std::u16string text(length + 1, u'\0');
+  // The length is the window's own word: the text read is at most what one answer carries.
+  std::u16string text(std::min<DWORD_PTR>(length, user::kMaxRemoteText) + 1, u'\0');
   DWORD_PTR copied = 0;
   SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
                       ActionTimeout(), &copied);
-  text.resize(copied);
+  text.resize(std::min<DWORD_PTR>(copied, text.size() - 1));
   return text;
 }
 
