@@ -11,7 +11,7 @@
 # as PNG images into build/pages (scripts/main-job.sh). The stand-in printer
 # stays attached afterwards, for the commands the README shows next; its
 # process id is in build/usb-printer.pid. The build runs as many jobs side by
-# side as CMAKE_BUILD_PARALLEL_LEVEL says (else one a processor).
+# side as CMAKE_BUILD_PARALLEL_LEVEL says (else Ninja's choice for the processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 document=test
