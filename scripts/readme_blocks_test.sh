@@ -11,7 +11,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
 # In a session of its own, so that every process the blocks leave running is
 # this run's and is ended with it.
-if [ "$(ps -o sid= -p $$ | tr -d ' ')" != "$$" ]; then exec setsid --wait bash "$0" "$@"; fi
+# The session of a process: field 6 of its stat (the command name, field 2, may hold spaces).
+session_of() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f4; }
+if [ "$(session_of $$)" != "$$" ]; then exec setsid --wait bash "$0" "$@"; fi
 fail() { echo "readme_blocks_test: $*" >&2; exit 1; }
 
 prefix="korla-$$-readme"
@@ -39,8 +41,7 @@ end_all() {
   for stat in /proc/[0-9]*/stat; do
     pid=${stat#/proc/}; pid=${pid%/stat}
     [ "$pid" = "$$" ] && continue
-    # Field 6 is the session; the command name (field 2) may hold spaces.
-    [ "$(sed 's/.*) //' "$stat" 2>/dev/null | cut -d' ' -f4)" = "$$" ] && kill "$pid" 2>/dev/null
+    [ "$(session_of "$pid")" = "$$" ] && kill "$pid" 2>/dev/null
   done
   rm -rf "$work"
 }
