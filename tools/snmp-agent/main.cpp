@@ -61,7 +61,7 @@ int Usage(std::ostream& out = std::cerr, int status = 2) {
   out << "usage: korla-snmp-agent [--community TEXT] [--device-id TEXT] [--sys-object-id OID] [--sys-name TEXT]\n"
          "                        [--long-lengths | --malformed MODE]\n"
          "The SNMP agent of a stand-in network printer, on UDP port 161: answers GETs of the device id,\n"
-         "sysObjectID and sysName in its read community (default: the product's default community).\n"
+         "sysObjectID and sysName in its read community (default: the default of the product's setting).\n"
          "  --sys-object-id OID  the sysObjectID, such as the product's .1.3.6.1.4.1.64210.2.7\n"
          "  --long-lengths       answers with the long-form lengths of the product's printers\n"
          "  --malformed MODE     silent, truncated, bad-length, oversized, wrong-request-id, wrong-community,\n"
