@@ -34,6 +34,7 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: korla-echo-responder [--miss N]\n";
 constexpr const char* kIgnoreEchoes = "/proc/sys/net/ipv4/icmp_echo_ignore_all";
 
 std::optional<std::string> ReadSetting() {
@@ -81,10 +82,17 @@ int main(int argc, char** argv) {
   unsigned long miss = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::cout << kUsage
+                << "Answers pings to its test host in the kernel's place, as a printer waking from sleep does: the first\n"
+                   "N echo requests (default 0) go unanswered. Runs only inside a test host\n"
+                   "(korla-test-hosts exec PREFIX printerN -- korla-echo-responder). Writes \"ready\" once it listens.\n";
+      return 0;
+    }
     const std::string_view value = i + 1 < argc ? argv[++i] : "";
     if (option != "--miss" || std::from_chars(value.data(), value.data() + value.size(), miss).ptr != value.data() + value.size() ||
         value.empty()) {
-      std::cerr << "usage: korla-echo-responder [--miss N]\n";
+      std::cerr << kUsage;
       return 2;
     }
   }

@@ -156,6 +156,30 @@ TEST_F(MachineCommandTest, AnUninstallEntryAndAShortcutStartTheirProgramsAsThePe
   EXPECT_TRUE(Says(notLink.err, {"is not a link file"})) << notLink.err;
 }
 
+// A link file is named as the machine names it or by its host path inside the
+// machine's drives; a host file outside them is refused without being read.
+TEST_F(MachineCommandTest, ALinkIsNamedByItsMachinePathOrItsHostPathInsideTheDrives) {
+  const korla::shell::LinkFile link{.target = u"C:\\Windows\\notepad.exe", .arguments = u"readme", .description = u"Notes",
+                                    .workingDirectory = u"C:\\Windows", .showCommand = 1};
+  const auto host = *korla::machine::MapPath(u"C:\\Users\\Public\\Desktop\\Notes.lnk");
+  std::ofstream(host) << korla::shell::FormatLinkFile(link);
+  const Ran byMachinePath = Tool({"link", "C:\\Users\\Public\\Desktop\\Notes.lnk"});
+  ASSERT_EQ(byMachinePath.exitCode, 0) << byMachinePath.err;
+  EXPECT_TRUE(Says(byMachinePath.out, {"target: C:\\Windows\\notepad.exe", "arguments: readme"})) << byMachinePath.out;
+  const Ran byHostPath = Tool({"link", host.string()});
+  ASSERT_EQ(byHostPath.exitCode, 0) << byHostPath.err;
+  EXPECT_EQ(byHostPath.out, byMachinePath.out);
+
+  const auto outside = korla::machine::Root() / "Notes.lnk";  // in the machine's folder, not on a drive
+  std::ofstream(outside) << korla::shell::FormatLinkFile(link);
+  for (const char* command : {"link", "open-link"}) {
+    const Ran refused = Tool({command, outside.string()});
+    EXPECT_EQ(refused.exitCode, 1) << command;
+    EXPECT_TRUE(Says(refused.err, {"lies outside the machine's drives", "C:\\..."})) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+  }
+}
+
 // A job that could not reach its printer is listed with the reason, restarted and cancelled.
 TEST_F(MachineCommandTest, JobsAreListedRestartedAndCancelled) {
   // A port that nothing listens on: bound, never listening.

@@ -40,6 +40,7 @@ constexpr const char* kUsage =
     "       korla-machine printers                                printers, their ports and jobs\n"
     "       korla-machine link PATH.lnk                           a shell link: target, arguments, folder\n"
     "       korla-machine open-link PATH.lnk                      opens a shell link's target, as a click on the shortcut does\n"
+    "                                  (PATH: the machine's, C:\\..., or the host path of the file in its drives)\n"
     "       korla-machine uninstall ENTRY                         runs the UninstallString of an entry of the installed\n"
     "                                  programs (HKLM\\...\\CurrentVersion\\Uninstall\\ENTRY), as the control panel does\n"
     "       korla-machine default-printer NAME                    makes NAME the default printer\n"
@@ -142,15 +143,24 @@ void SetDefaultPrinter(const Args& args) {
   std::cout << "\"" << args[1] << "\" is the default printer\n";
 }
 
+// A link file named as the machine names it or by its host path inside the machine's drives.
+std::u16string LinkFileArgument(const std::string& given) {
+  const auto path = korla::tools::LinkFilePath(given);
+  if (!path)
+    throw std::runtime_error(given + " lies outside the machine's drives (" + (machine::Root() / "drives").string() +
+                             "): give a link file of the machine, as C:\\... or by its host path inside the drives");
+  return *path;
+}
+
 void ShowLinkFile(const Args& args) {
   if (args.size() != 2) Bad("link takes the path of a link file of the machine, such as C:\\Users\\Public\\Desktop\\KORLA.lnk");
-  if (korla::tools::ShowLink(korla::text::Utf8ToUtf16(args[1]), std::cout) != 0)
+  if (korla::tools::ShowLink(LinkFileArgument(args[1]), std::cout) != 0)
     throw std::runtime_error(args[1] + " is not a link file of the machine");
 }
 
 void OpenLinkFile(const Args& args) {
   if (args.size() != 2) Bad("open-link takes the path of a link file of the machine, such as C:\\Users\\Public\\Desktop\\KORLA.lnk");
-  korla::tools::OpenLink(korla::text::Utf8ToUtf16(args[1]), std::cout);
+  korla::tools::OpenLink(LinkFileArgument(args[1]), std::cout);
 }
 
 void Uninstall(const Args& args) {

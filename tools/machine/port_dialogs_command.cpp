@@ -1,6 +1,8 @@
 #include "tools/machine/port_dialogs_command.h"
 
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/kernel/text.h"
 #include "platform/win32.h"
@@ -37,12 +39,25 @@ std::string Hint(DWORD error) {
   }
 }
 
+// The names of the machine's ports.
+std::set<std::u16string> PortNames() {
+  DWORD needed = 0, count = 0;
+  EnumPortsW(nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  std::set<std::u16string> names;
+  if (needed == 0 || !EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &count)) return names;
+  const auto* ports = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) names.emplace(ports[i].pName);
+  return names;
+}
+
 }  // namespace
 
-void RunPortDialog(const std::vector<std::string>& args, std::ostream&) {
+void RunPortDialog(const std::vector<std::string>& args, std::ostream& out) {
   if (args.size() != 2) throw std::invalid_argument(args[0] + " takes one name");
   std::u16string name = text::Utf8ToUtf16(args[1]);
   BOOL result = FALSE;
+  const std::set<std::u16string> before = PortNames();
   if (args[0] == "add-port")
     result = AddPortW(nullptr, nullptr, name.data());
   else if (args[0] == "configure-port")
@@ -55,6 +70,8 @@ void RunPortDialog(const std::vector<std::string>& args, std::ostream&) {
     const DWORD error = GetLastError();
     throw std::runtime_error(args[0] + " " + args[1] + " failed: " + tools::WindowsErrorText(error) + Hint(error));
   }
+  for (const auto& port : PortNames())
+    if (!before.contains(port)) out << "added port " << text::Utf16ToUtf8(port) << "\n";
 }
 
 }  // namespace korla::machine_tool

@@ -13,8 +13,9 @@ inline constexpr const char* kPortDialogsUsage =
     "                                  the monitor's port dialogs, as a printer's Ports page opens them. The product's\n"
     "                                  monitor \"KORLA QX TCP/IP Port\" (installed by setup on a network road, not on USB)\n"
     "                                  has the port wizard Nimbrel.dll: add-port \"KORLA QX TCP/IP Port\" opens its\n"
-    "                                  add-port wizard, configure-port IPP_ADDRESS_1 (a port of that monitor, as\n"
-    "                                  korla-machine printers lists them) its configure dialog, delete-port deletes it.\n"
+    "                                  add-port wizard (and names the ports it added), configure-port IPP_ADDRESS_1\n"
+    "                                  (a port of that monitor, as korla-machine printers lists them) its configure\n"
+    "                                  dialog, delete-port deletes it.\n"
     "                                  \"Local Port\", \"Standard TCP/IP Port\" and \"USB Monitor\" have no port dialogs on\n"
     "                                  this machine (Windows error 50)\n";
 

@@ -5,6 +5,7 @@
 //   korla-hardware-wizard [COUNT [TITLE]]
 // COUNT windows (1 to 10, default 2) titled TITLE (default
 // "Found New Hardware Wizard").
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +16,10 @@
 namespace {
 
 constexpr int kMaxWindows = 10;
+constexpr const char* kUsage =
+    "usage: korla-hardware-wizard [COUNT [TITLE]]\n"
+    "Shows COUNT windows (1 to 10, default 2) titled TITLE (default \"Found New Hardware Wizard\"), as plug and\n"
+    "play opens them while drivers are installed, and ends once each has been closed.\n";
 int g_open = 0;
 
 LRESULT CALLBACK WizardProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -26,9 +31,16 @@ LRESULT CALLBACK WizardProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int main() {
   const auto arguments = korla::kernel::SplitCommandLine(korla::text::View(GetCommandLineW()));
+  if (arguments.size() > 1 && (arguments[1] == u"--help" || arguments[1] == u"-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   int count = 2;
   if (arguments.size() > 1) count = std::atoi(korla::text::Utf16ToUtf8(arguments[1]).c_str());
-  if (count < 1 || count > kMaxWindows) return 2;
+  if (count < 1 || count > kMaxWindows) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   const std::u16string title = arguments.size() > 2 ? arguments[2] : u"Found New Hardware Wizard";
 
   WNDCLASSW windowClass{};

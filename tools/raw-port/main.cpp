@@ -5,7 +5,8 @@
 // Each stream is stored as DIR/job-N.prn (N counting the connections on after
 // the jobs DIR holds; the file appears whole, once the sender has closed, and
 // never replaces another) and, with --reader, handed to the stream reader:
-// PROGRAM runs with ARGs and the file's path (no shell). A connection that
+// PROGRAM (a path, or a name looked up in PATH) runs with ARGs and the file's
+// path (no shell). A connection that
 // sends nothing for the time-out, that has not sent its whole job by the
 // deadline (both on the machine's clock), or that sends more than the size
 // cap, is closed and its job dropped, so that no sender holds its place for
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -55,7 +57,8 @@ constexpr char kUsage[] =
     "  --deadline SECONDS a job not received whole this long after its connection was taken (machine time)\n"
     "                     is cut off and dropped, however steadily it comes (default 600)\n"
     "  --max-mib N        a job larger than N MiB is cut off and dropped (default 256)\n"
-    "  --reader PROGRAM [ARG...]  runs PROGRAM with ARGs and each job's path (the rest of the line)\n";
+    "  --reader PROGRAM [ARG...]  runs PROGRAM (a path, or a name found in PATH) with ARGs and each job's path\n"
+    "                     (the rest of the line), such as --reader korla-stream-reader --png pages\n";
 
 int Usage(const std::string& reason) {
   if (!reason.empty()) std::cerr << "korla-raw-port: " << reason << "\n";
@@ -161,6 +164,21 @@ void Say(const std::string& line) {
   std::cout << line << std::endl;
 }
 
+// The file a program name means: a path as it is, a bare name found in PATH
+// as a shell finds it.
+std::optional<fs::path> ProgramPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  for (;;) {
+    const std::size_t colon = folders.find(':');
+    const fs::path candidate = fs::path(folders.substr(0, colon).empty() ? "." : folders.substr(0, colon)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) return candidate;
+    if (colon == std::string_view::npos) return std::nullopt;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
 int RunReader(std::vector<std::string> command, const fs::path& file) {
   command.push_back(file.string());
   std::vector<char*> argv;
@@ -216,6 +234,9 @@ int main(int argc, char** argv) {
     if (option == "--reader") {
       settings.reader.assign(argv + i + 1, argv + argc);
       if (settings.reader.empty() || settings.reader[0].empty()) return Usage("--reader needs a program");
+      const auto program = ProgramPath(settings.reader[0]);
+      if (!program) return Usage("--reader " + settings.reader[0] + ": no such program");
+      settings.reader[0] = program->string();
       break;
     }
     if (i + 1 >= argc) return Usage(option.starts_with("--") ? option + " needs a value" : option + ": unknown argument");

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: rescomp SCRIPT OUTPUT [--embed] [--depfile FILE]\n";
+
 std::string DepfilePath(const std::filesystem::path& path) {
   std::string out;
   for (char c : path.string()) {
@@ -46,6 +48,12 @@ int main(int argc, char** argv) {
   bool embed = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage
+                << "Compiles the resource script SCRIPT into the resource-only module OUTPUT, or with --embed into a\n"
+                   "C++ source defining the module's resource image; --depfile writes the files the script uses.\n";
+      return 0;
+    }
     if (arg == "--embed") {
       embed = true;
     } else if (arg == "--depfile" && i + 1 < argc) {
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
     }
   }
   if (script.empty() || output.empty()) {
-    std::cerr << "usage: rescomp SCRIPT OUTPUT [--embed] [--depfile FILE]\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::ifstream in(script, std::ios::binary);

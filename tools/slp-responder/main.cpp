@@ -9,8 +9,12 @@
 // broadcast, unicast or to the IPv6 link-local group FF02::116 on the
 // interface (default eth0). The reply's attribute list is
 // "(x-ip-addr=ADDRESS),(printer-name=NAME),(device-id=DEVICE-ID)", each part
-// only when given, or LIST as given. --reply-size pads the list with an
-// "(x-pad=...)" attribute so that the reply has exactly BYTES bytes.
+// only when given, or LIST as given. The list is padded with an
+// "(x-pad=...)" attribute so that the reply has BYTES bytes: by default the
+// 128 bytes of a printer's reply, whose list holds more than these three
+// attributes (the installer's search takes no reply shorter than 100 bytes);
+// a LIST given is sent as it is unless --reply-size is given too, and
+// --reply-size 0 pads nothing.
 //
 // --malformed answers as no real agent would: truncated (half the reply),
 // wrong-xid (another transaction id), oversized (a 4000-byte attribute
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +41,12 @@
 namespace {
 
 constexpr std::uint16_t kSlpPort = 427;
+constexpr std::size_t kPrinterReplySize = 128;
 
 struct Settings {
   std::string address, name, deviceId;
   std::string attributes;  // the whole list, when given
-  std::size_t replySize = 0;
+  std::optional<std::size_t> replySize;  // unless given: the printer's size for a list made here, none for a LIST
   std::string malformed;
   std::string service = "service:printer:raw-tcp";
   std::string interfaceName = "eth0";
@@ -48,10 +54,18 @@ struct Settings {
 
 constexpr std::uint16_t kWrongPort = 1427;
 
-int Usage() {
-  std::cerr << "usage: korla-slp-responder [--address TEXT] [--name TEXT] [--device-id TEXT] [--attributes LIST]\n"
-               "                           [--reply-size BYTES] [--malformed MODE] [--service TYPE] [--interface NAME]\n";
-  return 2;
+int Usage(std::ostream& out = std::cerr, int status = 2) {
+  out << "usage: korla-slp-responder [--address TEXT] [--name TEXT] [--device-id TEXT] [--attributes LIST]\n"
+         "                           [--reply-size BYTES] [--malformed MODE] [--service TYPE] [--interface NAME]\n"
+         "The SLP service agent of a stand-in network printer: answers attribute requests on UDP port 427\n"
+         "with (x-ip-addr=TEXT),(printer-name=TEXT),(device-id=TEXT), each when given, or LIST as given.\n"
+         "  --reply-size BYTES  pads the reply to BYTES (default 128, as a printer's reply; 0 pads nothing;\n"
+         "                      a LIST is sent unpadded unless this is given)\n"
+         "  --malformed MODE    truncated, wrong-xid, oversized or wrong-port: a reply no printer sends\n"
+         "  --service TYPE      the service type answered (default service:printer:raw-tcp)\n"
+         "  --interface NAME    where it joins the IPv6 group FF02::116 (default eth0)\n"
+         "Writes \"ready\" once it listens.\n";
+  return status;
 }
 
 std::string Attributes(const Settings& s) {
@@ -102,8 +116,9 @@ std::vector<std::uint8_t> Reply(const korla::peers::AttributeRequest& request, c
   if (settings.malformed == "wrong-xid") answered.xid = static_cast<std::uint16_t>(request.xid + 1);
   std::string attributes = Attributes(settings);
   auto reply = korla::peers::BuildAttributeReply(answered, attributes);
-  if (settings.replySize > reply.size()) {
-    const std::size_t missing = settings.replySize - reply.size();
+  const std::size_t size = settings.replySize.value_or(settings.attributes.empty() ? kPrinterReplySize : 0);
+  if (size > reply.size()) {
+    const std::size_t missing = size - reply.size();
     const std::string separator = attributes.empty() ? "" : ",";
     const std::size_t frame = separator.size() + std::string("(x-pad=)").size();
     attributes += missing >= frame ? separator + "(x-pad=" + std::string(missing - frame, 'p') + ")" : std::string(missing, ' ');
@@ -136,6 +151,7 @@ int main(int argc, char** argv) {
   Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--help" || option == "-h") return Usage(std::cout, 0);
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (option == "--address") settings.address = value;
@@ -143,8 +159,10 @@ int main(int argc, char** argv) {
     else if (option == "--device-id") settings.deviceId = value;
     else if (option == "--attributes") settings.attributes = value;
     else if (option == "--reply-size") {
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), settings.replySize);
+      std::size_t size = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
       if (error != std::errc() || end != value.data() + value.size()) return Usage();
+      settings.replySize = size;
     }
     else if (option == "--malformed") settings.malformed = value;
     else if (option == "--service") settings.service = value;

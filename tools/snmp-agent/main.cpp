@@ -57,10 +57,17 @@ void OnTerminate(int) {
   if (g_child > 0) ::kill(g_child, SIGTERM);
 }
 
-int Usage() {
-  std::cerr << "usage: korla-snmp-agent [--community TEXT] [--device-id TEXT] [--sys-object-id OID] [--sys-name TEXT]\n"
-               "                        [--long-lengths | --malformed MODE]\n";
-  return 2;
+int Usage(std::ostream& out = std::cerr, int status = 2) {
+  out << "usage: korla-snmp-agent [--community TEXT] [--device-id TEXT] [--sys-object-id OID] [--sys-name TEXT]\n"
+         "                        [--long-lengths | --malformed MODE]\n"
+         "The SNMP agent of a stand-in network printer, on UDP port 161: answers GETs of the device id,\n"
+         "sysObjectID and sysName in its read community (default: the default of the product's setting).\n"
+         "  --sys-object-id OID  the sysObjectID, such as the product's .1.3.6.1.4.1.64210.2.7\n"
+         "  --long-lengths       answers with the long-form lengths of the product's printers\n"
+         "  --malformed MODE     silent, truncated, bad-length, oversized, wrong-request-id, wrong-community,\n"
+         "                       wrong-port, error-status, integer-value or unasked-sys-name\n"
+         "Writes \"ready\" once it listens; ends on SIGTERM.\n";
+  return status;
 }
 
 // Configuration values are written quoted; a quote or line break inside
@@ -163,6 +170,7 @@ int main(int argc, char** argv) {
   Settings s;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--help" || option == "-h") return Usage(std::cout, 0);
     if (option == "--long-lengths") {
       s.longLengths = true;
       continue;
