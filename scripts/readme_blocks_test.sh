@@ -76,6 +76,7 @@ grep -q '^finished$' network.out || fail "setup did not finish"
 grep -q 'IPP_192.0.2.20_1' network.out || { cat network.out >&2; fail "no printer on the product monitor's port"; }
 grep -q '^added port printer1$' network.out || { cat network.out >&2; fail "the port wizard added no port printer1"; }
 [ -s build/network-pages/port-wizard.png ] || fail "no picture of the port wizard"
+grep -q 'KORLA QX-T7730N Series Raw' network.out || { cat network.out >&2; fail "the wizard named no device: the package's catalogue is not in the Windows folder"; }
 # The raw port says when the stream reader has read the job it stored.
 until grep -q '^reader .*/job-1.prn ' network.out; do sleep 0.2; done
 grep -q '^reader .*/job-1.prn 0$' network.out || { cat network.out >&2; fail "the stream reader refused the job"; }

@@ -127,10 +127,10 @@ std::vector<char> VersionModule(DWORD fileVersionMS, DWORD fileVersionLS, DWORD 
   std::memcpy(data.data() + 40, fixed, sizeof fixed);
   const format::Header header{{'K', 'R', 'E', 'S'}, format::kVersion, 1, 0};
   const format::Entry entry{16, 1, 0x0409, 0, 40, static_cast<std::uint32_t>(data.size())};
-  std::vector<char> image(40);
+  std::vector<char> image(40 + data.size());
   std::memcpy(image.data(), &header, sizeof header);
   std::memcpy(image.data() + sizeof header, &entry, sizeof entry);
-  image.insert(image.end(), data.begin(), data.end());
+  std::memcpy(image.data() + 40, data.data(), data.size());
   return image;
 }
 

@@ -38,8 +38,8 @@ bool IsValidRecord(const DELETE_PORT_DATA_1& record);
 // Copies a text into a fixed field, cut to the field's width less one.
 template <std::size_t N>
 void CopyField(WCHAR (&field)[N], std::u16string_view text) {
-  const std::size_t n = std::min(text.size(), N - 1);
-  std::copy_n(text.data(), n, field);
+  std::size_t n = 0;
+  for (; n < text.size() && n + 1 < N; ++n) field[n] = text[n];
   std::fill(field + n, field + N, u'\0');
 }
 
