@@ -220,6 +220,30 @@ TEST_F(WardletProcess, HideShowAndExitActOnlyWhenPostedToTheMonitorsQueue) {
   EXPECT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
 }
 
+TEST_F(WardletProcess, TheHideAndCloseButtonsPutTheWindowBackIntoTheTray) {
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  const auto show = [&] {
+    PostMessageW(monitor, WM_COMMAND, 32771, 0);
+    return automation::Settle(monitor);
+  };
+  const struct {
+    int button;
+    bool staysShown;
+  } buttons[] = {{1000, false}, {1001, true}, {1127, false}};
+  for (const auto& b : buttons) {
+    // Shown from the tray menu each time: a hide must also have marked it
+    // hidden, or the menu would not bring it back.
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(IsWindowVisible(monitor)) << b.button;
+    ASSERT_TRUE(automation::Click(monitor, b.button)) << b.button;
+    ASSERT_TRUE(automation::Settle(monitor));
+    EXPECT_EQ(IsWindowVisible(monitor) != FALSE, b.staysShown) << b.button;
+  }
+  ASSERT_TRUE(show());
+  EXPECT_TRUE(IsWindowVisible(monitor));
+}
+
 TEST_F(WardletStart, BeforeTheMessageFilterExistedItIsLeftAlone) {
   machine::Facts facts;
   facts.majorVersion = 5;
