@@ -14,7 +14,11 @@ std::uint32_t Word(const BYTE* at) {
   return value;
 }
 
-// NDIS's privacy word: 0 open, 1 WPA/WPA2, anything else WEP.
+// NDIS's privacy word: 0 open, 1 WPA/WPA2, anything else WEP. The wireless
+// configuration service hands back the same NDIS_WLAN_BSSID entries that the
+// protocol driver does, so its lists are read with the same meaning: reading
+// 0 as WEP and 1 as open would show every open network as one that needs a
+// key, and send no key to the printer for a network that needs one.
 int SecurityOfPrivacy(std::uint32_t privacy) { return privacy == 0 ? kSecurityNone : privacy == 1 ? kSecurityWpa : kSecurityWep; }
 
 // The fields of an NDIS_WLAN_BSSID of at least 56 bytes: MAC at 4, SSID length

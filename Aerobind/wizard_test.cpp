@@ -19,6 +19,7 @@
 #include "platform/net/testing/winsock_network_test.h"
 #include "platform/testing/package_layout.h"
 #include "platform/user/automation.h"
+#include "platform/user/message_filter.h"
 #include "platform/win32.h"
 
 namespace aerobind {
@@ -238,7 +239,16 @@ TEST_P(WholeRunTest, PutsThePrinterOnTheNetworkAndTellsTheInstaller) {
   EXPECT_EQ(state.securityType, 2);
   EXPECT_EQ(state.key, "secret12");
 
+  // The installer hears of the end; the program let the message through its
+  // filter first (read before anything waits for the ended program, which
+  // keeps its process until then).
   ASSERT_TRUE(automation::Click(wizard, kFinish));
+  ASSERT_TRUE(automation::WaitFor([] {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    return InstallerWindow::Finished() > 0;
+  }));
+  EXPECT_EQ(korla::user::MessagesLetThrough(GetProcessId(process_)), std::vector<UINT>{WM_WIFI_FINISHED});
   EXPECT_TRUE(Ended());
   EXPECT_EQ(InstallerWindow::Finished(), 1);
 }

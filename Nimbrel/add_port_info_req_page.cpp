@@ -22,7 +22,7 @@ BOOL AddPortInfoReqPage::OnInitDialog() {
   SetTitle(1000, 125);
   SetTexts({{1021, 124}, {1022, 126}, {1023, 127}, {1024, 128}, {1025, 129}, {1062, 150}, {kStandard, 130},
             {kCustom, 131}, {kSettings, 132}});
-  SetTransparent({1000, 1021});
+  SetHeader({1000, 1021});
   CheckRadioButton(kStandard, kCustom, kCustom);
   FillAdapterCombo();
   OnStandard();

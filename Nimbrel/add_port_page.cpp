@@ -34,7 +34,7 @@ BOOL AddPortPage::OnInitDialog() {
   Sheet().catalog.LoadCatalog(u"Nimbrel.ini");
   SetTitle(1000, kAddressPage);
   SetTexts({{1006, 111}, {1007, 112}, {1008, 113}, {1009, 114}});
-  SetTransparent({1000, 1006});
+  SetHeader({1000, 1006});
   SendDlgItemMessage(kAddress, EM_LIMITTEXT, 48);
   SendDlgItemMessage(kPortName, EM_LIMITTEXT, 48);
   return TRUE;

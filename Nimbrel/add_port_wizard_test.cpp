@@ -18,6 +18,7 @@
 #include "platform/spooler/tcp_ports.h"
 #include "platform/testing/temp_machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/picture_test_support.h"
 
 namespace nimbrel {
 namespace {
@@ -55,17 +56,26 @@ class AddPortWizardTest : public korla::testing::NetworkTest {
     NetworkTest::TearDown();
   }
 
+  // Writes a text value of the product's key.
+  static bool SetProductText(LPCWSTR value, const std::u16string& text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != 0) return false;
+    const bool written = RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                        static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))) == 0;
+    RegCloseKey(key);
+    return written;
+  }
   void StartAgent(std::vector<std::string> options) {
     options.insert(options.begin(), KORLA_BIN_DIR "/korla-snmp-agent");
     ASSERT_GT(hosts().Start("printer1", options), 0);
   }
   // Starts the wizard on the pc as the spooler does and goes on to the address
   // page. A hosts line given is added to the pc's hosts file first.
-  HWND StartWizard(const std::string& hostsLine = "") {
+  HWND StartWizard(const std::string& hostsLine = "", const char16_t* caption = kCaption) {
     std::vector<std::string> command = testing::PortUiCommand("add-ui", "KORLA TCP/IP Port");
     if (!hostsLine.empty()) command.insert(command.begin(), {"/bin/sh", "-c", "echo \"$0\" >> /etc/hosts && exec \"$@\"", hostsLine});
     pid_ = hosts().Start("pc", command, false);
-    HWND sheet = automation::WaitForWindow(nullptr, kCaption);
+    HWND sheet = automation::WaitForWindow(nullptr, caption);
     if (!sheet || !Shows(sheet, 1001)) return nullptr;
     return sheet;
   }
@@ -160,16 +170,13 @@ TEST_F(AddPortWizardTest, ARecognisedPrinterGoesStraightToFinishAndGetsTheCatalo
   StartAgent({"--community", "marrow", "--device-id", kDeviceId});
   HWND sheet = StartWizard();
   ASSERT_NE(sheet, nullptr);
-  SavePicture(sheet, "wizard-welcome.png");
   Next(sheet);
   HWND address = Shows(sheet, 1010);
   ASSERT_NE(address, nullptr);
-  SavePicture(sheet, "wizard-address.png");
   const std::string printer = TestHosts::PrinterAddress(1);
   EnterAddress(sheet, printer);
   HWND finish = Shows(sheet, 1020);
   ASSERT_NE(finish, nullptr);
-  SavePicture(sheet, "wizard-finish.png");
   // The first port definition: LPR, so port 515; SNMP "?" shows that the printer answered.
   EXPECT_EQ(Summary(finish), (std::vector<std::u16string>{u"Yes", u"LPR,Port 515", Wide(printer), Wide(printer),
                                                           u"KORLA QX Queue port"}));
@@ -186,14 +193,48 @@ TEST_F(AddPortWizardTest, ARecognisedPrinterGoesStraightToFinishAndGetsTheCatalo
   ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), mac));
 }
 
+// Every page of the wizard, in each language, as a person sees it: a printer
+// that does not say what it is leads through all five.
+class WizardPicturesTest : public AddPortWizardTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WizardPicturesTest, EachPageLooksAsExpected) {
+  const std::string language = GetParam();
+  ASSERT_TRUE(SetProductText(u"Language", language == "zhcn" ? u"Simplified_Chinese" : u"English"));
+  StartAgent({"--malformed", "silent", "--community", "marrow"});
+  const auto looks = [&](HWND window, const char* page) {
+    return korla::user::testing::LooksAsExpected(window, KORLA_PICTURE_DIR,
+                                                 "wizard-" + std::string(page) + "-" + language + ".png");
+  };
+  HWND sheet = StartWizard("", language == "zhcn" ? u"\u6DFB\u52A0\u7F51\u7EDC\u6253\u5370\u673A\u7AEF\u53E3" : kCaption);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(looks(sheet, "welcome"));
+  Next(sheet);
+  HWND address = Shows(sheet, 1010);
+  ASSERT_NE(address, nullptr);
+  EXPECT_TRUE(looks(sheet, "address"));
+  EnterAddress(sheet, TestHosts::PrinterAddress(1));
+  HWND deviceType = Shows(sheet, 1026);
+  ASSERT_NE(deviceType, nullptr);
+  EXPECT_TRUE(looks(sheet, "device-type"));
+  ASSERT_TRUE(automation::Click(deviceType, 1026));
+  ASSERT_TRUE(automation::ChooseItem(deviceType, 1028, u"KORLA QX"));
+  Next(sheet);
+  ASSERT_NE(Shows(sheet, 1051), nullptr);
+  EXPECT_TRUE(looks(sheet, "port-choice"));
+  Next(sheet);
+  ASSERT_NE(Shows(sheet, 1020), nullptr);
+  EXPECT_TRUE(looks(sheet, "finish"));
+  ASSERT_TRUE(automation::Click(sheet, IDCANCEL));
+  EXPECT_EQ(WaitForCaller(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WizardPicturesTest, ::testing::Values("enus", "zhcn"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(AddPortWizardTest, TheCommunitySettingAsksThePrinterAndGoesIntoTheRecord) {
   StartAgent({"--community", "back-office", "--device-id", kDeviceId});
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
   const std::u16string community = u"back-office";
-  RegSetValueExW(key, u"SNMPCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(community.c_str()),
-                 static_cast<DWORD>((community.size() + 1) * 2));
-  RegCloseKey(key);
+  ASSERT_TRUE(SetProductText(u"SNMPCommunity", community));
   const std::string printer = TestHosts::PrinterAddress(1);
   HWND sheet = StartWith(printer);
   ASSERT_NE(sheet, nullptr);
@@ -251,7 +292,6 @@ TEST_F(AddPortWizardTest, AnIpv6PrinterTakesCustomSettings) {
   ASSERT_NE(deviceType, nullptr);
   EXPECT_EQ(automation::ReadControl(deviceType, 1027)->check, static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(automation::ReadControl(deviceType, 1028)->items, (std::vector<std::u16string>{u"KORLA QX", u"Other printer"}));
-  SavePicture(sheet, "wizard-device-type.png");
 
   ASSERT_TRUE(automation::Click(deviceType, 1029));
   HWND settings = automation::WaitForWindow(nullptr, u"Configure Port");
@@ -298,7 +338,6 @@ TEST_F(AddPortWizardTest, ASilentPrinterIsChosenFromTheCatalogueAndItsPortsPage)
   ASSERT_NE(ports, nullptr);
   EXPECT_EQ(automation::ReadControl(ports, 1051)->items, (std::vector<std::u16string>{u"Queue port", u"Raw port"}));
   EXPECT_EQ(automation::ReadControl(ports, 1051)->selection, 0);
-  SavePicture(sheet, "wizard-port-choice.png");
   ASSERT_TRUE(automation::ChooseItem(ports, 1051, u"Raw port"));
   // Its settings start from the definition chosen, and what OK takes stays.
   ASSERT_TRUE(automation::Click(ports, 1029));

@@ -20,7 +20,7 @@ BOOL SelectPortPage::OnInitDialog() {
   WizardPage::OnInitDialog();
   SetTitle(1000, 125);
   SetTexts({{1021, 124}, {1052, 147}, {1053, 148}, {kSettings, 132}});
-  SetTransparent({1000, 1021});
+  SetHeader({1000, 1021});
   return TRUE;
 }
 

@@ -22,8 +22,9 @@ enum WizardPageId : UINT {
   kPortChoicePage = 147,
 };
 
-// A page of the wizard: texts from the language module, a bold title, and
-// static controls drawn with a transparent background on white.
+// A page of the wizard: texts from the language module, a bold title, and on
+// the pages inside the wizard a header: a white band across the page's top
+// with the title and the subtitle on it, an etched line beneath.
 class WizardPage : public CPropertyPage {
  protected:
   explicit WizardPage(UINT templateId) : CPropertyPage(templateId) {}
@@ -33,13 +34,16 @@ class WizardPage : public CPropertyPage {
   // Control `id` shows string `text` in the stock GUI font made bold, of
   // `height` (0 keeps the stock font's).
   void SetTitle(int id, UINT text, LONG height = 0);
-  void SetTransparent(std::initializer_list<int> ids);
+  // The header's static controls: drawn with a transparent background on
+  // white, over a band that reaches a margin below the lowest of them.
+  void SetHeader(std::initializer_list<int> ids);
   HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+  BOOL OnEraseBkgnd(CDC* dc);
 
  private:
   CFont titleFont_;
   CBrush white_;
-  std::vector<int> transparent_;
+  std::vector<int> header_;
 
   DECLARE_MESSAGE_MAP()
 };

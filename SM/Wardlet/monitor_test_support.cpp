@@ -66,7 +66,7 @@ HWND MonitorProcessTest::Monitor() {
   automation::WaitFor(
       [&] {
         for (const auto& window : automation::ListWindows())
-          if (window.processId == source_->processId() && window.text == u"Status Monitor") found = window.handle;
+          if (window.processId == source_->processId() && window.text == title_) found = window.handle;
         return found != nullptr;
       },
       kPatience);

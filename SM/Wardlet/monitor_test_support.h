@@ -48,6 +48,8 @@ class MonitorProcessTest : public korla::testing::MachineTest {
   bool WaitForValue(LPCWSTR section, LPCWSTR key, std::u16string_view value);
 
   WCHAR dataFile_[MAX_PATH] = {};
+  // The monitor window's title in the language it runs in.
+  std::u16string title_ = u"Status Monitor";
   std::unique_ptr<status_source::StatusSource> source_;
 };
 

@@ -10,6 +10,7 @@
 #include "SM/common/status_messages.h"
 #include "platform/devices/usb_printer.h"
 #include "platform/kernel/text.h"
+#include "platform/testing/machine_processes.h"
 #include "platform/user/automation.h"
 #include "platform/user/picture_test_support.h"
 
@@ -204,6 +205,27 @@ TEST_F(PrinterListTest, LinkNamesOpenTheirPopUpByClickOrEnter) {
   ASSERT_TRUE(automation::ClickAt(List(), onLink));
   ASSERT_TRUE(automation::Settle(monitor_));
   EXPECT_EQ(PopupLog(), std::vector<std::string>{"start Office printer"});
+}
+
+TEST_F(PrinterListTest, TheOpenCommandOpensTheFirstRowsPopUpOnce) {
+  Feed(u"Office printer\tPrinting\t50%\t2\nBasement\tOffline\t\t126");
+  WritePrivateProfileStringW(u"Office printer", u"RunMode", u"0", dataFile_);
+  PostMessageW(monitor_, WM_COMMAND, 32776, 0);
+  HWND popup = automation::WaitForWindow(u"ShowDlg", u"Office printer Status", kPatience);
+  ASSERT_NE(popup, nullptr);
+  WCHAR runMode[8] = {};
+  GetPrivateProfileStringW(u"Office printer", u"RunMode", u"", runMode, 8, dataFile_);
+  EXPECT_EQ(std::u16string(runMode), u"1");
+
+  // Open already, the pop-up is not started again: one pop-up runs once the
+  // monitor has handled the command.
+  PostMessageW(monitor_, WM_COMMAND, 32776, 0);
+  ASSERT_TRUE(automation::Settle(monitor_));
+  int popups = 0;
+  korla::testing::ForEachMachineProcess(SYNCHRONIZE, [&](HANDLE, std::u16string_view program) {
+    popups += text::EqualsNoCase(program, sm::kPopupProgram);
+  });
+  EXPECT_EQ(popups, 1);
 }
 
 TEST_F(PrinterListTest, AddressBoxShowsTheUsbPrintersAddressOrThatItIsUnknown) {

@@ -15,6 +15,8 @@ constexpr UINT kDialog = 102;
 constexpr UINT kDialogIcon = 128;
 constexpr UINT kBackground = 131;
 constexpr int kList = 1002;
+constexpr int kHeading = 1126;
+constexpr COLORREF kHeadingText = RGB(255, 255, 255);
 constexpr UINT kMonitorName = 1114;
 constexpr UINT kPopupTitleSuffix = 1014;
 constexpr UINT kWebSite = 1011;
@@ -47,6 +49,7 @@ ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
+ON_WM_CTLCOLOR()
 ON_MESSAGE(WM_HELP, &CWardletDlg::OnHelp)
 ON_MESSAGE(sm::WM_PRINTER_STATUS, &CWardletDlg::OnPrinterStatus)
 ON_MESSAGE(sm::WM_PRINTER_LIST, &CWardletDlg::OnPrinterList)
@@ -107,7 +110,7 @@ BOOL CWardletDlg::OnInitDialog() {
   list_.SetBkColor(RGB(255, 255, 255));
   CString name;
   name.LoadString(kMonitorName);
-  SetDlgItemText(1126, name);
+  SetDlgItemText(kHeading, name);
   CRect made;
   GetWindowRect(&made);
   shownSize_ = {made.Width(), made.Height()};
@@ -160,6 +163,12 @@ void CWardletDlg::OnPaint() {
 }
 
 HCURSOR CWardletDlg::OnQueryDragIcon() { return icon_; }
+
+HBRUSH CWardletDlg::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
+  HBRUSH brush = CStatusDialog::OnCtlColor(dc, control, kind);
+  if (control && control->GetDlgCtrlID() == kHeading) SetTextColor(dc->GetSafeHdc(), kHeadingText);
+  return brush;
+}
 
 HWND CWardletDlg::FindPopup(LPCWSTR printer) const {
   CString suffix;

@@ -40,6 +40,8 @@ class CWardletDlg : public sm::CStatusDialog {
   void OnClose();
   void OnPaint();
   HCURSOR OnQueryDragIcon();
+  // The heading lies on the background's dark band: it is drawn light.
+  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
   LRESULT OnHelp(WPARAM, LPARAM) { return TRUE; }
   LRESULT OnPrinterStatus(WPARAM wParam, LPARAM lParam);
   LRESULT OnPrinterList(WPARAM wParam, LPARAM lParam);

@@ -172,7 +172,7 @@ TEST_F(WardletProcess, TrayIconTurnsToTheAlertAndADoubleClickShowsTheMonitor) {
   ASSERT_TRUE(shell::ClickTrayIcon(OurIcon()->window, 129, shell::TrayClick::kDouble));
   ASSERT_TRUE(automation::WaitFor([&] { return IsWindowVisible(monitor) != FALSE; }, kPatience));
   ASSERT_TRUE(automation::Settle(monitor));
-  EXPECT_TRUE(user::testing::LooksAsExpected(monitor, machine_.root(), "monitor-window.png"));
+  EXPECT_TRUE(user::testing::LooksAsExpected(monitor, machine_.root(), "monitor-window-enus.png"));
   // A person's picture of it shows the same.
   const auto picture = machine_.root() / "by-hand.png";
   std::ostringstream handle;
@@ -180,7 +180,7 @@ TEST_F(WardletProcess, TrayIconTurnsToTheAlertAndADoubleClickShowsTheMonitor) {
   ASSERT_EQ(machine_tool::testing::Tool({"picture", handle.str(), picture.string()}).exitCode, 0);
   const auto seen = user::testing::ReadPicture(picture);
   EXPECT_GT(seen.width, 100);
-  EXPECT_EQ(seen, user::testing::ReadPicture(machine_.root() / "monitor-window.png"));
+  EXPECT_EQ(seen, user::testing::ReadPicture(machine_.root() / "monitor-window-enus.png"));
 
   // The tray menu's second item opens the web site.
   ASSERT_TRUE(shell::ClickTrayIcon(OurIcon()->window, 129, shell::TrayClick::kRight));
@@ -219,6 +219,76 @@ TEST_F(WardletProcess, HideShowAndExitActOnlyWhenPostedToTheMonitorsQueue) {
   PostMessageW(monitor, sm::WM_MONITOR_EXIT, 0, 0);
   EXPECT_EQ(source_->WaitForExit(kPatience), std::optional<DWORD>(0));
 }
+
+TEST_F(WardletProcess, TheHideAndCloseButtonsPutTheWindowBackIntoTheTray) {
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  const auto show = [&] {
+    PostMessageW(monitor, WM_COMMAND, 32771, 0);
+    return automation::Settle(monitor);
+  };
+  const struct {
+    int button;
+    bool staysShown;
+  } buttons[] = {{1000, false}, {1001, true}, {1127, false}};
+  for (const auto& b : buttons) {
+    // Shown from the tray menu each time: a hide must also have marked it
+    // hidden, or the menu would not bring it back.
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(IsWindowVisible(monitor)) << b.button;
+    ASSERT_TRUE(automation::Click(monitor, b.button)) << b.button;
+    ASSERT_TRUE(automation::Settle(monitor));
+    EXPECT_EQ(IsWindowVisible(monitor) != FALSE, b.staysShown) << b.button;
+  }
+  ASSERT_TRUE(show());
+  EXPECT_TRUE(IsWindowVisible(monitor));
+}
+
+// The language a monitor runs in: the product's setting, the window's title
+// and the suffix of its picture's name.
+struct Language {
+  const char16_t* setting;
+  const char16_t* title;
+  const char* suffix;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << language.suffix; }
+
+class WardletLanguages : public MonitorProcessTest, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(WardletLanguages, TheShownWindowLooksAsExpectedWithItsHeadingLightOnTheDarkBand) {
+  ASSERT_TRUE(sm::testing::SetLanguageSetting(GetParam().setting));
+  title_ = GetParam().title;
+  StartMonitor();
+  HWND monitor = Monitor();
+  ASSERT_NE(monitor, nullptr);
+  PostMessageW(monitor, WM_COMMAND, 32771, 0);
+  ASSERT_TRUE(automation::Settle(monitor));
+  const std::string name = std::string("monitor-window-") + GetParam().suffix + ".png";
+  EXPECT_TRUE(user::testing::LooksAsExpected(monitor, machine_.root(), name));
+
+  // The band is the rows of the background's colour at the top-left corner;
+  // nothing drawn on it is darker than it.
+  const auto picture = user::testing::ReadPicture(machine_.root() / name);
+  ASSERT_GT(picture.height, 40);
+  const auto lightness = [](COLORREF c) { return GetRValue(c) * 77 + GetGValue(c) * 151 + GetBValue(c) * 28; };
+  const COLORREF band = picture.At(1, 1);
+  ASSERT_LT(lightness(band), 128 * 256) << "the band is dark";
+  int bandRows = 0, drawn = 0, darker = 0;
+  for (LONG y = 0; y < picture.height && picture.At(1, y) == band; ++y, ++bandRows)
+    for (LONG x = 0; x < picture.width; ++x) {
+      drawn += picture.At(x, y) != band;
+      darker += lightness(picture.At(x, y)) < lightness(band);
+    }
+  EXPECT_GT(bandRows, 10);
+  EXPECT_GT(drawn, 50) << "the heading is on the band";
+  EXPECT_EQ(darker, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WardletLanguages,
+                         ::testing::Values(Language{u"English", u"Status Monitor", "enus"},
+                                           Language{u"Simplified_Chinese", u"\u72B6\u6001\u76D1\u89C6\u5668", "zhcn"}),
+                         [](const auto& info) { return std::string(info.param.suffix); });
 
 TEST_F(WardletStart, BeforeTheMessageFilterExistedItIsLeftAlone) {
   machine::Facts facts;
