@@ -184,7 +184,7 @@ std::u16string ExpectedModelText(PCWSTR model) {
 std::vector<BYTE> BuildSnmpRequest(SnmpRequest request, std::string_view community) {
   const auto c = static_cast<BYTE>(community.size());
   std::vector<BYTE> bytes = {0x30, static_cast<BYTE>(32 + c), 0x02, 0x01, 0x00, 0x04, c};
-  bytes.insert(bytes.end(), community.begin(), community.end());
+  for (const char ch : community) bytes.push_back(static_cast<BYTE>(ch));
   bytes.insert(bytes.end(), {0xA0, 0x19, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C,
                              0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01,
                              static_cast<BYTE>(request == SnmpRequest::SysObjectId ? 0x02 : 0x05), 0x00, 0x05, 0x00});
