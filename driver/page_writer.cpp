@@ -11,6 +11,21 @@
 
 namespace korla::render {
 
+namespace {
+
+// A page's records gathered, so that the page goes to the stream as one
+// piece: each piece the spooler takes costs it a look at the job.
+class PageRecords : public StreamSink {
+ public:
+  bool WritePiece(PieceKind, std::span<const std::uint8_t> piece) override {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return true;
+  }
+  std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace
+
 PageWriter::PageWriter(std::size_t workers) : workers_(std::max<std::size_t>(1, workers)) {}
 
 PageWriter::~PageWriter() { Drop(); }
@@ -59,8 +74,16 @@ bool PageWriter::Write(StreamSink& sink) {
   } catch (const std::invalid_argument&) {
     return false;
   }
-  return WritePageHeader(sink, page.record) && WriteJbigImage(sink, page.image.dotsAcross, page.image.lines, jbig) &&
-         WritePageTrailer(sink);
+  PageRecords records;
+  try {
+    records.bytes.reserve(jbig.size() + 1024);
+    WritePageHeader(records, page.record);
+    WriteJbigImage(records, page.image.dotsAcross, page.image.lines, jbig);
+    WritePageTrailer(records);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return sink.WritePiece(PieceKind::PageData, records.bytes);
 }
 
 void PageWriter::Drop() {

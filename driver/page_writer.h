@@ -47,7 +47,7 @@ class PageWriter {
   // Whether the first waiting page is compressed, so that writing it does not wait.
   bool FirstReady() const;
   // Writes the first waiting page once it is compressed: page record, JBIG
-  // image and trailer. False when a piece fails or the page could not be
+  // image and trailer, as one piece of page data. False when a piece fails or the page could not be
   // compressed; the page is gone either way.
   bool Write(StreamSink& sink);
   // Drops the waiting pages (their job was cancelled).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -21,7 +22,8 @@ void DrawPage(std::span<std::uint8_t> bits, unsigned n) {
 }
 
 // Several pages are compressed at once, each from rows of its own, and the
-// stream has them in page order, each decoding to its own image.
+// stream has them in page order, each decoding to its own image and handed
+// to the sink as one piece.
 TEST(PageWriterTest, PagesCompressedSideBySideAreWrittenInOrder) {
   constexpr int kPages = 7;
   PageWriter writer(3);
@@ -51,6 +53,9 @@ TEST(PageWriterTest, PagesCompressedSideBySideAreWrittenInOrder) {
   // Three pages in flight and one being drawn: four sets of rows, no more.
   EXPECT_EQ(rowSets.size(), 4u);
   while (writer.Pending()) ASSERT_TRUE(writer.Write(sink));
+  const std::size_t pagePieces = static_cast<std::size_t>(
+      std::count_if(sink.pieces().begin(), sink.pieces().end(), [](const auto& piece) { return piece.kind == PieceKind::PageData; }));
+  EXPECT_EQ(pagePieces, static_cast<std::size_t>(kPages));
   ASSERT_TRUE(WriteJobEnd(sink));
 
   const stream_reader::StreamContents contents = stream_reader::ReadStream(sink.Stream());
