@@ -246,8 +246,11 @@ TEST_F(PrintClientTest, OnlyRowsWithInkReachGdi) {
     for (LONG y = 0; y < band.rows; ++y) {
       const PdfDocument::Ink ink = band.ink[y];
       inkedRows += ink.left < ink.right;
-      for (LONG x = 0; x < band.width; ++x)
-        if (band.pixels[y * band.stride + x] != 255) EXPECT_TRUE(x >= ink.left && x < ink.right) << "row " << band.top + y << " column " << x;
+      for (LONG x = 0; x < band.width; ++x) {
+        if (band.pixels[y * band.stride + x] != 255) {
+          EXPECT_TRUE(x >= ink.left && x < ink.right) << "row " << band.top + y << " column " << x;
+        }
+      }
     }
     return true;
   }, &error)) << error;
