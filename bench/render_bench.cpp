@@ -1,9 +1,10 @@
 // render-bench: the renderer's own work for A4 pages (effects, halftoning,
 // JBIG compression, stream records) beside JBIG-KIT compressing the same
 // 1-bit page alone, for a text, a photo and a blank page in the 600 and 1200
-// modes. The renderer runs as the driver does: a page's 1-bit image is
-// compressed on a worker while the next page is turned and halftoned, so it
-// uses two processors where JBIG-KIT alone uses one; "serial" is its ratio
+// modes. The renderer runs as the driver does: pages' 1-bit images are
+// compressed on workers, as many at once as the processors it may run on,
+// while the next page is turned and halftoned, where JBIG-KIT alone uses one
+// processor; "serial" is its ratio
 // with each page's steps one after another. Each is timed page by page over
 // PAGES pages, five times by turns, and keeps its best page: a shared
 // machine's processors change speed from moment to moment (on the
@@ -133,18 +134,32 @@ std::size_t JbigAlone(std::uint32_t width, std::uint32_t height, std::vector<std
 render::PageWriter pageWriter;
 std::vector<std::uint8_t> turnWork;
 
-// Writes the page being compressed, if any, and ends it in the store, if any.
-bool WritePending(render::StreamSink& sink, render::PageStore* store = nullptr) {
-  if (!pageWriter.Pending()) return true;
+// Writes the first page waiting, and ends it in the store, if any.
+bool WriteFirst(render::StreamSink& sink, render::PageStore* store) {
   if (!pageWriter.Write(sink)) return false;
   if (store) store->FinishPage();
   return true;
 }
 
+// Writes the pages being compressed, if any.
+bool WritePending(render::StreamSink& sink, render::PageStore* store = nullptr) {
+  while (pageWriter.Pending())
+    if (!WriteFirst(sink, store)) return false;
+  return true;
+}
+
+// Writes the pages already compressed, and waits for the first while every worker is busy.
+bool WriteCompressed(render::StreamSink& sink, render::PageStore* store) {
+  while (pageWriter.Full() || pageWriter.FirstReady())
+    if (!WriteFirst(sink, store)) return false;
+  return true;
+}
+
 // From a drawn page to its page sent as the driver sends it: the landscape
 // turn at the end of the page, effects, turn for the paper, halftoning into
-// the zeroed 1-bit rows; then the page before is written and this one's
-// compression starts on the worker (WritePending writes the last). With
+// the zeroed 1-bit rows; then the pages before are written as far as they are
+// compressed, and this one's compression starts on a worker (WritePending
+// writes the last). With
 // `serial`, the page is compressed and written at once instead.
 bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings, render::StreamSink& sink,
                 render::PageStore* store = nullptr, bool serial = false) {
@@ -162,7 +177,7 @@ bool RenderPage(Drawn& drawn, int quality, const render::SheetSettings& settings
   const std::span<std::uint8_t> bits = pageWriter.NextRows(render::HalftoneRowBytes(raster.width, quality) * raster.height);
   render::HalftonePage(raster, bits, quality);
   const std::uint32_t dots = raster.width * (page.mode1200 ? 2 : 1);
-  if (!WritePending(sink, store)) return false;
+  if (!WriteCompressed(sink, store)) return false;
   pageWriter.Start(page, {dots, page.lines, bits});
   return !serial || WritePending(sink, store);
 }

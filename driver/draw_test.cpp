@@ -22,7 +22,11 @@ class DrawHooksTest : public testing::DriverTest {
     ASSERT_NE(surface_, nullptr);
     ASSERT_TRUE(DrvStartPage(surface_));
   }
-  std::uint8_t Pixel(int x, int y) { return State().PageBuffer[static_cast<std::size_t>(y) * State().Setup.SurfaceWidth + x]; }
+  // A pixel of the page as it is sent: the rows no drawing reached are white.
+  std::uint8_t Pixel(int x, int y) {
+    State().Drawn.Settle(State().PageBuffer);
+    return State().PageBuffer[static_cast<std::size_t>(y) * State().Setup.SurfaceWidth + x];
+  }
 
   SURFOBJ* surface_ = nullptr;
 };

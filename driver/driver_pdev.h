@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/drawn_rows.h"
 #include "driver/engine_interface.h"
 #include "driver/nup.h"
 #include "driver/page_setup.h"
@@ -34,6 +35,7 @@ struct DriverPDev {
   std::uint32_t BitmapFormat;
   std::uint8_t* PageBuffer;  // 8-bit grey, 0 black to 255 white, top-down
   std::uint32_t PageBufferBytes;
+  DrawnRows Drawn;           // which rows of PageBuffer the page has reached, and where old ink may lie
   std::uint8_t* SheetBuffer;  // equal to PageBuffer when not N-up
   std::vector<std::uint8_t> TurnWork;  // the work copy of quarter turns, kept for the job
   PageSetup Setup;
@@ -43,7 +45,7 @@ struct DriverPDev {
   std::uint8_t BandIndex;  // band of a poster page, 0..3
   CellStore Cells;         // the N-up cells of the pending sheet
   PageStore Store;         // pages kept for collated copies, reverse order and manual duplex
-  PageWriter Pages;        // the sent page being compressed, and the rows of the job's 1-bit pages
+  PageWriter Pages;        // the sent pages being compressed, and the rows of the job's 1-bit pages
   std::uint32_t JobStarted;  // kJobHeaderWritten once the job header is out
   DriverDevmode DevmodeCopy;  // the job's whole record; zero when its DEVMODE was shorter
   std::uint32_t EndSignature;
@@ -56,9 +58,9 @@ NUpLayout NUpLayoutOf(const PageSetup& setup);
 // Where the band being drawn lies on the page: a quarter of a poster page, else the top left.
 POINTL BandOrigin(const DriverPDev& pdev);
 
-// Writes the sent page whose image is being compressed, so that what the job
-// writes next follows it; true when there is none.
-bool WritePendingPage(DriverPDev& pdev);
+// Writes the sent pages whose images are being compressed, in page order, so
+// that what the job writes next follows them; true when there are none.
+bool WritePendingPages(DriverPDev& pdev);
 
 // Both tags in place.
 bool CheckPDev(const DriverPDev* pdev);

@@ -129,7 +129,7 @@ TEST_F(EnablePDevTest, FailsWithoutAnyDevmodeOrPalette) {
 
 using EnableSurfaceTest = DriverTest;
 
-TEST_F(EnableSurfaceTest, PageBitmapIsWhiteAndSizedToTheRaster) {
+TEST_F(EnableSurfaceTest, PageBitmapIsSizedToTheRasterAndWhiteOnceSettled) {
   SURFOBJ* surface = Enable(DefaultDevmode());
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(surface->dhpdev, pdev_);
@@ -138,6 +138,9 @@ TEST_F(EnableSurfaceTest, PageBitmapIsWhiteAndSizedToTheRaster) {
   EXPECT_EQ(state.PageBufferBytes, 4736u * 6784u);
   EXPECT_EQ(state.SheetBuffer, state.PageBuffer);
   EXPECT_EQ(state.LockedBitmap->pvBits, state.PageBuffer);
+  // No row is reached yet: each is white once the page is made whole.
+  EXPECT_TRUE(std::none_of(state.Drawn.Reached().begin(), state.Drawn.Reached().end(), [](std::uint8_t r) { return r != 0; }));
+  State().Drawn.Settle(state.PageBuffer);
   EXPECT_TRUE(std::all_of(state.PageBuffer, state.PageBuffer + state.PageBufferBytes,
                           [](std::uint8_t p) { return p == 255; }));
 }

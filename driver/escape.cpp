@@ -33,9 +33,9 @@ ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG, PVOID) 
         SetLastError(ERROR_INVALID_DATA);
         return 0;
       }
-      // The page being compressed and a job header still held in the store go out first, so that the raw data follow them.
+      // The pages being compressed and a job header still held in the store go out first, so that the raw data follow them.
       korla::render::PrinterSink printer(pdev->PrinterHandle);
-      if (!korla::render::WritePendingPage(*pdev) || !pdev->Store.ReleaseHeader(printer)) return 0;
+      if (!korla::render::WritePendingPages(*pdev) || !pdev->Store.ReleaseHeader(printer)) return 0;
       DWORD written = 0;
       const BOOL sent = EngWritePrinter(pdev->PrinterHandle, const_cast<std::uint8_t*>(bytes + 2), count, &written);
       return sent && written == count ? count : 0;

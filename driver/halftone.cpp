@@ -132,15 +132,18 @@ std::size_t HalftoneRowBytes(int width, int printQuality) {
   return static_cast<std::size_t>(width) / (printQuality == kPrintQuality1200 ? 4 : 8);
 }
 
-void HalftonePage(const GreyRaster& raster, std::span<std::uint8_t> output, int printQuality) {
+void HalftonePage(const GreyRaster& raster, std::span<std::uint8_t> output, int printQuality,
+                  std::span<const std::uint8_t> reachedRows) {
   const std::size_t rowBytes = HalftoneRowBytes(raster.width, printQuality);
   if (!raster.valid() || output.size() < rowBytes * raster.height) return;
+  const bool flagged = !reachedRows.empty();
+  if (flagged && reachedRows.size() < static_cast<std::size_t>(raster.height)) return;
   const std::size_t width = raster.width;
   for (std::size_t y = 0; y < static_cast<std::size_t>(raster.height); ++y) {
     // The matrix column runs on across rows, as if the page were one long line.
     const std::uint8_t* thresholds = kRuns[y % 16].data() + y * width % 16;
     const std::uint8_t* pixels = raster.pixels + y * width;
-    if (WhiteRow(pixels, width)) continue;
+    if ((flagged && !reachedRows[y]) || WhiteRow(pixels, width)) continue;
     std::uint8_t* out = output.data() + y * rowBytes;
     if (printQuality == kPrintQuality1200) Row1200(pixels, width, thresholds, out);
     else Row600(pixels, width, thresholds, out);

@@ -38,7 +38,10 @@ std::size_t HalftoneRowBytes(int width, int printQuality);
 
 // Halftones `raster` into `output` (zeroed by the caller, HalftoneRowBytes a
 // row, rows back to back; 1 = black dot, first dot in the most significant
-// bit). Does nothing when the raster is missing or the output too small.
-void HalftonePage(const GreyRaster& raster, std::span<std::uint8_t> output, int printQuality);
+// bit). Rows whose flag in `reachedRows` is zero are white whatever their
+// pixels hold, and are not read; without flags every row is read. Does nothing
+// when the raster is missing, the output too small or the flags too few.
+void HalftonePage(const GreyRaster& raster, std::span<std::uint8_t> output, int printQuality,
+                  std::span<const std::uint8_t> reachedRows = {});
 
 }  // namespace korla::render

@@ -38,6 +38,22 @@ class JobSink {
   korla::render::StoreSink sink_;
 };
 
+// Writes the first page waiting in the page writer.
+bool WriteFirstPage(DriverPDev& pdev) {
+  JobSink sink(pdev);
+  if (!pdev.Pages.Write(*sink)) return false;
+  if (pdev.Store.IsOpen()) pdev.Store.FinishPage();
+  return true;
+}
+
+// Writes, in page order, the pages already compressed, and waits for the
+// first waiting page while it holds up the next page's worker.
+bool WriteCompressedPages(DriverPDev& pdev) {
+  while (pdev.Pages.Full() || pdev.Pages.FirstReady())
+    if (!WriteFirstPage(pdev)) return false;
+  return true;
+}
+
 bool StartJob(DriverPDev& pdev) {
   const PageSetup& setup = pdev.Setup;
   if (setup.NUp() && !pdev.Cells.IsOpen() && !pdev.Cells.Create()) return false;
@@ -53,6 +69,7 @@ bool EndPage(DriverPDev& pdev) {
   ++pdev.PagesEnded;
   const bool watermarked = pdev.Mark.Kind == korla::render::kWatermarkText || pdev.Mark.Kind == korla::render::kWatermarkPicture;
   if (watermarked && (!pdev.Mark.FirstPageOnly || pdev.PagesEnded == 1)) {
+    pdev.Drawn.Settle(pdev.PageBuffer);
     korla::render::WatermarkPage page;
     page.bitmap = setup.NUp() ? GreyRaster{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight}
                               : GreyRaster{pdev.PageBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
@@ -66,10 +83,12 @@ bool EndPage(DriverPDev& pdev) {
     korla::render::ApplyWatermark(pdev.Mark, page);
   }
   if (setup.NUp()) {
+    pdev.Drawn.Settle(pdev.PageBuffer);
     GreyRaster page{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight};
     return pdev.Cells.StoreCell(page, korla::render::NUpLayoutOf(setup), setup.SheetWidth, setup.SheetHeight);
   }
   GreyRaster sheet{pdev.SheetBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
+  if (setup.Orientation == 2) pdev.Drawn.Settle(pdev.PageBuffer);
   if (setup.Orientation == 2 && !korla::render::TurnQuarter(sheet, false, pdev.TurnWork)) return false;
   setup.SheetWidth = sheet.width;
   setup.SheetHeight = sheet.height;
@@ -104,12 +123,19 @@ bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   settings.printerPaperCode = setup.PrinterPaperCode;
   settings.manualDuplexMode = setup.ManualDuplexMode;
   settings.pagesSent = pdev.PagesSent;
+  const bool reduced = setup.ScalePercent < 100;
+  // A sheet that is the page as drawn, neither changed nor moved, is
+  // halftoned from the rows the page reached; any other is made whole first.
+  const bool asDrawn = normal && !setup.NUp() && setup.Effects == 0 && !settings.landscape && !reduced &&
+                       setup.PrinterPaperCode != korla::render::kPrinterPaperA5Turned && setup.ManualDuplexMode == 0 &&
+                       pdev.Drawn.width() == sheet.width &&
+                       pdev.Drawn.Reached().size() == static_cast<std::size_t>(sheet.height);
+  if (!setup.NUp() && !asDrawn) pdev.Drawn.Settle(pdev.PageBuffer);
   if (normal && setup.Effects != 0 && !korla::render::ApplyEffects(sheet, settings)) return false;
   korla::render::PaperSize paper{setup.PaperWidthPx, setup.PaperLengthPx};
   if (!korla::render::TurnForPaper(sheet, paper, settings, pdev.TurnWork)) return false;
   if (settings.landscape) std::swap(paper.width, paper.length);
 
-  const bool reduced = setup.ScalePercent < 100;
   const int pixelsPerLine = reduced ? RaiseTo32(paper.width - kReducedFrameAllowance) : sheet.width;
   const int lines = reduced ? RaiseTo32(paper.length - kReducedFrameAllowance) : sheet.height;
 
@@ -140,13 +166,16 @@ bool SendSheet(DriverPDev& pdev, SheetKind kind) {
     }
     const std::span<std::uint8_t> bits =
         pdev.Pages.NextRows(korla::render::HalftoneRowBytes(pixelsPerLine, setup.PrintQuality) * lines);
-    if (normal) korla::render::HalftonePage(source, bits, setup.PrintQuality);
+    if (normal)
+      korla::render::HalftonePage(source, bits, setup.PrintQuality,
+                                  asDrawn ? pdev.Drawn.Reached() : std::span<const std::uint8_t>{});
     image = {static_cast<std::uint32_t>(pixelsPerLine) * (page.mode1200 ? 2 : 1), static_cast<std::uint32_t>(lines), bits};
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // The page before goes out first; this one is compressed while the job goes on.
-  if (!korla::render::WritePendingPage(pdev)) return false;
+  // The pages before go out first as far as they are compressed, and while
+  // every worker is busy; this one is compressed while the job goes on.
+  if (!WriteCompressedPages(pdev)) return false;
   pdev.Pages.Start(page, image);
   ++pdev.PagesSent;
   return true;
@@ -166,15 +195,15 @@ bool FlushSheet(DriverPDev& pdev, FlushMode mode) {
     return true;
   }
   if (!SendSheet(pdev, SheetKind::Normal)) return false;
-  std::memset(sheet.pixels, kWhite, sheet.size());
+  // A page that is its own sheet is made white row by row as the next page reaches it.
+  if (setup.NUp()) std::memset(sheet.pixels, kWhite, sheet.size());
   return true;
 }
 
-// Sends what the page just ended completes and whitens the page for the next one.
+// Sends what the page just ended completes; the next page starts on rows it has not reached.
 bool SendCurrentPage(DriverPDev& pdev) {
   const bool sent = FlushSheet(pdev, FlushMode::AfterPage);
-  // A page that is its own sheet was whitened with the sheet once sent.
-  if (!sent || pdev.PageBuffer != pdev.SheetBuffer) std::memset(pdev.PageBuffer, kWhite, pdev.PageBufferBytes);
+  pdev.Drawn.NextPage();
   return sent;
 }
 
@@ -198,8 +227,8 @@ bool EvenOutDuplexPages(DriverPDev& pdev, const korla::render::StoreSettings& se
 bool EndJob(DriverPDev& pdev) {
   const korla::render::StoreSettings settings = korla::render::StoreSettingsOf(pdev.Setup);
   // Every sent page is written before the store is counted or replayed.
-  bool ended = FlushSheet(pdev, FlushMode::EndOfDocument) && korla::render::WritePendingPage(pdev) &&
-               EvenOutDuplexPages(pdev, settings) && korla::render::WritePendingPage(pdev);
+  bool ended = FlushSheet(pdev, FlushMode::EndOfDocument) && korla::render::WritePendingPages(pdev) &&
+               EvenOutDuplexPages(pdev, settings) && korla::render::WritePendingPages(pdev);
   if (ended) {
     korla::render::PrinterSink printer(pdev.PrinterHandle);
     // A failed replay does not keep the end of the stream back; the header goes ahead of it in any case.
@@ -214,11 +243,9 @@ bool EndJob(DriverPDev& pdev) {
 
 namespace korla::render {
 
-bool WritePendingPage(DriverPDev& pdev) {
-  if (!pdev.Pages.Pending()) return true;
-  JobSink sink(pdev);
-  if (!pdev.Pages.Write(*sink)) return false;
-  if (pdev.Store.IsOpen()) pdev.Store.FinishPage();
+bool WritePendingPages(DriverPDev& pdev) {
+  while (pdev.Pages.Pending())
+    if (!WriteFirstPage(pdev)) return false;
   return true;
 }
 
@@ -277,11 +304,11 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   const bool sheetChange = before.PaperCode != after.PaperCode || before.PagesPerSheet != after.PagesPerSheet ||
                            before.PageOrderCode != after.PageOrderCode;
   if (before.NUp() && (sheetChange || storeChange) && !FlushSheet(*from, FlushMode::Reset)) return FALSE;
-  if (!korla::render::WritePendingPage(*from)) return FALSE;
+  if (!korla::render::WritePendingPages(*from)) return FALSE;
   to->Cells = std::move(from->Cells);
   if (storeChange) {
     korla::render::PrinterSink printer(from->PrinterHandle);
-    if (!EvenOutDuplexPages(*from, storeBefore) || !korla::render::WritePendingPage(*from) ||
+    if (!EvenOutDuplexPages(*from, storeBefore) || !korla::render::WritePendingPages(*from) ||
         !from->Store.Replay(printer, storeBefore))
       return FALSE;
   }

@@ -9,8 +9,10 @@
 
 #include "driver/testing/capture_sink.h"
 #include "driver/testing/driver_fixture.h"
+#include "driver/testing/rectangle_path.h"
 #include "driver/testing/stream_records.h"
 #include "platform/gdi/bmp.h"
+#include "platform/gdi/engine/objects.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "tools/stream-reader/stream_reader.h"
@@ -35,7 +37,11 @@ class PageFlowTest : public testing::DriverTest {
     ASSERT_TRUE(DrvStartDoc(surface, nullptr, 7));
     for (int page = 0; page < pages; ++page) {
       ASSERT_TRUE(DrvStartPage(surface));
-      if (draw) draw(State());
+      // The test draws straight into the page buffer, as a drawing that may reach any row.
+      if (draw) {
+        State().Drawn.Settle(State().PageBuffer);
+        draw(State());
+      }
       ASSERT_TRUE(DrvSendPage(surface));
     }
     ASSERT_TRUE(DrvEndDoc(surface, 0));
@@ -201,6 +207,101 @@ TEST_F(PageFlowTest, CopiesCollationAndDensityFollowTheDevmode) {
       EXPECT_EQ(page.Item(ITEM_DENSITY), c.density);
     }
     DisableAll();
+  }
+}
+
+// An 8-bit picture of one grey copied onto the surface at a rectangle.
+void CopyGrey(SURFOBJ* surface, std::uint8_t grey, RECTL target) {
+  const SIZEL size{target.right - target.left, target.bottom - target.top};
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.cx) * size.cy, grey);
+  const HSURF source = reinterpret_cast<HSURF>(EngCreateBitmap(size, size.cx, BMF_8BPP, BMF_TOPDOWN, pixels.data()));
+  POINTL from{0, 0};
+  ASSERT_TRUE(DrvCopyBits(surface, EngLockSurface(source), nullptr, nullptr, &target, &from));
+  EngDeleteSurface(source);
+}
+
+// Drawings through the hooks, each onto a page of its own.
+void DrawNothing(SURFOBJ*) {}
+void CopyWhitePatch(SURFOBJ* surface) { CopyGrey(surface, 255, {100, 100, 164, 116}); }
+void CopyGreyPatch(SURFOBJ* surface) { CopyGrey(surface, 128, {96, 200, 400, 260}); }
+void FillBlackWithPatCopy(SURFOBJ* surface) {
+  gdi::engine::Brush black(0);
+  RECTL rect{300, 40, 340, 90};
+  gdi::engine::Clip clip;
+  clip.rclBounds = rect;
+  ASSERT_TRUE(DrvBitBlt(surface, nullptr, nullptr, &clip, nullptr, &rect, nullptr, nullptr, &black, nullptr, 0xF0F0));
+}
+void PaintInsideAClip(SURFOBJ* surface) {
+  gdi::engine::Brush black(0);
+  gdi::engine::Clip clip = gdi::engine::Clip::Of({{50, 500, 90, 530}, {120, 510, 200, 520}});
+  ASSERT_TRUE(DrvPaint(surface, &clip, &black, nullptr, 0x0D0D));
+}
+void StrokeARectangle(SURFOBJ* surface) {
+  gdi::engine::Path path = testing::RectanglePath(10, 10, 500, 300);
+  gdi::engine::Clip clip;
+  clip.rclBounds = {0, 0, 600, 400};
+  gdi::engine::Brush black(0);
+  LINEATTRS line{};
+  ASSERT_TRUE(DrvStrokePath(surface, &path, &clip, nullptr, &black, nullptr, &line, 0x0D0D));
+}
+void DrawALine(SURFOBJ* surface) {
+  gdi::engine::Brush black(0);
+  gdi::engine::Clip clip;
+  clip.rclBounds = {0, 0, 2000, 2000};
+  RECTL bounds{20, 700, 20, 900};
+  ASSERT_TRUE(DrvLineTo(surface, &clip, &black, 20, 700, 20, 900, &bounds, 0x0D0D));
+}
+
+// A page prints the same whatever the page before it left in the page
+// buffer: each drawing is printed as the second page of a job whose first
+// page is white all over, and of one whose first page is black all over,
+// with the sheet plain, in negative, turned for landscape and reduced into a
+// frame.
+TEST_F(PageFlowTest, APagePrintsTheSameAfterAWhiteOrABlackPage) {
+  struct DrawCase {
+    const char* name;
+    void (*draw)(SURFOBJ*);
+  };
+  const DrawCase draws[] = {
+      {"nothing", DrawNothing},          {"white copy", CopyWhitePatch},      {"grey copy", CopyGreyPatch},
+      {"pattern copy", FillBlackWithPatCopy}, {"clipped paint", PaintInsideAClip}, {"stroked path", StrokeARectangle},
+      {"line", DrawALine},
+  };
+  struct SheetCase {
+    const char* name;
+    void (*tweak)(DriverDevmode&);
+  };
+  const SheetCase sheets[] = {
+      {"plain", [](DriverDevmode&) {}},
+      {"negative", [](DriverDevmode& record) { record.Private.Negative = 1; }},
+      {"landscape", [](DriverDevmode& record) { record.Public.dmOrientation = DMORIENT_LANDSCAPE; }},
+      {"reduced", [](DriverDevmode& record) { record.Private.Zoom = 50; }},
+  };
+  for (const SheetCase& sheet : sheets) {
+    for (const DrawCase& draw : draws) {
+      SCOPED_TRACE(std::string(sheet.name) + ", " + draw.name);
+      DriverDevmode record = DefaultDevmode();
+      record.Public.dmPaperSize = kDmPaperA6;
+      sheet.tweak(record);
+      std::vector<std::vector<std::uint8_t>> printed;
+      for (const std::uint8_t before : {255, 0}) {
+        SURFOBJ* surface = Enable(record);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(DrvStartDoc(surface, nullptr, 7));
+        ASSERT_TRUE(DrvStartPage(surface));
+        CopyGrey(surface, before, {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy});
+        ASSERT_TRUE(DrvSendPage(surface));
+        ASSERT_TRUE(DrvStartPage(surface));
+        draw.draw(surface);
+        ASSERT_TRUE(DrvSendPage(surface));
+        ASSERT_TRUE(DrvEndDoc(surface, 0));
+        const stream_reader::StreamContents contents = Printed();
+        ASSERT_EQ(contents.pages.size(), 2u);
+        printed.push_back(contents.pages.back().bits);
+        DisableAll();
+      }
+      EXPECT_TRUE(printed[0] == printed[1]);
+    }
   }
 }
 
@@ -458,6 +559,7 @@ TEST_F(PageFlowTest, ResetFromCollatedCopiesReplaysTheStoredPagesFirst) {
   SURFOBJ* surface = Enable(record);
   ASSERT_NE(surface, nullptr);
   ASSERT_TRUE(DrvStartPage(surface));
+  State().Drawn.Settle(State().PageBuffer);
   MarkPageNumber(State());
   ASSERT_TRUE(DrvSendPage(surface));
 

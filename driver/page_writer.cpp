@@ -1,6 +1,9 @@
 #include "driver/page_writer.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <stdexcept>
 
@@ -8,38 +11,87 @@
 
 namespace korla::render {
 
+namespace {
+
+// A page's records gathered, so that the page goes to the stream as one
+// piece: each piece the spooler takes costs it a look at the job.
+class PageRecords : public StreamSink {
+ public:
+  bool WritePiece(PieceKind, std::span<const std::uint8_t> piece) override {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return true;
+  }
+  std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace
+
+PageWriter::PageWriter(std::size_t workers) : workers_(std::max<std::size_t>(1, workers)) {}
+
 PageWriter::~PageWriter() { Drop(); }
 
+std::size_t PageWriter::DefaultWorkers() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&processors)));
+}
+
 std::span<std::uint8_t> PageWriter::NextRows(std::size_t bytes) {
-  std::vector<std::uint8_t>& rows = rows_[next_];
+  auto free = std::find(rowsInUse_.begin(), rowsInUse_.end(), false);
+  if (free == rowsInUse_.end()) {
+    rows_.push_back(std::make_unique<std::vector<std::uint8_t>>());
+    rowsInUse_.push_back(false);
+    free = rowsInUse_.end() - 1;
+  }
+  next_ = static_cast<std::size_t>(free - rowsInUse_.begin());
+  std::vector<std::uint8_t>& rows = *rows_[next_];
   rows.resize(bytes);
   std::fill(rows.begin(), rows.end(), 0);
   return rows;
 }
 
 void PageWriter::Start(const PageParameters& page, const PageImage& image) {
-  page_ = page;
-  image_ = image;
-  next_ = 1 - next_;
-  pending_ = std::async(std::launch::async, [image] { return EncodeJbig(image.dotsAcross, image.lines, image.bits); });
+  rowsInUse_[next_] = true;
+  pages_.push_back(Page{page, image, next_,
+                        std::async(std::launch::async, [image] { return EncodeJbig(image.dotsAcross, image.lines, image.bits); })});
+}
+
+bool PageWriter::FirstReady() const {
+  return Pending() && pages_.front().jbig.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool PageWriter::Write(StreamSink& sink) {
-  if (!pending_.valid()) return true;
+  if (!Pending()) return true;
+  Page page = std::move(pages_.front());
+  pages_.pop_front();
+  rowsInUse_[page.rows] = false;
   std::vector<std::uint8_t> jbig;
   try {
-    jbig = pending_.get();
+    jbig = page.jbig.get();
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::invalid_argument&) {
     return false;
   }
-  return WritePageHeader(sink, page_) && WriteJbigImage(sink, image_.dotsAcross, image_.lines, jbig) && WritePageTrailer(sink);
+  PageRecords records;
+  try {
+    records.bytes.reserve(jbig.size() + 1024);
+    WritePageHeader(records, page.record);
+    WriteJbigImage(records, page.image.dotsAcross, page.image.lines, jbig);
+    WritePageTrailer(records);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return sink.WritePiece(PieceKind::PageData, records.bytes);
 }
 
 void PageWriter::Drop() {
-  if (pending_.valid()) pending_.wait();
-  pending_ = {};
+  for (Page& page : pages_) {
+    if (page.jbig.valid()) page.jbig.wait();
+    rowsInUse_[page.rows] = false;
+  }
+  pages_.clear();
 }
 
 }  // namespace korla::render

@@ -71,7 +71,8 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
     pdev->SheetBuffer = pdev->PageBuffer;
   }
   if (!pdev->PageBuffer) return nullptr;
-  std::memset(pdev->PageBuffer, kWhite, pdev->PageBufferBytes);
+  // Each page makes white the rows its drawing reaches, as it reaches them.
+  pdev->Drawn.Reset(size.cx, size.cy);
   if (!CreateSurfaces(*pdev, size, size.cx)) {
     ReleaseSurfaces(*pdev);
     return nullptr;

@@ -179,12 +179,40 @@ struct GreyDibHeader {
   RGBQUAD colors[256];
 };
 
-// Draws rows of grey pixels one for one with their top left corner at `at`.
+// Rows of bare paper between inked ones that are drawn with them, so that a
+// page of text goes to GDI a paragraph, not a line, at a time.
+constexpr LONG kWhiteRowsBridged = 64;
+
+// Draws the inked rows of a band one pixel for one, the band's top left
+// corner at `at`: each run of them (bridging short gaps) as one rectangle
+// across the columns their ink spans. The paper is left as it is: white on
+// the printer's page.
 bool DrawGrey(HDC dc, const PdfDocument::Band& band, POINT at) {
-  GreyDibHeader dib{{sizeof(BITMAPINFOHEADER), band.width, -band.rows, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  GreyDibHeader dib{{sizeof(BITMAPINFOHEADER), band.width, 0, 1, 8, BI_RGB, 0, 0, 0, 0, 0}, {}};
   for (int i = 0; i < 256; ++i) dib.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-  return StretchDIBits(dc, at.x, at.y, band.width, band.rows, 0, 0, band.width, band.rows, band.pixels,
-                       reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY) > 0;
+  auto inked = [&band](LONG y) { return band.ink[y].left < band.ink[y].right; };
+  for (LONG y = 0; y < band.rows;) {
+    if (!inked(y)) {
+      ++y;
+      continue;
+    }
+    const LONG top = y;
+    LONG left = band.ink[y].left, right = band.ink[y].right, end = y + 1;
+    for (LONG next = y + 1; next < band.rows && next - end < kWhiteRowsBridged; ++next) {
+      if (!inked(next)) continue;
+      left = std::min(left, band.ink[next].left);
+      right = std::max(right, band.ink[next].right);
+      end = next + 1;
+    }
+    y = end;
+    const LONG rows = end - top, width = right - left;
+    dib.header.biHeight = -rows;
+    if (StretchDIBits(dc, at.x + left, at.y + top, width, rows, left, 0, width, rows,
+                      band.pixels + static_cast<std::size_t>(top) * band.stride, reinterpret_cast<const BITMAPINFO*>(&dib),
+                      DIB_RGB_COLORS, SRCCOPY) <= 0)
+      return false;
+  }
+  return true;
 }
 
 // The pages of a PDF, each rendered in grey at the printer's resolution in its

@@ -54,18 +54,20 @@ __m128i Composite8(__m128i grey, __m128i coverage) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(0x80)), 8);
 }
 
-void Composite16(BYTE* grey, const BYTE* coverage) {
+// Whether any of the sixteen pixels is covered, so that it may not be bare paper.
+bool Composite16(BYTE* grey, const BYTE* coverage) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(255)))) == 0xFFFF) return;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(255)))) == 0xFFFF) return true;
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())) == 0xFFFF) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(grey), _mm_set1_epi8(static_cast<char>(255)));
-    return;
+    return false;
   }
   const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey));
   const __m128i zero = _mm_setzero_si128();
   const __m128i low = Composite8(_mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(a, zero));
   const __m128i high = Composite8(_mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(a, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(grey), _mm_packus_epi16(low, high));
+  return true;
 }
 
 // Poppler's grey output for one band of a page. A page is rendered band by
@@ -86,21 +88,40 @@ class BandOutput : public SplashOutputDev {
   // Lays the band on white paper by its coverage, as poppler does at the end
   // of a page (grey = (coverage * grey + (255 - coverage) * 255) / 255,
   // rounded as poppler rounds), sixteen pixels at a time: runs of bare paper
-  // and of fully covered pixels, most of a page, take no arithmetic.
+  // and of fully covered pixels, most of a page, take no arithmetic. Notes
+  // in each row where anything covers the paper.
   void endPage() override {
     SplashBitmap* bitmap = getBitmap();
-    if (!bitmap || !bitmap->getAlphaPtr() || bitmap->getMode() != splashModeMono8) return SplashOutputDev::endPage();
-    const int width = bitmap->getWidth();
+    const bool composite = bitmap && bitmap->getAlphaPtr() && bitmap->getMode() == splashModeMono8;
+    if (!composite) SplashOutputDev::endPage();
+    const int width = bitmap ? bitmap->getWidth() : 0;
+    ink_.assign(bitmap ? static_cast<std::size_t>(bitmap->getHeight()) : 0, PdfDocument::Ink{0, width});
+    if (!composite) return;
     for (int y = 0; y < bitmap->getHeight(); ++y) {
       BYTE* grey = bitmap->getDataPtr() + static_cast<std::size_t>(y) * bitmap->getRowSize();
       const BYTE* coverage = bitmap->getAlphaPtr() + static_cast<std::size_t>(y) * width;
-      int x = 0;
-      for (; x + 16 <= width; x += 16) Composite16(grey + x, coverage + x);
-      for (; x < width; ++x) grey[x] = Div255((255 - coverage[x]) * 255 + coverage[x] * grey[x]);
+      int left = width, right = 0, x = 0;
+      for (; x + 16 <= width; x += 16) {
+        if (!Composite16(grey + x, coverage + x)) continue;
+        left = std::min(left, x);
+        right = x + 16;
+      }
+      for (; x < width; ++x) {
+        grey[x] = Div255((255 - coverage[x]) * 255 + coverage[x] * grey[x]);
+        if (coverage[x] == 0) continue;
+        left = std::min(left, x);
+        right = x + 1;
+      }
+      ink_[y] = {left, right};
     }
   }
 
+  // The rows of the band last rendered: where each may hold anything but bare paper.
+  std::span<const PdfDocument::Ink> ink() const { return ink_; }
+
  private:
+  std::vector<PdfDocument::Ink> ink_;
+
   // Whether the glyph drawn at (x, y) (user space) lies wholly above or below the band.
   bool OutsideBand(const GfxState& state, double x, double y) {
     const GfxFont* font = state.getFont().get();
@@ -208,7 +229,13 @@ bool PdfDocument::Render(int index, double dpi, int bandRows, const std::functio
       *error = PageName(index) + " cannot be rendered";
       return false;
     }
-    if (!take(Band{pageWidth, top, std::min(band, pageHeight - top), bitmap->getRowSize(), bitmap->getDataPtr()})) {
+    const LONG rows = std::min(band, pageHeight - top);
+    const std::span<const Ink> ink = static_cast<const BandOutput&>(*output_).ink();
+    if (ink.size() < static_cast<std::size_t>(rows)) {
+      *error = PageName(index) + " cannot be rendered";
+      return false;
+    }
+    if (!take(Band{pageWidth, top, rows, bitmap->getRowSize(), bitmap->getDataPtr(), ink.first(rows)})) {
       *error = PageName(index) + " could not be drawn";
       return false;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,18 @@ class PdfDocument {
   // Page `index` at the resolution, whole; nullopt with the reason for a page
   // that cannot be rendered or is larger than kMaxSide or kMaxPixels.
   std::optional<GreyPage> Render(int index, double dpi, std::string* error);
+  // Where a row of a band may hold anything but white paper: columns
+  // [left, right), none when left >= right.
+  struct Ink {
+    LONG left = 0, right = 0;
+  };
   // A band of rows of a page being rendered: `rows` rows from row `top` on,
-  // `stride` bytes apart, in the page's grey; `width` of the page's.
+  // `stride` bytes apart, in the page's grey; `width` of the page's. `ink`
+  // has a span a row, outside which the row is white.
   struct Band {
     LONG width, top, rows, stride;
     const BYTE* pixels;
+    std::span<const Ink> ink;
   };
   // The same handed to `take` band by band, `bandRows` rows at a time (the
   // rows are the renderer's own until `take` returns), so that no more than a

@@ -154,16 +154,16 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
   EXPECT_FALSE(PdfDocument::Open(machine_.root() / "missing.pdf", &error));
 }
 
-// Draws a document page into a white 24-bit page of 612 x 792 pixels (a letter page at 72 dpi).
+// Draws a document page into a 24-bit page of 612 x 792 pixels (a letter page at 72 dpi), white unless told.
 class Page {
  public:
-  Page() {
+  explicit Page(DWORD fill = WHITENESS) {
     BITMAPINFO info{};
     info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 612, -792, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
-    PatBlt(dc_, 0, 0, 612, 792, WHITENESS);
+    PatBlt(dc_, 0, 0, 612, 792, fill);
   }
   ~Page() {
     SelectObject(dc_, old_);
@@ -225,6 +225,46 @@ TEST_F(PrintClientTest, PdfPagesComeInTheOrderAskedFor) {
     for (int third = 0; third < 3; ++third)
       EXPECT_EQ(page.Dark(24 * third + 2, 2, 24 * third + 22, 34) > 0, third == index) << "page " << index << ", third " << third;
   }
+}
+
+// Poppler's rows reach GDI only where something covers the paper: each band
+// says where in each row that may be, and runs of such rows (bridging short
+// gaps) are drawn across those columns; bare paper is left as it was.
+TEST_F(PrintClientTest, OnlyRowsWithInkReachGdi) {
+  // 72 x 300 points: a black box near the top, and a grey one and a black one side by side near the foot.
+  const std::string content = "0 g 40 260 20 30 re f 0.5 g 40 10 10 20 re f 0 g 60 20 5 5 re f\n";
+  const std::string pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+                          "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 72 300]/Contents 4 0 R>> endobj\n4 0 obj <</Length " +
+                          std::to_string(content.size()) + ">> stream\n" + content + "endstream endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  std::string error;
+  auto opened = PdfDocument::Open(Write("boxes.pdf", pdf), &error);
+  ASSERT_TRUE(opened) << error;
+  // Every pixel but white lies inside its row's span; white rows have none.
+  int inkedRows = 0;
+  ASSERT_TRUE(opened->Render(0, 72, 100, [&](const PdfDocument::Band& band) {
+    EXPECT_EQ(band.ink.size(), static_cast<std::size_t>(band.rows));
+    for (LONG y = 0; y < band.rows; ++y) {
+      const PdfDocument::Ink ink = band.ink[y];
+      inkedRows += ink.left < ink.right;
+      for (LONG x = 0; x < band.width; ++x) {
+        if (band.pixels[y * band.stride + x] != 255) {
+          EXPECT_TRUE(x >= ink.left && x < ink.right) << "row " << band.top + y << " column " << x;
+        }
+      }
+    }
+    return true;
+  }, &error)) << error;
+  EXPECT_EQ(inkedRows, 30 + 20);
+
+  auto document = PdfPages(std::move(opened));
+  Page page(BLACKNESS);
+  ASSERT_TRUE(document->DrawPage(page.dc(), 0, SIZE{612, 792}, 72, &error)) << error;
+  EXPECT_EQ(page.Dark(40, 10, 60, 40), 20 * 30);   // the top box
+  EXPECT_EQ(page.Dark(40, 270, 50, 290), 0);       // the grey box, lighter than mid grey
+  EXPECT_EQ(page.Dark(60, 275, 65, 280), 5 * 5);   // the small black box
+  EXPECT_EQ(page.Dark(51, 270, 59, 290), 0);       // paper between the boxes, in their rows
+  EXPECT_EQ(page.Dark(0, 60, 72, 250), 72 * 190);  // paper in rows without ink: not drawn
+  EXPECT_EQ(page.Dark(0, 10, 30, 40), 30 * 30);    // paper well left of the top box: not drawn
 }
 
 TEST_F(PrintClientTest, PicturesAreFittedToThePage) {
