@@ -140,7 +140,7 @@ void UiDllTest::SetCountry(int code) {
   machine_.SetFacts(facts);
 }
 
-void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT width, SHORT length) {
+void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT width, SHORT length, INT unit) {
   CustomPaperRecord paper{};
   paper.Width = width;
   paper.Length = length;
@@ -148,11 +148,23 @@ void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT wid
   paper.ExactLength = length;
   CopyToField(paper.Name, name);
   paper.Code = code;
-  paper.Unit = 1;
+  paper.Unit = unit;
   CCustomPaperStore store;
   ASSERT_EQ(store.ResetFile(), 1);
   std::u16string item(name);
   ASSERT_EQ(store.SaveItem(item.c_str(), &paper, sizeof paper), 1);
+}
+
+void UiDllTest::StoreFavorite(std::u16string_view name, const DriverDevmode& record) {
+  DriverDevmode copy = record;
+  DevmodeFieldContext context{};
+  context.Public = &copy.Public;
+  context.Private = &copy.Private;
+  const SettingsHolder holder{&context, &copy.Public, &copy.Private};
+  CUIParamStore store;
+  ASSERT_EQ(store.ResetFile(), 1);
+  const std::u16string item(name);
+  ASSERT_EQ(store.SaveItem(item.c_str(), &holder, sizeof holder), 1);
 }
 
 std::filesystem::path UiDllTest::SettingsFile() {
