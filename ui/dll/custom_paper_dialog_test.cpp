@@ -114,14 +114,15 @@ TEST_F(CustomPaperDialogTest, ATakenNameIsReplacedOnlyAfterYes) {
       EXPECT_TRUE(automation::Click(dialog, answer == IDYES ? IDOK : IDCANCEL));
     };
   };
-  DriverDevmode out = WorkDialog(Defaults(), saveAsCard(IDNO), [](HWND sheet) {
+  // The dialog opens on Slip, whose code the sizes typed over it carry until Card's replaces it.
+  DriverDevmode out = WorkDialog(WithPaper(289), saveAsCard(IDNO), [](HWND sheet) {
     const auto papers = automation::ReadControl(sheet, kPapers);
     EXPECT_EQ(papers->items[28], u"Card(215.9 \u00D7 279.4 mm)");
-    EXPECT_EQ(papers->text, u"Letter");
+    EXPECT_EQ(papers->text, u"Slip(101.6 \u00D7 177.8 mm)");
   });
-  EXPECT_EQ(out.Public.dmPaperSize, DMPAPER_LETTER);
+  EXPECT_EQ(out.Public.dmPaperSize, 289);
 
-  out = WorkDialog(Defaults(), saveAsCard(IDYES), [](HWND sheet) {
+  out = WorkDialog(WithPaper(289), saveAsCard(IDYES), [](HWND sheet) {
     const auto papers = automation::ReadControl(sheet, kPapers);
     EXPECT_EQ(papers->items[28], u"Slip(101.6 \u00D7 177.8 mm)");
     EXPECT_EQ(papers->items[29], u"Card(100.0 \u00D7 150.0 mm)");
