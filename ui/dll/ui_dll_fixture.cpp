@@ -30,8 +30,8 @@ UiDllTest::UiDllTest() {
   const std::filesystem::path dir = machine_.Host(kDriverDir);
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(korla::testing::LayOutFromPackage(
-      kDriverDir, {"Driver/mq4870ui.dll", "Driver/KVT30enus.dll", "Driver/KVT30zhcn.dll", "Driver/KVT30ResBmp.dll"}));
-  std::ofstream(dir / "mq4870dr.dll") << "renderer";
+      kDriverDir, {"Driver/mq4870dr.dll", "Driver/mq4870ui.dll", "Driver/KVT30enus.dll", "Driver/KVT30zhcn.dll",
+                   "Driver/KVT30ResBmp.dll"}));
 
   std::u16string name(kDriverName), environment = u"Windows x64", driverPath = InDriverDir(u"mq4870dr.dll"),
       uiPath = InDriverDir(u"mq4870ui.dll"), datatype = u"RAW";
