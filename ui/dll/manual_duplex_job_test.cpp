@@ -111,7 +111,7 @@ TEST_F(ManualDuplexJobTest, AJobWithManualTwoSidedPrintingComesOutOneSidedWithou
   EXPECT_EQ(PageMarks(printed), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(printed.duplexPauses, 0);
   EXPECT_EQ(printed.jobHeaders, 1) << "sent at once, not replayed from a store";
-  EXPECT_TRUE(GuideStarts().empty());
+  EXPECT_EQ(GuideStarts(), std::vector<std::string>{});
 }
 
 }  // namespace
