@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -97,6 +98,46 @@ TEST_F(WatermarkTest, PictureIsStretchedOverThePageAndShowsOnTheDecodedPage) {
   band.bandX = kWidth;
   ASSERT_TRUE(ApplyWatermark(mark, band));
   EXPECT_EQ(InkBoxOf(page_, kWidth).empty(), true);
+}
+
+// A 24-bit BMP of 4 x 4 pixels, every one of them grey `level`.
+Pixels GreyBmp(std::uint8_t level) {
+  Pixels file = HalfBlackBmp(4, 4);
+  std::fill(file.begin() + 54, file.end(), level);
+  return file;
+}
+
+// A grey picture over a page of five stripes, white, black and three greys
+// between them. Blended, every stripe but the black one darkens by the
+// mixing formula, a grey near white by the first branch and a dark grey by
+// the second; unblended, the picture takes the white stripe only. The page
+// is then printed: its dots are those of a page holding the mixed greys.
+TEST_F(WatermarkTest, PictureMixesIntoThePagesGreys) {
+  WriteFile(u"C:\\grey.bmp", GreyBmp(100));
+  constexpr std::uint8_t kStripes[] = {255, 0, 250, 100, 30};
+  constexpr int kStripeWidth = kWidth / 5;
+  struct Case {
+    bool blend;
+    std::uint8_t mixed[5];
+  };
+  // w = 100, m = 200: 250 -> 5 x 283 / 383 + 250, 100 -> 155 x 283 / 383 + 100, 30 -> 200 x 283 / 383 + 30.
+  const Case cases[] = {{true, {100, 0, 253, 214, 177}}, {false, {100, 0, 250, 100, 30}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blend ? "blended" : "not blended");
+    for (int x = 0; x < kWidth; ++x)
+      for (int y = 0; y < kHeight; ++y) page_[static_cast<std::size_t>(y) * kWidth + x] = kStripes[x / kStripeWidth];
+    Watermark mark;
+    mark.Kind = kWatermarkPicture;
+    mark.BitmapPath = u"C:\\grey.bmp";
+    mark.Blend = c.blend;
+    ASSERT_TRUE(ApplyWatermark(mark, Page()));
+    Pixels expected(page_.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = c.mixed[i % kWidth / kStripeWidth];
+    for (int stripe = 0; stripe < 5; ++stripe)
+      EXPECT_EQ(page_[static_cast<std::size_t>(kHeight / 2) * kWidth + stripe * kStripeWidth + 7], c.mixed[stripe])
+          << "stripe " << stripe;
+    EXPECT_TRUE(page_ == expected);
+  }
 }
 
 TEST_F(WatermarkTest, PicturesThatAreNotSoundLocalBmpFilesAreRefused) {

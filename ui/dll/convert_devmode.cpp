@@ -6,6 +6,7 @@
 #include "ui/devmode/devmode_convert.h"
 #include "ui/devmode/devmode_init.h"
 #include "ui/dll/printer_data.h"
+#include "ui/lang/language_setting.h"
 
 namespace {
 
@@ -20,8 +21,11 @@ BOOL DriverDefault(LPWSTR printerName, PDEVMODEW output, PLONG count) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(printerName, &printer, nullptr)) return FALSE;
   BOOL result = FALSE;
-  if (auto driver = korla::ui::GetDriverInfo2(printer))
+  if (auto driver = korla::ui::GetDriverInfo2(printer)) {
+    // Made outside any sheet, the defaults speak the language setup stored for the driver.
+    korla::ui::SetDriverNameForLanguage(driver->pName);
     result = InitDriverDevmode(reinterpret_cast<DriverDevmode*>(output), driver->pName) ? TRUE : FALSE;
+  }
   ClosePrinter(printer);
   return result;
 }

@@ -1,6 +1,7 @@
 // The layout page of the document sheet: Defaults, the order list of two
-// pages a sheet, the zoom kept as the scale on leaving, and the poster
-// refused with a watermark, driven from another thread as a person would.
+// pages a sheet, the zoom kept as the scale on leaving, the poster refused
+// with a watermark, and what negative printing and a zoom rule out, driven
+// from another thread as a person would.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -131,6 +132,71 @@ TEST_F(LayoutPageTest, APosterIsRefusedWhileAWatermarkIsChosen) {
     });
     EXPECT_EQ(out.Private.MultipleUp, watermark ? 1 : 22);
     EXPECT_EQ(out.Private.Watermark.Index > 0, watermark);
+  }
+}
+
+// Negative printing closes the zoom, which shows 100 and says why, and
+// refuses several pages a sheet; one page is still taken.
+TEST_F(LayoutPageTest, NegativePrintingClosesTheZoomAndRefusesSeveralPages) {
+  struct Case {
+    const char* what;
+    SHORT pagesBefore;
+    std::u16string_view tip;
+  };
+  const Case cases[] = {
+      {"one page", 1, u"Zoom is not available with negative printing."},
+      {"four pages set before", 4,
+       u"Zoom is not available with negative printing. and Zoom is not available with several pages per sheet."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriverDevmode input = Defaults();
+    input.Private.Negative = 1;
+    input.Private.MultipleUp = c.pagesBefore;
+    input.Private.Zoom = 150;
+    input.Public.dmScale = 150;
+    DriverDevmode out{};
+    Prompt(input, out, [&c](HWND sheet) {
+      const auto zoom = automation::ReadControl(sheet, 1025);
+      EXPECT_FALSE(zoom->enabled);
+      EXPECT_EQ(zoom->text, u"100");
+      EXPECT_TRUE(automation::ReadControl(sheet, 1452)->visible);
+      EXPECT_EQ(automation::ReadToolTip(sheet, 1452), c.tip);
+      for (std::u16string_view several : {u"2 pages per sheet", u"9 pages per sheet"}) {
+        const auto choose = [sheet, several] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, several)); };
+        EXPECT_EQ(AnswerBoxOf(choose, u"Printing", IDOK), u"Negative printing cannot print several pages per sheet.");
+      }
+      EXPECT_TRUE(automation::ChooseItem(sheet, 1044, u"1 page per sheet"));
+      EXPECT_FALSE(automation::ReadControl(sheet, 1025)->enabled) << "one page: the zoom stays closed";
+      EXPECT_EQ(automation::ReadToolTip(sheet, 1452), u"Zoom is not available with negative printing.");
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(out.Private.MultipleUp, 1);
+  }
+}
+
+// A zoom other than 100 refuses several pages a sheet and the poster, each
+// with its message, and keeps one page a sheet.
+TEST_F(LayoutPageTest, AZoomRefusesSeveralPagesAndThePoster) {
+  struct Case {
+    std::u16string_view item, message;
+  };
+  const Case cases[] = {
+      {u"Poster 2 x 2", u"Set the zoom to 100% before printing a poster."},
+      {u"4 pages per sheet", u"Set the zoom to 100% before printing several pages per sheet."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item.begin(), c.item.end()));
+    DriverDevmode out{};
+    Prompt(Defaults(), out, [&c](HWND sheet) {
+      TypeOver(sheet, 1025, u"150");
+      const auto choose = [sheet, &c] { EXPECT_TRUE(automation::ChooseItem(sheet, 1044, c.item)); };
+      EXPECT_EQ(AnswerBoxOf(choose, u"Printing", IDOK), c.message);
+      EXPECT_TRUE(automation::ReadControl(sheet, 1025)->enabled);
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(out.Private.MultipleUp, 1);
+    EXPECT_EQ(out.Private.Zoom, 150);
   }
 }
 

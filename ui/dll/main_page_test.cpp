@@ -1,6 +1,7 @@
 // The main page of the document sheet: its Defaults, manual two-sided
-// printing, the copies spin and two-sided printing as the paper allows it,
-// driven from another thread as a person would.
+// printing, the copies spin, two-sided printing as the paper allows it and
+// favorites whose parts are gone, driven from another thread as a person
+// would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/user/person_test_support.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
+#include "ui/settings/settings_stores.h"
 
 namespace korla::ui::testing {
 namespace {
@@ -197,6 +199,83 @@ TEST_F(MainPageTest, TwoSidedPrintingFollowsThePaper) {
       EXPECT_TRUE(automation::Click(sheet, IDOK));
     });
     EXPECT_EQ(out.Public.dmDuplex, c.twoSided ? DMDUP_VERTICAL : DMDUP_SIMPLEX);
+  }
+}
+
+// A favorite keeps the custom paper and the watermark it was saved with
+// while they exist; once the user has removed them, choosing it gives the
+// country's paper and the first stored watermark, none.
+TEST_F(MainPageTest, AFavoriteWhosePaperAndWatermarkAreGoneGivesTheCountrysPaperAndNoWatermark) {
+  SetCountry(1);
+  StoreCustomPaper(u"Card", 288, 5100, 6600);
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Paper/Quality"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1404, u"Card(215.9 \u00D7 279.4 mm)"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Watermark"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, 1145, u"Confidential"));
+    EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, u"Basic"));
+    TypeOver(sheet, 1009, u"Cards");
+    EXPECT_TRUE(automation::Click(sheet, 1181));
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  ASSERT_EQ(out.Private.Watermark.Index, 1);
+  ASSERT_EQ(out.Public.dmPaperSize, 288);
+
+  struct Case {
+    const char* what;
+    bool paperGone, watermarkGone;
+    SHORT paper, watermark;
+  };
+  const Case cases[] = {{"both kept", false, false, 288, 1},
+                        {"the watermark gone", false, true, 288, 0},
+                        {"the paper gone as well", true, true, DMPAPER_LETTER, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.paperGone) CCustomPaperStore().DeleteItem(u"Card");
+    if (c.watermarkGone) CWatermarkStore().DeleteItem(u"Confidential");
+    Prompt(Defaults(), out, [](HWND sheet) {
+      EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Cards"));
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(out.Public.dmPaperSize, c.paper);
+    EXPECT_EQ(out.Private.Watermark.Index, c.watermark);
+    EXPECT_EQ(FieldText(out.Private.FavoriteName), u"Cards");
+  }
+}
+
+// The preset favorite cannot be saved over from the page; chosen, it gives
+// the country's paper at its size and offers neither Save nor Delete.
+TEST_F(MainPageTest, ThePresetFavoriteGivesTheCountrysPaper) {
+  struct Case {
+    int country;
+    SHORT paper, width, length;
+  };
+  for (const Case& c : {Case{49, DMPAPER_A4, 2100, 2970}, Case{1, DMPAPER_LETTER, 2159, 2794}}) {
+    SCOPED_TRACE(c.country);
+    SetCountry(c.country);
+    DriverDevmode preset = Defaults();
+    preset.Public.dmPaperSize = DMPAPER_A5;
+    preset.Public.dmPaperWidth = 1480;
+    preset.Public.dmPaperLength = 2100;
+    preset.Public.dmCopies = 3;
+    StoreFavorite(u"Office Default", preset);
+    DriverDevmode out{};
+    Prompt(Defaults(), out, [](HWND sheet) {
+      TypeOver(sheet, 1009, u"Office Default");
+      EXPECT_FALSE(automation::ReadControl(sheet, 1181)->enabled);
+      TypeOver(sheet, 1009, u"Office Defaults");
+      EXPECT_TRUE(automation::ReadControl(sheet, 1181)->enabled);
+      EXPECT_TRUE(automation::ChooseItem(sheet, 1009, u"Office Default"));
+      EXPECT_EQ(automation::ReadControl(sheet, 1019)->text, u"3");
+      EXPECT_FALSE(automation::ReadControl(sheet, 1181)->enabled);
+      EXPECT_FALSE(automation::ReadControl(sheet, 1182)->enabled);
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(out.Public.dmCopies, 3);
+    EXPECT_EQ(out.Public.dmPaperSize, c.paper);
+    EXPECT_EQ(out.Public.dmPaperWidth, c.width);
+    EXPECT_EQ(out.Public.dmPaperLength, c.length);
   }
 }
 

@@ -211,6 +211,26 @@ TEST_F(PropertySheetsTest, TheChineseLanguageModuleGivesThePageItsTexts) {
   });
 }
 
+using ChineseMachineTest = UiDllTest;
+
+// Setup stores the language before it adds the printer. The printer's
+// defaults, which the driver makes outside any sheet, then name the default
+// favorite in that language, and the sheet lists it under that name alone.
+TEST_F(ChineseMachineTest, TheDefaultFavoriteIsNamedInTheStoredLanguage) {
+  SetDriverLanguage(u"Simplified_Chinese");
+  AddPrinter(u"Office");
+  DriverDevmode defaults{};
+  ASSERT_EQ(DocumentPropertiesW(nullptr, Open(u"Office"), nullptr, &defaults.Public, nullptr, DM_OUT_BUFFER), IDOK);
+  EXPECT_EQ(FieldText(defaults.Private.FavoriteName), u"默认设置");
+  DriverDevmode out{};
+  PromptSheet(u"Office", defaults, out, u"基本", [](HWND sheet) {
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->items, std::vector<std::u16string>{u"默认设置"});
+    EXPECT_EQ(automation::ReadControl(sheet, 1009)->text, u"默认设置");
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(FieldText(out.Private.FavoriteName), u"默认设置");
+}
+
 // Types into a control over all of its text, as a person would.
 using automation::testing::TypeOver;
 

@@ -1,6 +1,6 @@
 // The text watermark editor, opened from the watermark page for a new entry
 // or on a stored one: the name that follows the text, the typing rules of
-// the angle, the spins, the colour dialog and the place.
+// the angle, the spins, the colour dialog, the place and the face.
 #include "ui/dll/watermark_page_fixture.h"
 
 #include "platform/user/common_dialogs/dialog_ids.h"
@@ -159,6 +159,35 @@ TEST_F(WatermarkPageTest, TheTextEditorChangesAStoredEntryInPlace) {
   CWatermarkStore store;
   ASSERT_EQ(store.ReadItem(u"Memo", &stored, sizeof stored), 1);
   EXPECT_EQ(stored.Angle, 15);
+}
+
+// A face chosen in the editor's list becomes the entry's typeface, marked
+// as chosen, in the sheet's settings and in the store.
+TEST_F(WatermarkPageTest, AFaceChosenInTheListBecomesTheTypeface) {
+  SeedBuiltIns();
+  const WatermarkData memo = StoredEntry(3, 1, u"Memo");
+  Store(memo);
+  DriverDevmode input = Defaults();
+  input.Private.Watermark = memo;
+  std::u16string face;
+  DriverDevmode out{};
+  Prompt(input, out, [&face](HWND sheet) {
+    WorkDialog(sheet, 1182, u"Edit Text Watermark", [&face](HWND dialog) {
+      const auto faces = automation::ReadControl(dialog, 1009);
+      ASSERT_GE(faces->items.size(), 2u);
+      face = faces->items[faces->selection == 0 ? 1 : 0];
+      EXPECT_NE(face, u"Arial");
+      EXPECT_TRUE(automation::ChooseItem(dialog, 1009, face));
+      EXPECT_TRUE(automation::Click(dialog, IDOK));
+    });
+    EXPECT_TRUE(automation::Click(sheet, IDOK));
+  });
+  EXPECT_EQ(FieldText(out.Private.Watermark.Typeface), face);
+  EXPECT_EQ(out.Private.Watermark.FaceChosen, 1);
+  WatermarkData stored{};
+  ASSERT_EQ(CWatermarkStore().ReadItem(u"Memo", &stored, sizeof stored), 1);
+  EXPECT_EQ(FieldText(stored.Typeface), face);
+  EXPECT_EQ(stored.FaceChosen, 1);
 }
 
 }  // namespace

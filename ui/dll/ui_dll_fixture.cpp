@@ -30,8 +30,8 @@ UiDllTest::UiDllTest() {
   const std::filesystem::path dir = machine_.Host(kDriverDir);
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(korla::testing::LayOutFromPackage(
-      kDriverDir, {"Driver/mq4870ui.dll", "Driver/KVT30enus.dll", "Driver/KVT30zhcn.dll", "Driver/KVT30ResBmp.dll"}));
-  std::ofstream(dir / "mq4870dr.dll") << "renderer";
+      kDriverDir, {"Driver/mq4870dr.dll", "Driver/mq4870ui.dll", "Driver/KVT30enus.dll", "Driver/KVT30zhcn.dll",
+                   "Driver/KVT30ResBmp.dll"}));
 
   std::u16string name(kDriverName), environment = u"Windows x64", driverPath = InDriverDir(u"mq4870dr.dll"),
       uiPath = InDriverDir(u"mq4870ui.dll"), datatype = u"RAW";
@@ -140,7 +140,7 @@ void UiDllTest::SetCountry(int code) {
   machine_.SetFacts(facts);
 }
 
-void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT width, SHORT length) {
+void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT width, SHORT length, INT unit) {
   CustomPaperRecord paper{};
   paper.Width = width;
   paper.Length = length;
@@ -148,11 +148,23 @@ void UiDllTest::StoreCustomPaper(std::u16string_view name, SHORT code, SHORT wid
   paper.ExactLength = length;
   CopyToField(paper.Name, name);
   paper.Code = code;
-  paper.Unit = 1;
+  paper.Unit = unit;
   CCustomPaperStore store;
   ASSERT_EQ(store.ResetFile(), 1);
   std::u16string item(name);
   ASSERT_EQ(store.SaveItem(item.c_str(), &paper, sizeof paper), 1);
+}
+
+void UiDllTest::StoreFavorite(std::u16string_view name, const DriverDevmode& record) {
+  DriverDevmode copy = record;
+  DevmodeFieldContext context{};
+  context.Public = &copy.Public;
+  context.Private = &copy.Private;
+  const SettingsHolder holder{&context, &copy.Public, &copy.Private};
+  CUIParamStore store;
+  ASSERT_EQ(store.ResetFile(), 1);
+  const std::u16string item(name);
+  ASSERT_EQ(store.SaveItem(item.c_str(), &holder, sizeof holder), 1);
 }
 
 std::filesystem::path UiDllTest::SettingsFile() {

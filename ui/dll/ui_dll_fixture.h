@@ -52,8 +52,10 @@ class UiDllTest : public ::testing::Test {
   static void SavePage(HWND window, const std::string& name);
   // Sets the user's country code, which chooses A4 or Letter.
   void SetCountry(int code);
-  // Stores a custom paper in the user's settings file.
-  void StoreCustomPaper(std::u16string_view name, SHORT code, SHORT width, SHORT length);
+  // Stores a custom paper in the user's settings file, entered in `unit` (1 millimetres, 2 inches).
+  void StoreCustomPaper(std::u16string_view name, SHORT code, SHORT width, SHORT length, INT unit = 1);
+  // Stores `record` as the user's favorite `name`.
+  void StoreFavorite(std::u16string_view name, const DriverDevmode& record);
   // The bytes of the user's settings file (empty when there is none).
   std::string SettingsFileBytes();
   std::filesystem::path SettingsFile();

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/shell/html_help.h"
-#include "ui/devmode/fixed_text.h"
 #include "ui/lang/lang_string.h"
 #include "ui/lang/language_select.h"
 #include "ui/lang/language_table.h"
@@ -12,9 +11,7 @@ namespace korla::ui {
 namespace {
 
 constexpr UINT kUntitledNameId = 5005;
-constexpr UINT kLetterNameId = 108;
 constexpr UINT kWarningCaptionId = 2000;
-constexpr UINT kErrorCaptionId = 2070;
 constexpr UINT kPosterCaptionId = 5004;  // "Printing"
 constexpr UINT kPosterDuplexId = 5032;
 constexpr int kMessageChars = 260;
@@ -24,12 +21,6 @@ UINT WithReadingOrder(UINT style) { return ReadsRightToLeft() ? style | MB_RTLRE
 HMODULE LanguageOf(const DriverUIData* data) { return data ? data->LanguageDll : nullptr; }
 
 }  // namespace
-
-bool StringHasComma(HMODULE language) {
-  WCHAR text[256];
-  LoadLangString(language, kLetterNameId, text, 256);
-  return FieldText(text).find(u',') != std::u16string_view::npos;
-}
 
 int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style) {
   WCHAR text[kMessageChars], caption[kMessageChars];
@@ -66,10 +57,6 @@ int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data) {
 }
 
 void ShowPageWarning(HWND page, UINT id) { ShowLanguageBox(page, LanguageOf(PageUIData(page)), id, kWarningCaptionId); }
-
-void ShowPageError(HWND page, UINT id) {
-  ShowLanguageBox(page, LanguageOf(PageUIData(page)), id, kErrorCaptionId, MB_OK | MB_ICONERROR);
-}
 
 int AskPageYesNo(HWND page, UINT id) {
   return ShowLanguageBox(page, LanguageOf(PageUIData(page)), id, kWarningCaptionId, MB_YESNO | MB_ICONWARNING);

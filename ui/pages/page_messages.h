@@ -16,9 +16,6 @@ DriverUIData* PageUIData(HWND page);
 // The name of settings that match no favorite (string 5005); its length.
 int GetUntitledName(WCHAR (&buffer)[kUntitledChars], const DriverUIData* data);
 
-// Language string 108 holds a comma: the language writes decimals with one.
-bool StringHasComma(HMODULE language);
-
 // A message box with language strings for text and caption; its answer.
 int ShowLanguageBox(HWND owner, HMODULE language, UINT textId, UINT captionId, UINT style = MB_OK | MB_ICONWARNING);
 // A warning box with fixed texts.
@@ -30,8 +27,6 @@ void ShowMediaWarning(HWND window, const DriverUIData* data, UINT mediumStringId
 
 // A warning of the page with string `id` (caption 2000).
 void ShowPageWarning(HWND page, UINT id);
-// An error of the page with string `id` (caption 2070, error icon).
-void ShowPageError(HWND page, UINT id);
 // A question of the page with string `id` (caption 2000): IDYES or IDNO.
 int AskPageYesNo(HWND page, UINT id);
 // The same for a dialog, whose language DLL is that of `data`.

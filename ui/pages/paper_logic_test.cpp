@@ -25,17 +25,6 @@ CustomPaperRecord Paper(std::u16string_view name, SHORT width, SHORT length, INT
   return paper;
 }
 
-// Custom codes lie past the table; a code the table lacks gives its size.
-TEST(PaperRules, FindPaperIndexInTheStandardTable) {
-  EXPECT_EQ(FindPaperIndex(PaperNameIds, 1), 0);
-  EXPECT_EQ(FindPaperIndex(PaperNameIds, 9), 1);
-  EXPECT_EQ(FindPaperIndex(PaperNameIds, 280), 27);
-  EXPECT_EQ(FindPaperIndex(PaperNameIds, 288), 28 + 288 - 224);
-  EXPECT_EQ(FindPaperIndex(PaperNameIds, 300), 104);
-  EXPECT_EQ(FindPaperIndex(PaperNameIds, 319), 28 + 319 - 224);
-  for (int code : {8, 287, 320, 0, -1}) EXPECT_EQ(FindPaperIndex(PaperNameIds, code), 28) << code;
-}
-
 TEST(PaperRules, HandFeedTwoSidedAndSources) {
   for (int code : {37, 27, 28, 20, 43, 31, 270}) {
     EXPECT_TRUE(IsHandFeedPaper(code)) << code;

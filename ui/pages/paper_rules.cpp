@@ -13,7 +13,6 @@ constexpr std::array<int, 7> kHandFeedPapers = {37, 27, 28, 20, 43, 31, 270};
 constexpr std::array<int, 5> kOneSidedMedia = {2, 259, 261, 286, 289};
 constexpr int kFirstCustomCode = 288;
 constexpr int kLastOneSidedCustomCode = 308;
-constexpr int kLastCustomCode = 319;
 // A length of 14 inches and more is labelled 14.00.
 constexpr int kLongestLabelledLength = 8409;
 constexpr int kLabelledLengthCap = 8402;
@@ -29,13 +28,6 @@ bool IsHandFeedPaper(int code) { return Holds(kHandFeedPapers, code); }
 
 bool AllowsTwoSided(int code) {
   return !IsHandFeedPaper(code) && !(code >= kFirstCustomCode && code <= kLastOneSidedCustomCode);
-}
-
-int FindPaperIndex(std::span<const StringIdEntry> table, int code) {
-  const auto count = static_cast<int>(table.size());
-  if (code >= kFirstCustomCode && code <= kLastCustomCode) return count + code - 224;
-  const auto row = std::find_if(table.begin(), table.end(), [code](const StringIdEntry& e) { return e.Code == code; });
-  return static_cast<int>(row - table.begin());
 }
 
 bool IsOneSidedMedia(int media) { return Holds(kOneSidedMedia, media); }

@@ -3,7 +3,6 @@
 // source maps to the public bin, and how a custom paper is labelled.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,10 +26,6 @@ bool TipsHandFeed(int code);
 // The public dmDefaultSource of a tray (0 automatic, 1 hand feed, 2 upper);
 // 0 for any other tray, which leaves the bin as it is.
 SHORT SourceBinOf(int tray);
-
-// The row of `code` in a table of papers; for a custom code (288 to 319)
-// the row count + code - 224; the row count when the table lacks the code.
-int FindPaperIndex(std::span<const StringIdEntry> table, int code);
 
 // A custom paper's name followed by its size in the unit it was entered in,
 // e.g. "Card(8.50 × 11.00 in)".
