@@ -70,7 +70,7 @@ TEST_F(SetupConfigTest, ThePackageAnswersEveryReadingMode) {
       {Text(kPushExe), u""},
       {Text(u"/SERTUP_INFO/Nothing/Here"), u""},
       {Select(u"SERTUP_INFO/COPYFILES/W7STYLE/x64", "ID"),
-       u"MON=\\Windows\\System32|PRO=\\Windows\\System32\\spool\\drivers\\x64|UNS=\\Windows\\System32\\KORLA\\KVT30\\Uninstall"},
+       u"MON=\\Windows\\System32|PRO=\\Windows\\System32\\spool\\drivers\\x64|UNS=\\Windows\\System32\\KORLA\\KVT30\\Uninstall|WIN=\\Windows"},
       {SelectByValue(kCopySourceFile, u"UNS"), u"UNS=setup.exe|UNS=Tilvex64.dll"},
       {SelectByValue(kHardwareInfo, model.c_str()), model + u"=USBPRINT\\KORLAQX-T7730N|" + model + u"=USB\\VID_ABCD&PID_0001"},
       {List(kStopProcess, ""), u"=Wardlet.exe|=Wardview.exe|=Flipwise.exe|=Aerobind.exe"},
