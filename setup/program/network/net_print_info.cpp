@@ -9,9 +9,8 @@
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
 #include "setup/program/shared/control_texts.h"
-#include "setup/program/install/install_for_all.h"
 #include "setup/program/shared/key_filter.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 #include "setup/program/network/printer_address.h"
 
 namespace {
@@ -74,7 +73,7 @@ ON_NOTIFY(NM_CUSTOMDRAW, IDC_PRINTERS, &CDlg_NetPrintInfo::OnListDraw)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_PRINTERS, &CDlg_NetPrintInfo::OnListChanged)
 END_MESSAGE_MAP()
 
-CDlg_NetPrintInfo::CDlg_NetPrintInfo(CDlg_MainManage* frame)
+CDlg_NetPrintInfo::CDlg_NetPrintInfo(CInstallerFrame* frame)
     : CInstallerPage(IDD_NET_PRINT_INFO, frame, IDB_LIST_BACKGROUND, setup::kPrinterListPageKeys), m_refresh(frame, this) {}
 
 void CDlg_NetPrintInfo::DoDataExchange(CDataExchange* dx) {
@@ -240,19 +239,12 @@ void CDlg_NetPrintInfo::OnNext() {
     if (!ChooseTickedPrinters(namePort)) return;
   }
   ShowWindow(SW_HIDE);
-  m_pFrame->m_nState = STATE_INSTALLING;
   m_pFrame->ShowInstallPage();
 }
 
 void CDlg_NetPrintInfo::OnBack() {
   ShowWindow(SW_HIDE);
-  m_pFrame->m_nState = STATE_CHOOSE;
-  // The USB-only page came first: the choice page is made now.
-  if (!m_pFrame->m_pInstallForAllPage) {
-    m_pFrame->m_pInstallForAllPage = new CDlg_InstallForAll(m_pFrame);
-    m_pFrame->m_pInstallForAllPage->Create(IDD_INSTALL_FOR_ALL, m_pFrame);
-  }
-  m_pFrame->ShowChildPage(m_pFrame->m_pInstallForAllPage);
+  m_pFrame->ShowChoicePage();
 }
 
 void CDlg_NetPrintInfo::OnRefresh() {
