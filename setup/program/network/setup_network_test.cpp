@@ -201,6 +201,49 @@ TEST_F(SetupNetworkTest, AnIpv6PrinterIsFoundUnlessTheSearchIsBySnmpAndItsAddres
   EXPECT_FALSE(Enabled(frame, kNext));
 }
 
+// The frame's picture and its shown page's size; the frame fits its page
+// when the two differ by the frame's borders and caption alone.
+struct FrameAndPage {
+  LONG frameWidth = 0, frameHeight = 0, pageWidth = 0, pageHeight = 0;
+  LONG Extra(bool wide) const { return wide ? frameWidth - pageWidth : frameHeight - pageHeight; }
+};
+FrameAndPage MeasureFrame(HWND frame) {
+  FrameAndPage measured;
+  const auto picture = korla::user::testing::DecodePicture(automation::TakePicture(frame).png);
+  measured.frameWidth = picture.width;
+  measured.frameHeight = picture.height;
+  for (const auto& control : automation::ReadControls(frame))
+    if (control.className == u"#32770" && control.visible) {
+      measured.pageWidth = control.rect.right - control.rect.left;
+      measured.pageHeight = control.rect.bottom - control.rect.top;
+    }
+  return measured;
+}
+
+// The printer list page is larger than the search page: the frame grows to
+// it when it shows, and fits it still after the user has moved the frame.
+TEST_F(SetupNetworkTest, TheFrameGrowsToThePrinterListWhenShownAndAfterAMove) {
+  UseSnmp();
+  HWND frame = StartSearch();
+  ASSERT_NE(frame, nullptr);
+  const FrameAndPage searching = MeasureFrame(frame);
+  ListedPrinters(frame);
+  const FrameAndPage listing = MeasureFrame(frame);
+  ASSERT_GT(searching.pageWidth, 0);
+  ASSERT_GT(listing.pageWidth, searching.pageWidth);
+  ASSERT_GT(listing.pageHeight, searching.pageHeight);
+  EXPECT_EQ(listing.Extra(true), searching.Extra(true));
+  EXPECT_EQ(listing.Extra(false), searching.Extra(false));
+
+  // Dragged by its caption, above the client area.
+  ASSERT_TRUE(automation::Drag(frame, POINT{60, -8}, POINT{90, 12}));
+  ASSERT_TRUE(WaitForDebugText("OnExitSizeMove"));
+  ASSERT_TRUE(automation::Settle(frame));
+  const FrameAndPage moved = MeasureFrame(frame);
+  EXPECT_EQ(moved.Extra(true), searching.Extra(true));
+  EXPECT_EQ(moved.Extra(false), searching.Extra(false));
+}
+
 TEST_F(SetupNetworkTest, AnEmptyRefreshTellsOfTheFirewall) {
   UseSnmp();
   HWND frame = StartSearch();
