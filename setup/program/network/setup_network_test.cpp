@@ -4,6 +4,7 @@
 // read from the install page's debug line.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -178,6 +179,36 @@ TEST_F(SetupNetworkTest, ALinkLocalPrinterStaysOnlyWhenItAnswersAPing) {
   std::set<std::u16string> found;
   for (const auto& row : ListedPrinters(frame)) found.insert(row[2] + u" " + row[1]);
   EXPECT_EQ(found, (std::set<std::u16string>{u"Segment " + Wide(TestHosts::PrinterAddress(1)), u"Answering 169.254.0.22"}));
+}
+
+// The computer itself has only a link-local address: every printer found
+// must answer a ping, whatever its address, and each ping is reported.
+TEST_F(SetupNetworkTest, OnALinkLocalComputerEveryPrinterMustAnswerAPing) {
+  const std::string pc = "169.254.0.1";
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"/usr/sbin/ip", "addr", "del", std::string(TestHosts::kPcAddress) + "/24", "dev", TestHosts::kPcInterface},
+           {"/usr/sbin/ip", "addr", "add", pc + "/16", "dev", TestHosts::kPcInterface},
+           {"/usr/sbin/ip", "route", "add", "192.0.2.0/24", "dev", TestHosts::kPcInterface, "src", pc}}) {
+    ASSERT_EQ(hosts().Run("pc", command), 0);
+  }
+  // Printer 1 keeps its segment address and answers the search, but no ping.
+  ASSERT_EQ(hosts().Run("printer1", {"/usr/sbin/ip", "route", "add", "169.254.0.0/16", "dev", "eth0"}), 0);
+  ASSERT_EQ(hosts().Run("printer1", {"/usr/sbin/sysctl", "-q", "-w", "net.ipv4.icmp_echo_ignore_all=1"}), 0);
+  MakeLinkLocal(2, true);
+  MakeLinkLocal(3, false);
+  StartSlpPrinter(1, "Segment");
+  StartSlpPrinter(2, "Answering");
+  StartSlpPrinter(3, "Silent");
+  HWND frame = StartSearch();
+  ASSERT_NE(frame, nullptr);
+  std::set<std::u16string> found;
+  for (const auto& row : ListedPrinters(frame)) found.insert(row[2] + u" " + row[1]);
+  EXPECT_EQ(found, (std::set<std::u16string>{u"Answering 169.254.0.22"}));
+  std::map<std::string, int> pings;
+  std::istringstream log(DebugLog());
+  for (std::string line; std::getline(log, line);)
+    if (line == "ping error" || line == "ping sucess") ++pings[line];
+  EXPECT_EQ(pings, (std::map<std::string, int>{{"ping error", 2}, {"ping sucess", 1}}));
 }
 
 TEST_F(SetupNetworkTest, AnIpv6PrinterIsFoundUnlessTheSearchIsBySnmpAndItsAddressIsNoLink) {
