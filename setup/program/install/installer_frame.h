@@ -15,8 +15,8 @@ class CInstallerFrame : public CSetupFrame {
  public:
   using CSetupFrame::CSetupFrame;
 
-  // Page switches; each hides nothing itself and takes the frame to the
-  // state of the page it shows.
+  // Page switches: each takes the frame to the state of the page it shows;
+  // hiding the page that asked is that page's own business.
   // The choice page, made now when the USB-only page came first.
   virtual void ShowChoicePage() = 0;
   // The search page of a network install.
