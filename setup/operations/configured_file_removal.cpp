@@ -110,7 +110,7 @@ void DeleteCopyGroupFiles(PCWSTR copyStyle, PCWSTR groupKind, DWORD pauseAfterFi
   ForEachCopiedFile(
       copyStyle, groupKind,
       [&](const std::u16string& target) {
-        DeleteFileW(target.c_str());
+        DeleteGuardedFile(target.c_str());
         Sleep(pauseAfterFileMs);
       },
       [&] { Sleep(pauseAfterGroupMs); });
@@ -122,7 +122,7 @@ void DeleteCopiedFiles() {
   ForEachCopiedFile(
       style, u"/Common",
       [](const std::u16string& target) {
-        DeleteFileW(target.c_str());
+        DeleteGuardedFile(target.c_str());
         OutputDebugStringW(u"pause wia services for delete");
         OutputDebugStringW(target.c_str());
       },
@@ -136,8 +136,7 @@ void DeleteTwainFiles() {
     for (const std::u16string& source : sources) {
       const std::u16string path = base + destination + std::u16string(FileNamePart(source));
       if (path.size() > kShortPathChars || !PathFileExistsW(path.c_str())) continue;
-      DeleteFileW(path.c_str());
-      OutputDebugStringW(path.c_str());
+      if (DeleteGuardedFile(path.c_str())) OutputDebugStringW(path.c_str());
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/devices/device_tree.h"
 #include "platform/devices/usb_printer.h"
+#include "platform/kernel/text.h"
 #include "setup/operations/configured_file_removal.h"
 #include "setup/operations/device_operations.h"
 #include "setup/operations/package_fixture.h"
@@ -195,6 +196,48 @@ TEST_F(ConfiguredRemovalTest, CopiedAndTwainFilesGo) {
   DeleteTwainFiles();
   EXPECT_FALSE(Exists(u"C:\\Windows\\twain_32\\KORLA\\ds.ds"));
   EXPECT_FALSE(Exists(u"C:\\Windows\\twain_64\\ds.ds"));
+}
+
+// Configured files go only where the package may have put them: a path with
+// "/" or ".." parts, a link on the way, or a folder the machine keeps
+// outside the Windows folder keeps the file there.
+TEST_F(ConfiguredRemovalTest, DangerousConfiguredFilesStay) {
+  WCHAR documents[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents), S_OK);
+  const std::u16string letter = std::u16string(documents) + u"\\letter.doc";
+  const std::u16string inDocuments = std::u16string(documents).substr(2);  // without "C:"
+  WriteFile(u"C:\\Windows\\System32\\KORLA\\keep.txt", "x");
+  ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Windows\\System32\\KORLA\\docs", documents, SYMBOLIC_LINK_FLAG_DIRECTORY));
+  const struct {
+    const char* name;
+    bool twain;
+    std::u16string folder, source, victim;
+    bool deleted;
+  } cases[] = {
+      {"system folder", false, u"\\Windows\\System32", u"Driver\\KVT30lm.dll", u"C:\\Windows\\System32\\KVT30lm.dll", true},
+      {"product folder", false, u"\\Program Files\\KORLA\\KVT30", u"app.dll", u"C:\\Program Files\\KORLA\\KVT30\\app.dll", true},
+      {"documents", false, inDocuments, u"letter.doc", letter, false},
+      {"climbing folder", false, u"\\Windows\\System32\\..\\.." + inDocuments, u"letter.doc", letter, false},
+      {"slashed name", false, u"\\Windows\\System32", u"x/../../../Program Files/data.txt", u"C:\\Program Files\\data.txt", false},
+      {"program files", false, u"\\Program Files", u"data.txt", u"C:\\Program Files\\data.txt", false},
+      {"common data", false, u"\\ProgramData", u"settings.ini", u"C:\\ProgramData\\settings.ini", false},
+      {"linked folder", false, u"\\Windows\\System32\\KORLA\\docs", u"letter.doc", letter, false},
+      {"twain in documents", true, inDocuments + u"\\", u"Twain\\letter.doc", letter, false},
+      {"twain climbing", true, u"\\Windows\\twain_32\\..\\.." + inDocuments + u"\\", u"letter.doc", letter, false},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = korla::text::Utf16ToUtf8(c.folder), source = korla::text::Utf16ToUtf8(c.source);
+    LoadConfig(c.twain ? "<SERTUP_INFO><TwainFile><DstName>" + folder + "</DstName><sourcefile>" + source + "</sourcefile></TwainFile></SERTUP_INFO>"
+                       : "<SERTUP_INFO><COPYFILES><W7STYLE><x64 ID=\"G\">" + folder + "</x64></W7STYLE><sourcefile ID=\"G\">" + source +
+                             "</sourcefile></COPYFILES></SERTUP_INFO>");
+    WriteFile(c.victim, "x");
+    if (c.twain)
+      DeleteTwainFiles();
+    else
+      DeleteCopyGroupFiles(u"/W7STYLE", u"/x64", 0, 0);
+    EXPECT_EQ(Exists(c.victim), !c.deleted) << c.name;
+  }
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\KORLA\\keep.txt"));
 }
 
 }  // namespace

@@ -57,6 +57,21 @@ TEST_F(DiscoveryTest, LocalAddressesLeaveOutLoopback) {
   EXPECT_FALSE(IsIpv6OnlyAdapter());
 }
 
+// The system's sorted table holds loopback first, then 192.0.2.1 to
+// 192.0.2.9: of its first eight entries, loopback is left out.
+TEST_F(DiscoveryTest, OnlyTheFirstEightEntriesOfTheAddressTableAreLookedAt) {
+  for (int last = 2; last <= 9; ++last)
+    ASSERT_EQ(hosts().Run("pc", {"/usr/sbin/ip", "addr", "add", "192.0.2." + std::to_string(last) + "/24", "dev", TestHosts::kPcInterface}), 0);
+  LocalAddressTable table;
+  ASSERT_EQ(GetLocalIpv4Addresses(table), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(std::string(table[i]), "192.0.2." + std::to_string(i + 1));
+}
+
+TEST_F(DiscoveryTest, AFirstAdapterWithoutIpv4IsIpv6Only) {
+  ASSERT_EQ(hosts().Run("pc", {"/usr/sbin/ip", "addr", "del", std::string(TestHosts::kPcAddress) + "/24", "dev", TestHosts::kPcInterface}), 0);
+  EXPECT_TRUE(IsIpv6OnlyAdapter());
+}
+
 TEST_F(DiscoveryTest, SlpBroadcastFromEveryLocalAddress) {
   AddSecondPcAddress();
   const std::string mdl = "MFG:KORLA;MDL:qx-t7730n series;";

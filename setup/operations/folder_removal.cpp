@@ -162,25 +162,64 @@ void RemoveEntry(const std::u16string& path, DWORD attributes) {
 
 }  // namespace
 
-bool IsRemovableFolder(std::u16string_view folder) {
-  const char16_t drive = folder.empty() ? 0 : folder[0];
-  if (folder.size() < 4 || !((drive >= u'A' && drive <= u'Z') || (drive >= u'a' && drive <= u'z')) || folder[1] != u':' || folder[2] != u'\\' || folder.find(u'/') != std::u16string_view::npos)
-    return false;
-  const std::u16string canonical = Canonical(folder);
-  if (canonical.size() <= 3) return false;  // a drive root
+namespace {
+
+// The canonical spelling of an absolute local path ("X:\\..." without "/",
+// "." or ".." parts, nor parts the system would trim) that is no drive root;
+// nullopt for any other.
+std::optional<std::u16string> PlainCanonical(std::u16string_view path) {
+  const char16_t drive = path.empty() ? 0 : path[0];
+  if (path.size() < 4 || !((drive >= u'A' && drive <= u'Z') || (drive >= u'a' && drive <= u'z')) || path[1] != u':' || path[2] != u'\\' || path.find(u'/') != std::u16string_view::npos)
+    return std::nullopt;
+  std::u16string canonical = Canonical(path);
+  if (canonical.size() <= 3) return std::nullopt;  // a drive root
   for (std::size_t start = 3; start <= canonical.size();) {
     const std::size_t end = std::min(canonical.find(u'\\', start), canonical.size());
     const std::u16string_view part = std::u16string_view(canonical).substr(start, end - start);
     // "." and "..", and names the system would trim to another folder's name.
-    if (part.empty() || part.back() == u'.' || part.back() == u' ') return false;
+    if (part.empty() || part.back() == u'.' || part.back() == u' ') return std::nullopt;
     start = end + 1;
   }
+  return canonical;
+}
+
+// Whether the canonical path is or holds a folder the machine keeps.
+bool HoldsKeptFolder(std::u16string_view canonical, const MachineFolders& machine) {
+  return std::any_of(machine.kept.begin(), machine.kept.end(),
+                     [&](const std::u16string& kept) { return kept.empty() || IsAtOrBelow(kept, canonical); });
+}
+
+}  // namespace
+
+bool IsRemovableFolder(std::u16string_view folder) {
+  const std::optional<std::u16string> plain = PlainCanonical(folder);
+  if (!plain) return false;
+  const std::u16string& canonical = *plain;
   const MachineFolders machine = ReadMachineFolders();
-  if (std::any_of(machine.kept.begin(), machine.kept.end(),
-                  [&](const std::u16string& kept) { return kept.empty() || IsAtOrBelow(kept, canonical); }))
-    return false;
+  if (HoldsKeptFolder(canonical, machine)) return false;
   if (IsAtOrBelow(canonical, machine.windows) && !IsInProductFolder(canonical, machine.windows)) return false;
   return !(IsAtOrBelow(canonical, machine.profiles) && IsProfileFolder(canonical, machine));
+}
+
+bool IsRemovableFile(std::u16string_view file) {
+  const std::optional<std::u16string> canonical = PlainCanonical(file);
+  if (!canonical) return false;
+  const MachineFolders machine = ReadMachineFolders();
+  if (HoldsKeptFolder(*canonical, machine)) return false;
+  const std::u16string folder = canonical->substr(0, canonical->rfind(u'\\'));
+  return IsAtOrBelow(folder, machine.windows) || IsRemovableFolder(folder);
+}
+
+bool DeleteGuardedFile(PCWSTR file) {
+  const std::u16string path = file ? file : u"";
+  const bool removable = IsRemovableFile(path);
+  const std::optional<std::u16string> location = removable ? ResolvedLocation(Canonical(path)) : std::nullopt;
+  if (removable && !location) return false;  // no folder holds it: nothing to delete
+  if (!removable || !IsRemovableFile(*location)) {
+    Debug(u"DeleteFile: not removed: " + path);
+    return false;
+  }
+  return DeleteFileW(file) != FALSE;
 }
 
 DWORD DeleteFolderTree(PCWSTR folder) {

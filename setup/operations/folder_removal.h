@@ -30,6 +30,14 @@ DWORD RemoveEmptyFolders(PCWSTR path);
 //   and local, Start menu, desktop, documents).
 // Paths compare as the file system matches names (korla::text::ToUpper).
 bool IsRemovableFolder(std::u16string_view folder);
+// Whether a configured file may be deleted: a path as IsRemovableFolder
+// wants it that neither names nor holds a folder the machine keeps, in the
+// Windows folder (where the package copies its files) or in a folder that
+// may be removed.
+bool IsRemovableFile(std::u16string_view file);
+// Deletes the file when it may be deleted both as spelt and where the links
+// on its way lead; whether it was deleted.
+bool DeleteGuardedFile(PCWSTR file);
 // Removes base + text with everything below it (DeleteFolderTree), then,
 // when asked, its empty parents below the base that may be removed (the
 // base itself stays, empty or not); nothing for a text that is not a descendant text

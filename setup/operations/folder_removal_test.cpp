@@ -66,6 +66,18 @@ TEST_F(FolderRemovalTest, ATreeGoesWithReadOnlyEntriesAndLinksButNotTheirTargets
   EXPECT_EQ(DeleteFolderTree(u"C:\\Program Files\\KORLA"), 2u);  // gone already
 }
 
+// A path that names a file goes as the file it is, read-only or not.
+TEST_F(FolderRemovalTest, APathThatNamesAFileTakesTheFile) {
+  File(u"C:\\Program Files\\KORLA\\settings.dat");
+  File(u"C:\\Program Files\\KORLA\\locked.dat");
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\Program Files\\KORLA\\locked.dat", FILE_ATTRIBUTE_READONLY));
+  for (const char16_t* file : {u"C:\\Program Files\\KORLA\\settings.dat", u"C:\\Program Files\\KORLA\\locked.dat"}) {
+    EXPECT_EQ(DeleteFolderTree(file), 0u);
+    EXPECT_FALSE(Exists(file)) << korla::text::Utf16ToUtf8(file);
+  }
+  EXPECT_TRUE(Exists(u"C:\\Program Files\\KORLA"));
+}
+
 // The folders the machine keeps stay, whether another user's or the
 // system's; the product's own folders below them go.
 TEST_F(FolderRemovalTest, WhatTheMachineKeepsStaysAndTheProductsFoldersGo) {

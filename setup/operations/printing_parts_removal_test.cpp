@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -149,6 +150,55 @@ TEST_F(PrintingPartsTest, EachModelsFaxDriverGoesBeforeItAfterAPauseEach) {
   // Model B waits before its fax driver and again before its own.
   EXPECT_GE(ticks[1] - ticks[0], 300u);
   EXPECT_GE(ticks[2] - ticks[1], 300u);
+}
+
+// The x64 list: two groups of three files, 100 ms after each file and 70 ms
+// after each group; the common list: one group, 50 ms after it; then 500 ms
+// before the spooler starts again. With spooler changes that take no time,
+// the removal after the last driver takes at least that long.
+TEST_F(PrintingPartsTest, TheCopiedFilesGoWithTheirPauses) {
+  LoadConfig(R"(<?xml version="1.0" encoding="utf-8"?>
+<SERTUP_INFO>
+  <MODEL><Model_Info type="3">Model A</Model_Info></MODEL>
+  <COPYFILES>
+    <W7STYLE>
+      <Common ID="DRV">\Windows\System32\spool\drivers\x64\3</Common>
+      <x64 ID="ONE">\Windows\System32</x64>
+      <x64 ID="TWO">\Windows\SysWOW64</x64>
+    </W7STYLE>
+    <sourcefile ID="DRV">Driver\common.dll</sourcefile>
+    <sourcefile ID="ONE">a1.dll</sourcefile><sourcefile ID="ONE">a2.dll</sourcefile><sourcefile ID="ONE">a3.dll</sourcefile>
+    <sourcefile ID="TWO">b1.dll</sourcefile><sourcefile ID="TWO">b2.dll</sourcefile><sourcefile ID="TWO">b3.dll</sourcefile>
+  </COPYFILES>
+</SERTUP_INFO>)");
+  const std::vector<std::u16string> files = {u"C:\\Windows\\System32\\a1.dll", u"C:\\Windows\\System32\\a3.dll",
+                                             u"C:\\Windows\\SysWOW64\\b2.dll", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\common.dll"};
+  for (const auto& file : files) WriteFile(file, "x");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD automatic = SERVICE_AUTO_START, instant = 0;
+  RegSetValueExW(key, u"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&automatic), sizeof automatic);
+  RegSetValueExW(key, u"PendingTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&instant), sizeof instant);
+  RegCloseKey(key);
+  korla::machine::Facts facts = korla::machine::GetFacts();
+  facts.timeScale = 1;
+  machine_.SetFacts(facts);
+  std::filesystem::remove(korla::machine::DebugLogPath());
+
+  UninstallPrintingParts();
+  const DWORD end = GetTickCount();
+  std::ifstream log(korla::machine::DebugLogPath());
+  const std::regex removal("driver event 2 level 3 Model A at ([0-9]+)");
+  std::optional<DWORD> lastDriver;
+  std::smatch match;
+  for (std::string line; std::getline(log, line);)
+    if (std::regex_match(line, match, removal)) lastDriver = static_cast<DWORD>(std::stoul(match[1].str()));
+  ASSERT_TRUE(lastDriver);
+  EXPECT_GE(end - *lastDriver, 2u * 3u * 100u + 2u * 70u + 50u + 500u);
+  for (const auto& file : files) EXPECT_FALSE(Exists(file)) << korla::text::Utf16ToUtf8(file);
+  EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
 TEST_F(PrintingPartsTest, ASpoolerStoppedAtTheStartIsOnlyStarted) {

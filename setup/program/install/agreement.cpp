@@ -1,7 +1,7 @@
 #include "setup/program/install/agreement.h"
 
 #include "setup/program/shared/control_texts.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ BEGIN_MESSAGE_MAP(CDlg_Agreement, CInstallerPage)
 ON_BN_CLICKED(IDC_BACK, &CDlg_Agreement::OnBack)
 END_MESSAGE_MAP()
 
-CDlg_Agreement::CDlg_Agreement(CDlg_MainManage* frame) : CInstallerPage(IDD_AGREEMENT, frame, IDB_LICENCE_BACKGROUND) {}
+CDlg_Agreement::CDlg_Agreement(CInstallerFrame* frame) : CInstallerPage(IDD_AGREEMENT, frame, IDB_LICENCE_BACKGROUND) {}
 
 void CDlg_Agreement::DoDataExchange(CDataExchange* dx) {
   CInstallerPage::DoDataExchange(dx);

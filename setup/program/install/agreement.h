@@ -10,7 +10,7 @@ inline constexpr UINT IDD_AGREEMENT = 130;
 
 class CDlg_Agreement : public CInstallerPage {
  public:
-  explicit CDlg_Agreement(CDlg_MainManage* frame);
+  explicit CDlg_Agreement(CInstallerFrame* frame);
 
   std::u16string m_licence;
 

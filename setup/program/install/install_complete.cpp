@@ -1,6 +1,6 @@
 #include "setup/program/install/install_complete.h"
 
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ BEGIN_MESSAGE_MAP(CDlg_InstallComplete, CInstallerPage)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CDlg_InstallComplete::CDlg_InstallComplete(CDlg_MainManage* frame) : CInstallerPage(IDD_INSTALL_COMPLETE, frame, IDB_PAGE_BACKGROUND) {}
+CDlg_InstallComplete::CDlg_InstallComplete(CInstallerFrame* frame) : CInstallerPage(IDD_INSTALL_COMPLETE, frame, IDB_PAGE_BACKGROUND) {}
 
 void CDlg_InstallComplete::DoDataExchange(CDataExchange* dx) {
   CInstallerPage::DoDataExchange(dx);

@@ -8,7 +8,7 @@ inline constexpr UINT IDD_INSTALL_COMPLETE = 134;
 
 class CDlg_InstallComplete : public CInstallerPage {
  public:
-  explicit CDlg_InstallComplete(CDlg_MainManage* frame);
+  explicit CDlg_InstallComplete(CInstallerFrame* frame);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

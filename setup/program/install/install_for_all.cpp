@@ -9,7 +9,8 @@
 #include "setup/operations/setup_config.h"
 #include "setup/program/shared/control_texts.h"
 #include "setup/program/shared/key_filter.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/shared/window_messages.h"
+#include "setup/program/install/installer_frame.h"
 
 namespace {
 
@@ -47,11 +48,12 @@ ON_BN_CLICKED(IDC_INSTALL, &CDlg_InstallForAll::OnInstall)
 ON_BN_CLICKED(IDC_AGREE, &CDlg_InstallForAll::OnAgreementClicked)
 ON_CBN_SELCHANGE(IDC_LANGUAGE, &CDlg_InstallForAll::OnLanguageChange)
 ON_CBN_SELCHANGE(IDC_MODEL, &CDlg_InstallForAll::OnModelChange)
+ON_MESSAGE(WM_SELECT_MODEL, &CDlg_InstallForAll::OnSelectModel)
 ON_NOTIFY(NM_CLICK, IDC_USER_GUIDE, &CInstallerPage::OnUserGuide)
 ON_NOTIFY(NM_CLICK, IDC_LICENCE, &CInstallerPage::OnLicence)
 END_MESSAGE_MAP()
 
-CDlg_InstallForAll::CDlg_InstallForAll(CDlg_MainManage* frame)
+CDlg_InstallForAll::CDlg_InstallForAll(CInstallerFrame* frame)
     : CInstallerPage(IDD_INSTALL_FOR_ALL, frame, IDB_CHOICE_BACKGROUND, setup::kChoicePageKeys) {}
 
 void CDlg_InstallForAll::DoDataExchange(CDataExchange* dx) {
@@ -109,13 +111,15 @@ void CDlg_InstallForAll::UpdateOptions() {
   UpdateData(FALSE);
 }
 
-void CDlg_InstallForAll::SelectModel(LPCWSTR modelName) {
-  if (!modelName) return;
+LRESULT CDlg_InstallForAll::OnSelectModel(WPARAM, LPARAM name) {
+  const auto modelName = reinterpret_cast<LPCWSTR>(name);
+  if (!modelName) return 0;
   const int found = static_cast<int>(SendDlgItemMessageW(m_hWnd, IDC_MODEL, CB_FINDSTRING, static_cast<WPARAM>(-1),
                                                          reinterpret_cast<LPARAM>(modelName)));
   m_modelList.SetCurSel(found);
   m_nModelIndex = found;
   UpdateOptions();
+  return 0;
 }
 
 void CDlg_InstallForAll::OnAgreementClicked() { FollowAgreement(m_installButton, IDC_AGREE); }
@@ -140,8 +144,6 @@ void CDlg_InstallForAll::OnInstall() {
     case kChooseNetwork:
       OutputDebugStringW(u"Checking the network");
       ShowWindow(SW_HIDE);
-      m_pFrame->m_nConnection = CONNECTION_NETWORK;
-      m_pFrame->m_nState = STATE_SEARCHING;
       m_pFrame->ShowSearchPage();
       break;
     case kChooseNewNetwork:

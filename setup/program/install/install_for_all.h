@@ -10,11 +10,7 @@ inline constexpr int IDC_MODEL_LIST = 1010;
 
 class CDlg_InstallForAll : public CInstallerPage {
  public:
-  explicit CDlg_InstallForAll(CDlg_MainManage* frame);
-
-  // Selects the first model that begins with the name (any case) and updates
-  // the options; nothing for a null name.
-  void SelectModel(LPCWSTR modelName);
+  explicit CDlg_InstallForAll(CInstallerFrame* frame);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -23,6 +19,9 @@ class CDlg_InstallForAll : public CInstallerPage {
   void OnAgreementClicked();
   void OnLanguageChange();
   void OnModelChange();
+  // WM_SELECT_MODEL from the frame: selects the first model that begins with
+  // the name (any case) and updates the options; nothing for a null name.
+  LRESULT OnSelectModel(WPARAM, LPARAM modelName);
   DECLARE_MESSAGE_MAP()
 
  private:

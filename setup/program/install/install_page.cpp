@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 #include "setup/program/shared/control_texts.h"
 #include "setup/program/shared/language_list.h"
 #include "setup/program/shared/model_roads.h"
@@ -49,7 +49,7 @@ ON_WM_TIMER()
 ON_MESSAGE(WM_INSTALL_PROGRESS, &CDlg_Install::OnInstallProgress)
 END_MESSAGE_MAP()
 
-CDlg_Install::CDlg_Install(CDlg_MainManage* frame) : CInstallerPage(IDD_INSTALL, frame, IDB_PAGE_BACKGROUND) {}
+CDlg_Install::CDlg_Install(CInstallerFrame* frame) : CInstallerPage(IDD_INSTALL, frame, IDB_PAGE_BACKGROUND) {}
 
 CDlg_Install::~CDlg_Install() {
   for (HANDLE thread : {m_hInstallThread, m_hCloserThread})
@@ -64,7 +64,8 @@ void CDlg_Install::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlg_Install::OnInitDialog() {
   CInstallerPage::OnInitDialog();
-  m_sequence = std::make_unique<InstallSequence>(m_pFrame->InstallChoiceMade(), *this);
+  m_report.emplace(m_hWnd, m_pFrame->m_szLanguage);
+  m_sequence = std::make_unique<InstallSequence>(m_pFrame->InstallChoiceMade(), *m_report);
   LoadPageBitmaps(nullptr);
   SetControlTexts(*this, kTexts);
   m_progressBar.SendMessage(PBM_SETRANGE, 0, static_cast<LPARAM>(100 << 16));
@@ -95,22 +96,8 @@ LRESULT CDlg_Install::OnInstallProgress(WPARAM kind, LPARAM percent) {
   for (HANDLE thread : {m_hInstallThread, m_hCloserThread})
     if (thread) WaitForSingleObject(thread, INFINITE);
   ShowWindow(SW_HIDE);
-  m_pFrame->m_nState = STATE_COMPLETE;
   m_pFrame->ShowCompletePage();
   return 0;
-}
-
-void CDlg_Install::PostProgress(int percent) {
-  WCHAR text[32];
-  wsprintfW(text, u"install progress %d", percent);
-  OutputDebugStringW(text);
-  ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallProgress, percent);
-}
-
-void CDlg_Install::PostFinished() { ::PostMessageW(m_hWnd, WM_INSTALL_PROGRESS, kInstallFinished, 0); }
-
-void CDlg_Install::ShowFatalMessage(LPCWSTR text, LPCWSTR caption, UINT type) {
-  ::MessageBoxW(m_hWnd, text, caption, type | MessageBoxReadingFlags(m_pFrame->m_szLanguage));
 }
 
 DWORD WINAPI InstallThreadProc(LPVOID page) {

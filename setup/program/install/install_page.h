@@ -7,32 +7,24 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "setup/program/install/steps/install_report.h"
-#include "setup/program/install/steps/install_sequence.h"
 #include "setup/program/install/installer_page.h"
+#include "setup/program/install/steps/install_sequence.h"
+#include "setup/program/install/window_install_report.h"
 
 inline constexpr UINT IDD_INSTALL = 133;
 
-// WM_INSTALL_PROGRESS's wParam on the install page.
-inline constexpr WPARAM kInstallProgress = 1;  // lParam: percent
-inline constexpr WPARAM kInstallFinished = 2;
-
-class CDlg_Install : public CInstallerPage, public InstallReport {
+class CDlg_Install : public CInstallerPage {
  public:
-  explicit CDlg_Install(CDlg_MainManage* frame);
+  explicit CDlg_Install(CInstallerFrame* frame);
   ~CDlg_Install() override;
 
   // The sequence the install thread runs; made with the page's initialisation.
   InstallSequence& Sequence() { return *m_sequence; }
 
-  void PostProgress(int percent) override;
-  void PostFinished() override;
-  HWND MessageOwner() const override { return m_hWnd; }
-
  protected:
-  void ShowFatalMessage(LPCWSTR text, LPCWSTR caption, UINT type) override;
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   void OnTimer(UINT_PTR id);
@@ -40,6 +32,8 @@ class CDlg_Install : public CInstallerPage, public InstallReport {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The sequence reports to the page's window.
+  std::optional<WindowInstallReport> m_report;
   std::unique_ptr<InstallSequence> m_sequence;
   HANDLE m_hInstallThread = nullptr;
   HANDLE m_hCloserThread = nullptr;

@@ -1,6 +1,6 @@
 #include "setup/program/install/installer_page.h"
 
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ BEGIN_MESSAGE_MAP(CInstallerPage, CSetupPage)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-CInstallerPage::CInstallerPage(UINT templateId, CDlg_MainManage* frame, UINT backgroundId, std::span<const WPARAM> pageKeys)
+CInstallerPage::CInstallerPage(UINT templateId, CInstallerFrame* frame, UINT backgroundId, std::span<const WPARAM> pageKeys)
     : CSetupPage(templateId, frame, backgroundId, kButtonSkin, pageKeys), m_pFrame(frame) {}
 
 void CInstallerPage::LoadPageBitmaps(CxSkinButton* button) {

@@ -7,12 +7,12 @@
 
 #include "setup/program/shared/setup_page.h"
 
-class CDlg_MainManage;
+class CInstallerFrame;
 
 class CInstallerPage : public CSetupPage {
  public:
-  using Frame = CDlg_MainManage;
-  CInstallerPage(UINT templateId, CDlg_MainManage* frame, UINT backgroundId, std::span<const WPARAM> pageKeys = {});
+  using Frame = CInstallerFrame;
+  CInstallerPage(UINT templateId, CInstallerFrame* frame, UINT backgroundId, std::span<const WPARAM> pageKeys = {});
 
   // The user-guide and licence links of the first pages.
   void OnUserGuide(NMHDR* notify, LRESULT* result);
@@ -32,5 +32,5 @@ class CInstallerPage : public CSetupPage {
   HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
   DECLARE_MESSAGE_MAP()
 
-  CDlg_MainManage* m_pFrame;
+  CInstallerFrame* m_pFrame;
 };

@@ -40,13 +40,13 @@ UsbPorts FindAttachedPrinters() {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_MainManage, CSetupFrame)
+BEGIN_MESSAGE_MAP(CDlg_MainManage, CInstallerFrame)
 ON_WM_CLOSE()
 ON_WM_DEVICECHANGE()
 ON_WM_EXITSIZEMOVE()
 END_MESSAGE_MAP()
 
-CDlg_MainManage::CDlg_MainManage(CWnd* parent, LPCWSTR languageKey) : CSetupFrame(IDD_MAIN_MANAGE, parent) {
+CDlg_MainManage::CDlg_MainManage(CWnd* parent, LPCWSTR languageKey) : CInstallerFrame(IDD_MAIN_MANAGE, parent) {
   m_languages = BuildLanguageList();
   bool installedBefore = false;
   const std::u16string language = ChooseRunLanguage(korla::text::View(languageKey), m_languages, installedBefore);
@@ -96,11 +96,9 @@ BOOL CDlg_MainManage::PreTranslateMessage(MSG* message) {
   // The Wi-Fi program finished: on to the search, from the choice page only.
   if (message->message == WM_WIFI_FINISHED && m_nState == STATE_CHOOSE && m_pInstallForAllPage) {
     m_pInstallForAllPage->ShowWindow(SW_HIDE);
-    m_nConnection = CONNECTION_NETWORK;
-    m_nState = STATE_SEARCHING;
     ShowSearchPage();
   }
-  return CSetupFrame::PreTranslateMessage(message);
+  return CInstallerFrame::PreTranslateMessage(message);
 }
 
 void CDlg_MainManage::TakeUsbPorts(LPCWSTR port, LPCWSTR faxPort) {
@@ -120,27 +118,35 @@ void CDlg_MainManage::ShowFirstPage() {
     ShowChildPage(CreatePage(m_pOnlyUsbPage));
     return;
   }
-  m_nState = STATE_CHOOSE;
-  ShowChildPage(CreatePage(m_pInstallForAllPage));
+  ShowChoicePage();
   const bool oneModel = !printers.empty() && std::all_of(printers.begin(), printers.end(), [&](const setup::PrinterPortRecord& printer) {
     return std::u16string_view(printer.szName) == std::u16string_view(printers.front().szName);
   });
   if (!oneModel) return;
-  m_pInstallForAllPage->SelectModel(printers.front().szName);
+  m_pInstallForAllPage->SendMessage(WM_SELECT_MODEL, 0, reinterpret_cast<LPARAM>(printers.front().szName));
   TakeUsbPorts(printers.front().szPort, firstFax);
 }
 
+void CDlg_MainManage::ShowChoicePage() {
+  m_nState = STATE_CHOOSE;
+  ShowChildPage(CreatePage(m_pInstallForAllPage));
+}
+
 void CDlg_MainManage::ShowSearchPage() {
+  m_nConnection = CONNECTION_NETWORK;
+  m_nState = STATE_SEARCHING;
   EnableCloseCommand(false);
   ShowChildPage(CreatePage(m_pSearchPage));
 }
 
 void CDlg_MainManage::ShowPrinterListPage() {
+  m_nState = STATE_PRINTER_LIST;
   EnableCloseCommand(true);
   ShowChildPage(CreatePage(m_pPrinterListPage));
 }
 
 void CDlg_MainManage::ShowInstallPage() {
+  m_nState = STATE_INSTALLING;
   EnableCloseCommand(false);
   WCHAR install[1024];
   wsprintfW(install, u"install: model %s connection %d found %d port %s fax %s", m_szModel, m_nConnection, m_bUsbPrinterFound,
@@ -155,6 +161,7 @@ void CDlg_MainManage::ShowInstallPage() {
 }
 
 void CDlg_MainManage::ShowCompletePage() {
+  m_nState = STATE_COMPLETE;
   EnableCloseCommand(true);
   ShowChildPage(CreatePage(m_pCompletePage));
 }
@@ -180,7 +187,6 @@ int CDlg_MainManage::InstallForUsb() {
     return 0;
   }
   m_nConnection = CONNECTION_USB;
-  m_nState = STATE_INSTALLING;
   ShowInstallPage();
   return 1;
 }
@@ -251,7 +257,7 @@ BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR) {
     m_pInstallForAllPage->GetDlgItem(IDC_MODEL_LIST)->EnableWindow(TRUE);
     return TRUE;
   }
-  m_pInstallForAllPage->SelectModel(ports.printers.front().szName);
+  m_pInstallForAllPage->SendMessage(WM_SELECT_MODEL, 0, reinterpret_cast<LPARAM>(ports.printers.front().szName));
   TakeUsbPorts(ports.printers.front().szPort, ports.faxes.empty() ? nullptr : ports.faxes.front().szPort);
   return TRUE;
 }

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/operations/printer_discovery.h"
-#include "setup/program/install/steps/install_choice.h"
-#include "setup/program/shared/language_list.h"
-#include "setup/program/shared/setup_frame.h"
+#include "setup/program/install/installer_frame.h"
 #include "setup/program/shared/window_messages.h"
 
 enum PageState : int {
@@ -32,7 +29,7 @@ class CDlg_Agreement;
 class CDlg_SearchNetPrint;
 class CDlg_NetPrintInfo;
 
-class CDlg_MainManage : public CSetupFrame {
+class CDlg_MainManage : public CInstallerFrame {
  public:
   // Builds the run's state: configuration, languages, the run's language and
   // its language module. A missing configuration ends the process.
@@ -45,37 +42,26 @@ class CDlg_MainManage : public CSetupFrame {
   // Page switches; each ends with ShowChildPage. The search and install
   // pages grey the Close command, the printer list and finished pages enable it.
   void ShowFirstPage();
-  void ShowSearchPage();
-  void ShowPrinterListPage();
-  void ShowInstallPage();
-  void ShowCompletePage();
+  void ShowChoicePage() override;
+  void ShowSearchPage() override;
+  void ShowPrinterListPage() override;
+  void ShowInstallPage() override;
+  void ShowCompletePage() override;
   void ShowChildPage(CDialog* page) override;
 
-  // What the install sequence reads, taken when the install page starts it.
-  InstallChoice InstallChoiceMade() const;
-
-  // Install for a USB printer of m_szModel: straight on when one is attached,
-  // else after the user agreed to go on without; 1 when the install page shows.
-  int InstallForUsb();
-
-  // One network search for printers of m_szModel into m_foundPrinters, each
-  // named as it will be installed; runs on the search pages' worker threads.
-  void SearchNetworkPrinters();
-
-  // Ends the frame and starts a new installer in that language; 1 when it
-  // did, 0 on pages past the first.
-  int RelaunchWithLanguage(LPCWSTR languageKey);
+  InstallChoice InstallChoiceMade() const override;
+  int InstallForUsb() override;
+  void SearchNetworkPrinters() override;
+  int RelaunchWithLanguage(LPCWSTR languageKey) override;
 
   // Checks of the environment (when the frame opens) and of the package and
   // disk (before an install); each shows its own message.
   int CheckEnvironment();
-  int CheckInstallPrerequisites();
+  int CheckInstallPrerequisites() override;
   int CheckDiskSpace();
-  void OpenUserGuide();
-  // The licence of the run's language in the modal licence window; nothing
-  // when the file cannot be read.
-  void ShowLicence();
-
+  void OpenUserGuide() override;
+  // Nothing when the licence file cannot be read.
+  void ShowLicence() override;
 
   COnlyUsbInsatllDlg* m_pOnlyUsbPage = nullptr;
   CDlg_InstallForAll* m_pInstallForAllPage = nullptr;
@@ -87,18 +73,8 @@ class CDlg_MainManage : public CSetupFrame {
   int m_nState = STATE_CHOOSE;
   WCHAR m_szSuffix[256] = {};
   WCHAR m_szProgramFiles[260] = {};
-  WCHAR m_szModel[260] = {};
   WCHAR m_szUsbPort[260] = {};
   WCHAR m_szFaxPort[260] = {};
-  int m_nConnection = CONNECTION_USB;
-  int m_bUsbPrinterFound = 0;
-  // Printers the network search found, and those the user ticked on the
-  // printer list page (their third text then names the TCP/IP port when the
-  // configuration asks for one).
-  std::vector<setup::FoundPrinterRecord> m_foundPrinters;
-  std::vector<setup::FoundPrinterRecord> m_chosenPrinters;
-  LanguageList m_languages;
-  BYTE m_bInstalledBefore = 0;
 
  protected:
   void OnClose();

@@ -2,7 +2,7 @@
 
 #include "setup/program/shared/control_texts.h"
 #include "setup/program/shared/key_filter.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ ON_NOTIFY(NM_CLICK, IDC_USER_GUIDE, &CInstallerPage::OnUserGuide)
 ON_NOTIFY(NM_CLICK, IDC_LICENCE, &CInstallerPage::OnLicence)
 END_MESSAGE_MAP()
 
-COnlyUsbInsatllDlg::COnlyUsbInsatllDlg(CDlg_MainManage* frame)
+COnlyUsbInsatllDlg::COnlyUsbInsatllDlg(CInstallerFrame* frame)
     : CInstallerPage(IDD_ONLY_USB_INSTALL, frame, IDB_PAGE_BACKGROUND, setup::kUsbOnlyPageKeys) {}
 
 void COnlyUsbInsatllDlg::DoDataExchange(CDataExchange* dx) {

@@ -9,7 +9,7 @@ inline constexpr UINT IDD_ONLY_USB_INSTALL = 102;
 
 class COnlyUsbInsatllDlg : public CInstallerPage {
  public:
-  explicit COnlyUsbInsatllDlg(CDlg_MainManage* frame);
+  explicit COnlyUsbInsatllDlg(CInstallerFrame* frame);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

@@ -1,14 +1,14 @@
 #include "setup/program/network/fresh_dlg.h"
 
 #include "setup/program/shared/key_filter.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 #include "setup/program/shared/window_messages.h"
 
 BEGIN_MESSAGE_MAP(CDlg_Fresh, CDialog)
 ON_MESSAGE(WM_SEARCH_FINISHED, &CDlg_Fresh::OnSearchFinished)
 END_MESSAGE_MAP()
 
-CDlg_Fresh::CDlg_Fresh(CDlg_MainManage* frame, CWnd* owner) : CDialog(IDD_FRESH, owner), m_pFrame(frame) {}
+CDlg_Fresh::CDlg_Fresh(CInstallerFrame* frame, CWnd* owner) : CDialog(IDD_FRESH, owner), m_pFrame(frame) {}
 
 BOOL CDlg_Fresh::OnInitDialog() {
   CDialog::OnInitDialog();

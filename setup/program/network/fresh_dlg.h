@@ -4,13 +4,13 @@
 
 #include "platform/mfc/mfc.h"
 
-class CDlg_MainManage;
+class CInstallerFrame;
 
 inline constexpr UINT IDD_FRESH = 143;
 
 class CDlg_Fresh : public CDialog {
  public:
-  CDlg_Fresh(CDlg_MainManage* frame, CWnd* owner);
+  CDlg_Fresh(CInstallerFrame* frame, CWnd* owner);
 
  protected:
   BOOL OnInitDialog() override;
@@ -27,6 +27,6 @@ class CDlg_Fresh : public CDialog {
   // Runs the frame's search and posts WM_SEARCH_FINISHED to the pop-up.
   static DWORD WINAPI RefreshSearchThreadProc(LPVOID popup);
 
-  CDlg_MainManage* m_pFrame;
+  CInstallerFrame* m_pFrame;
   HANDLE m_hThread = nullptr;
 };

@@ -9,9 +9,8 @@
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
 #include "setup/program/shared/control_texts.h"
-#include "setup/program/install/install_for_all.h"
 #include "setup/program/shared/key_filter.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 #include "setup/program/network/printer_address.h"
 
 namespace {
@@ -28,6 +27,8 @@ constexpr UINT IDB_LIST_BACKGROUND = 153;
 constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_FIREWALL_HINT = 247;
 constexpr int kAddressLimit = 48;
+// Where a list view cell's text begins, from the cell's left edge.
+constexpr int kCellTextIndent = 4;
 
 constexpr ControlText kTexts[] = {{1029, 189}, {1030, 190}, {1022, 191}, {1019, 159}, {1020, 158}, {1021, 160}, {1053, 246}};
 
@@ -74,7 +75,7 @@ ON_NOTIFY(NM_CUSTOMDRAW, IDC_PRINTERS, &CDlg_NetPrintInfo::OnListDraw)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_PRINTERS, &CDlg_NetPrintInfo::OnListChanged)
 END_MESSAGE_MAP()
 
-CDlg_NetPrintInfo::CDlg_NetPrintInfo(CDlg_MainManage* frame)
+CDlg_NetPrintInfo::CDlg_NetPrintInfo(CInstallerFrame* frame)
     : CInstallerPage(IDD_NET_PRINT_INFO, frame, IDB_LIST_BACKGROUND, setup::kPrinterListPageKeys), m_refresh(frame, this) {}
 
 void CDlg_NetPrintInfo::DoDataExchange(CDataExchange* dx) {
@@ -181,10 +182,21 @@ void CDlg_NetPrintInfo::OnListDraw(NMHDR* notify, LRESULT* result) {
     return;
   }
   if (stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return;
-  const CLinkItem* link = m_list.GetCellItem(static_cast<int>(draw->nmcd.dwItemSpec), draw->iSubItem);
-  if (!link) return;
-  draw->clrText = m_list.TextColourOf(*link);
-  SelectObject(draw->nmcd.hdc, m_list.FontOf(*link));
+  const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+  const HDC dc = draw->nmcd.hdc;
+  if (const CLinkItem* link = m_list.GetCellItem(row, draw->iSubItem)) {
+    draw->clrText = m_list.TextColourOf(*link);
+    SelectObject(dc, m_list.FontOf(*link));
+  }
+  // The cell's text where the list puts it, ending in an ellipsis when the
+  // column is too narrow for it, as a list view column shows it.
+  RECT cell{LVIR_LABEL, draw->iSubItem, 0, 0};
+  if (!m_list.SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell))) return;
+  cell.left += kCellTextIndent;
+  const CString text = m_list.GetItemText(row, draw->iSubItem);
+  SetTextColor(dc, draw->clrText);
+  DrawTextW(dc, text, text.GetLength(), &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  *result = CDRF_SKIPDEFAULT;
 }
 
 void CDlg_NetPrintInfo::OnListChanged(NMHDR*, LRESULT* result) {
@@ -240,19 +252,12 @@ void CDlg_NetPrintInfo::OnNext() {
     if (!ChooseTickedPrinters(namePort)) return;
   }
   ShowWindow(SW_HIDE);
-  m_pFrame->m_nState = STATE_INSTALLING;
   m_pFrame->ShowInstallPage();
 }
 
 void CDlg_NetPrintInfo::OnBack() {
   ShowWindow(SW_HIDE);
-  m_pFrame->m_nState = STATE_CHOOSE;
-  // The USB-only page came first: the choice page is made now.
-  if (!m_pFrame->m_pInstallForAllPage) {
-    m_pFrame->m_pInstallForAllPage = new CDlg_InstallForAll(m_pFrame);
-    m_pFrame->m_pInstallForAllPage->Create(IDD_INSTALL_FOR_ALL, m_pFrame);
-  }
-  m_pFrame->ShowChildPage(m_pFrame->m_pInstallForAllPage);
+  m_pFrame->ShowChoicePage();
 }
 
 void CDlg_NetPrintInfo::OnRefresh() {

@@ -12,7 +12,7 @@ inline constexpr UINT IDD_NET_PRINT_INFO = 132;
 
 class CDlg_NetPrintInfo : public CInstallerPage {
  public:
-  explicit CDlg_NetPrintInfo(CDlg_MainManage* frame);
+  explicit CDlg_NetPrintInfo(CInstallerFrame* frame);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

@@ -1,7 +1,7 @@
 #include "setup/program/network/search_net_print.h"
 
 #include "setup/program/shared/control_texts.h"
-#include "setup/program/install/main_manage.h"
+#include "setup/program/install/installer_frame.h"
 #include "setup/program/shared/window_messages.h"
 
 namespace {
@@ -23,7 +23,7 @@ ON_WM_SHOWWINDOW()
 ON_MESSAGE(WM_INSTALL_PROGRESS, &CDlg_SearchNetPrint::OnInstallProgress)
 END_MESSAGE_MAP()
 
-CDlg_SearchNetPrint::CDlg_SearchNetPrint(CDlg_MainManage* frame) : CInstallerPage(IDD_SEARCH_NET_PRINT, frame, IDB_PAGE_BACKGROUND) {}
+CDlg_SearchNetPrint::CDlg_SearchNetPrint(CInstallerFrame* frame) : CInstallerPage(IDD_SEARCH_NET_PRINT, frame, IDB_PAGE_BACKGROUND) {}
 
 CDlg_SearchNetPrint::~CDlg_SearchNetPrint() { JoinSearch(); }
 
@@ -77,7 +77,6 @@ LRESULT CDlg_SearchNetPrint::OnInstallProgress(WPARAM state, LPARAM) {
   if (state != 0) return 0;
   JoinSearch();
   ShowWindow(SW_HIDE);
-  m_pFrame->m_nState = STATE_PRINTER_LIST;
   m_pFrame->ShowWindow(SW_HIDE);
   Sleep(1);
   m_pFrame->ShowWindow(SW_SHOW);

@@ -9,7 +9,7 @@ inline constexpr UINT IDD_SEARCH_NET_PRINT = 131;
 
 class CDlg_SearchNetPrint : public CInstallerPage {
  public:
-  explicit CDlg_SearchNetPrint(CDlg_MainManage* frame);
+  explicit CDlg_SearchNetPrint(CInstallerFrame* frame);
   ~CDlg_SearchNetPrint() override;
 
  protected:

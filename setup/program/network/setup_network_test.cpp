@@ -4,6 +4,7 @@
 // read from the install page's debug line.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -180,6 +181,36 @@ TEST_F(SetupNetworkTest, ALinkLocalPrinterStaysOnlyWhenItAnswersAPing) {
   EXPECT_EQ(found, (std::set<std::u16string>{u"Segment " + Wide(TestHosts::PrinterAddress(1)), u"Answering 169.254.0.22"}));
 }
 
+// The computer itself has only a link-local address: every printer found
+// must answer a ping, whatever its address, and each ping is reported.
+TEST_F(SetupNetworkTest, OnALinkLocalComputerEveryPrinterMustAnswerAPing) {
+  const std::string pc = "169.254.0.1";
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+           {"/usr/sbin/ip", "addr", "del", std::string(TestHosts::kPcAddress) + "/24", "dev", TestHosts::kPcInterface},
+           {"/usr/sbin/ip", "addr", "add", pc + "/16", "dev", TestHosts::kPcInterface},
+           {"/usr/sbin/ip", "route", "add", "192.0.2.0/24", "dev", TestHosts::kPcInterface, "src", pc}}) {
+    ASSERT_EQ(hosts().Run("pc", command), 0);
+  }
+  // Printer 1 keeps its segment address and answers the search, but no ping.
+  ASSERT_EQ(hosts().Run("printer1", {"/usr/sbin/ip", "route", "add", "169.254.0.0/16", "dev", "eth0"}), 0);
+  ASSERT_EQ(hosts().Run("printer1", {"/usr/sbin/sysctl", "-q", "-w", "net.ipv4.icmp_echo_ignore_all=1"}), 0);
+  MakeLinkLocal(2, true);
+  MakeLinkLocal(3, false);
+  StartSlpPrinter(1, "Segment");
+  StartSlpPrinter(2, "Answering");
+  StartSlpPrinter(3, "Silent");
+  HWND frame = StartSearch();
+  ASSERT_NE(frame, nullptr);
+  std::set<std::u16string> found;
+  for (const auto& row : ListedPrinters(frame)) found.insert(row[2] + u" " + row[1]);
+  EXPECT_EQ(found, (std::set<std::u16string>{u"Answering 169.254.0.22"}));
+  std::map<std::string, int> pings;
+  std::istringstream log(DebugLog());
+  for (std::string line; std::getline(log, line);)
+    if (line == "ping error" || line == "ping sucess") ++pings[line];
+  EXPECT_EQ(pings, (std::map<std::string, int>{{"ping error", 2}, {"ping sucess", 1}}));
+}
+
 TEST_F(SetupNetworkTest, AnIpv6PrinterIsFoundUnlessTheSearchIsBySnmpAndItsAddressIsNoLink) {
   // A printer without an IPv4 address answers only the IPv6 search.
   ASSERT_EQ(hosts().Run("printer1", {"/usr/sbin/ip", "addr", "del", TestHosts::PrinterAddress(1) + "/24", "dev", "eth0"}), 0);
@@ -199,6 +230,49 @@ TEST_F(SetupNetworkTest, AnIpv6PrinterIsFoundUnlessTheSearchIsBySnmpAndItsAddres
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(ListedPrinters(frame).empty());
   EXPECT_FALSE(Enabled(frame, kNext));
+}
+
+// The frame's picture and its shown page's size; the frame fits its page
+// when the two differ by the frame's borders and caption alone.
+struct FrameAndPage {
+  LONG frameWidth = 0, frameHeight = 0, pageWidth = 0, pageHeight = 0;
+  LONG Extra(bool wide) const { return wide ? frameWidth - pageWidth : frameHeight - pageHeight; }
+};
+FrameAndPage MeasureFrame(HWND frame) {
+  FrameAndPage measured;
+  const auto picture = korla::user::testing::DecodePicture(automation::TakePicture(frame).png);
+  measured.frameWidth = picture.width;
+  measured.frameHeight = picture.height;
+  for (const auto& control : automation::ReadControls(frame))
+    if (control.className == u"#32770" && control.visible) {
+      measured.pageWidth = control.rect.right - control.rect.left;
+      measured.pageHeight = control.rect.bottom - control.rect.top;
+    }
+  return measured;
+}
+
+// The printer list page is larger than the search page: the frame grows to
+// it when it shows, and fits it still after the user has moved the frame.
+TEST_F(SetupNetworkTest, TheFrameGrowsToThePrinterListWhenShownAndAfterAMove) {
+  UseSnmp();
+  HWND frame = StartSearch();
+  ASSERT_NE(frame, nullptr);
+  const FrameAndPage searching = MeasureFrame(frame);
+  ListedPrinters(frame);
+  const FrameAndPage listing = MeasureFrame(frame);
+  ASSERT_GT(searching.pageWidth, 0);
+  ASSERT_GT(listing.pageWidth, searching.pageWidth);
+  ASSERT_GT(listing.pageHeight, searching.pageHeight);
+  EXPECT_EQ(listing.Extra(true), searching.Extra(true));
+  EXPECT_EQ(listing.Extra(false), searching.Extra(false));
+
+  // Dragged by its caption, above the client area.
+  ASSERT_TRUE(automation::Drag(frame, POINT{60, -8}, POINT{90, 12}));
+  ASSERT_TRUE(WaitForDebugText("OnExitSizeMove"));
+  ASSERT_TRUE(automation::Settle(frame));
+  const FrameAndPage moved = MeasureFrame(frame);
+  EXPECT_EQ(moved.Extra(true), searching.Extra(true));
+  EXPECT_EQ(moved.Extra(false), searching.Extra(false));
 }
 
 TEST_F(SetupNetworkTest, AnEmptyRefreshTellsOfTheFirewall) {

@@ -8,6 +8,7 @@
 #include "platform/testing/start_program.h"
 #include "platform/user/automation.h"
 #include "platform/shell/command_processor_install.h"
+#include "platform/spooler/wsd_port_fixture.h"
 #include "platform/user/picture_test_support.h"
 #include "setup/program/setup_app_fixture.h"
 #include "setup/program/uninstall/uninstall_driving.h"
@@ -112,6 +113,20 @@ TEST_F(UninstallAppTest, RemoveAllEndsWithTheRestartQuestionAndTheSelfDeletingBa
       [&] { return !std::filesystem::exists(machine_.Host(Uninstaller())) && !std::filesystem::exists(machine_.Host(batch)); },
       kRemovalTimeout));
   EXPECT_TRUE(std::filesystem::is_empty(machine_.Host(kUninstallerFolder)));
+}
+
+// Remove all: a printer of the model on a WSD port goes by the system's
+// printer-removal command first; one on another port by the spooler alone.
+TEST_F(UninstallAppTest, RemoveAllRunsTheRemovalCommandForAPrinterOnAWsdPort) {
+  const std::u16string wsdPrinter = u"KORLA QX-T7730N Series (WSD)";
+  Install({kPrinter0});
+  ASSERT_TRUE(korla::spooler::testing::AddFoundWsdPort(u"WSD-6f1c2b7e-0001"));
+  AddPrinter(wsdPrinter, kModel, u"WSD-6f1c2b7e-0001");
+  AddPrinter(kPrinter1, kModel, u"LPT1:");
+  ASSERT_TRUE(korla::kernel::InstallProgram(RUNDLL32_STANDIN, u"C:\\Windows\\System32\\rundll32.exe"));
+  HANDLE uninstaller = Start();
+  ASSERT_NE(FinishedAfterRemoveAll(uninstaller), nullptr);
+  EXPECT_EQ(ReadMachineFile(u"C:\\rundll32-arguments.txt"), "printui.dll,PrintUIEntry\n/dl\n/n\n" + korla::text::Utf16ToUtf8(wsdPrinter) + "\n");
 }
 
 TEST_F(UninstallAppTest, RemoveOneTakesTheChosenPrinterByItsWholeNameAndCannotBeClosedMeanwhile) {

@@ -4,7 +4,7 @@
 #include "setup/operations/system_operations.h"
 #include "setup/program/shared/control_texts.h"
 #include "setup/program/shared/language_list.h"
-#include "setup/program/uninstall/uninstall_frame.h"
+#include "setup/program/uninstall/uninstaller_frame.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ BEGIN_MESSAGE_MAP(Cdlg_UnistallComplete, CUninstallPage)
 ON_BN_CLICKED(IDOK, &Cdlg_UnistallComplete::OnFinish)
 END_MESSAGE_MAP()
 
-Cdlg_UnistallComplete::Cdlg_UnistallComplete(CDlg_UnistallMainManage* frame)
+Cdlg_UnistallComplete::Cdlg_UnistallComplete(CUninstallerFrame* frame)
     : CUninstallPage(IDD_UNINSTALL_COMPLETE, frame, IDB_PAGE_BACKGROUND) {}
 
 void Cdlg_UnistallComplete::DoDataExchange(CDataExchange* dx) {

@@ -9,7 +9,7 @@ inline constexpr UINT IDD_UNINSTALL_COMPLETE = 137;
 
 class Cdlg_UnistallComplete : public CUninstallPage {
  public:
-  explicit Cdlg_UnistallComplete(CDlg_UnistallMainManage* frame);
+  explicit Cdlg_UnistallComplete(CUninstallerFrame* frame);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

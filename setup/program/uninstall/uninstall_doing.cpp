@@ -2,7 +2,7 @@
 
 #include "setup/program/shared/control_texts.h"
 #include "setup/program/shared/window_messages.h"
-#include "setup/program/uninstall/uninstall_frame.h"
+#include "setup/program/uninstall/uninstaller_frame.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ BEGIN_MESSAGE_MAP(CDlg_UinstallDoing, CUninstallPage)
 ON_MESSAGE(WM_UNINSTALL_PROGRESS, &CDlg_UinstallDoing::OnUninstallProgress)
 END_MESSAGE_MAP()
 
-CDlg_UinstallDoing::CDlg_UinstallDoing(CDlg_UnistallMainManage* frame)
+CDlg_UinstallDoing::CDlg_UinstallDoing(CUninstallerFrame* frame)
     : CUninstallPage(IDD_UNINSTALL_DOING, frame, IDB_PAGE_BACKGROUND) {}
 
 void CDlg_UinstallDoing::DoDataExchange(CDataExchange* dx) {
@@ -41,7 +41,11 @@ BOOL CDlg_UinstallDoing::OnInitDialog() {
     ::PostMessageW(page, WM_UNINSTALL_PROGRESS, UNINSTALL_MSG_STEP, percent);
   });
   m_hThread = CreateThread(nullptr, 0, UninstallThreadProc, this, 0, nullptr);
-  if (!m_hThread) OutputDebugStringW(u"the uninstall thread could not be created");
+  if (!m_hThread) {
+    // Nothing was removed: back to the list rather than a page that stays at 0.
+    OutputDebugStringW(u"the uninstall thread could not be created");
+    m_pFrame->ShowListPage();
+  }
   return TRUE;
 }
 
@@ -55,7 +59,6 @@ DWORD WINAPI CDlg_UinstallDoing::UninstallThreadProc(LPVOID parameter) {
 LRESULT CDlg_UinstallDoing::OnUninstallProgress(WPARAM wParam, LPARAM lParam) {
   if (wParam == UNINSTALL_MSG_DONE) {
     ShowWindow(SW_HIDE);
-    m_pFrame->m_nState = STATE_UNINSTALL_FINISHED;
     m_pFrame->ShowFinishedPage();
   } else if (wParam == UNINSTALL_MSG_STEP) {
     WCHAR text[32];

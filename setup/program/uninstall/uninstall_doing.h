@@ -19,11 +19,9 @@ inline constexpr WPARAM UNINSTALL_MSG_DONE = 530;
 
 class CDlg_UinstallDoing : public CUninstallPage {
  public:
-  explicit CDlg_UinstallDoing(CDlg_UnistallMainManage* frame);
+  explicit CDlg_UinstallDoing(CUninstallerFrame* frame);
 
   static DWORD WINAPI UninstallThreadProc(LPVOID page);
-  // Whether the uninstall thread runs (or ran): it is made with the page.
-  bool RemovalStarted() const { return m_hThread != nullptr; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

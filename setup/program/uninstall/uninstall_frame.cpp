@@ -24,11 +24,11 @@ constexpr LPCWSTR kBatchName = u"DelSelf.bat";
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDlg_UnistallMainManage, CSetupFrame)
+BEGIN_MESSAGE_MAP(CDlg_UnistallMainManage, CUninstallerFrame)
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-CDlg_UnistallMainManage::CDlg_UnistallMainManage(CWnd* parent) : CSetupFrame(IDD_UNINSTALL_MAIN_MANAGE, parent) {
+CDlg_UnistallMainManage::CDlg_UnistallMainManage(CWnd* parent) : CUninstallerFrame(IDD_UNINSTALL_MAIN_MANAGE, parent) {
   LoadUninstallModels();
   LoadUninstallLanguageDll();
 }
@@ -85,21 +85,23 @@ bool CDlg_UnistallMainManage::CheckUninstallRights() {
   return true;
 }
 
+void CDlg_UnistallMainManage::ShowListPage() {
+  m_nState = STATE_UNINSTALL_LIST;
+  EnableCloseCommand(true);
+  ShowChildPage(m_pListPage);
+}
+
 void CDlg_UnistallMainManage::ShowProgressPage() {
+  m_nState = STATE_UNINSTALL_RUNNING;
   EnableCloseCommand(false);
   CreatePage(m_pProgressPage);
-  // Without its thread nothing was removed: back to the list, where the
-  // user may close, rather than a page that stays at 0.
-  if (!m_pProgressPage->RemovalStarted()) {
-    m_nState = STATE_UNINSTALL_LIST;
-    EnableCloseCommand(true);
-    ShowChildPage(m_pListPage);
-    return;
-  }
+  // A page whose removal could not start has gone back to the list.
+  if (m_nState != STATE_UNINSTALL_RUNNING) return;
   ShowChildPage(m_pProgressPage);
 }
 
 void CDlg_UnistallMainManage::ShowFinishedPage() {
+  m_nState = STATE_UNINSTALL_FINISHED;
   EnableCloseCommand(true);
   ShowChildPage(CreatePage(m_pFinishedPage));
 }

@@ -4,9 +4,7 @@
 // own folder and has a batch file delete its program once it has ended.
 #pragma once
 
-#include <string>
-
-#include "setup/program/shared/setup_frame.h"
+#include "setup/program/uninstall/uninstaller_frame.h"
 
 inline constexpr UINT IDD_UNINSTALL_MAIN_MANAGE = 141;
 
@@ -20,7 +18,7 @@ class CDlg_Unistall;
 class CDlg_UinstallDoing;
 class Cdlg_UnistallComplete;
 
-class CDlg_UnistallMainManage : public CSetupFrame {
+class CDlg_UnistallMainManage : public CUninstallerFrame {
  public:
   // Loads the configuration (a missing one ends the process), the models
   // and the language and picture modules.
@@ -29,13 +27,11 @@ class CDlg_UnistallMainManage : public CSetupFrame {
 
   BOOL OnInitDialog() override;
 
-  // The progress page, which starts the removal; the list page again when
-  // the removal cannot start.
-  void ShowProgressPage();
-  void ShowFinishedPage();
-  // Frees the language module and removes the uninstaller's folder tree
-  // below the system folder; the running program stays for the batch.
-  void RemoveUninstallerFolder();
+  // Each switch takes the frame to the state of the page it shows.
+  void ShowListPage() override;
+  void ShowProgressPage() override;
+  void ShowFinishedPage() override;
+  void RemoveUninstallerFolder() override;
   // Writes %TEMP%\DelSelf.bat, which deletes the program once it has ended
   // and then itself, and starts it hidden; nothing when a path would not
   // survive the ANSI code page.
@@ -45,11 +41,6 @@ class CDlg_UnistallMainManage : public CSetupFrame {
   Cdlg_UnistallComplete* m_pFinishedPage = nullptr;
   CDlg_UinstallDoing* m_pProgressPage = nullptr;
   CDlg_Unistall* m_pListPage = nullptr;
-  int m_bSelfDelete = 0;
-  int m_bRemoveAll = 1;
-  std::u16string m_strPrinterName;
-  int m_nSameDriverCount = 0;
-  std::u16string m_strDriverName;
 
  protected:
   void OnClose();

@@ -7,7 +7,7 @@
 #include "setup/operations/setup_config.h"
 #include "setup/operations/system_operations.h"
 #include "setup/program/shared/control_texts.h"
-#include "setup/program/uninstall/uninstall_frame.h"
+#include "setup/program/uninstall/uninstaller_frame.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ ON_BN_CLICKED(IDC_REMOVE_ONE, &CDlg_Unistall::OnRemoveOne)
 ON_NOTIFY(NM_CLICK, IDC_PRINTER_LIST, &CDlg_Unistall::OnListClick)
 END_MESSAGE_MAP()
 
-CDlg_Unistall::CDlg_Unistall(CDlg_UnistallMainManage* frame)
+CDlg_Unistall::CDlg_Unistall(CUninstallerFrame* frame)
     : CUninstallPage(IDD_UNINSTALL_LIST, frame, IDB_LIST_BACKGROUND, kListPageKeys) {}
 
 void CDlg_Unistall::DoDataExchange(CDataExchange* dx) {
@@ -157,7 +157,6 @@ void CDlg_Unistall::StartRemoval() {
     return;
   }
   ShowWindow(SW_HIDE);
-  m_pFrame->m_nState = STATE_UNINSTALL_RUNNING;
   m_pFrame->ShowProgressPage();
 }
 

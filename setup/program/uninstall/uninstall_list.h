@@ -18,7 +18,7 @@ inline constexpr int IDC_PRINTER_LIST = 1052;
 
 class CDlg_Unistall : public CUninstallPage {
  public:
-  explicit CDlg_Unistall(CDlg_UnistallMainManage* frame);
+  explicit CDlg_Unistall(CUninstallerFrame* frame);
 
   // The local printers whose driver name begins with a model's name, once
   // per matching model; each printer that opens with full access.

@@ -6,13 +6,13 @@
 
 #include "setup/program/shared/setup_page.h"
 
-class CDlg_UnistallMainManage;
+class CUninstallerFrame;
 
 class CUninstallPage : public CSetupPage {
  public:
-  using Frame = CDlg_UnistallMainManage;
-  CUninstallPage(UINT templateId, CDlg_UnistallMainManage* frame, UINT backgroundId, std::span<const WPARAM> pageKeys = {});
+  using Frame = CUninstallerFrame;
+  CUninstallPage(UINT templateId, CUninstallerFrame* frame, UINT backgroundId, std::span<const WPARAM> pageKeys = {});
 
  protected:
-  CDlg_UnistallMainManage* m_pFrame;
+  CUninstallerFrame* m_pFrame;
 };

@@ -18,23 +18,10 @@
 namespace {
 
 constexpr UINT IDS_CAPTION = 156;
-constexpr UINT IDS_NOT_EXIST = 201;
 constexpr UINT IDS_COPY_FAILED = 203;
 constexpr UINT IDS_STI_SERVICE_MISSING = 248;
 
 }  // namespace
-
-namespace setup {
-
-std::optional<std::u16string> InstallFolder(std::u16string_view programFiles, std::size_t capacity) {
-  std::u16string folder(programFiles);
-  for (const std::u16string& level : FolderChain()) folder = JoinLevel(folder, level);
-  folder += u'\\';
-  if (!Fits(folder, capacity)) return std::nullopt;
-  return folder;
-}
-
-}  // namespace setup
 
 InstallSequence::InstallSequence(InstallChoice choice, InstallReport& report) : m_choice(std::move(choice)), m_report(report) {}
 
@@ -95,13 +82,6 @@ int InstallSequence::doInstall() {
   return 1;
 }
 
-void InstallSequence::ExitForMissingFile(std::u16string_view configuredPath) {
-  WCHAR notExist[1024] = u"donot exist";
-  LoadStringText(IDS_NOT_EXIST, notExist);
-  ExitForFailure(std::u16string(setup::FileNamePart(configuredPath)) + notExist);
-}
-
-void InstallSequence::ExitForFailure(const std::u16string& text) { m_report.ExitWithMessage(text.c_str(), g_szTitle, MB_OK | MB_ICONWARNING); }
 
 void InstallSequence::WriteProductKeys() {
   const std::u16string ip = m_choice.chosenPrinters.empty() ? u"" : std::u16string(m_choice.chosenPrinters.front().szAddress);
