@@ -10,14 +10,11 @@
 // followed by the answer in the datagram.
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +24,7 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/fuzzed_program.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -45,7 +43,6 @@ struct Answer {
   char bytes[kMaxAnswer];
 };
 
-std::filesystem::path root;
 pid_t child = -1;
 Answer* shared = nullptr;
 
@@ -99,6 +96,8 @@ int FileOf(const char* bytes, std::size_t size, bool sealed) {
 // The child: owns kWindow's block and answers every request with the shared answer.
 [[noreturn]] void RunChild() {
   const auto self = static_cast<std::uint32_t>(::getpid());
+  std::error_code ignored;
+  std::filesystem::create_directories(PortOf(self).parent_path(), ignored);
   const int owners = ::open((korla::machine::RuntimeDir() / "user" / "handle-owners").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (owners < 0 || ::pwrite(owners, &self, sizeof self, static_cast<off_t>(kBlock * sizeof self)) != sizeof self) std::_Exit(1);
   ::close(owners);
@@ -133,33 +132,13 @@ int FileOf(const char* bytes, std::size_t size, bool sealed) {
   }
 }
 
-void EndChild() {
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "korla-fuzz-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) std::abort();
-  root = folder;
-  korla::machine::Create(root, {});
-  ::setenv("KORLA_MACHINE", root.c_str(), 1);
-  korla::machine::Reload();
-  std::error_code ignored;
-  std::filesystem::create_directories(korla::machine::RuntimeDir() / "user" / "ports", ignored);
   void* memory = ::mmap(nullptr, sizeof(Answer), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) std::abort();
   shared = new (memory) Answer{};
-  child = ::fork();
-  if (child == 0) {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) std::_Exit(1);
-    RunChild();
-  }
-  std::atexit(EndChild);
+  child = korla::testing::StartFuzzedProgram(RunChild);
   // The child is ready once its port is there.
   if (!korla::automation::WaitFor([] { return std::filesystem::exists(PortOf(static_cast<std::uint32_t>(child))); }))
     std::abort();

@@ -5,13 +5,11 @@
 // sent in this process's name (bytes 8 to 11) with call id 0 (bytes 4 to 7)
 // and, where it is long enough, names the child's window (bytes 12 to 19), so
 // that it gets past the header.
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +19,12 @@
 
 #include "platform/kernel/machine.h"
 #include "platform/user/automation.h"
+#include "platform/user/fuzzed_program.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
 namespace {
 
-std::filesystem::path root;
 pid_t child = -1;
 HWND window = nullptr;
 int fd = -1;
@@ -61,29 +59,10 @@ void Check(bool fine, const char* what) {
   std::abort();
 }
 
-void EndChild() {
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "korla-fuzz-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) std::abort();
-  root = folder;
-  korla::machine::Create(root, {});
-  ::setenv("KORLA_MACHINE", root.c_str(), 1);
-  korla::machine::Reload();
-  child = ::fork();
-  if (child == 0) {
-    // The child goes with the fuzzer, however that ends.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::chdir(root.c_str()) != 0) std::_Exit(1);
-    RunChild();
-  }
-  std::atexit(EndChild);
+  child = korla::testing::StartFuzzedProgram(RunChild);
   window = korla::automation::WaitForWindow(u"KorlaFuzzed", u"Fuzzed");
   Check(window != nullptr, "the program's window did not show");
   port.sun_family = AF_UNIX;
