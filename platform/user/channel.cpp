@@ -118,6 +118,14 @@ struct Outgoing {
   std::shared_ptr<const Descriptor> file;
 };
 
+// After a failed send or connect: a port that refuses was left behind by a
+// process that is gone, and goes.
+void ForgetIfRefused(const std::filesystem::path& port) {
+  if (errno != ECONNREFUSED) return;
+  std::error_code ignored;
+  std::filesystem::remove(port, ignored);
+}
+
 // False when the datagram did not go; with `wait` unset, also when the
 // receiver's queue is full.
 bool SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datagram, bool wait = true) {
@@ -142,10 +150,7 @@ bool SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datag
     std::memcpy(CMSG_DATA(rights), &file, sizeof file);
   }
   ssize_t sent = ::sendmsg(fd, &header, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
-  if (sent < 0 && errno == ECONNREFUSED) {
-    std::error_code ignored;
-    std::filesystem::remove(to, ignored);  // left behind by a process that is gone
-  }
+  if (sent < 0) ForgetIfRefused(to);
   return sent == static_cast<ssize_t>(bytes.size());
 }
 
@@ -160,10 +165,7 @@ bool SendCall(const std::filesystem::path& to, const std::vector<char>& bytes, s
   int size = static_cast<int>(kMaxDatagram);
   ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (errno == ECONNREFUSED) {
-      std::error_code ignored;
-      std::filesystem::remove(to, ignored);  // left behind by a process that is gone
-    }
+    ForgetIfRefused(to);
     return false;
   }
   for (;;) {

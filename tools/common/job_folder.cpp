@@ -9,6 +9,8 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/kernel/descriptor_io.h"
+
 namespace fs = std::filesystem;
 
 namespace korla::tools {
@@ -42,13 +44,7 @@ int JobFolder::CreatePart(std::uint64_t number) const {
 }
 
 bool JobFolder::Write(int part, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(part, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return kernel::WriteAll(part, bytes);
 }
 
 std::optional<std::uint64_t> JobFolder::Keep(std::uint64_t number, std::error_code& error) const {
