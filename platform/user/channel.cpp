@@ -154,10 +154,11 @@ bool SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datag
   return sent == static_cast<ssize_t>(bytes.size());
 }
 
-// Sends a call on a socket of its own connected to `to`, so that the wait for
-// room in a receiver's full queue (a process that stopped serving) ends at
-// `deadline`, or when the receiver's socket goes.
-bool SendCall(const std::filesystem::path& to, const std::vector<char>& bytes, std::chrono::steady_clock::time_point deadline) {
+// Waits for room in the full queue of `to` (a process that stopped serving)
+// on a socket of its own connected there, so that the wait ends at
+// `deadline`, or when the receiver's socket goes, and then sends.
+bool SendWhenThereIsRoom(const std::filesystem::path& to, const std::vector<char>& bytes,
+                         std::chrono::steady_clock::time_point deadline) {
   sockaddr_un address;
   if (!Address(to, &address)) return false;
   const Descriptor socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -460,10 +461,12 @@ std::optional<std::vector<char>> CallProcess(DWORD processId, Request kind, cons
   lock.unlock();
   std::uint64_t one = 1;
   [[maybe_unused]] auto ignored = ::write(channel.wake, &one, sizeof one);
-  std::vector<char> bytes = Header(static_cast<std::uint32_t>(kind), id).bytes();
-  bytes.insert(bytes.end(), body.bytes().begin(), body.bytes().end());
+  Outgoing call{Header(static_cast<std::uint32_t>(kind), id).bytes(), nullptr};
+  call.bytes.insert(call.bytes.end(), body.bytes().begin(), body.bytes().end());
   const auto deadline = clock::Deadline(timeout);
-  const bool sent = SendCall(PortOf(processId), bytes, deadline);
+  const std::filesystem::path port = PortOf(processId);
+  const bool sent = SendDatagram(channel.fd, port, call, false) ||
+                    ((errno == EAGAIN || errno == EWOULDBLOCK) && SendWhenThereIsRoom(port, call.bytes, deadline));
   lock.lock();
   while (sent && !pending->done && !pending->ended) {
     if (HandleOneSent(lock, *pending->waiter)) continue;
