@@ -3,10 +3,11 @@
 #include "setup/operations/printing_parts_removal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -152,10 +153,21 @@ TEST_F(PrintingPartsTest, EachModelsFaxDriverGoesBeforeItAfterAPauseEach) {
   EXPECT_GE(ticks[2] - ticks[1], 300u);
 }
 
+// When the kernel last changed a file's inode (its ctime), in nanoseconds.
+std::int64_t ChangeTime(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return 0;
+  return std::int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
 // The x64 list: two groups of three files, 100 ms after each file and 70 ms
-// after each group; the common list: one group, 50 ms after it; then 500 ms
-// before the spooler starts again. With spooler changes that take no time,
-// the removal after the last driver takes at least that long.
+// after each group; the common list: two groups of a file, 50 ms after each
+// group; then 500 ms before the spooler starts again.
+// When each file went is the kernel's own stamp: each has a second link
+// outside the drives, whose change time the unlink sets. A gap between two
+// stamps holds the pauses between the two deletions however busy the machine
+// is; it reads short by less than a tick of the kernel's clock (10 ms at
+// the most), and by a little more while the wall clock is being slewed.
 TEST_F(PrintingPartsTest, TheCopiedFilesGoWithTheirPauses) {
   LoadConfig(R"(<?xml version="1.0" encoding="utf-8"?>
 <SERTUP_INFO>
@@ -163,17 +175,34 @@ TEST_F(PrintingPartsTest, TheCopiedFilesGoWithTheirPauses) {
   <COPYFILES>
     <W7STYLE>
       <Common ID="DRV">\Windows\System32\spool\drivers\x64\3</Common>
+      <Common ID="HLP">\Windows\Help</Common>
       <x64 ID="ONE">\Windows\System32</x64>
       <x64 ID="TWO">\Windows\SysWOW64</x64>
     </W7STYLE>
     <sourcefile ID="DRV">Driver\common.dll</sourcefile>
+    <sourcefile ID="HLP">Driver\help.dll</sourcefile>
     <sourcefile ID="ONE">a1.dll</sourcefile><sourcefile ID="ONE">a2.dll</sourcefile><sourcefile ID="ONE">a3.dll</sourcefile>
     <sourcefile ID="TWO">b1.dll</sourcefile><sourcefile ID="TWO">b2.dll</sourcefile><sourcefile ID="TWO">b3.dll</sourcefile>
   </COPYFILES>
 </SERTUP_INFO>)");
-  const std::vector<std::u16string> files = {u"C:\\Windows\\System32\\a1.dll", u"C:\\Windows\\System32\\a3.dll",
-                                             u"C:\\Windows\\SysWOW64\\b2.dll", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\common.dll"};
-  for (const auto& file : files) WriteFile(file, "x");
+  // The files there, in the order they go, and the least pause after each
+  // before the next goes (after the last: before the removal returns).
+  const struct {
+    std::u16string file;
+    std::int64_t pauseAfterMs;
+  } files[] = {{u"C:\\Windows\\System32\\a1.dll", 100 + 100},
+               {u"C:\\Windows\\System32\\a3.dll", 100 + 70 + 100},
+               {u"C:\\Windows\\SysWOW64\\b2.dll", 100 + 100 + 70},
+               {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\common.dll", 50},
+               {u"C:\\Windows\\Help\\help.dll", 50 + 500}};
+  const std::filesystem::path links = machine_.root() / "second-links";
+  std::filesystem::create_directories(links);
+  std::vector<std::filesystem::path> secondLinks;
+  for (const auto& f : files) {
+    WriteFile(f.file, "x");
+    secondLinks.push_back(links / std::to_string(secondLinks.size()));
+    std::filesystem::create_hard_link(machine_.Host(f.file), secondLinks.back());
+  }
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             &key, nullptr),
@@ -185,19 +214,18 @@ TEST_F(PrintingPartsTest, TheCopiedFilesGoWithTheirPauses) {
   korla::machine::Facts facts = korla::machine::GetFacts();
   facts.timeScale = 1;
   machine_.SetFacts(facts);
-  std::filesystem::remove(korla::machine::DebugLogPath());
 
   UninstallPrintingParts();
-  const DWORD end = GetTickCount();
-  std::ifstream log(korla::machine::DebugLogPath());
-  const std::regex removal("driver event 2 level 3 Model A at ([0-9]+)");
-  std::optional<DWORD> lastDriver;
-  std::smatch match;
-  for (std::string line; std::getline(log, line);)
-    if (std::regex_match(line, match, removal)) lastDriver = static_cast<DWORD>(std::stoul(match[1].str()));
-  ASSERT_TRUE(lastDriver);
-  EXPECT_GE(end - *lastDriver, 2u * 3u * 100u + 2u * 70u + 50u + 500u);
-  for (const auto& file : files) EXPECT_FALSE(Exists(file)) << korla::text::Utf16ToUtf8(file);
+  const std::filesystem::path returned = links / "returned";
+  std::ofstream(returned) << "x";
+  std::vector<std::int64_t> stamps;
+  for (const auto& link : secondLinks) stamps.push_back(ChangeTime(link));
+  stamps.push_back(ChangeTime(returned));
+  constexpr std::int64_t kShortByNs = 15'000'000;
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    EXPECT_FALSE(Exists(files[i].file)) << korla::text::Utf16ToUtf8(files[i].file);
+    EXPECT_GE(stamps[i + 1] - stamps[i] + kShortByNs, files[i].pauseAfterMs * 1'000'000) << korla::text::Utf16ToUtf8(files[i].file);
+  }
   EXPECT_EQ(SpoolerState(), static_cast<DWORD>(SERVICE_RUNNING));
 }
 

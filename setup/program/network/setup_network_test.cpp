@@ -19,6 +19,7 @@
 #include "platform/spooler/tcp_ports.h"
 #include "platform/testing/machine_snapshot.h"
 #include "platform/testing/spawn.h"
+#include "setup/operations/local_network.h"
 #include "setup/program/install/install_checks.h"
 #include "setup/program/setup_app_fixture.h"
 #include "setup/program/uninstall/uninstall_driving.h"
@@ -168,9 +169,33 @@ TEST_F(SetupNetworkTest, NextHandsTheTickedPrintersByAddressOrHostNameToTheInsta
   EXPECT_FALSE(automation::ClickCloseBox(frame)) << "installing: the close box is grey";
 }
 
-TEST_F(SetupNetworkTest, ALinkLocalPrinterStaysOnlyWhenItAnswersAPing) {
+// A link-local printer is pinged, and stays only when it answers, unless the
+// computer's first adapter is IPv6-only: then every one found stays.
+class LinkLocalPrinterTest : public SetupNetworkTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Leaves lan0, the pc's first adapter, with its IPv6 addresses alone: the
+  // printers' ports, the IPv4 address and its routes move to a second
+  // bridge, whose interface index comes after lan0's.
+  void MoveIpv4ToSecondBridge() {
+    std::vector<std::vector<std::string>> commands = {{"/usr/sbin/ip", "link", "add", "lan1", "type", "bridge", "mcast_snooping", "0"},
+                                                      {"/usr/sbin/ip", "link", "set", "lan1", "addrgenmode", "none"},
+                                                      {"/usr/sbin/ip", "link", "set", "lan1", "up"}};
+    for (int printer = 1; printer <= 4; ++printer)
+      commands.push_back({"/usr/sbin/ip", "link", "set", "p" + std::to_string(printer), "master", "lan1"});
+    commands.push_back({"/usr/sbin/ip", "addr", "del", std::string(TestHosts::kPcAddress) + "/24", "dev", TestHosts::kPcInterface});
+    commands.push_back({"/usr/sbin/ip", "addr", "add", std::string(TestHosts::kPcAddress) + "/24", "dev", "lan1"});
+    commands.push_back({"/usr/sbin/ip", "route", "replace", "default", "via", "192.0.2.254", "dev", "lan1"});
+    commands.push_back({"/usr/sbin/ip", "route", "replace", "169.254.0.0/16", "dev", "lan1"});
+    for (const auto& command : commands) ASSERT_EQ(hosts().Run("pc", command), 0);
+  }
+};
+
+TEST_P(LinkLocalPrinterTest, StaysWhenItAnswersAPingOrTheFirstAdapterIsIpv6Only) {
+  const bool ipv6Only = GetParam();
   MakeLinkLocal(2, true);
   MakeLinkLocal(3, false);
+  if (ipv6Only) MoveIpv4ToSecondBridge();
+  ASSERT_EQ(IsIpv6OnlyAdapter(), ipv6Only);
   StartSlpPrinter(1, "Segment");
   StartSlpPrinter(2, "Answering");
   StartSlpPrinter(3, "Silent");
@@ -178,8 +203,13 @@ TEST_F(SetupNetworkTest, ALinkLocalPrinterStaysOnlyWhenItAnswersAPing) {
   ASSERT_NE(frame, nullptr);
   std::set<std::u16string> found;
   for (const auto& row : ListedPrinters(frame)) found.insert(row[2] + u" " + row[1]);
-  EXPECT_EQ(found, (std::set<std::u16string>{u"Segment " + Wide(TestHosts::PrinterAddress(1)), u"Answering 169.254.0.22"}));
+  std::set<std::u16string> expected = {u"Segment " + Wide(TestHosts::PrinterAddress(1)), u"Answering 169.254.0.22"};
+  if (ipv6Only) expected.insert(u"Silent 169.254.0.23");
+  EXPECT_EQ(found, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstAdapter, LinkLocalPrinterTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Ipv6Only" : "WithIpv4"; });
 
 // The computer itself has only a link-local address: every printer found
 // must answer a ping, whatever its address, and each ping is reported.
