@@ -16,6 +16,8 @@
 #include <goo/GooString.h>
 #include <splash/SplashBitmap.h>
 
+#include "tools/print-client/glyph_cache.h"
+
 // Poppler finds the fonts a PDF does not embed through fontconfig's default
 // configuration, which fontconfig keeps for the life of the process: the leak
 // checker of the sanitizer builds is told so.
@@ -83,6 +85,8 @@ class BandOutput : public SplashOutputDev {
     // Characters that add to a clip path count wherever they lie.
     if ((state->getRender() & 4) == 0 && OutsideBand(*state, x - originX, y - originY)) return;
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    // The font is made (or taken from poppler's fonts) as its first character is drawn.
+    if (SplashFont* font = getCurrentFont()) GrowGlyphCache(*font);
   }
 
   // Lays the band on white paper by its coverage, as poppler does at the end

@@ -6,8 +6,12 @@
 #include <fstream>
 #include <string>
 
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <goo/GooString.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <splash/SplashBitmap.h>
 #include <zlib.h>
 
 #include "platform/testing/temp_machine.h"
@@ -152,6 +156,59 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
   EXPECT_FALSE(PdfDocument::Open(Write("text.pdf", "not a pdf at all"), &error));
   EXPECT_FALSE(PdfDocument::Open(Write("cut.pdf", pdf.substr(0, 40)), &error));
   EXPECT_FALSE(PdfDocument::Open(machine_.root() / "missing.pdf", &error));
+}
+
+// Text at a printer's resolution, each glyph drawn again and again from the
+// renderer's grown glyph cache, band by band and whole, is poppler's own
+// rendering of the page with its own cache, pixel for pixel.
+TEST_F(PrintClientTest, TextFromTheGlyphCacheIsPopplersRendering) {
+  // Two faces, each line twice: the second of each finds its glyphs in the cache.
+  const std::string line = "(ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?) Tj 0 -16 Td\n";
+  const std::string content = "BT /F1 13 Tf 6 100 Td " + line + line + "/F2 11 Tf " + line + line + "ET\n";
+  const std::string pdf =
+      "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 400 120]/Resources<</Font<</F1 5 0 R/F2 6 0 R>>>>/Contents 4 0 R>> endobj\n"
+      "4 0 obj <</Length " + std::to_string(content.size()) + ">> stream\n" + content +
+      "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\n"
+      "6 0 obj <</Type/Font/Subtype/Type1/BaseFont/Times-Roman>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  const std::filesystem::path path = Write("alphabet.pdf", pdf);
+  std::string error;
+  auto document = PdfDocument::Open(path, &error);
+  ASSERT_TRUE(document) << error;
+
+  // Poppler's own rendering, with the settings of the renderer (its fonts are its own).
+  PDFDoc reference(std::make_unique<GooString>(path.string()));
+  ASSERT_TRUE(reference.isOk());
+  SplashColor white{255, 255, 255, 255};
+  SplashOutputDev output(splashModeMono8, 4, false, white, true);
+  output.setFontAntialias(false);
+  output.setFreeTypeHinting(false, false);
+  output.setVectorAntialias(false);
+  output.startDoc(&reference);
+  reference.displayPage(&output, 1, 600, 600, 0, false, true, false);
+  SplashBitmap* expected = output.getBitmap();
+  ASSERT_EQ(expected->getWidth(), 3333);
+  ASSERT_EQ(expected->getHeight(), 1000);
+  auto differing = [expected](LONG top, LONG rows, LONG stride, const BYTE* pixels) {
+    int n = 0;
+    for (LONG y = 0; y < rows; ++y)
+      for (LONG x = 0; x < expected->getWidth(); ++x)
+        n += pixels[y * stride + x] != expected->getDataPtr()[(top + y) * expected->getRowSize() + x];
+    return n;
+  };
+  int black = 0;
+  for (int i = 0; i < expected->getRowSize() * expected->getHeight(); ++i) black += expected->getDataPtr()[i] == 0;
+  EXPECT_GT(black, 100000);  // the text is there
+
+  const auto whole = document->Render(0, 600, &error);
+  ASSERT_TRUE(whole) << error;
+  EXPECT_EQ(differing(0, whole->height, whole->stride(), whole->rows.data()), 0);
+  int banded = 0;
+  ASSERT_TRUE(document->Render(0, 600, 150, [&](const PdfDocument::Band& band) {
+    banded += differing(band.top, band.rows, band.stride, band.pixels);
+    return true;
+  }, &error)) << error;
+  EXPECT_EQ(banded, 0);
 }
 
 // Draws a document page into a 24-bit page of 612 x 792 pixels (a letter page at 72 dpi), white unless told.
