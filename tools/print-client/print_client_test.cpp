@@ -4,7 +4,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
@@ -158,16 +160,27 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
   EXPECT_FALSE(PdfDocument::Open(machine_.root() / "missing.pdf", &error));
 }
 
-// Text at a printer's resolution, each glyph drawn again and again from the
-// renderer's grown glyph cache, band by band and whole, is poppler's own
-// rendering of the page with its own cache, pixel for pixel.
-TEST_F(PrintClientTest, TextFromTheGlyphCacheIsPopplersRendering) {
-  // Two faces, each line twice: the second of each finds its glyphs in the cache.
-  const std::string line = "(ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?) Tj 0 -16 Td\n";
-  const std::string content = "BT /F1 13 Tf 6 100 Td " + line + line + "/F2 11 Tf " + line + line + "ET\n";
+// Text at a printer's resolution, drawn by the renderer (each glyph made once
+// into its grown glyph cache, and laid on the page by the renderer itself
+// where poppler's pipe would do no more than that), band by band and whole,
+// is poppler's own rendering of the page with its own cache, pixel for pixel:
+// in black and grey, in the same text state again after a restore, and where
+// poppler's own pipe must draw it: half transparent, in a clip that cuts
+// glyphs, turned, through a transfer function. (No line stands on a whole
+// row: poppler may place such a line a row apart in a band.)
+TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
+  const std::string line = "(ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?) Tj 0 -13 Td\n";
+  const std::string content =
+      "BT /F1 13 Tf 6 108.3 Td " + line + line + "/F2 11 Tf 0.4 g " + line + line + "ET\n"
+      "q BT /F1 13 Tf 6 56.3 Td " + line + "ET Q BT /F1 13 Tf 6 43.3 Td " + line + "ET\n"
+      "q /Half gs BT /F2 11 Tf 6 30.3 Td " + line + "ET Q\n"
+      "q 80 0 40 12 re W n BT /F1 13 Tf 6 4.3 Td " + line + "ET Q\n"
+      "BT 0.8 0.6 -0.6 0.8 330 20.3 Tm /F1 12 Tf (Turned text) Tj ET\n"
+      "q /Invert gs BT /F2 11 Tf 6 17.3 Td 0.2 g " + line + "ET Q\n";
   const std::string pdf =
       "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
-      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 400 120]/Resources<</Font<</F1 5 0 R/F2 6 0 R>>>>/Contents 4 0 R>> endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 400 120]/Resources<</Font<</F1 5 0 R/F2 6 0 R>>"
+      "/ExtGState<</Half<</ca 0.5>>/Invert<</TR<</FunctionType 2/Domain[0 1]/C0[1]/C1[0]/N 1>>>>>>>>/Contents 4 0 R>> endobj\n"
       "4 0 obj <</Length " + std::to_string(content.size()) + ">> stream\n" + content +
       "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\n"
       "6 0 obj <</Type/Font/Subtype/Type1/BaseFont/Times-Roman>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
@@ -196,9 +209,10 @@ TEST_F(PrintClientTest, TextFromTheGlyphCacheIsPopplersRendering) {
         n += pixels[y * stride + x] != expected->getDataPtr()[(top + y) * expected->getRowSize() + x];
     return n;
   };
-  int black = 0;
-  for (int i = 0; i < expected->getRowSize() * expected->getHeight(); ++i) black += expected->getDataPtr()[i] == 0;
-  EXPECT_GT(black, 100000);  // the text is there
+  // The text is there: black, grey (0.4), that grey half transparent, the inverted grey (0.2 to 0.8).
+  std::map<int, int> greys;
+  for (int i = 0; i < expected->getRowSize() * expected->getHeight(); ++i) ++greys[expected->getDataPtr()[i]];
+  for (const int grey : {0, 102, 178, 204}) EXPECT_GT(greys[grey], 10000) << "grey " << grey;
 
   const auto whole = document->Render(0, 600, &error);
   ASSERT_TRUE(whole) << error;
