@@ -43,7 +43,7 @@ class SpoolerConnection : public PrinterConnection {
     ResetPrinterW(printer_, &defaults);
   }
 
-  // The driver asks at every drawing call: the job's record is read once a
+  // Asked at every step of the job: the job's record is read once a
   // question, into a buffer kept for the job that grows as the record needs.
   bool JobCancelled() const override {
     if (!inJob_) return false;
