@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "driver/jbig_encoder.h"
+#include "driver/large_pages.h"
 
 namespace korla::render {
 
@@ -40,15 +41,21 @@ std::size_t PageWriter::DefaultWorkers() {
 std::span<std::uint8_t> PageWriter::NextRows(std::size_t bytes) {
   auto free = std::find(rowsInUse_.begin(), rowsInUse_.end(), false);
   if (free == rowsInUse_.end()) {
-    rows_.push_back(std::make_unique<std::vector<std::uint8_t>>());
+    rows_.emplace_back();
     rowsInUse_.push_back(false);
     free = rowsInUse_.end() - 1;
   }
   next_ = static_cast<std::size_t>(free - rowsInUse_.begin());
-  std::vector<std::uint8_t>& rows = *rows_[next_];
-  rows.resize(bytes);
-  std::fill(rows.begin(), rows.end(), 0);
-  return rows;
+  Rows& rows = rows_[next_];
+  if (rows.bytes < bytes) {
+    rows.memory.reset();
+    rows.memory.reset(new std::uint8_t[bytes]);
+    rows.bytes = bytes;
+    PreferLargePages(rows.memory.get(), bytes);
+  }
+  const std::span<std::uint8_t> page(rows.memory.get(), bytes);
+  std::fill(page.begin(), page.end(), 0);
+  return page;
 }
 
 void PageWriter::Start(const PageParameters& page, const PageImage& image) {

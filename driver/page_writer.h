@@ -61,8 +61,15 @@ class PageWriter {
     std::future<std::vector<std::uint8_t>> jbig;
   };
 
+  // A set of rows, kept for the job at the largest size a page asked for (in
+  // large pages where the system has them).
+  struct Rows {
+    std::unique_ptr<std::uint8_t[]> memory;
+    std::size_t bytes = 0;
+  };
+
   std::size_t workers_;
-  std::vector<std::unique_ptr<std::vector<std::uint8_t>>> rows_;
+  std::vector<Rows> rows_;
   std::vector<bool> rowsInUse_;
   std::size_t next_ = 0;  // the rows NextRows gave last
   std::deque<Page> pages_;

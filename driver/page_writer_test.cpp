@@ -34,8 +34,9 @@ TEST(PageWriterTest, PagesCompressedSideBySideAreWrittenInOrder) {
   std::set<const std::uint8_t*> rowSets;
   for (int n = 0; n < kPages; ++n) {
     const std::span<std::uint8_t> bits = writer.NextRows(kDots / 8 * kLines);
-    // Never the rows of a page still waiting to be written.
+    // Never the rows of a page still waiting to be written, and zeroed though a page before drew on them.
     for (const std::uint8_t* rows : inFlight) EXPECT_NE(rows, bits.data()) << "page " << n;
+    EXPECT_TRUE(std::all_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b == 0; })) << "page " << n;
     rowSets.insert(bits.data());
     DrawPage(bits, static_cast<unsigned>(n));
     expected.emplace_back(bits.begin(), bits.end());
@@ -61,6 +62,21 @@ TEST(PageWriterTest, PagesCompressedSideBySideAreWrittenInOrder) {
   const stream_reader::StreamContents contents = stream_reader::ReadStream(sink.Stream());
   ASSERT_EQ(contents.pages.size(), static_cast<std::size_t>(kPages));
   for (int n = 0; n < kPages; ++n) EXPECT_TRUE(contents.pages[n].bits == expected[n]) << "page " << n;
+}
+
+// A page larger than the one before gets rows of its size, zeroed, where the
+// rows of the smaller page were.
+TEST(PageWriterTest, RowsGrowForALargerPage) {
+  PageWriter writer(1);
+  testing::CaptureSink sink;
+  std::span<std::uint8_t> bits = writer.NextRows(kDots / 8 * kLines / 2);
+  DrawPage(bits.first(kDots / 8 * 10), 0);
+  writer.Start({}, {kDots, kLines / 2, bits});
+  ASSERT_TRUE(writer.Write(sink));
+  bits = writer.NextRows(kDots / 8 * kLines);
+  ASSERT_EQ(bits.size(), kDots / 8 * kLines);
+  EXPECT_TRUE(std::all_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b == 0; }));
+  std::fill(bits.begin(), bits.end(), 0xFF);  // every byte of it is the rows' own
 }
 
 // Dropped pages are never written, and their rows are free again.

@@ -4,6 +4,7 @@
 
 #include "driver/driver_hooks.h"
 #include "driver/driver_pdev.h"
+#include "driver/large_pages.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/memory.h"
@@ -23,7 +24,10 @@ constexpr FLONG kDrawingHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_PLGBLT | HO
 std::uint8_t* AllocatePageMemory(std::size_t bytes) {
   for (int attempt = 0; attempt < kAllocationAttempts; ++attempt) {
     if (attempt > 0) korla::clock::SleepMs(kAllocationPauseMs);
-    if (void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes)) return static_cast<std::uint8_t*>(memory);
+    if (void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes)) {
+      korla::render::PreferLargePages(memory, bytes);
+      return static_cast<std::uint8_t*>(memory);
+    }
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -14,7 +15,11 @@
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/GooString.h>
+#include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
+
+#include "tools/print-client/glyph_blit.h"
+#include "tools/print-client/glyph_cache.h"
 
 // Poppler finds the fonts a PDF does not embed through fontconfig's default
 // configuration, which fontconfig keeps for the life of the process: the leak
@@ -78,11 +83,34 @@ class BandOutput : public SplashOutputDev {
  public:
   using SplashOutputDev::SplashOutputDev;
 
+  void startPage(int pageNum, GfxState* state, XRef* xref) override {
+    SplashOutputDev::startPage(pageNum, state, xref);
+    font_.reset();
+    transferSet_ = false;
+  }
+
+  void updateTransfer(GfxState* state) override {
+    SplashOutputDev::updateTransfer(state);
+    for (int i = 0; i < 4; ++i) transferSet_ = transferSet_ || state->getTransfer()[i] != nullptr;
+  }
+
   void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
                 const Unicode* u, int uLen) override {
     // Characters that add to a clip path count wherever they lie.
     if ((state->getRender() & 4) == 0 && OutsideBand(*state, x - originX, y - originY)) return;
+    // A filled character in the font poppler chose for the same text state.
+    const FontKey key = KeyOf(*state);
+    if (state->getRender() == 0 && !state->getFillColorSpace()->isNonMarking() && font_ && font_->key == key &&
+        font_->font == getCurrentFont() &&
+        BlitGlyph(*getSplash(), *font_->font, x - originX, y - originY, static_cast<int>(code), !transferSet_))
+      return;
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    // Poppler makes the font (or takes it from its fonts) as a character is drawn in a new text state.
+    font_.reset();
+    if (SplashFont* font = getCurrentFont()) {
+      GrowGlyphCache(*font);
+      font_ = ChosenFont{key, font};
+    }
   }
 
   // Lays the band on white paper by its coverage, as poppler does at the end
@@ -120,6 +148,31 @@ class BandOutput : public SplashOutputDev {
   std::span<const PdfDocument::Ink> ink() const { return ink_; }
 
  private:
+  // What poppler makes a text state's font of: the font's object, the text
+  // matrix, size and scaling, and the transformation to the page.
+  struct FontKey {
+    Ref id;
+    std::array<double, 4> text;
+    double size, scaling;
+    std::array<double, 4> page;
+    bool operator==(const FontKey& other) const {
+      return id == other.id && text == other.text && size == other.size && scaling == other.scaling && page == other.page;
+    }
+  };
+  FontKey KeyOf(const GfxState& state) {
+    const GfxFont* font = state.getFont().get();
+    const double* text = state.getTextMat();
+    const SplashCoord* page = getSplash()->getMatrix();
+    return FontKey{font ? *font->getID() : Ref::INVALID(), {text[0], text[1], text[2], text[3]}, state.getFontSize(),
+                   state.getHorizScaling(), {page[0], page[1], page[2], page[3]}};
+  }
+  // The font poppler chose at the last character it drew, and for what.
+  struct ChosenFont {
+    FontKey key;
+    SplashFont* font;
+  };
+  std::optional<ChosenFont> font_;
+  bool transferSet_ = false;  // a transfer function was set on the page
   std::vector<PdfDocument::Ink> ink_;
 
   // Whether the glyph drawn at (x, y) (user space) lies wholly above or below the band.

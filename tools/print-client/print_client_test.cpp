@@ -4,10 +4,16 @@
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <goo/GooString.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <splash/SplashBitmap.h>
 #include <zlib.h>
 
 #include "platform/testing/temp_machine.h"
@@ -152,6 +158,71 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
   EXPECT_FALSE(PdfDocument::Open(Write("text.pdf", "not a pdf at all"), &error));
   EXPECT_FALSE(PdfDocument::Open(Write("cut.pdf", pdf.substr(0, 40)), &error));
   EXPECT_FALSE(PdfDocument::Open(machine_.root() / "missing.pdf", &error));
+}
+
+// Text at a printer's resolution, drawn by the renderer (each glyph made once
+// into its grown glyph cache, and laid on the page by the renderer itself
+// where poppler's pipe would do no more than that), band by band and whole,
+// is poppler's own rendering of the page with its own cache, pixel for pixel:
+// in black and grey, in the same text state again after a restore, and where
+// poppler's own pipe must draw it: half transparent, in a clip that cuts
+// glyphs, turned, through a transfer function. (No line stands on a whole
+// row: poppler may place such a line a row apart in a band.)
+TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
+  const std::string line = "(ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?) Tj 0 -13 Td\n";
+  const std::string content =
+      "BT /F1 13 Tf 6 108.3 Td " + line + line + "/F2 11 Tf 0.4 g " + line + line + "ET\n"
+      "q BT /F1 13 Tf 6 56.3 Td " + line + "ET Q BT /F1 13 Tf 6 43.3 Td " + line + "ET\n"
+      "q /Half gs BT /F2 11 Tf 6 30.3 Td " + line + "ET Q\n"
+      "q 80 0 40 12 re W n BT /F1 13 Tf 6 4.3 Td " + line + "ET Q\n"
+      "BT 0.8 0.6 -0.6 0.8 330 20.3 Tm /F1 12 Tf (Turned text) Tj ET\n"
+      "q /Invert gs BT /F2 11 Tf 6 17.3 Td 0.2 g " + line + "ET Q\n";
+  const std::string pdf =
+      "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 400 120]/Resources<</Font<</F1 5 0 R/F2 6 0 R>>"
+      "/ExtGState<</Half<</ca 0.5>>/Invert<</TR<</FunctionType 2/Domain[0 1]/C0[1]/C1[0]/N 1>>>>>>>>/Contents 4 0 R>> endobj\n"
+      "4 0 obj <</Length " + std::to_string(content.size()) + ">> stream\n" + content +
+      "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\n"
+      "6 0 obj <</Type/Font/Subtype/Type1/BaseFont/Times-Roman>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  const std::filesystem::path path = Write("alphabet.pdf", pdf);
+  std::string error;
+  auto document = PdfDocument::Open(path, &error);
+  ASSERT_TRUE(document) << error;
+
+  // Poppler's own rendering, with the settings of the renderer (its fonts are its own).
+  PDFDoc reference(std::make_unique<GooString>(path.string()));
+  ASSERT_TRUE(reference.isOk());
+  SplashColor white{255, 255, 255, 255};
+  SplashOutputDev output(splashModeMono8, 4, false, white, true);
+  output.setFontAntialias(false);
+  output.setFreeTypeHinting(false, false);
+  output.setVectorAntialias(false);
+  output.startDoc(&reference);
+  reference.displayPage(&output, 1, 600, 600, 0, false, true, false);
+  SplashBitmap* expected = output.getBitmap();
+  ASSERT_EQ(expected->getWidth(), 3333);
+  ASSERT_EQ(expected->getHeight(), 1000);
+  auto differing = [expected](LONG top, LONG rows, LONG stride, const BYTE* pixels) {
+    int n = 0;
+    for (LONG y = 0; y < rows; ++y)
+      for (LONG x = 0; x < expected->getWidth(); ++x)
+        n += pixels[y * stride + x] != expected->getDataPtr()[(top + y) * expected->getRowSize() + x];
+    return n;
+  };
+  // The text is there: black, grey (0.4), that grey half transparent, the inverted grey (0.2 to 0.8).
+  std::map<int, int> greys;
+  for (int i = 0; i < expected->getRowSize() * expected->getHeight(); ++i) ++greys[expected->getDataPtr()[i]];
+  for (const int grey : {0, 102, 178, 204}) EXPECT_GT(greys[grey], 10000) << "grey " << grey;
+
+  const auto whole = document->Render(0, 600, &error);
+  ASSERT_TRUE(whole) << error;
+  EXPECT_EQ(differing(0, whole->height, whole->stride(), whole->rows.data()), 0);
+  int banded = 0;
+  ASSERT_TRUE(document->Render(0, 600, 150, [&](const PdfDocument::Band& band) {
+    banded += differing(band.top, band.rows, band.stride, band.pixels);
+    return true;
+  }, &error)) << error;
+  EXPECT_EQ(banded, 0);
 }
 
 // Draws a document page into a 24-bit page of 612 x 792 pixels (a letter page at 72 dpi), white unless told.

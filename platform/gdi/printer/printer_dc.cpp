@@ -1,5 +1,7 @@
 #include "platform/gdi/printer/printer_dc.h"
 
+#include <memory>
+
 #include "platform/gdi/dc.h"
 #include "platform/gdi/printer/graphics_driver.h"
 #include "platform/gdi/printer/page_transfer.h"
@@ -9,13 +11,35 @@
 namespace korla::gdi::printer {
 namespace {
 
-std::function<bool()> CancelTest(const PrinterConnection& connection);
+// Whether the job was cancelled outside GDI, as the driver asks at every
+// drawing call: the spooler is asked once a step of the job (its start, each
+// page's start and end, its end), and the drawing calls between them have
+// that answer.
+class CancelAnswer {
+ public:
+  explicit CancelAnswer(const PrinterConnection& connection) : connection_(connection) {}
+  bool Cancelled() {
+    if (!known_) cancelled_ = connection_.JobCancelled();
+    known_ = true;
+    return cancelled_;
+  }
+  // A step of the job: the next question goes to the spooler.
+  void Forget() { known_ = false; }
+
+ private:
+  const PrinterConnection& connection_;
+  bool known_ = false;
+  bool cancelled_ = false;
+};
+
+std::function<bool()> CancelTest(const std::shared_ptr<CancelAnswer>& answer);
 
 class PrinterDC : public DeviceContext {
  public:
   PrinterDC(std::shared_ptr<Surface> page, PrinterSetup setup, HMODULE ui, std::unique_ptr<GraphicsDriver> driver,
-            std::unique_ptr<DeviceState> state)
-      : DeviceContext(page), page_(std::move(page)), setup_(std::move(setup)), ui_(ui), driver_(std::move(driver)), state_(std::move(state)) {}
+            std::unique_ptr<DeviceState> state, std::shared_ptr<CancelAnswer> cancel)
+      : DeviceContext(page), page_(std::move(page)), setup_(std::move(setup)), ui_(ui), driver_(std::move(driver)), state_(std::move(state)),
+        cancel_(std::move(cancel)) {}
   ~PrinterDC() override { Close(); }
 
   HDC handle = nullptr;
@@ -35,6 +59,7 @@ class PrinterDC : public DeviceContext {
     if (Event(DOCUMENTEVENT_STARTDOCPRE, sizeof(pointer), &pointer) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
     DWORD job = setup_.connection->StartJob(info, Devmode());
     if (job == 0) return SP_ERROR;
+    cancel_->Forget();
     std::u16string name = info.lpszDocName ? info.lpszDocName : u"";
     auto start = driver_->Function<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
     if (start && !start(state_->surface(), name.data(), job)) {
@@ -57,6 +82,7 @@ class PrinterDC : public DeviceContext {
     }
     drawing_.Clear();
     setup_.connection->StartJobPage();
+    cancel_->Forget();
     if (!StartDriverPage(*state_)) return SP_ERROR;
     inPage_ = true;
     if (!Banded(*state_)) drawing_.DrawNow(state_.get());
@@ -68,6 +94,7 @@ class PrinterDC : public DeviceContext {
     Event(DOCUMENTEVENT_ENDPAGE);
     inPage_ = false;
     drawing_.DrawNow(nullptr);
+    cancel_->Forget();
     bool sent = SendDriverPage(*state_, *page_, DrawsThroughDriver() ? &drawing_ : nullptr);
     drawing_.Clear();
     setup_.connection->EndJobPage();
@@ -78,6 +105,7 @@ class PrinterDC : public DeviceContext {
     if (!inDocument_) return SP_ERROR;
     Event(DOCUMENTEVENT_ENDDOCPRE);
     bool ok = !inPage_ || EndPageOfDocument() > 0;
+    cancel_->Forget();
     auto end = driver_->Function<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
     if (end && !end(state_->surface(), 0)) ok = false;
     inDocument_ = false;
@@ -115,7 +143,7 @@ class PrinterDC : public DeviceContext {
     DEVMODEW* out = nullptr;
     if (Event(DOCUMENTEVENT_RESETDCPRE, sizeof(in), &in, sizeof(out), &out) == DOCUMENTEVENT_FAILURE) return false;
     const DEVMODEW* chosen = out ? out : devmode;
-    auto next = DeviceState::Enable(*driver_, chosen, setup_.deviceName, setup_.connection->Handle(), CancelTest(*setup_.connection));
+    auto next = DeviceState::Enable(*driver_, chosen, setup_.deviceName, setup_.connection->Handle(), CancelTest(cancel_));
     if (!next) return false;
     auto reset = driver_->Function<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
     if (reset && !reset(state_->dhpdev(), next->dhpdev())) return false;
@@ -197,13 +225,14 @@ class PrinterDC : public DeviceContext {
   HMODULE ui_;
   std::unique_ptr<GraphicsDriver> driver_;
   std::unique_ptr<DeviceState> state_;
+  std::shared_ptr<CancelAnswer> cancel_;
   DriverDrawing drawing_;
   bool inDocument_ = false;
   bool inPage_ = false;
 };
 
-std::function<bool()> CancelTest(const PrinterConnection& connection) {
-  return [&connection] { return connection.JobCancelled(); };
+std::function<bool()> CancelTest(const std::shared_ptr<CancelAnswer>& answer) {
+  return [answer] { return answer->Cancelled(); };
 }
 
 std::shared_ptr<PrinterDC> PrinterOf(HDC dc) {
@@ -236,11 +265,12 @@ HDC CreatePrinterDC(PrinterSetup setup) {
 
   auto driver = GraphicsDriver::Load(setup.graphicsDll);
   if (!driver) return fail(GetLastError());
-  auto state = DeviceState::Enable(*driver, devmode, setup.deviceName, setup.connection->Handle(), CancelTest(*setup.connection));
+  auto cancel = std::make_shared<CancelAnswer>(*setup.connection);
+  auto state = DeviceState::Enable(*driver, devmode, setup.deviceName, setup.connection->Handle(), CancelTest(cancel));
   if (!state || !state->EnableSurface()) return fail(ERROR_INVALID_PARAMETER);
   auto page = MakePageImage(*state);
   if (!page) return fail(ERROR_NOT_ENOUGH_MEMORY);
-  auto dc = std::make_shared<PrinterDC>(std::move(page), std::move(setup), ui, std::move(driver), std::move(state));
+  auto dc = std::make_shared<PrinterDC>(std::move(page), std::move(setup), ui, std::move(driver), std::move(state), std::move(cancel));
   dc->handle = static_cast<HDC>(InsertObject(dc));
   DEVMODEW* post = devmode;
   dc->Event(DOCUMENTEVENT_CREATEDCPOST, sizeof(post), &post);

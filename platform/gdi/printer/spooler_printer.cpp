@@ -1,5 +1,6 @@
 #include "platform/gdi/printer/spooler_printer.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/gdi/engine/winddi.h"
@@ -42,20 +43,25 @@ class SpoolerConnection : public PrinterConnection {
     ResetPrinterW(printer_, &defaults);
   }
 
+  // Asked at every step of the job: the job's record is read once a
+  // question, into a buffer kept for the job that grows as the record needs.
   bool JobCancelled() const override {
     if (!inJob_) return false;
     DWORD needed = 0;
-    if (GetJobW(printer_, job_, 1, nullptr, 0, &needed)) return false;
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return true;  // the job is gone
-    std::vector<std::max_align_t> buffer((needed + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
-    if (!GetJobW(printer_, job_, 1, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return true;
-    return (reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_DELETING) != 0;
+    const auto bytes = [this] { return static_cast<DWORD>(jobInfo_.size() * sizeof(std::max_align_t)); };
+    if (!GetJobW(printer_, job_, 1, reinterpret_cast<LPBYTE>(jobInfo_.data()), bytes(), &needed)) {
+      if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return true;  // the job is gone
+      jobInfo_.resize((needed + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+      if (!GetJobW(printer_, job_, 1, reinterpret_cast<LPBYTE>(jobInfo_.data()), bytes(), &needed)) return true;
+    }
+    return (reinterpret_cast<const JOB_INFO_1W*>(jobInfo_.data())->Status & JOB_STATUS_DELETING) != 0;
   }
 
  private:
   HANDLE printer_;
   DWORD job_ = 0;
   bool inJob_ = false;
+  mutable std::vector<std::max_align_t> jobInfo_ = std::vector<std::max_align_t>(1024 / sizeof(std::max_align_t));
 };
 
 // The printer's driver files: the graphics DLL and the UI DLL.

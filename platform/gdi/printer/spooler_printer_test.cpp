@@ -52,6 +52,26 @@ TEST_F(SpoolerPrinterTest, AJobDeletedInTheSpoolerIsCancelledForTheDriver) {
   EXPECT_EQ(Printed(), "");
 }
 
+// The driver's cancel check reads the job's record at every drawing call; a
+// record larger than the check first makes room for is read whole, not taken
+// for a job that is gone.
+TEST_F(SpoolerPrinterTest, AJobWithALargeRecordIsNotCancelled) {
+  HDC dc = CreateDCW(nullptr, u"Test", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  const std::u16string name(2000, u'n');
+  DOCINFOW doc{sizeof(DOCINFOW), name.c_str(), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  for (int page = 1; page <= 2; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    PatBlt(dc, 0, 0, page, 1, BLACKNESS);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(DriverCalls().find("aborted"), std::string::npos) << DriverCalls();
+  DeleteDC(dc);
+  EXPECT_EQ(Printed(), "page#\npage##\n");
+}
+
 // After ResetDCW the next document's job carries the new DEVMODE.
 TEST_F(SpoolerPrinterTest, AResetDcGivesTheNextJobItsDevmode) {
   DEVMODEW devmode{};
