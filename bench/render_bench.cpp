@@ -4,12 +4,14 @@
 // modes. The renderer runs as the driver does: pages' 1-bit images are
 // compressed on workers, as many at once as the processors it may run on,
 // while the next page is turned and halftoned, where JBIG-KIT alone uses one
-// processor; "serial" is its ratio
-// with each page's steps one after another. Each is timed page by page over
-// PAGES pages, five times by turns, and keeps its best page: a shared
+// processor; "serial" is its ratio with each page's steps one after another.
+// Each runs over PAGES pages, five times by turns. JBIG-KIT alone and the
+// serial renderer are timed page by page and keep their best page: a shared
 // machine's processors change speed from moment to moment (on the
 // development machine by up to 1.7 times, and not all alike), and a page's
-// best time is its cost at full speed. Prints pages per second, the ratios
+// best time is its cost at full speed. The renderer as the driver runs it
+// hands a page on before it is compressed, so it is timed by whole runs, to
+// the last page written, and keeps its best run. Prints pages per second, the ratios
 // and the renderer's peak memory in page buffers (one page buffer = the
 // drawn 8-bit page).
 // Then whole jobs of 10 text pages: 4 pages a sheet, and 3 collated copies
@@ -237,11 +239,10 @@ void RunCase(const Case& c, int pages) {
   // Turns and effects work in place: such a page is drawn again (untimed) before each run.
   const bool inPlace = c.landscape || c.effects;
 
-  // Warm up all three, then run them by turns, each over all the pages, and
-  // keep each one's best page, so that all see the same machine: JBIG-KIT
-  // alone, the renderer one page after another, and the renderer as the
-  // driver runs it, a page's time being the time from one page written to
-  // the next.
+  // Warm up all three, then run them by turns, each over all the pages, so
+  // that all see the same machine: JBIG-KIT alone and the renderer one page
+  // after another keep their best page; the renderer as the driver runs it
+  // keeps its best run.
   sheet = drawn;
   std::size_t jbigBytes = JbigAlone(dots, kHeight, bits);
   sink.bytes = 0;
@@ -268,15 +269,13 @@ void RunCase(const Case& c, int pages) {
       keepBest(serial, since);
     }
     for (Drawn& copy : sheets) copy = drawn;
-    // Each call from the second on writes the page before.
-    if (!RenderPage(inPlace ? sheets[0] : sheet, c.quality, settings, sink)) std::fprintf(stderr, "page failed\n");
+    // Pages handed on return before they are compressed: the driver's time
+    // is the whole run's, to its last page written, a page on average.
     since = Clock::now();
-    for (int i = 1; i < pages; ++i) {
+    for (int i = 0; i < pages; ++i)
       if (!RenderPage(inPlace ? sheets[i] : sheet, c.quality, settings, sink)) std::fprintf(stderr, "page failed\n");
-      keepBest(renderer, since);
-    }
     if (!WritePending(sink)) std::fprintf(stderr, "page failed\n");
-    keepBest(renderer, since);
+    renderer = std::min(renderer, (Clock::now() - since) / pages);
   }
   const std::string variant = c.landscape ? "landscpe" : c.effects ? "neg+mir" : "none";
   std::printf("%-6s %-5d %-8s %9.2f %9.2f %6.2fx %6.2fx %10zu %9zu %8.1f %6.2f\n", Name(c.kind), c.quality,
