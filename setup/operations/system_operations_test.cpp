@@ -33,6 +33,15 @@ class SystemOperationsTest : public MachineTest {
     CloseServiceHandle(manager);
     return read ? status.dwCurrentState : 0;
   }
+  // A service's state once the start or stop under way has ended. A pending
+  // state ends by the machine's clock, so this wait ends however slow the
+  // host; the operations' own limits are the machine's too, and a slow host
+  // can use them up before the service has moved.
+  DWORD SettledState(LPCWSTR name) {
+    DWORD state = State(name);
+    for (; state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING; state = State(name)) Sleep(100);
+    return state;
+  }
 };
 
 TEST_F(SystemOperationsTest, TheOperatingSystemIdNamesVersionAndEdition) {
@@ -150,8 +159,7 @@ TEST_F(SystemOperationsTest, AStiStopThatWasPendingAndFailedIsMadeAgainAfterTheD
   // The stop fails: "stisvc" runs again, with its dependant. Waiting for that
   // here, not inside the operation's three seconds, keeps a slow host from
   // deciding the outcome.
-  while (State(u"stisvc") == SERVICE_STOP_PENDING) Sleep(100);
-  ASSERT_EQ(State(u"stisvc"), static_cast<DWORD>(SERVICE_RUNNING));
+  ASSERT_EQ(SettledState(u"stisvc"), static_cast<DWORD>(SERVICE_RUNNING));
   ASSERT_EQ(State(u"ScanHelper"), static_cast<DWORD>(SERVICE_RUNNING));
 
   StopStiService(u"stisvc", 1, 3000);
@@ -167,12 +175,13 @@ TEST_F(SystemOperationsTest, StiIsStartedWhenItCanBe) {
   EXPECT_EQ(EnsureStiServiceRunning(), 1u);
 
   StopStiService(u"stisvc", 1, 3000);
-  ASSERT_EQ(State(u"stisvc"), static_cast<DWORD>(SERVICE_STOPPED));
+  ASSERT_EQ(SettledState(u"stisvc"), static_cast<DWORD>(SERVICE_STOPPED));
   StartStiService(u"stisvc");
   EXPECT_EQ(State(u"stisvc"), static_cast<DWORD>(SERVICE_RUNNING));
 
   ASSERT_TRUE(korla::devices::AddService({u"stisvc", u"Windows Image Acquisition", SERVICE_DISABLED, {}, 1000}));
   StopStiService(u"stisvc", 1, 3000);
+  ASSERT_EQ(SettledState(u"stisvc"), static_cast<DWORD>(SERVICE_STOPPED));
   EXPECT_EQ(EnsureStiServiceRunning(), 0u);
   ASSERT_TRUE(korla::devices::RemoveService(u"stisvc"));
   EXPECT_EQ(EnsureStiServiceRunning(), 0u);
