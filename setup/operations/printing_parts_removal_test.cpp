@@ -84,6 +84,18 @@ class PrintingPartsTest : public testing::PackageTest {
     for (DWORD i = 0; i < count; ++i) names.emplace_back(reinterpret_cast<MONITOR_INFO_1W*>(buffer.data())[i].pName);
     return names;
   }
+  // Makes the spooler start with the machine and take `pendingMs` of machine
+  // time for each start or stop.
+  static void SetSpoolerTiming(DWORD pendingMs) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD automatic = SERVICE_AUTO_START;
+    RegSetValueExW(key, u"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&automatic), sizeof automatic);
+    RegSetValueExW(key, u"PendingTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pendingMs), sizeof pendingMs);
+    RegCloseKey(key);
+  }
   // Whether every one of the names is there, or none (as `present` says).
   static bool All(const std::vector<std::u16string>& have, const std::vector<std::u16string>& names, bool present) {
     for (const auto& n : names)
@@ -203,14 +215,7 @@ TEST_F(PrintingPartsTest, TheCopiedFilesGoWithTheirPauses) {
     secondLinks.push_back(links / std::to_string(secondLinks.size()));
     std::filesystem::create_hard_link(machine_.Host(f.file), secondLinks.back());
   }
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  const DWORD automatic = SERVICE_AUTO_START, instant = 0;
-  RegSetValueExW(key, u"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&automatic), sizeof automatic);
-  RegSetValueExW(key, u"PendingTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&instant), sizeof instant);
-  RegCloseKey(key);
+  ASSERT_NO_FATAL_FAILURE(SetSpoolerTiming(0));
   korla::machine::Facts facts = korla::machine::GetFacts();
   facts.timeScale = 1;
   machine_.SetFacts(facts);
@@ -250,14 +255,7 @@ TEST_F(PrintingPartsTest, ASpoolerThatWillNotStopKeepsEveryPartAndRuns) {
 
 TEST_F(PrintingPartsTest, AStopThatNeverEndsIsWaitedForThirtySeconds) {
   // A hundred minutes of machine time for each start or stop of the spooler.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Services\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  const DWORD automatic = SERVICE_AUTO_START, pending = 6000000;
-  RegSetValueExW(key, u"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&automatic), sizeof automatic);
-  RegSetValueExW(key, u"PendingTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pending), sizeof pending);
-  RegCloseKey(key);
+  ASSERT_NO_FATAL_FAILURE(SetSpoolerTiming(6000000));
   const DWORD start = GetTickCount();
   UninstallPrintingParts();
   EXPECT_GE(GetTickCount() - start, 30000u);  // the stop was waited for, then given up
