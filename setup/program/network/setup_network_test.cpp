@@ -104,6 +104,20 @@ class SetupNetworkTest : public SetupAppTestOn<PrinterHosts> {
     const POINT at{column == 0 ? 8 : 220, 20 + 17 * row + 8};
     return automation::ClickAt(ListOf(frame), at) && automation::Settle(frame);
   }
+  // Printers 1 to 3 answer the search as "Segment", "Answering" and
+  // "Silent"; setup searches, and each printer it lists is given as its name
+  // and address.
+  std::set<std::u16string> ListedBySearch() {
+    StartSlpPrinter(1, "Segment");
+    StartSlpPrinter(2, "Answering");
+    StartSlpPrinter(3, "Silent");
+    HWND frame = StartSearch();
+    EXPECT_NE(frame, nullptr);
+    std::set<std::u16string> found;
+    if (!frame) return found;
+    for (const auto& row : ListedPrinters(frame)) found.insert(row[2] + u" " + row[1]);
+    return found;
+  }
   // What the install page was given: one line per chosen printer.
   std::vector<std::string> ChosenPrinters() {
     EXPECT_TRUE(WaitForDebugText("install: model"));
@@ -196,13 +210,7 @@ TEST_P(LinkLocalPrinterTest, StaysWhenItAnswersAPingOrTheFirstAdapterIsIpv6Only)
   MakeLinkLocal(3, false);
   if (ipv6Only) MoveIpv4ToSecondBridge();
   ASSERT_EQ(IsIpv6OnlyAdapter(), ipv6Only);
-  StartSlpPrinter(1, "Segment");
-  StartSlpPrinter(2, "Answering");
-  StartSlpPrinter(3, "Silent");
-  HWND frame = StartSearch();
-  ASSERT_NE(frame, nullptr);
-  std::set<std::u16string> found;
-  for (const auto& row : ListedPrinters(frame)) found.insert(row[2] + u" " + row[1]);
+  const std::set<std::u16string> found = ListedBySearch();
   std::set<std::u16string> expected = {u"Segment " + Wide(TestHosts::PrinterAddress(1)), u"Answering 169.254.0.22"};
   if (ipv6Only) expected.insert(u"Silent 169.254.0.23");
   EXPECT_EQ(found, expected);
@@ -226,14 +234,7 @@ TEST_F(SetupNetworkTest, OnALinkLocalComputerEveryPrinterMustAnswerAPing) {
   ASSERT_EQ(hosts().Run("printer1", {"/usr/sbin/sysctl", "-q", "-w", "net.ipv4.icmp_echo_ignore_all=1"}), 0);
   MakeLinkLocal(2, true);
   MakeLinkLocal(3, false);
-  StartSlpPrinter(1, "Segment");
-  StartSlpPrinter(2, "Answering");
-  StartSlpPrinter(3, "Silent");
-  HWND frame = StartSearch();
-  ASSERT_NE(frame, nullptr);
-  std::set<std::u16string> found;
-  for (const auto& row : ListedPrinters(frame)) found.insert(row[2] + u" " + row[1]);
-  EXPECT_EQ(found, (std::set<std::u16string>{u"Answering 169.254.0.22"}));
+  EXPECT_EQ(ListedBySearch(), (std::set<std::u16string>{u"Answering 169.254.0.22"}));
   std::map<std::string, int> pings;
   std::istringstream log(DebugLog());
   for (std::string line; std::getline(log, line);)
