@@ -155,9 +155,7 @@ class BandOutput : public SplashOutputDev {
     std::array<double, 4> text;
     double size, scaling;
     std::array<double, 4> page;
-    bool operator==(const FontKey& other) const {
-      return id == other.id && text == other.text && size == other.size && scaling == other.scaling && page == other.page;
-    }
+    bool operator==(const FontKey&) const = default;
   };
   FontKey KeyOf(const GfxState& state) {
     const GfxFont* font = state.getFont().get();
