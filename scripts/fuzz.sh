@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for a bounded time:
-#   scripts/fuzz.sh [seconds-per-target] [build-folder]
+# Runs every fuzz target within one time budget for the whole stage:
+#   scripts/fuzz.sh [stage-seconds] [build-folder]
+# The targets run side by side, one a processor, and share the budget: each
+# runs for stage-seconds x processors / targets (at least 5 seconds), so the
+# stage takes about stage-seconds whatever the number of targets or processors.
 # With a build folder (configured with -DKORLA_FUZZ=ON and built, as
 # scripts/test.sh does) its targets are run; without one, the targets are
 # built with clang in build/fuzz first. Each target starts from its seed corpus
@@ -9,7 +12,7 @@
 # that is not the source of a target.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd -P)
-seconds=${1:-60}
+budget=${1:-300}
 build=${2:-}
 if [ -z "$build" ]; then
   build="$top/build/fuzz"
@@ -28,8 +31,13 @@ if [ -n "$unbuilt" ]; then
   sed "s|^$top/|  |" <<<"$unbuilt"
   exit 1
 fi
-# The targets run side by side, one a processor; each one's output is shown
-# when it ends, and the script fails when any target found a crash.
+# Each target's output is shown when it ends, and the script fails when any
+# target found a crash.
+slots=$(nproc)
+targets=$(grep -c . "$build/fuzz/targets.txt")
+seconds=$(( budget * slots / targets ))
+[ "$seconds" -ge 5 ] || seconds=5
+echo "fuzzing $targets targets for ${seconds}s each, $slots side by side"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 fuzz_one() {
@@ -48,7 +56,7 @@ while read -r name corpus _; do
   [ -n "$name" ] || continue
   fuzz_one "$name" "$corpus" &
   running=$((running + 1))
-  if [ "$running" -ge "$(nproc)" ]; then wait -n || true; running=$((running - 1)); fi
+  if [ "$running" -ge "$slots" ]; then wait -n || true; running=$((running - 1)); fi
 done < "$build/fuzz/targets.txt"
 wait
 [ ! -e "$logs/failed" ]
