@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -202,7 +203,9 @@ TEST_F(NotifyIconTest, AClickOnAnIconReachesItsWindowAsTheCallbackMessageReports
 // takes no more.
 TEST_F(NotifyIconTest, TheTrayHoldsAtMostItsIconsWhateverItsFileSays) {
   {
-    std::ofstream tray(machine::RuntimeDir() / "shell" / "tray", std::ios::trunc);
+    const auto file = machine::RuntimeDir() / "shell" / "tray";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream tray(file, std::ios::trunc);
     for (int id = 1; id <= 300; ++id) tray << reinterpret_cast<std::uintptr_t>(window_) << ' ' << id << " 0 0 0 0 0 - tip\n";
   }
   EXPECT_EQ(TrayIcons().size(), 256u);
