@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/devices/usb_printer.h"
+#include "platform/testing/host_file.h"
 #include "platform/testing/temp_machine.h"
 
 using namespace korla::devices;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::ofstream(logFile, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  korla::testing::WriteHostFile(logFile, {reinterpret_cast<const char*>(data), size});
   if (!ReadUsbPrinterState(kUsbId)) std::abort();  // the printer is still there
   (void)ReadUsbPrinterWrites(kUsbId);
   return 0;

@@ -10,44 +10,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/kernel/handles.h"
-#include "platform/kernel/machine.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/process_table.h"
-
-namespace {
-DWORD parent = 0;
-std::filesystem::path recordFile;
-std::string startLine;
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "korla-fuzz-XXXXXX").string();
-  if (!::mkdtemp(folder.data())) std::abort();
-  korla::machine::Create(folder, {});
-  ::setenv("KORLA_MACHINE", folder.c_str(), 1);
-  korla::machine::Reload();
-  parent = static_cast<DWORD>(::getppid());
-  const auto start = korla::kernel::process_table::StartTime(parent);
-  if (!start) std::abort();
-  startLine = "start=" + std::to_string(*start) + "\n";
-  const auto records = korla::machine::RuntimeDir() / "processes";
-  std::filesystem::create_directories(records);
-  recordFile = records / std::to_string(parent);
-  std::ofstream(records / "99999999999999999999") << startLine;
-  return 0;
-}
+#include "platform/testing/host_file.h"
+#include "platform/testing/temp_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream record(recordFile, std::ios::binary | std::ios::trunc);
-    record << startLine;
-    record.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  static const korla::testing::TempMachine machine;
+  static const DWORD parent = static_cast<DWORD>(::getppid());
+  static const auto start = korla::kernel::process_table::StartTime(parent);
+  if (!start) std::abort();
+  const auto records = korla::machine::RuntimeDir() / "processes";
+  korla::testing::WriteHostFile(records / "99999999999999999999", "start=1\n");
+  korla::testing::WriteHostFile(records / std::to_string(parent),
+                                "start=" + std::to_string(*start) + "\n" + std::string(reinterpret_cast<const char*>(data), size));
   DWORD ids[64], bytes = 0;
   EnumProcesses(ids, sizeof ids, &bytes);
   if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parent)) {

@@ -12,17 +12,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/kernel/machine.h"
 #include "platform/registry/registry.h"
+#include "platform/testing/host_file.h"
+#include "platform/testing/temp_machine.h"
 
 namespace {
 
-std::array<std::string, 2> machines;
-
-// Reads a key: its counts, the first subkeys and values by index, a few values by name, one level down.
+// Reads a key: its counts, the first values by index, a few by name, and the
+// first subkeys, read alike down to `depth` levels below.
 void ReadKey(HKEY parent, const char16_t* path, int depth) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(parent, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
@@ -49,20 +49,12 @@ void ReadKey(HKEY parent, const char16_t* path, int depth) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  for (std::string& folder : machines) {
-    folder = (std::filesystem::temp_directory_path() / "korla-fuzz-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) std::abort();
-    korla::machine::Create(folder, {});
-  }
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::array<korla::testing::TempMachine, 2> machines;
   static std::size_t turn = 0;
-  const std::filesystem::path root = machines[turn++ % machines.size()];
+  const std::filesystem::path& root = machines[turn++ % machines.size()].root();
   for (const char* log : {"registry.db-wal", "registry.db-shm"}) std::filesystem::remove(root / log);
-  std::ofstream(root / "registry.db", std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  korla::testing::WriteHostFile(root / "registry.db", {reinterpret_cast<const char*>(data), size});
   ::setenv("KORLA_MACHINE", root.c_str(), 1);
   korla::machine::Reload();
   ReadKey(HKEY_LOCAL_MACHINE, u"SOFTWARE", 2);
