@@ -143,7 +143,7 @@ std::string WriteLogLine(const UsbPrinterWrite& write) {
 std::optional<std::vector<UsbPrinterWrite>> WritesFromLog(std::string_view text) {
   // More writes than any test's jobs make: a longer log is refused rather
   // than held at tens of times its size.
-  constexpr std::size_t kMaxWrites = std::size_t{1} << 20;
+  constexpr std::size_t kMaxWrites = std::size_t{1} << 16;
   const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
   std::vector<UsbPrinterWrite> writes;
   std::size_t pos = 0;

@@ -239,7 +239,7 @@ TEST(UsbPrinterSocket, OneSocketPerDeviceWhateverItsSpelling) {
 // more writes than any job makes is refused rather than held in memory at
 // tens of times its size.
 TEST(UsbPrinterWriteLog, ALogOfMoreWritesThanAnyJobMakesIsRefused) {
-  constexpr std::size_t kMaxWrites = std::size_t{1} << 20;
+  constexpr std::size_t kMaxWrites = std::size_t{1} << 16;
   std::string log;
   for (std::size_t i = 0; i < kMaxWrites; ++i) log += "1 \n";
   const auto full = WritesFromLog(log);

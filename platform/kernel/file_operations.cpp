@@ -202,8 +202,9 @@ namespace {
 
 fs::path PendingRenamesFile() { return korla::machine::Root() / "pending_file_renames"; }
 std::mutex g_pendingMutex;
-// Room for a few hundred renames of the longest paths; one past it is refused.
-constexpr std::size_t kMaxPendingRenamesBytes = 64 * 1024 * 1024;
+// Room for tens of thousands of renames of common paths (twenty of the
+// longest); a rename past it is refused.
+constexpr std::size_t kMaxPendingRenamesBytes = 4 * 1024 * 1024;
 
 // Windows keeps these for the next start; the machine only records them, one
 // "source<TAB>target" line each (UTF-8, full Windows paths).

@@ -360,7 +360,7 @@ TEST_F(Files, TheRecordOfPendingRenamesIsBounded) {
   Put(u"C:\\old.dll", "x");
   ASSERT_TRUE(MoveFileExW(u"C:\\old.dll", u"C:\\new.dll", MOVEFILE_DELAY_UNTIL_REBOOT));
   const auto record = machine_.root() / "pending_file_renames";
-  constexpr std::uintmax_t kBound = 64 * 1024 * 1024;
+  constexpr std::uintmax_t kBound = 4 * 1024 * 1024;
   std::filesystem::resize_file(record, kBound - 8);  // zeros after the line, which read as no rename
   EXPECT_FALSE(MoveFileExW(u"C:\\old.dll", u"C:\\newer.dll", MOVEFILE_DELAY_UNTIL_REBOOT));
   EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_DISK_FULL));
