@@ -141,12 +141,16 @@ std::string WriteLogLine(const UsbPrinterWrite& write) {
 }
 
 std::optional<std::vector<UsbPrinterWrite>> WritesFromLog(std::string_view text) {
+  // More writes than any test's jobs make: a longer log is refused rather
+  // than held at tens of times its size.
+  constexpr std::size_t kMaxWrites = std::size_t{1} << 16;
   const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
   std::vector<UsbPrinterWrite> writes;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) return std::nullopt;  // a line the printer is still writing
+    if (writes.size() == kMaxWrites) return std::nullopt;
     const std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     const std::size_t space = line.find(' ');

@@ -66,7 +66,7 @@ KORLA_EXPORT std::optional<UsbPrinterState> StateFromText(std::string_view text,
 
 // The write log: a line "<connection> <bytes in hex>" per write.
 KORLA_EXPORT std::string WriteLogLine(const UsbPrinterWrite& write);
-// Reads the log; a malformed line refuses the whole text.
+// Reads the log; a malformed line, or more than 2^16 writes, refuses the whole text.
 KORLA_EXPORT std::optional<std::vector<UsbPrinterWrite>> WritesFromLog(std::string_view text);
 // The file of the write log in the printer's jobs folder.
 KORLA_EXPORT std::filesystem::path WriteLogFile(const std::filesystem::path& jobsFolder);

@@ -235,4 +235,17 @@ TEST(UsbPrinterSocket, OneSocketPerDeviceWhateverItsSpelling) {
   EXPECT_LT(UsbPrinterSocket(std::u16string(300, u'x')).filename().string().size(), 50u);
 }
 
+// The write log lies in a folder any process may write to: one that holds
+// more writes than any job makes is refused rather than held in memory at
+// tens of times its size.
+TEST(UsbPrinterWriteLog, ALogOfMoreWritesThanAnyJobMakesIsRefused) {
+  constexpr std::size_t kMaxWrites = std::size_t{1} << 16;
+  std::string log;
+  for (std::size_t i = 0; i < kMaxWrites; ++i) log += "1 \n";
+  const auto full = WritesFromLog(log);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->size(), kMaxWrites);
+  EXPECT_FALSE(WritesFromLog(log + "2 00\n"));
+}
+
 }  // namespace

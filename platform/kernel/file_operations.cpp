@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
+#include "platform/kernel/bounded_file.h"
 #include "platform/kernel/descriptor_io.h"
 #include "platform/kernel/drive_files.h"
 #include "platform/kernel/file_host.h"
@@ -200,6 +202,9 @@ namespace {
 
 fs::path PendingRenamesFile() { return korla::machine::Root() / "pending_file_renames"; }
 std::mutex g_pendingMutex;
+// Room for tens of thousands of renames of common paths (twenty of the
+// longest); a rename past it is refused.
+constexpr std::size_t kMaxPendingRenamesBytes = 4 * 1024 * 1024;
 
 // Windows keeps these for the next start; the machine only records them, one
 // "source<TAB>target" line each (UTF-8, full Windows paths).
@@ -215,9 +220,13 @@ bool RecordPendingRename(LPCWSTR source, LPCWSTR target) {
     if (!full) return Fail(error);
     to = *full;
   }
+  const std::string line = korla::text::Utf16ToUtf8(*from) + '\t' + korla::text::Utf16ToUtf8(to) + '\n';
   std::lock_guard lock(g_pendingMutex);
+  std::error_code ignored;
+  const std::uintmax_t size = fs::exists(PendingRenamesFile(), ignored) ? fs::file_size(PendingRenamesFile(), ignored) : 0;
+  if (size + line.size() > kMaxPendingRenamesBytes) return Fail(ERROR_DISK_FULL);
   std::ofstream out(PendingRenamesFile(), std::ios::app);
-  out << korla::text::Utf16ToUtf8(*from) << '\t' << korla::text::Utf16ToUtf8(to) << '\n';
+  out << line;
   return out ? TRUE : Fail(ERROR_WRITE_FAULT);
 }
 
@@ -261,7 +270,7 @@ namespace korla::kernel {
 std::vector<std::pair<std::u16string, std::u16string>> PendingFileRenames() {
   std::vector<std::pair<std::u16string, std::u16string>> out;
   std::lock_guard lock(g_pendingMutex);
-  std::ifstream in(PendingRenamesFile());
+  std::istringstream in(ReadBoundedFile(PendingRenamesFile(), kMaxPendingRenamesBytes).value_or(""));
   std::string line;
   while (std::getline(in, line)) {
     const auto tab = line.find('\t');

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -350,6 +351,22 @@ TEST_F(Files, RenamesUntilRebootAreOnlyRecorded) {
   machine_.SetFacts(user);
   EXPECT_FALSE(MoveFileExW(u"C:\\old.dll", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// The record lies in the machine's folder, where anything may have grown it:
+// a rename that would take it past its bound is refused, and a record past
+// the bound is not read.
+TEST_F(Files, TheRecordOfPendingRenamesIsBounded) {
+  Put(u"C:\\old.dll", "x");
+  ASSERT_TRUE(MoveFileExW(u"C:\\old.dll", u"C:\\new.dll", MOVEFILE_DELAY_UNTIL_REBOOT));
+  const auto record = machine_.root() / "pending_file_renames";
+  constexpr std::uintmax_t kBound = 4 * 1024 * 1024;
+  std::filesystem::resize_file(record, kBound - 8);  // zeros after the line, which read as no rename
+  EXPECT_FALSE(MoveFileExW(u"C:\\old.dll", u"C:\\newer.dll", MOVEFILE_DELAY_UNTIL_REBOOT));
+  EXPECT_EQ(Error(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(korla::kernel::PendingFileRenames().size(), 1u);
+  std::filesystem::resize_file(record, kBound + 1);
+  EXPECT_TRUE(korla::kernel::PendingFileRenames().empty());
 }
 
 TEST_F(Files, FindFollowsTheWindowsWildcardRules) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/kernel/bounded_file.h"
 #include "platform/kernel/drive_files.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
@@ -50,9 +51,17 @@ long long ParseNumber(const std::string& v, long long fallback) {
   return ec == std::errc() && ptr == v.data() + v.size() ? out : fallback;
 }
 
+// How far a test may speed the clock up or slow it down: within these the
+// clock's conversions between machine and host time stay in range.
+constexpr double kMinTimeScale = 1e-6;
+constexpr double kMaxTimeScale = 1e6;
+
+// machine.ini is a few hundred bytes; a larger file is not the machine's and leaves the defaults.
+constexpr std::size_t kMaxFactsBytes = 64 * 1024;
+
 Facts ReadFacts(const fs::path& file) {
   Facts f;
-  std::ifstream in(file);
+  std::istringstream in(kernel::ReadBoundedFile(file, kMaxFactsBytes).value_or(""));
   std::string line;
   while (std::getline(in, line)) {
     const auto eq = line.find('=');
@@ -81,7 +90,7 @@ Facts ReadFacts(const fs::path& file) {
     else if (key == "time_scale") {
       char* end = nullptr;
       const double d = std::strtod(value.c_str(), &end);
-      if (end && *end == 0 && d > 0) f.timeScale = d;
+      if (end && *end == 0 && d >= kMinTimeScale && d <= kMaxTimeScale) f.timeScale = d;
     }
   }
   return f;

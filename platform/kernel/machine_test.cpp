@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
 #include "platform/testing/temp_machine.h"
@@ -123,6 +125,34 @@ TEST(MachineFacts, WrittenFactsAreReadBack) {
   EXPECT_FALSE(read.diskQueryFails);
   EXPECT_EQ(machine::UserProfileDir(), u"C:\\Users\\Zoë");
   EXPECT_TRUE(fs::is_directory(m.Host(u"C:\\Users\\Zoë\\AppData\\Roaming")));
+}
+
+// machine.ini may have been written by hand: a clock scale the clock cannot
+// convert with, or a file far larger than any machine's facts, leaves the
+// defaults, and the clock keeps working.
+TEST(MachineFacts, FactsOutsideTheirBoundsLeaveTheDefaults) {
+  korla::testing::TempMachine m;
+  const struct {
+    const char* what;
+    std::string text;
+    double timeScale;
+    DWORD majorVersion;
+  } cases[] = {
+      {"infinite scale", "time_scale = inf\n", 1.0, 10},
+      {"scale too small", "time_scale = 1e-300\n", 1.0, 10},
+      {"scale too large", "time_scale = 1e300\n", 1.0, 10},
+      {"scale not a number", "time_scale = nan\n", 1.0, 10},
+      {"scale in range", "time_scale = 1e-3\nmajor_version = 6\n", 1e-3, 6},
+      {"over-long file", std::string(70000, '#') + "\nmajor_version = 6\n", 1.0, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(m.root() / "machine.ini", std::ios::trunc) << c.text;
+    machine::Reload();
+    EXPECT_DOUBLE_EQ(machine::GetFacts().timeScale, c.timeScale);
+    EXPECT_EQ(machine::GetFacts().majorVersion, c.majorVersion);
+    EXPECT_GT(GetTickCount64(), 0u);
+  }
 }
 
 TEST_F(MachinePaths, OnlyTheOwnerEntersTheRuntimeFolder) {

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/kernel/bounded_file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 
@@ -64,11 +66,29 @@ std::u16string Unescape(std::string_view value) {
   return text::Utf8ToUtf16(out);
 }
 
-std::optional<std::uint64_t> RecordedStart(const fs::path& file) {
-  std::ifstream in(file);
+// A record holds a program's path and its command line, each at most 32767
+// characters, escaped UTF-8 (up to six bytes a character): a larger file is
+// no record.
+constexpr std::size_t kMaxRecordBytes = 512 * 1024;
+
+// The lines of a record file, as "key=value" pairs; nothing when there is no record.
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadFields(const fs::path& file) {
+  const auto bytes = ReadBoundedFile(file, kMaxRecordBytes);
+  if (!bytes) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::istringstream in(*bytes);
   std::string line;
-  if (!std::getline(in, line) || !line.starts_with("start=")) return std::nullopt;
-  return std::strtoull(line.c_str() + 6, nullptr, 10);
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) fields.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return fields;
+}
+
+std::optional<std::uint64_t> RecordedStart(const fs::path& file) {
+  const auto fields = ReadFields(file);
+  if (!fields || fields->empty() || fields->front().first != "start") return std::nullopt;
+  return std::strtoull(fields->front().second.c_str(), nullptr, 10);
 }
 
 // Writes a record. A new record never replaces one of the same process: the
@@ -113,15 +133,11 @@ void Write(DWORD pid, std::u16string_view image, std::u16string_view commandLine
 }
 
 std::optional<Record> Read(DWORD pid) {
-  std::ifstream in(PathOf(pid));
-  if (!in) return std::nullopt;
+  const auto fields = ReadFields(PathOf(pid));
+  if (!fields) return std::nullopt;
   Record r;
   r.pid = pid;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+  for (const auto& [key, value] : *fields) {
     if (key == "start") r.startTime = std::strtoull(value.c_str(), nullptr, 10);
     else if (key == "image") r.image = Unescape(value);
     else if (key == "command_line") r.commandLine = Unescape(value);
@@ -148,8 +164,9 @@ std::vector<DWORD> RunningIds() {
   std::error_code ec;
   for (fs::directory_iterator it(Dir(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const DWORD pid = static_cast<DWORD>(std::stoul(name));
+    DWORD pid = 0;
+    const auto [last, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (name.empty() || error != std::errc() || last != name.data() + name.size()) continue;
     if (Find(pid)) ids.push_back(pid);
     else fs::remove(it->path(), ec);
   }

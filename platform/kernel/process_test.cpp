@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -178,6 +179,18 @@ TEST_F(ProcessTest, MachineProcessesAreListedByProgramName) {
   EXPECT_EQ(std::find(ids, ids + bytes / sizeof(DWORD), run.info.dwProcessId), ids + bytes / sizeof(DWORD));
   EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, run.info.dwProcessId), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The records folder is the machine's, which any of its processes may have
+// written: a file whose name is no process id is passed over.
+TEST_F(ProcessTest, ARecordNamedByNoProcessIdIsPassedOver) {
+  const auto records = machine::RuntimeDir() / "processes";
+  std::filesystem::create_directories(records);
+  for (const char* name : {"99999999999999999999", "4294967296", "12x", "-1"}) std::ofstream(records / name) << "start=1\n";
+  DWORD ids[1024];
+  DWORD bytes = 0;
+  ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
+  EXPECT_NE(std::find(ids, ids + bytes / sizeof(DWORD), GetCurrentProcessId()), ids + bytes / sizeof(DWORD));
 }
 
 TEST_F(ProcessTest, ChildReadsAnInheritedPipeUntilTheParentCloses) {

@@ -20,6 +20,10 @@ namespace {
 // call simply blocks until it can proceed.
 constexpr int kBusyWaitMs = 60000;
 
+// The largest name or value data the database holds: SQLite refuses a larger
+// one, read or written, whatever the file claims.
+constexpr int kMaxItemBytes = 64 * 1024 * 1024;
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS keys(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -151,6 +155,7 @@ LONG Open() {
     return ERROR_REGISTRY_IO_FAILED;
   }
   sqlite3_busy_timeout(g_conn.db, kBusyWaitMs);
+  sqlite3_limit(g_conn.db, SQLITE_LIMIT_LENGTH, kMaxItemBytes);
   std::string verdict;
   rc = sqlite3_exec(
       g_conn.db, "PRAGMA quick_check",

@@ -1,8 +1,9 @@
 #include "platform/shell/app_bar.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
+#include "platform/kernel/bounded_file.h"
 #include "platform/kernel/machine.h"
 #include "platform/user/desktop_settings.h"
 #include "platform/user/metrics.h"
@@ -19,12 +20,20 @@ struct Taskbar {
 // One line: edge and thickness.
 std::filesystem::path TaskbarFile() { return machine::RuntimeDir() / "shell" / "taskbar"; }
 
+// Whether a taskbar lies along an edge of the screen and leaves some of it.
+bool Fits(const Taskbar& t) {
+  const RECT screen = user::desktop::Screen();
+  const LONG room = (t.edge == ABE_LEFT || t.edge == ABE_RIGHT) ? screen.right - screen.left : screen.bottom - screen.top;
+  return t.edge <= ABE_BOTTOM && t.thickness > 0 && t.thickness < room;
+}
+
+// The stored taskbar; the default one for a line that is damaged or does not fit the screen.
 Taskbar ReadTaskbar() {
-  Taskbar taskbar;
-  std::ifstream in(TaskbarFile());
+  constexpr std::size_t kMaxLineBytes = 64;
+  std::istringstream in(kernel::ReadBoundedFile(TaskbarFile(), kMaxLineBytes).value_or(""));
   Taskbar stored;
-  if (in >> stored.edge >> stored.thickness) taskbar = stored;
-  return taskbar;
+  if (in >> stored.edge >> stored.thickness && Fits(stored)) return stored;
+  return Taskbar{};
 }
 
 // The taskbar's strip of the screen and the rest of it.
@@ -52,9 +61,7 @@ RECT Rest(const Taskbar& t) {
 }  // namespace
 
 bool MoveTaskbar(UINT edge, LONG thickness) {
-  RECT screen = user::desktop::Screen();
-  LONG room = (edge == ABE_LEFT || edge == ABE_RIGHT) ? screen.right - screen.left : screen.bottom - screen.top;
-  if (edge > ABE_BOTTOM || thickness <= 0 || thickness >= room) return false;
+  if (!Fits(Taskbar{edge, thickness})) return false;
   user::desktop::WriteSettingsLine(TaskbarFile(), {static_cast<LONG>(edge), thickness});
   RECT area = Rest(Taskbar{edge, thickness});
   return SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, SPIF_SENDCHANGE) != FALSE;

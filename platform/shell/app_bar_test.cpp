@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/kernel/machine.h"
+#include "platform/user/desktop_settings.h"
+
 #include "platform/testing/temp_machine.h"
 #include "platform/user/message.h"
 #include "platform/user/metrics.h"
@@ -70,6 +76,25 @@ TEST_F(AppBarTest, TheTaskbarStandsBesideTheWorkAreaWhereverItIsMoved) {
   EXPECT_FALSE(SHAppBarMessage(0x7F, &data));
   EXPECT_FALSE(SHAppBarMessage(ABM_GETTASKBARPOS, nullptr));
   DestroyWindow(window);
+}
+
+// The taskbar file is the machine's, which any of its processes may have
+// written: a stored taskbar that lies along no edge, or does not leave some
+// of the screen, is read as the default one.
+TEST_F(AppBarTest, AStoredTaskbarThatDoesNotFitTheScreenIsTheDefaultOne) {
+  const LONG height = GetSystemMetrics(SM_CYSCREEN);
+  const auto file = machine::RuntimeDir() / "shell" / "taskbar";
+  std::filesystem::create_directories(file.parent_path());
+  for (const char* line : {"1 2147483647", "0 -2147483648", "2 0", "4 40", "3 99999999999", "1", "top 40"}) {
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(std::ofstream(file, std::ios::trunc) << line << "\n");
+    APPBARDATA data{};
+    data.cbSize = sizeof data;
+    ASSERT_TRUE(SHAppBarMessage(ABM_GETTASKBARPOS, &data));
+    EXPECT_EQ(data.uEdge, static_cast<UINT>(ABE_BOTTOM));
+    EXPECT_EQ(data.rc.top, height - user::desktop::kTaskbarThickness);
+    EXPECT_EQ(data.rc.bottom, height);
+  }
 }
 
 }  // namespace

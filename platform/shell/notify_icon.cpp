@@ -15,6 +15,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/icons.h"
+#include "platform/kernel/bounded_file.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -53,6 +54,11 @@ class TrayLock {
 
 // The largest picture a tray icon keeps a side of.
 constexpr LONG kMaxIconSide = 256;
+// The icons a tray holds at most, and so the size of its file: a line's
+// numbers, pixels and tip (128 UTF-16 units, up to three bytes each in UTF-8).
+constexpr std::size_t kMaxIcons = 256;
+constexpr std::size_t kMaxLineBytes = 128 + std::size_t{kMaxIconSide} * kMaxIconSide * 8 + 128 * 3;
+constexpr std::size_t kMaxTrayBytes = kMaxIcons * kMaxLineBytes;
 
 // The tray lies at the right end of the taskbar, at the foot of the screen:
 // a row of square cells within a margin, the first icon's at the right.
@@ -91,9 +97,9 @@ std::optional<TrayIcon> ParseLine(const std::string& line) {
 
 std::vector<TrayIcon> Read() {
   std::vector<TrayIcon> icons;
-  std::ifstream in(TrayFile());
+  std::istringstream in(kernel::ReadBoundedFile(TrayFile(), kMaxTrayBytes).value_or(""));
   std::string line;
-  while (std::getline(in, line))
+  while (icons.size() < kMaxIcons && std::getline(in, line))
     if (auto icon = ParseLine(line)) icons.push_back(std::move(*icon));
   return icons;
 }
@@ -213,7 +219,7 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
                          [&](const TrayIcon& icon) { return icon.window == data->hWnd && icon.id == data->uID; });
   switch (message) {
     case NIM_ADD:
-      if (it != icons.end()) return FALSE;
+      if (it != icons.end() || icons.size() >= kMaxIcons) return FALSE;
       icons.emplace_back();
       icons.back().window = data->hWnd;
       icons.back().id = data->uID;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -195,6 +196,26 @@ TEST_F(NotifyIconTest, AClickOnAnIconReachesItsWindowAsTheCallbackMessageReports
   EXPECT_FALSE(ClickTrayIcon(window_, 1, TrayClick::kLeft));
   PostMessageW(monitor, WM_QUIT, 0, 0);
   program.join();
+}
+
+// The tray file is the machine's, which any of its processes may have
+// written: a tray holds at most 256 icons, however many lines it has, and
+// takes no more.
+TEST_F(NotifyIconTest, TheTrayHoldsAtMostItsIconsWhateverItsFileSays) {
+  {
+    const auto file = machine::RuntimeDir() / "shell" / "tray";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream tray(file, std::ios::trunc);
+    for (int id = 1; id <= 300; ++id) tray << reinterpret_cast<std::uintptr_t>(window_) << ' ' << id << " 0 0 0 0 0 - tip\n";
+  }
+  EXPECT_EQ(TrayIcons().size(), 256u);
+  auto data = Data(NIF_TIP);
+  data.uID = 301;
+  EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &data));
+  data.uID = 200;
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+  data.uID = 301;
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &data)) << "a place was freed";
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ UINT CodePageOf(UINT format) { return format == CF_OEMTEXT ? CP_OEMCP : CP_ACP; 
 std::u16string TextOf(UINT format, const std::vector<BYTE>& data) {
   if (format == CF_UNICODETEXT) {
     std::u16string text(data.size() / 2, u'\0');
-    std::memcpy(text.data(), data.data(), text.size() * 2);
+    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
     return text.substr(0, text.find(u'\0'));
   }
   std::string narrow(data.begin(), data.end());

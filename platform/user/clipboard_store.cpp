@@ -8,8 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <string>
 
+#include "platform/kernel/bounded_file.h"
 #include "platform/kernel/locked_file.h"
 #include "platform/kernel/machine.h"
 
@@ -36,22 +37,26 @@ void Append(std::vector<char>& out, T value) {
 }
 
 template <typename T>
-bool Take(const std::vector<char>& in, std::size_t& at, T& value) {
+bool Take(const std::string& in, std::size_t& at, T& value) {
   if (in.size() - at < sizeof value) return false;
   std::memcpy(&value, in.data() + at, sizeof value);
   at += sizeof value;
   return true;
 }
 
+// What the machine's clipboard holds at most: its bytes in all, and formats
+// (numbers are 16-bit, so no more than one of each).
+constexpr std::size_t kMaxClipboardBytes = 256 * 1024 * 1024;
+constexpr std::size_t kMaxFormats = 0x10000;
+
 ClipboardContents ReadLocked() {
-  std::ifstream file(Folder() / "clipboard", std::ios::binary);
-  std::vector<char> in((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string in = kernel::ReadBoundedFile(Folder() / "clipboard", kMaxClipboardBytes).value_or("");
   ClipboardContents contents;
   std::size_t at = 0;
   if (!Take(in, at, contents.sequence)) return contents;
   UINT format = 0;
   std::uint64_t size = 0;
-  while (Take(in, at, format) && Take(in, at, size) && size <= in.size() - at) {
+  while (contents.formats.size() < kMaxFormats && Take(in, at, format) && Take(in, at, size) && size <= in.size() - at) {
     auto begin = in.begin() + static_cast<std::ptrdiff_t>(at);
     contents.formats.emplace_back(format, std::vector<BYTE>(begin, begin + static_cast<std::ptrdiff_t>(size)));
     at += size;
@@ -59,6 +64,7 @@ ClipboardContents ReadLocked() {
   return contents;
 }
 
+// Nothing when the contents would not fit the clipboard's bounds.
 std::optional<std::uint64_t> WriteLocked(ClipboardContents contents) {
   ++contents.sequence;
   std::vector<char> out;
@@ -67,6 +73,7 @@ std::optional<std::uint64_t> WriteLocked(ClipboardContents contents) {
     Append(out, format);
     Append(out, static_cast<std::uint64_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
+    if (out.size() > kMaxClipboardBytes) return std::nullopt;
   }
   fs::path path = Folder() / "clipboard", fresh = Folder() / "clipboard.new";
   {

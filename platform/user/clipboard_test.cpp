@@ -72,6 +72,19 @@ TEST_F(ClipboardTest, TextPutThereIsThereInEveryTextFormat) {
   GlobalUnlock(wide);
 }
 
+// Any process may put text of no bytes at all there; the other text formats
+// made from it are empty text.
+TEST_F(ClipboardTest, EmptyTextStandsForEmptyTextInTheOtherFormats) {
+  ASSERT_TRUE(OpenClipboard(window_));
+  ASSERT_TRUE(EmptyClipboard());
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, Block(u"", 0)), nullptr);
+  for (UINT format : {CF_TEXT, CF_OEMTEXT}) {
+    HANDLE text = GetClipboardData(format);
+    ASSERT_NE(text, nullptr) << format;
+    EXPECT_EQ(BytesOf(text), std::string(1, '\0')) << format;
+  }
+}
+
 TEST_F(ClipboardTest, OneWindowHasItOpenAtATime) {
   EXPECT_FALSE(CloseClipboard());
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLIPBOARD_NOT_OPEN));

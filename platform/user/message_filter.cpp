@@ -6,8 +6,10 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "platform/kernel/bounded_file.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/process_table.h"
@@ -21,8 +23,10 @@ namespace fs = std::filesystem;
 // the same id reads none), then one message number a line.
 fs::path FilterFile(DWORD processId) { return machine::RuntimeDir() / "user" / "message-filter" / std::to_string(processId); }
 
-// Window messages are 16-bit numbers: a filter holds no more.
+// Window messages are 16-bit numbers: a filter holds no more, and its file
+// no more than their lines of up to ten digits after the start time's.
 constexpr std::size_t kMaxMessages = 0x10000;
+constexpr std::size_t kMaxFilterBytes = 32 + kMaxMessages * 11;
 
 std::mutex filterLock;
 std::set<UINT>& OwnFilter() {
@@ -50,7 +54,7 @@ void Publish(const std::set<UINT>& messages) {
 }  // namespace
 
 std::vector<UINT> MessagesLetThrough(DWORD processId) {
-  std::ifstream in(FilterFile(processId));
+  std::istringstream in(kernel::ReadBoundedFile(FilterFile(processId), kMaxFilterBytes).value_or(""));
   std::uint64_t start = 0;
   if (!(in >> start) || kernel::process_table::StartTime(processId) != start) return {};
   std::vector<UINT> messages;

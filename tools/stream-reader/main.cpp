@@ -7,12 +7,11 @@
 // usage or file error.
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/stream-reader/mapped_file.h"
 #include "tools/stream-reader/page_png.h"
 #include "tools/stream-reader/page_summary.h"
 #include "tools/stream-reader/stream_reader.h"
@@ -40,17 +39,12 @@ int Usage(const std::string& reason) {
   return 2;
 }
 
-void PrintSummary(const sr::StreamContents& contents, bool items) {
-  std::cout << "job headers: " << contents.jobHeaders << ", duplex pauses: " << contents.duplexPauses << "\n";
-  for (std::size_t i = 0; i < contents.pages.size(); ++i) {
-    const sr::StreamPage& page = contents.pages[i];
-    std::cout << "page " << i + 1 << ": " << sr::DescribePage(page) << "\n"
-              << "  " << page.dotsAcross << " x " << page.lines << " dots, JBIG " << page.jbigBytes << " bytes in "
-              << page.dataRecords << " records, at offset " << page.offset << "\n";
-    if (items)
-      for (const sr::PageItem& item : page.items) std::cout << "  " << sr::ItemName(item.id) << " " << item.value << "\n";
-  }
-  std::cout << "pages: " << contents.pages.size() << "\n";
+void PrintPage(std::size_t number, const sr::StreamPage& page, bool items) {
+  std::cout << "page " << number << ": " << sr::DescribePage(page) << "\n"
+            << "  " << page.dotsAcross << " x " << page.lines << " dots, JBIG " << page.jbigBytes << " bytes in "
+            << page.dataRecords << " records, at offset " << page.offset << "\n";
+  if (items)
+    for (const sr::PageItem& item : page.items) std::cout << "  " << sr::ItemName(item.id) << " " << item.value << "\n";
 }
 
 }  // namespace
@@ -71,36 +65,36 @@ int main(int argc, char** argv) {
     else return Usage(arg + ": only one stream is read at a time");
   }
   if (streamPath.empty()) return Usage("no stream given");
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(streamPath, error);
-  std::ifstream file(streamPath, std::ios::binary);
-  if (error || !file) {
+  const sr::MappedFile file(streamPath, kMaxStreamBytes);
+  if (!file.opened()) {
     std::cerr << streamPath.string() << ": cannot be opened\n";
     return 2;
   }
-  if (size > kMaxStreamBytes) {
-    std::cerr << streamPath.string() << ": " << size << " bytes, more than any printer stream (at most " << kMaxStreamBytes << ")\n";
+  if (file.tooLarge()) {
+    std::cerr << streamPath.string() << ": " << file.size() << " bytes, more than any printer stream (at most " << kMaxStreamBytes << ")\n";
     return 1;
   }
-  const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  sr::StreamContents contents;
+  std::error_code error;
+  if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder, error);
+  // Like the printer it stands in for, the reader tells and writes each page
+  // as soon as it is read, and lets it go before it reads the next.
+  std::size_t number = 0;
+  bool written = true;  // false once a page could not be written: the rest are only read
+  sr::JobCounts counts;
   try {
-    contents = sr::ReadStream(stream);
+    counts = sr::ReadStream(file.bytes(), [&](const sr::StreamPage& page) {
+      PrintPage(++number, page, items);
+      if (pngFolder.empty() || !written) return;
+      const auto path = pngFolder / (streamPath.stem().string() + "-page-" + std::to_string(number) + ".png");
+      written = sr::WritePagePng(path, page);
+      if (written) std::cout << "wrote " << path.string() << "\n";
+      else std::cerr << path.string() << ": cannot be written\n";
+    });
   } catch (const sr::StreamError& fault) {
     std::cerr << streamPath.string() << ": at offset " << fault.offset() << ": " << fault.what() << "\n";
     return 1;
   }
-  PrintSummary(contents, items);
-  if (!pngFolder.empty()) {
-    std::filesystem::create_directories(pngFolder, error);
-    for (std::size_t i = 0; i < contents.pages.size(); ++i) {
-      const auto path = pngFolder / (streamPath.stem().string() + "-page-" + std::to_string(i + 1) + ".png");
-      if (!sr::WritePagePng(path, contents.pages[i])) {
-        std::cerr << path.string() << ": cannot be written\n";
-        return 2;
-      }
-      std::cout << "wrote " << path.string() << "\n";
-    }
-  }
-  return 0;
+  std::cout << "job headers: " << counts.jobHeaders << ", duplex pauses: " << counts.duplexPauses << "\n"
+            << "pages: " << counts.pages << "\n";
+  return written ? 0 : 2;
 }

@@ -120,27 +120,32 @@ class DecoderState {
 
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint8_t> stream) : stream_(stream) {}
+  Reader(std::span<const std::uint8_t> stream, const std::function<void(const StreamPage&)>& onPage)
+      : stream_(stream), onPage_(onPage) {}
 
-  StreamContents Read() {
+  JobCounts Read() {
     // A job without pages has no job header, only its end.
     if (!NextIs(REC_END_DOC)) ReadJobHeader();
     for (;;) {
-      if (contents_.jobHeaders > 0 && AtBytes(kUniversalExit)) {
+      if (counts_.jobHeaders > 0 && AtBytes(kUniversalExit)) {
         ReadJobHeader();
         continue;
       }
-      const Record record = contents_.jobHeaders > 0
+      const Record record = counts_.jobHeaders > 0
                                 ? ReadRecord({REC_START_PAGE, REC_DUPLEX_PAUSE, REC_END_DOC})
                                 : ReadRecord({REC_END_DOC});
       if (record.type == REC_END_DOC) break;
-      if (record.type == REC_DUPLEX_PAUSE) ++contents_.duplexPauses;
-      else contents_.pages.push_back(ReadPage(record));
+      if (record.type == REC_DUPLEX_PAUSE) {
+        ++counts_.duplexPauses;
+      } else {
+        onPage_(ReadPage(record));
+        ++counts_.pages;
+      }
     }
     ExpectBytes(kUniversalExit, "the universal exit after REC_END_DOC");
     if (pos_ != stream_.size())
       Fail(pos_, std::to_string(stream_.size() - pos_) + " bytes follow the end of the job");
-    return std::move(contents_);
+    return counts_;
   }
 
  private:
@@ -231,7 +236,7 @@ class Reader {
   }
 
   void ReadJobHeader() {
-    if (contents_.jobHeaders == 0)
+    if (counts_.jobHeaders == 0)
       if (const auto at = Mismatch(kUniversalExit))
         Fail(*at, "not a printer stream: it does not begin with the printer's universal exit (ESC %-12345X)");
     ExpectBytes(kUniversalExit, "the universal exit");
@@ -246,7 +251,7 @@ class Reader {
     ExpectValue(items[0], items[0].item.value == 0, "must be 0");
     ExpectItem(items[1], ITEM_DOC_2);
     ExpectValue(items[1], items[1].item.value == 1, "must be 1");
-    ++contents_.jobHeaders;
+    ++counts_.jobHeaders;
   }
 
   StreamPage ReadPage(const Record& start) {
@@ -356,12 +361,23 @@ class Reader {
   }
 
   std::span<const std::uint8_t> stream_;
+  const std::function<void(const StreamPage&)>& onPage_;
   std::size_t pos_ = 0;
-  StreamContents contents_;
+  JobCounts counts_;
 };
 
 }  // namespace
 
-StreamContents ReadStream(std::span<const std::uint8_t> stream) { return Reader(stream).Read(); }
+JobCounts ReadStream(std::span<const std::uint8_t> stream, const std::function<void(const StreamPage&)>& onPage) {
+  return Reader(stream, onPage).Read();
+}
+
+StreamContents ReadStream(std::span<const std::uint8_t> stream) {
+  StreamContents contents;
+  const JobCounts counts = ReadStream(stream, [&](const StreamPage& page) { contents.pages.push_back(page); });
+  contents.jobHeaders = counts.jobHeaders;
+  contents.duplexPauses = counts.duplexPauses;
+  return contents;
+}
 
 }  // namespace korla::stream_reader

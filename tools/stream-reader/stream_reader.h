@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -38,9 +39,16 @@ struct StreamPage {
   std::uint32_t Item(std::uint16_t id) const;  // 0 when the page has no such item
 };
 
+// What a job held besides its pages' contents.
+struct JobCounts {
+  std::size_t pages = 0;
+  int jobHeaders = 0;  // more than one when pages were replayed from a store
+  int duplexPauses = 0;
+};
+
 struct StreamContents {
   std::vector<StreamPage> pages;
-  int jobHeaders = 0;      // more than one when pages were replayed from a store
+  int jobHeaders = 0;
   int duplexPauses = 0;
 };
 
@@ -48,7 +56,14 @@ struct StreamContents {
 const char* RecordName(std::uint32_t type);
 const char* ItemName(std::uint16_t id);
 
-// Throws StreamError.
+// Reads the stream as a printer prints it: each page is checked, decoded and
+// handed to `onPage`, and freed when `onPage` returns, before the next page is
+// read; so what the reader holds is one page whatever the job's length.
+// Throws StreamError; the pages before the fault have been handed on.
+JobCounts ReadStream(std::span<const std::uint8_t> stream, const std::function<void(const StreamPage&)>& onPage);
+
+// Keeps every page, for a caller that looks at a job of a few pages as a
+// whole. Throws StreamError.
 StreamContents ReadStream(std::span<const std::uint8_t> stream);
 
 }  // namespace korla::stream_reader
