@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/kernel/text.h"
+#include "tools/common/machine_check.h"
 #include "tools/status-source/status_codes.h"
 #include "tools/status-source/status_script.h"
 #include "tools/status-source/status_source.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!korla::tools::MachineIsThere("korla-status-source", std::cerr)) return 1;
   if (program.empty()) program = kInstalledMonitor;
   auto source = korla::status_source::StatusSource::Start(program);
   if (!source) {
