@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
     command->second(args);
     return 0;
   } catch (const std::invalid_argument& e) {
-    std::cerr << "korla-machine: " << e.what() << "\n" << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage;
+    // What was wrong, and where the usage is: the whole usage would bury the reason.
+    std::cerr << "korla-machine: " << e.what() << "\n(korla-machine --help tells the usage)\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";
