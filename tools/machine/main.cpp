@@ -178,9 +178,9 @@ void Window(void (*command)(const Args&, std::ostream&), const Args& args) { com
 
 int main(int argc, char** argv) {
   const Args args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    (args.empty() ? std::cerr : std::cout) << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage << korla::tools::kMachineHelp;
-    return args.empty() ? 2 : 0;
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    std::cout << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage << korla::tools::kMachineHelp;
+    return 0;
   }
   using Command = void (*)(const Args&);
   namespace tool = korla::machine_tool;
@@ -209,8 +209,9 @@ int main(int argc, char** argv) {
       {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
       {"configure-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
       {"delete-port", [](const Args& a) { Window(tool::RunPortDialog, a); }}};
-  const auto command = commands.find(args[0]);
+  const auto command = args.empty() ? commands.end() : commands.find(args[0]);
   try {
+    if (args.empty()) Bad("no command given");
     if (command == commands.end()) Bad("no command \"" + args[0] + "\"");
     // The machine of every command but create must be there.
     if (command->first != "create" && !korla::tools::MachineIsThere("korla-machine", std::cerr)) return 1;
