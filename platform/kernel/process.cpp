@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <map>
 #include <vector>
@@ -243,6 +244,17 @@ WINAPI_EXPORT BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR command
     }
   }
   if (startupInfo->dwFlags & STARTF_USESHOWWINDOW) launch.showWindow = startupInfo->wShowWindow;
+  // The child's standard handles, as given: they are inherited, so only with inheritHandles.
+  if ((startupInfo->dwFlags & STARTF_USESTDHANDLES) && inheritHandles) {
+    std::array<int, 3> standard{-1, -1, -1};
+    const HANDLE given[3] = {startupInfo->hStdInput, startupInfo->hStdOutput, startupInfo->hStdError};
+    for (int i = 0; i < 3; ++i)
+      if (auto object = given[i] ? LookupHandle(given[i]) : nullptr) {
+        standard[i] = object->InheritableFd();
+        passed.push_back(std::move(object));
+      }
+    launch.standard = standard;
+  }
 
   {
     std::lock_guard lock(WaitLock());

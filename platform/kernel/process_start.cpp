@@ -178,9 +178,12 @@ pid_t Spawn(const Launch& launch) {
     if (folder >= 0) ::close(folder);
     return 0;
   }
+  const int none = launch.standard ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     for (const auto& [handle, fd] : launch.inherited) ::fcntl(fd, F_SETFD, 0);
+    if (launch.standard)
+      for (int i = 0; i < 3; ++i) ::dup2((*launch.standard)[i] >= 0 ? (*launch.standard)[i] : none, i);
     if (::fchdir(folder) == 0) {
       ::execveat(program, "", argv.data(), envp.data(), AT_EMPTY_PATH);
       // A script's interpreter reads it through the descriptor, which must stay open.
@@ -193,6 +196,7 @@ pid_t Spawn(const Launch& launch) {
   ::close(report[1]);
   ::close(program);
   ::close(folder);
+  if (none >= 0) ::close(none);
   if (pid < 0) {
     ::close(report[0]);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

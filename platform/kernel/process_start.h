@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct Launch {
   std::filesystem::path hostCurrentDirectory;
   std::vector<std::pair<HANDLE, int>> inherited;
   std::optional<WORD> showWindow;
+  // STARTF_USESTDHANDLES: the descriptors that become the child's standard
+  // input, output and error (-1: none, the null device); unset, it shares ours.
+  std::optional<std::array<int, 3>> standard;
 };
 
 // Starts the child with fork and exec; its pid, or 0 with the last error set.

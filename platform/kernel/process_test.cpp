@@ -131,6 +131,42 @@ TEST_F(ProcessTest, ExitCodesAndTermination) {
   EXPECT_EQ(exitCode, 7u);
 }
 
+// STARTF_USESTDHANDLES: the child's standard output and error are the file
+// given, its input (no handle given) the null device; without the flag it
+// shares the parent's.
+TEST_F(ProcessTest, TheStandardHandlesOfTheStartupInfoBecomeTheChildsStandardFiles) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE log = CreateFileW(u"C:\\child.log", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(log, INVALID_HANDLE_VALUE);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = log;
+  startup.hStdError = log;
+  STARTUPINFOW plain{};
+  plain.cb = sizeof plain;
+  const auto self = [](int fd) { return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)); };
+  struct {
+    const STARTUPINFOW* startup;
+    std::filesystem::path in, out, err;
+  } cases[] = {{&startup, "/dev/null", machine_.Host(u"C:\\child.log"), machine_.Host(u"C:\\child.log")},
+               {&plain, self(0), self(1), self(2)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startup == &plain ? "shared" : "given");
+    auto run = StartChild(kChild, u"Wardlet.exe sleep", c.startup);
+    ASSERT_TRUE(run.started);
+    // The child has its files once CreateProcessW has returned: they are set before its program runs.
+    const std::string fds = "/proc/" + std::to_string(run.info.dwProcessId) + "/fd/";
+    EXPECT_EQ(std::filesystem::read_symlink(fds + "0"), c.in);
+    EXPECT_EQ(std::filesystem::read_symlink(fds + "1"), c.out);
+    EXPECT_EQ(std::filesystem::read_symlink(fds + "2"), c.err);
+    EXPECT_TRUE(TerminateProcess(run.info.hProcess, 7));
+    DWORD exitCode = 0;
+    Finish(run, &exitCode);
+  }
+  CloseHandle(log);
+}
+
 TEST_F(ProcessTest, TheProgramFileOfARunningProcessCannotBeDeleted) {
   constexpr char16_t kIdle[] = u"C:\\Program Files\\Korla QX\\Idle.exe";  // the same program, not running
   ASSERT_TRUE(kernel::InstallProgram(kTestChild, kIdle));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -126,11 +127,16 @@ void ForgetIfRefused(const std::filesystem::path& port) {
   std::filesystem::remove(port, ignored);
 }
 
-// False when the datagram did not go; with `wait` unset, also when the
-// receiver's queue is full.
-bool SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datagram, bool wait = true) {
+enum class Sent {
+  kSent,
+  kQueueFull,  // only when not waiting: the receiver's queue has no room now
+  kFailed,
+};
+
+// With `wait` unset, a full queue of the receiver is told rather than waited for.
+Sent SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datagram, bool wait = true) {
   sockaddr_un address;
-  if (!Address(to, &address)) return false;
+  if (!Address(to, &address)) return Sent::kFailed;
   const std::vector<char>& bytes = datagram.bytes;
   iovec part{const_cast<char*>(bytes.data()), bytes.size()};
   msghdr header{};
@@ -149,9 +155,12 @@ bool SendDatagram(int fd, const std::filesystem::path& to, const Outgoing& datag
     const int file = datagram.file->get();
     std::memcpy(CMSG_DATA(rights), &file, sizeof file);
   }
-  ssize_t sent = ::sendmsg(fd, &header, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
-  if (sent < 0) ForgetIfRefused(to);
-  return sent == static_cast<ssize_t>(bytes.size());
+  const ssize_t sent = ::sendmsg(fd, &header, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+  if (sent == static_cast<ssize_t>(bytes.size())) return Sent::kSent;
+  if (sent >= 0) return Sent::kFailed;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return Sent::kQueueFull;
+  ForgetIfRefused(to);
+  return Sent::kFailed;
 }
 
 // Waits for room in the full queue of `to` (a process that stopped serving)
@@ -185,45 +194,76 @@ bool SendWhenThereIsRoom(const std::filesystem::path& to, const std::vector<char
   }
 }
 
-// The serving thread never waits on a sender's behalf: what may wait (for a
+// The serving thread never waits on a process's behalf: what may wait (for a
 // window's thread, as long as the sender asks, or for room in a caller's
-// queue) runs on a thread of its own. Each sender can start such work, so at
-// most kMaxWorkThreads run at once.
+// queue) runs on a thread of its own. At most kMaxWorkThreads run at once,
+// and at most kMaxWorkThreadsOfOneProcess of them for one process, so that
+// one whose requests wait without end leaves threads for the others.
 constexpr int kMaxWorkThreads = 64;
-std::atomic<int> workThreads{0};
+constexpr int kMaxWorkThreadsOfOneProcess = 8;
 
-// Runs `work` on a thread of its own; false, and `work` not run, when the
-// bound is reached or no thread can be made.
-bool OnWorkThread(std::function<void()> work) {
-  if (workThreads.fetch_add(1) >= kMaxWorkThreads) {
-    --workThreads;
+// The work threads running, in all and for each process they work for (at
+// most kMaxWorkThreads entries).
+struct WorkThreads {
+  std::mutex lock;
+  int running = 0;
+  std::unordered_map<DWORD, int> ofProcess;
+
+  bool Take(DWORD process) {
+    std::lock_guard guard(lock);
+    auto [mine, added] = ofProcess.try_emplace(process, 0);
+    if (running < kMaxWorkThreads && mine->second < kMaxWorkThreadsOfOneProcess) {
+      ++running;
+      ++mine->second;
+      return true;
+    }
+    if (added) ofProcess.erase(mine);
     return false;
   }
+  void Give(DWORD process) {
+    std::lock_guard guard(lock);
+    --running;
+    if (--ofProcess[process] == 0) ofProcess.erase(process);
+  }
+};
+
+WorkThreads& Working() {
+  static auto* threads = new WorkThreads;
+  return *threads;
+}
+
+// Runs `work` for `process` on a thread of its own; false, and `work` not
+// run, when a bound is reached or no thread can be made.
+bool OnWorkThread(DWORD process, std::function<void()> work) {
+  if (!Working().Take(process)) return false;
   try {
-    std::thread([work = std::move(work)] {
+    std::thread([process, work = std::move(work)] {
       work();
-      --workThreads;
+      Working().Give(process);
     }).detach();
     return true;
   } catch (const std::system_error&) {
-    --workThreads;
+    Working().Give(process);
     return false;
   }
 }
 
-// Sends the answer, then runs what follows it. The serving thread does not
-// wait for a caller whose queue is full: a thread sends it then, or, with no
-// thread to be had, the answer is dropped (the caller's wait ends on its bound).
-void Deliver(int fd, const std::filesystem::path& to, Outgoing datagram, std::function<void()> afterwards) {
-  if (OnServingThread() && !SendDatagram(fd, to, datagram, false) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+// Sends the answer to `caller`, then runs what follows it. The serving thread
+// does not wait for a caller whose queue is full: a thread sends it then, or,
+// with no thread to be had, the answer is dropped (the caller's wait ends on
+// its bound).
+void Deliver(int fd, DWORD caller, Outgoing datagram, std::function<void()> afterwards) {
+  const std::filesystem::path to = PortOf(caller);
+  if (!OnServingThread()) {
+    SendDatagram(fd, to, datagram);
+  } else if (SendDatagram(fd, to, datagram, false) == Sent::kQueueFull) {
     auto send = [fd, to, datagram = std::move(datagram), afterwards] {
       SendDatagram(fd, to, datagram);
       if (afterwards) afterwards();
     };
-    if (!OnWorkThread(std::move(send)) && afterwards) afterwards();
+    if (!OnWorkThread(caller, std::move(send)) && afterwards) afterwards();
     return;
   }
-  if (!OnServingThread()) SendDatagram(fd, to, datagram);
   if (afterwards) afterwards();
 }
 
@@ -246,7 +286,7 @@ void Answer(int fd, DWORD caller, Request kind, std::uint32_t id, const std::vec
   WireReader in(body.data(), body.size());
   WireWriter answer;
   auto afterwards = ServeRequest(kind, in, answer);
-  Deliver(fd, PortOf(caller), AnswerDatagram(id, answer.bytes()), std::move(afterwards));
+  Deliver(fd, caller, AnswerDatagram(id, answer.bytes()), std::move(afterwards));
 }
 
 bool IsRequest(std::uint32_t kind) {
@@ -310,14 +350,14 @@ bool Receive(int fd, DWORD from, const char* data, std::size_t size, const Descr
     Answer(fd, from, request, id, body);
     return true;
   }
-  bool started = OnWorkThread([fd, from, request, id, body = std::move(body)] {
+  bool started = OnWorkThread(from, [fd, from, request, id, body = std::move(body)] {
     // Told before acting: a caller whose request ends this process knows it was acted on.
     SendDatagram(fd, PortOf(from), Outgoing{Header(kTaken, id).bytes(), nullptr});
     Answer(fd, from, request, id, body);
     ForgetThread(GetCurrentThreadId());
   });
   // Refused: an empty answer, which reads as a failure of every request.
-  if (!started) Deliver(fd, PortOf(from), Outgoing{Header(kReply, id).bytes(), nullptr}, nullptr);
+  if (!started) Deliver(fd, from, Outgoing{Header(kReply, id).bytes(), nullptr}, nullptr);
   return true;
 }
 
@@ -465,8 +505,8 @@ std::optional<std::vector<char>> CallProcess(DWORD processId, Request kind, cons
   call.bytes.insert(call.bytes.end(), body.bytes().begin(), body.bytes().end());
   const auto deadline = clock::Deadline(timeout);
   const std::filesystem::path port = PortOf(processId);
-  const bool sent = SendDatagram(channel.fd, port, call, false) ||
-                    ((errno == EAGAIN || errno == EWOULDBLOCK) && SendWhenThereIsRoom(port, call.bytes, deadline));
+  const Sent outcome = SendDatagram(channel.fd, port, call, false);
+  const bool sent = outcome == Sent::kSent || (outcome == Sent::kQueueFull && SendWhenThereIsRoom(port, call.bytes, deadline));
   lock.lock();
   while (sent && !pending->done && !pending->ended) {
     if (HandleOneSent(lock, *pending->waiter)) continue;

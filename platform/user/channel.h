@@ -3,8 +3,9 @@
 // processes of the machine send it requests about this process's windows.
 // The serving thread answers queries and posts itself; a request that may
 // wait for a window's thread is answered on a thread of its own, so that it
-// does not hold up the others; a bounded number run at once, and a request
-// beyond them is refused with an empty answer.
+// does not hold up the others; a bounded number run at once, fewer for one
+// sender, so that a sender whose requests wait without end leaves room for
+// the others; a request beyond them is refused with an empty answer.
 //
 // The sender of a datagram is the process the socket names (its credentials),
 // never what the datagram says; a reply counts only from the process asked,

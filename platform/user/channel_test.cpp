@@ -123,6 +123,13 @@ TEST_F(ChannelTest, AFloodOfRequestsThatWaitNeitherGrowsTheProgramsThreadsNorHol
   // Answered by the serving thread once it has taken every datagram before.
   EXPECT_EQ(FindWindowW(u"KorlaPeer", nullptr), peer) << "the program still serves its channel";
   EXPECT_LE(ThreadsOf(pid_), before + 64) << "the waiting requests hold a bounded number of threads";
+  // A request of another process that takes a thread of the peer's, but not
+  // its window's sleeping one (it names no window of the peer's): the flood
+  // of one sender leaves it a thread, and it is answered, not refused.
+  const korla::testing::Ran other =
+      korla::testing::Run({CHANNEL_FORGER, Port(pid_), "--answer", Forged(Request::kShowWindow, WireWriter().U64(0).U32(SW_SHOW))});
+  EXPECT_EQ(other.exitCode, 0);
+  EXPECT_EQ(other.out, "00000000\n") << "another program is still served";
   ::kill(pid_, SIGKILL);
   korla::testing::Wait(std::exchange(pid_, -1));
 }

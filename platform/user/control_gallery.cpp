@@ -4,6 +4,7 @@
 // driving it from another process can read what happened. Exits with the
 // dialog's result.
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "platform/kernel/module.h"
@@ -18,6 +19,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/syslink.h"
 #include "platform/user/window.h"
+#include "tools/common/machine_check.h"
 
 namespace {
 
@@ -296,6 +298,7 @@ int main(int argc, char** argv) {
                  "dialog hears is added to its event list; OK and Cancel end it with that result.\n");
     return help ? 0 : 2;
   }
+  if (!korla::tools::MachineIsThere("control_gallery", std::cerr)) return 1;
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES | ICC_LINK_CLASS};
   InitCommonControlsEx(&classes);
   return static_cast<int>(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, GalleryProc, 0));

@@ -98,11 +98,16 @@ TEST_F(MachineCommandTest, BadArgumentsAreNamedWithWhatIsAccepted) {
            {{"taskbar"}, {"taskbar takes restart, or an edge and a thickness"}},
            {{"taskbar", "middle", "30"}, {"\"middle\" is no edge"}},
            {{"taskbar", "top", "thick"}, {"\"thick\" is no thickness"}},
+           {{"act", "0x10002", "fly"}, {"no verb \"fly\""}},
+           {{}, {"no command given"}},
+           {{"add-port"}, {"add-port takes one name"}},
        }) {
     const Ran ran = Tool(c.args);
-    EXPECT_EQ(ran.exitCode, 2) << c.args[0];
-    EXPECT_TRUE(Says(ran.err, c.words)) << ran.err;
-    EXPECT_TRUE(Says(ran.err, {"usage: korla-machine"})) << ran.err;
+    EXPECT_EQ(ran.exitCode, 2) << ran.err;
+    // The reason on one line, then where the usage is: never the whole usage.
+    const auto reason = ran.err.substr(0, ran.err.find('\n'));
+    EXPECT_TRUE(Says(reason, c.words)) << ran.err;
+    EXPECT_EQ(ran.err, reason + "\n(korla-machine --help tells the usage)\n");
   }
   EXPECT_TRUE(Says(Tool({"printers"}).out, {"no printers"}));
   const Ran tooThick = Tool({"taskbar", "left", "100000"});

@@ -23,6 +23,7 @@
 #include "tools/machine/show_printers.h"
 #include "tools/machine/taskbar_command.h"
 #include "tools/machine/windows_command.h"
+#include "tools/common/machine_check.h"
 #include "tools/common/windows_error.h"
 
 namespace machine = korla::machine;
@@ -63,10 +64,6 @@ constexpr const char* kUsage =
     "                                  settings your documents start from (korla-print's too)\n"
     "       korla-machine printing-defaults NAME                  the printer's Printing Defaults for every user without\n"
     "                                  preferences of their own (needs the right to administer the printer)\n";
-
-constexpr const char* kMachineHelp =
-    "The machine is the folder KORLA_MACHINE names; without it, $XDG_DATA_HOME/korla/machine\n"
-    "(~/.local/share/korla/machine).\n";
 
 [[noreturn]] void Bad(const std::string& reason) { throw std::invalid_argument(reason); }
 
@@ -177,20 +174,13 @@ void Jobs(const Args& args) { korla::tools::JobsCommand(args, std::cout); }
 
 void Window(void (*command)(const Args&, std::ostream&), const Args& args) { command(args, std::cout); }
 
-// The machine of every command but create must exist: a mistyped KORLA_MACHINE is no empty machine.
-void RequireMachine() {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(machine::Root() / "machine.ini", ec))
-    throw std::runtime_error("no machine at " + machine::Root().string() + ": run korla-machine create\n" + kMachineHelp);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const Args args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    (args.empty() ? std::cerr : std::cout) << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage << kMachineHelp;
-    return args.empty() ? 2 : 0;
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    std::cout << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage << korla::tools::kMachineHelp;
+    return 0;
   }
   using Command = void (*)(const Args&);
   namespace tool = korla::machine_tool;
@@ -219,14 +209,17 @@ int main(int argc, char** argv) {
       {"add-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
       {"configure-port", [](const Args& a) { Window(tool::RunPortDialog, a); }},
       {"delete-port", [](const Args& a) { Window(tool::RunPortDialog, a); }}};
-  const auto command = commands.find(args[0]);
+  const auto command = args.empty() ? commands.end() : commands.find(args[0]);
   try {
+    if (args.empty()) Bad("no command given");
     if (command == commands.end()) Bad("no command \"" + args[0] + "\"");
-    if (command->first != "create") RequireMachine();
+    // The machine of every command but create must be there.
+    if (command->first != "create" && !korla::tools::MachineIsThere("korla-machine", std::cerr)) return 1;
     command->second(args);
     return 0;
   } catch (const std::invalid_argument& e) {
-    std::cerr << "korla-machine: " << e.what() << "\n" << kUsage << korla::machine_tool::kActUsage << korla::machine_tool::kPortDialogsUsage;
+    // What was wrong, and where the usage is: the whole usage would bury the reason.
+    std::cerr << "korla-machine: " << e.what() << "\n(korla-machine --help tells the usage)\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "korla-machine: " << e.what() << "\n";

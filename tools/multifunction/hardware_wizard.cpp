@@ -7,11 +7,13 @@
 // "Found New Hardware Wizard").
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/text.h"
 #include "platform/win32.h"
+#include "tools/common/machine_check.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ int main() {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (!korla::tools::MachineIsThere("korla-hardware-wizard", std::cerr)) return 1;
   const std::u16string title = arguments.size() > 2 ? arguments[2] : u"Found New Hardware Wizard";
 
   WNDCLASSW windowClass{};

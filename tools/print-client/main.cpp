@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/machine_check.h"
 #include "tools/print-client/document.h"
 #include "tools/print-client/print_job.h"
 #include "tools/print-client/print_options.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::cerr << "korla-print: " << line.error << "\n(korla-print --help lists the options)\n";
     return 2;
   }
+  if (!korla::tools::MachineIsThere("korla-print", std::cerr)) return 1;
   std::string error;
   auto document = korla::print::OpenDocument(line.document, &error);
   if (!document) {

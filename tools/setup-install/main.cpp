@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
+#include "tools/common/machine_check.h"
 #include "tools/setup-install/setup_driving.h"
 
 namespace {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (!korla::tools::MachineIsThere("korla-setup-install", std::cerr)) return 1;
   request.packageFolder = korla::text::Utf8ToUtf16(args[0]);
   if (args.size() == 2) request.pictures = args[1];
   const std::string failed = korla::setup_install::InstallThroughSetup(request, std::cout);

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/kernel/text.h"
+#include "platform/win32.h"
+#include "tools/common/machine_check.h"
+#include "tools/common/windows_error.h"
 #include "tools/status-source/status_codes.h"
 #include "tools/status-source/status_script.h"
 #include "tools/status-source/status_source.h"
@@ -22,10 +25,23 @@ constexpr char kUsage[] =
     "  raw HEX        any bytes, such as a header with a payload (00000000 02000000 03000000 04000000 559c0000)\n"
     "  close          closes the pipe          wait MS   waits on the machine's clock, at most 600000 ms\n"
     "  --program PATH  the monitor, a Windows path of the machine (default: the Wardlet.exe that setup.exe\n"
-    "                  installed in C:\\Program Files\\KORLA\\KVT30, with its pop-up, language and picture modules)\n";
+    "                  installed in C:\\Program Files\\KORLA\\KVT30, with its pop-up, language and picture modules)\n"
+    "The monitor runs on after this program: its own output goes to C:\\Windows\\Temp\\status-monitor.log. A source\n"
+    "started while a monitor runs starts a monitor of its own for its pipe, which runs beside the first.\n";
 
 // Where setup.exe installs the monitor.
 constexpr char16_t kInstalledMonitor[] = u"C:\\Program Files\\KORLA\\KVT30\\Wardlet.exe";
+// Where the monitor writes what it prints. It outlives this program, and
+// would keep the output of a pipeline it was started in open to its end.
+constexpr char16_t kMonitorOutput[] = u"C:\\Windows\\Temp\\status-monitor.log";
+
+// The monitor's output file, appended to, an inheritable handle; nullptr when it cannot be opened.
+HANDLE OpenMonitorOutput() {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE file = CreateFileW(kMonitorOutput, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
 
 }  // namespace
 
@@ -55,8 +71,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!korla::tools::MachineIsThere("korla-status-source", std::cerr)) return 1;
   if (program.empty()) program = kInstalledMonitor;
-  auto source = korla::status_source::StatusSource::Start(program);
+  const HANDLE output = OpenMonitorOutput();
+  if (!output) {
+    std::cerr << "korla-status-source: cannot open the monitor's output file " << korla::text::Utf16ToUtf8(kMonitorOutput) << ": "
+              << korla::tools::WindowsErrorText(GetLastError()) << "\n";
+    return 1;
+  }
+  auto source = korla::status_source::StatusSource::Start(program, output);
+  CloseHandle(output);
   if (!source) {
     std::cerr << "korla-status-source: cannot start " << korla::text::Utf16ToUtf8(program)
               << " (is the printer package installed? korla-setup-install puts it there)\n";

@@ -39,7 +39,7 @@ std::vector<std::uint8_t> ValueMessage(std::uint32_t kind, std::uint32_t value) 
   return Message(kStatusSource, kind, payload);
 }
 
-std::unique_ptr<StatusSource> StatusSource::Start(std::u16string_view program) {
+std::unique_ptr<StatusSource> StatusSource::Start(std::u16string_view program, HANDLE output) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -52,6 +52,11 @@ std::unique_ptr<StatusSource> StatusSource::Start(std::u16string_view program) {
   std::u16string commandLine = u"\"" + std::u16string(program) + u"\"" + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  if (output) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+  }
   PROCESS_INFORMATION info{};
   const std::u16string programPath(program);
   const BOOL started = CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,

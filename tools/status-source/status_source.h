@@ -30,8 +30,10 @@ std::vector<std::uint8_t> ValueMessage(std::uint32_t kind, std::uint32_t value);
 class StatusSource {
  public:
   // Starts the monitor program (a Windows path of the machine); nullptr when
-  // the pipe or the process could not be made.
-  static std::unique_ptr<StatusSource> Start(std::u16string_view program);
+  // the pipe or the process could not be made. With `output`, an inheritable
+  // handle, the monitor writes its standard output and error there and has no
+  // standard input; else it shares this process's.
+  static std::unique_ptr<StatusSource> Start(std::u16string_view program, HANDLE output = nullptr);
   ~StatusSource();
   StatusSource(const StatusSource&) = delete;
   StatusSource& operator=(const StatusSource&) = delete;

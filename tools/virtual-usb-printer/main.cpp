@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <deque>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "tools/common/job_folder.h"
+#include "tools/common/machine_check.h"
 #include "tools/virtual-usb-printer/acl_printer.h"
 
 namespace fs = std::filesystem;
@@ -318,6 +320,7 @@ int main(int argc, char** argv) {
 
   auto initial = StateFromText(settings);
   if (!initial) return Usage(stderr, 2);
+  if (!tools::MachineIsThere("korla-virtual-usb-printer", std::cerr)) return 1;
   UsbPrinterState state = *initial;
   const fs::path socket = UsbPrinterSocket(spec.usbInstanceId);
   const fs::path jobs = fs::path(socket).replace_extension(".jobs");
