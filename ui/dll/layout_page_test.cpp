@@ -10,6 +10,7 @@
 
 #include "platform/user/automation.h"
 #include "platform/user/person_test_support.h"
+#include "ui/dll/sheet_change_counter.h"
 #include "ui/dll/ui_dll_fixture.h"
 
 namespace korla::ui::testing {
@@ -65,6 +66,42 @@ TEST_F(LayoutPageTest, DefaultsGiveOnePortraitPageAt100) {
     EXPECT_EQ(out.Public.dmOrientation, DMORIENT_PORTRAIT);
     EXPECT_EQ(out.Private.Zoom, 100);
     EXPECT_EQ(out.Public.dmScale, 100);
+  }
+}
+
+// Going from tab to tab fills each page from the record and changes nothing:
+// Apply stays off and the record comes back as it went in.
+TEST_F(LayoutPageTest, VisitingThePagesLeavesApplyOff) {
+  struct Case {
+    const char* what;
+    SHORT pages, orientation, zoom, negative;
+  };
+  const Case cases[] = {
+      {"the defaults", 1, DMORIENT_PORTRAIT, 100, 0},
+      {"one page at 150 %", 1, DMORIENT_PORTRAIT, 150, 0},
+      {"4 pages a landscape sheet", 4, DMORIENT_LANDSCAPE, 100, 0},
+      {"negative printing at 150 %, the zoom closed", 1, DMORIENT_PORTRAIT, 150, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriverDevmode input = Defaults();
+    input.Private.MultipleUp = c.pages;
+    input.Public.dmOrientation = c.orientation;
+    input.Private.Zoom = c.zoom;
+    input.Public.dmScale = c.zoom;
+    input.Private.Negative = c.negative;
+    DriverDevmode out{};
+    PromptSheet(u"Office", input, out, u"Basic", [](HWND sheet) {
+      SheetChangeCounter counter(sheet);
+      for (const char16_t* tab : {u"Layout", u"Paper/Quality", u"Watermark", u"Layout", u"Basic"})
+        EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, tab));
+      EXPECT_EQ(counter.changed(), 0);
+      EXPECT_FALSE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(out.Private.MultipleUp, c.pages);
+    EXPECT_EQ(out.Public.dmOrientation, c.orientation);
+    EXPECT_EQ(out.Private.Zoom, c.zoom);
   }
 }
 
