@@ -123,13 +123,16 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
     }
     return found;
   }
-  // Waits, handling this thread's messages, until the program has ended.
+  // Waits, handling this thread's messages, until the program has ended; a
+  // busy machine may take long, so only the hang guard ends the wait.
   bool Ended() {
-    return automation::WaitFor([&] {
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
-    });
+    return automation::WaitFor(
+        [&] {
+          MSG message;
+          while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+          return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+        },
+        automation::HangGuard());
   }
   // A control of the frame or of a page, the visible one where pages share
   // an id; for 1021, the frame's Finish button (the result page's picture has that id too).
@@ -165,10 +168,13 @@ class WizardTest : public korla::testing::WinsockNetworkTest {
     automation::WaitFor([&] { return !Read(wizard, kHeading).text.empty(); }, 600000);
     return Read(wizard, kHeading).text;
   }
-  // From page 1 to the end of an attempt with this network and key.
+  // From page 1 to the end of an attempt with this network and key. The
+  // heading line names only an outcome: it stays empty on the pages before.
   std::u16string Attempt(HWND wizard, const std::u16string& network, const std::u16string& key) {
+    EXPECT_EQ(Read(wizard, kHeading).text, u"") << "the network list";
     EXPECT_TRUE(automation::ChooseItems(wizard, kList, {network}));
     EXPECT_TRUE(automation::Click(wizard, kNext));
+    EXPECT_EQ(Read(wizard, kHeading).text, u"") << "the security page";
     EXPECT_TRUE(automation::Click(wizard, kKey));
     EXPECT_TRUE(automation::Type(wizard, key));
     EXPECT_TRUE(automation::Click(wizard, kNext));

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "SM/common/language_module_test_support.h"
 #include "platform/kernel/text.h"
@@ -31,10 +32,10 @@ TEST_F(StatusViewTest, StatusPairsGiveTheirTextsAnimationAndTonerText) {
     UINT animation;
     std::u16string toner;
   } cases[] = {
-      {u"128", u"132", u"1", u"5", false, u"Replace the toner / Toner low",
-       u"The toner cartridge is empty. Replace it to go on printing. The toner is running low.", 1221, u"5%"},
-      {u"128", u"132", u"1", u"5", true, u"Replace the toner / Toner low",
-       u"The toner cartridge is empty. Replace it to go on printing. The toner is running low.", 1221, u"%5"},
+      {u"128", u"132", u"1", u"5", false, u"Order toner / Toner low",
+       u"Have a new toner cartridge ready. The toner is running low.", 1221, u"5%"},
+      {u"128", u"132", u"1", u"5", true, u"Order toner / Toner low",
+       u"Have a new toner cartridge ready. The toner is running low.", 1221, u"%5"},
       {u"1", u"5", u"1", u"50", false, u"Service call (005)",
        u"The printer needs service. Switch it off and on again; if the error stays, call for service.", 1207, u"50%"},
       {u"128", u"129", u"1", u"7", false, u" / Toner low", u" The toner is running low.", 1207, u"Unknown"},
@@ -59,6 +60,37 @@ TEST_F(StatusViewTest, StatusPairsGiveTheirTextsAnimationAndTonerText) {
     EXPECT_EQ(std::u16string(view.texts.text), c.text);
     EXPECT_EQ(view.animation, c.animation);
     EXPECT_EQ(std::u16string(view.texts.tonerText), c.toner);
+  }
+}
+
+// Code 30120 (toner low) gives the pair 128/132 with TonerLow 1: the pair's
+// own texts and the toner-low note that follows them tell one story, in each
+// language module.
+TEST_F(StatusViewTest, TheTonerLowPopUpSaysTheTonerIsLowInEachLanguage) {
+  const struct {
+    const char* module;
+    std::u16string title, text;
+  } cases[] = {
+      {"Wardletenus.dll", u"Order toner / Toner low", u"Have a new toner cartridge ready. The toner is running low."},
+      {"Wardletzhcn.dll", u"订购碳粉 / 碳粉不足", u"请准备新的碳粉盒。 碳粉即将不足。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    const std::string built = std::string(KORLA_BIN_DIR "/") + c.module;
+    const std::u16string installed = u"C:\\Wardlet\\" + korla::text::Utf8ToUtf16(c.module);
+    ASSERT_TRUE(korla::kernel::InstallProgram(built, installed));
+    HMODULE module = LoadLibraryW(installed.c_str());
+    ASSERT_NE(module, nullptr);
+    HINSTANCE english = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    DeleteFileW(kDataFile);
+    for (const auto& [key, value] : {std::pair{u"Status", u"128"}, {u"ValueCode", u"132"}, {u"TonerLow", u"1"}})
+      Write(key, value);
+    const StatusView view = ReadStatusView(kDataFile, u"P1", false);
+    AfxSetResourceHandle(english);
+    FreeLibrary(module);
+    EXPECT_EQ(std::u16string(view.texts.title), c.title);
+    EXPECT_EQ(std::u16string(view.texts.text), c.text);
   }
 }
 

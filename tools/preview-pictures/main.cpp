@@ -7,8 +7,8 @@
 // of the pages a sheet with their order numbers, a border around each cell,
 // numbers turned over when the content is rotated, and short lines showing
 // the pages' own orientation when it is mixed. Posters show their tiles and
-// crop marks. The main page's duplex and collation pictures and the
-// watermark page's pictures come with them.
+// crop marks. The main page's duplex and collation pictures, the paper
+// page's illustrations and the watermark page's pictures come with them.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "ui/pages/advanced_preview.h"
 #include "ui/pages/layout_preview.h"
 #include "tools/preview-pictures/canvas.h"
+#include "tools/preview-pictures/page_illustrations.h"
 #include "tools/preview-pictures/watermark_pictures.h"
 
 namespace {
@@ -175,11 +176,9 @@ int main(int argc, char** argv) {
   };
   const SheetPicture sheets[] = {
       {631, {1}, false, 0},    {1056, {1}, true, 0},      {902, {1, 2}, false, 1},  {1058, {1, 2}, true, 1},
-      {905, {1, 2}, false, 2}, {1057, {1, 2}, true, 2},   {903, {1, 2}, true, 1},   {901, {1}, false, 0},
+      {905, {1, 2}, false, 2}, {1057, {1, 2}, true, 2},   {903, {1, 2}, true, 1},
       {425, {1, 1, 2, 2}, false, 0}, {426, {1, 2, 1, 2}, false, 0}, {5021, {2, 2, 1, 1}, false, 0},
       {5008, {2, 1, 2, 1}, false, 0}, {4026, {1}, false, 0}, {4027, {1}, true, 0},
-      // The paper page's sheet beside the paper size and the sheet fed short edge first.
-      {119, {1}, false, 0}, {120, {1}, true, 0},
   };
   for (const SheetPicture& p : sheets) {
     Canvas canvas(static_cast<int>(p.numbers.size()) * 38 + 8, 54);
@@ -187,6 +186,7 @@ int main(int argc, char** argv) {
     save(p.id, canvas);
   }
 
+  korla::pictures::DrawPageIllustrations(save);
   korla::pictures::DrawWatermarkPictures(save);
 
   std::ofstream script(folder / "KVT30ResBmp.rc");

@@ -3,6 +3,7 @@
 // taken, the name rules, Defaults and deleting papers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -54,13 +55,23 @@ std::vector<std::u16string> Names(HWND dialog) { return automation::ReadControl(
 bool Enabled(HWND dialog, int id) { return automation::ReadControl(dialog, id)->enabled; }
 std::u16string Text(HWND window, int id) { return automation::ReadControl(window, id)->text; }
 
-// Clicks Save, which brings up a warning box, and answers the box with
+// Clicks Save, which is to bring up a warning box, and answers the box with
 // `answer`; a box without that button gets another of its answers, so that
-// a wrong box fails the test without holding the dialog. The box's text.
+// a wrong box fails the test without holding the dialog. The box's text;
+// none when the click came back without a box.
 std::optional<std::u16string> AnswerSave(HWND dialog, int answer) {
-  std::thread saving([dialog] { EXPECT_TRUE(automation::Click(dialog, kSave)); });
+  std::atomic<bool> clicked{false};
+  std::thread saving([dialog, &clicked] {
+    EXPECT_TRUE(automation::Click(dialog, kSave));
+    clicked = true;
+  });
+  // A box holds the click until it is answered: the click's return without
+  // one shows at once that none came.
+  HWND box = nullptr;
+  automation::WaitFor([&] { return (box = automation::WaitForWindow(nullptr, u"Warning", 0)) != nullptr || clicked; },
+                      automation::HangGuard());
   std::optional<std::u16string> text;
-  if (HWND box = automation::WaitForWindow(nullptr, u"Warning")) {
+  if (box) {
     if (const auto content = automation::ReadMessageBox(box)) text = content->text;
     if (!automation::AnswerMessageBox(box, answer)) {
       ADD_FAILURE() << "the box has no button " << answer;
@@ -218,6 +229,7 @@ TEST_F(CustomPaperDialogTest, DeletingTheStartingPaperThenCancelTakesTheDialogsU
       {"the last paper in inches, cancel", 49, kInchUnit, false, IDCANCEL, DMPAPER_LETTER},
       {"the last paper in millimetres, cancel", 1, 1, false, IDCANCEL, DMPAPER_A4},
       {"the last paper, OK", 49, kInchUnit, false, IDOK, DMPAPER_A4},
+      {"the last paper on a Letter country, OK", 1, 1, false, IDOK, DMPAPER_LETTER},
   };
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.name);

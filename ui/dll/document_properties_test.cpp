@@ -145,15 +145,7 @@ TEST_F(DocumentPropertiesTest, RightToLeftLanguageNeedsNoPictureModule) {
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), &out.Public, nullptr, DM_OUT_BUFFER), -1);
 
   // Right-to-left languages take their pictures from the language module.
-  const std::filesystem::path dir = machine_.Host(kDriverFilesDir);
-  std::filesystem::copy_file(dir / "KVT30enus.dll", dir / "KVT30ar.dll");
-  HKEY key = nullptr;
-  const std::u16string path = u"Software\\" + std::u16string(kDriverName), language = u"Arabic";
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(language.c_str()),
-                 static_cast<DWORD>((language.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  StageRightToLeftLanguage();
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), &out.Public, nullptr, DM_OUT_BUFFER), IDOK);
   EXPECT_EQ(out.Private.Signature, kPrivateSignature);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/user/automation.h"
 #include "platform/user/person_test_support.h"
+#include "ui/dll/sheet_change_counter.h"
 #include "ui/dll/ui_dll_fixture.h"
 
 namespace korla::ui::testing {
@@ -24,29 +25,37 @@ class LayoutPageTest : public OfficeSheetTest {
   LONG Prompt(const DriverDevmode& input, DriverDevmode& out, const std::function<void(HWND)>& person) {
     return PromptSheet(u"Office", input, out, u"Layout", person);
   }
+  struct Layout {
+    SHORT pages, order, border, orientation, zoom, negative;
+  };
+  // The printer's defaults with this layout, the zoom also as the scale.
+  DriverDevmode WithLayout(const Layout& layout) {
+    DriverDevmode input = Defaults();
+    input.Private.MultipleUp = layout.pages;
+    input.Private.PageOrder = layout.order;
+    input.Private.PageBorder = layout.border;
+    input.Public.dmOrientation = layout.orientation;
+    input.Private.Zoom = layout.zoom;
+    input.Public.dmScale = layout.zoom;
+    input.Private.Negative = layout.negative;
+    return input;
+  }
 };
 
 // Defaults give one page a portrait sheet at 100 % without a border.
 TEST_F(LayoutPageTest, DefaultsGiveOnePortraitPageAt100) {
   struct Case {
     const char* what;
-    SHORT pages, order, border, orientation, zoom;
+    Layout layout;
   };
   const Case cases[] = {
-      {"4 pages a landscape sheet with a border", 4, 3, 1, DMORIENT_LANDSCAPE, 100},
-      {"one page at 150 %", 1, 0, 0, DMORIENT_PORTRAIT, 150},
+      {"4 pages a landscape sheet with a border", {4, 3, 1, DMORIENT_LANDSCAPE, 100, 0}},
+      {"one page at 150 %", {1, 0, 0, DMORIENT_PORTRAIT, 150, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DriverDevmode input = Defaults();
-    input.Private.MultipleUp = c.pages;
-    input.Private.PageOrder = c.order;
-    input.Private.PageBorder = c.border;
-    input.Public.dmOrientation = c.orientation;
-    input.Private.Zoom = c.zoom;
-    input.Public.dmScale = c.zoom;
     DriverDevmode out{};
-    Prompt(input, out, [](HWND sheet) {
+    Prompt(WithLayout(c.layout), out, [](HWND sheet) {
       EXPECT_TRUE(automation::Click(sheet, 1064));
       EXPECT_EQ(automation::ReadControl(sheet, 1044)->text, u"1 page per sheet");
       EXPECT_FALSE(automation::ReadControl(sheet, 1046)->enabled);
@@ -65,6 +74,38 @@ TEST_F(LayoutPageTest, DefaultsGiveOnePortraitPageAt100) {
     EXPECT_EQ(out.Public.dmOrientation, DMORIENT_PORTRAIT);
     EXPECT_EQ(out.Private.Zoom, 100);
     EXPECT_EQ(out.Public.dmScale, 100);
+  }
+}
+
+// Going from tab to tab fills each page from the record and changes nothing:
+// Apply stays off and the record comes back as it went in.
+TEST_F(LayoutPageTest, VisitingThePagesLeavesApplyOff) {
+  struct Case {
+    const char* what;
+    Layout layout;
+  };
+  const Case cases[] = {
+      {"the defaults", {1, 0, 0, DMORIENT_PORTRAIT, 100, 0}},
+      {"one page at 150 %", {1, 0, 0, DMORIENT_PORTRAIT, 150, 0}},
+      {"4 pages a landscape sheet with a border", {4, 3, 1, DMORIENT_LANDSCAPE, 100, 0}},
+      {"negative printing at 150 %, the zoom closed", {1, 0, 0, DMORIENT_PORTRAIT, 150, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriverDevmode out{};
+    PromptSheet(u"Office", WithLayout(c.layout), out, u"Basic", [](HWND sheet) {
+      SheetChangeCounter counter(sheet);
+      for (const char16_t* tab : {u"Layout", u"Paper/Quality", u"Watermark", u"Layout", u"Basic"})
+        EXPECT_TRUE(automation::ChooseItem(sheet, IDC_TABCONTROL, tab));
+      EXPECT_EQ(counter.changed(), 0);
+      EXPECT_FALSE(automation::ReadControl(sheet, ID_APPLY_NOW)->enabled);
+      EXPECT_TRUE(automation::Click(sheet, IDOK));
+    });
+    EXPECT_EQ(out.Private.MultipleUp, c.layout.pages);
+    EXPECT_EQ(out.Private.PageOrder, c.layout.order);
+    EXPECT_EQ(out.Private.PageBorder, c.layout.border);
+    EXPECT_EQ(out.Public.dmOrientation, c.layout.orientation);
+    EXPECT_EQ(out.Private.Zoom, c.layout.zoom);
   }
 }
 

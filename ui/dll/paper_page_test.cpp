@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/png.h"
 #include "platform/user/automation.h"
 #include "platform/user/person_test_support.h"
+#include "platform/user/picture_test_support.h"
 #include "ui/devmode/fixed_text.h"
 #include "ui/dll/ui_dll_fixture.h"
 
@@ -25,6 +27,42 @@ class PaperPageTest : public OfficeSheetTest {
     return PromptSheet(u"Office", input, out, u"Paper/Quality", person);
   }
 };
+
+// The page's three pictures say what they show: the paper in its tray beside
+// the paper's choices, a sheet going into the printer beside the feed
+// direction, and the printer. Each is cut at its size from the middle of its
+// control in a picture of the page and compared with the one kept.
+TEST_F(PaperPageTest, ThePicturesShowThePaperTheFeedAndThePrinter) {
+  DriverDevmode out{};
+  Prompt(Defaults(), out, [](HWND sheet) {
+    SavePage(sheet, "paper_page_pictures_enus.png");
+    const auto shown = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / "paper_page_pictures_enus.png");
+    ASSERT_FALSE(shown.pixels.empty());
+    RECT frame{};
+    POINT client{};
+    ASSERT_TRUE(GetWindowRect(sheet, &frame) && ClientToScreen(sheet, &client));
+    const struct {
+      int control;
+      const char* name;
+      LONG width, height;
+    } pictures[] = {{1315, "paper-page-paper.png", 72, 56}, {1318, "paper-page-feed.png", 72, 56},
+                    {1387, "paper-page-printer.png", 46, 50}};
+    for (const auto& p : pictures) {
+      SCOPED_TRACE(p.name);
+      const RECT control = automation::ReadControl(sheet, p.control)->rect;
+      const LONG left = control.left + client.x - frame.left + (control.right - control.left - p.width) / 2;
+      const LONG top = control.top + client.y - frame.top + (control.bottom - control.top - p.height) / 2;
+      ASSERT_TRUE(left >= 0 && top >= 0 && left + p.width <= shown.width && top + p.height <= shown.height);
+      auto cut = gdi::Surface::Make(p.width, p.height, 24, true);
+      for (LONG y = 0; y < p.height; ++y)
+        for (LONG x = 0; x < p.width; ++x) cut->SetRaw(x, y, cut->RawOf(shown.At(left + x, top + y)));
+      const auto path = std::filesystem::path(UI_PICTURES_DIR) / p.name;
+      ASSERT_TRUE(gdi::WritePng(*cut, path));
+      EXPECT_TRUE(korla::user::testing::MatchesExpected(path, p.name));
+    }
+    EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+  });
+}
 
 TEST_F(PaperPageTest, PaperSourceAndFeedDirectionFollowThePaper) {
   SetCountry(1);

@@ -128,6 +128,12 @@ void UiDllTest::SetDriverLanguage(std::u16string_view language) {
   RegCloseKey(key);
 }
 
+void UiDllTest::StageRightToLeftLanguage() {
+  const std::filesystem::path dir = machine_.Host(kDriverFilesDir);
+  std::filesystem::copy_file(dir / "KVT30enus.dll", dir / "KVT30ar.dll");
+  SetDriverLanguage(u"Arabic");
+}
+
 void UiDllTest::SavePage(HWND window, const std::string& name) {
   const std::filesystem::path folder = UI_PICTURES_DIR;
   std::filesystem::create_directories(folder);

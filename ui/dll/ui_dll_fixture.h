@@ -48,6 +48,9 @@ class UiDllTest : public ::testing::Test {
                    const std::function<void(HWND)>& person, std::u16string_view queue = {});
   // Chooses the driver's language by its name ("Simplified_Chinese").
   void SetDriverLanguage(std::u16string_view language);
+  // Chooses Arabic, a language read right to left, whose module is a copy of
+  // the English one.
+  void StageRightToLeftLanguage();
   // Keeps a picture of a window for review, under the pictures folder.
   static void SavePage(HWND window, const std::string& name);
   // Sets the user's country code, which chooses A4 or Letter.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <span>
 
@@ -55,15 +56,15 @@ void ExpectPicturesPlaced(HWND window, const std::string& name, std::span<const 
   }
 }
 
-// The page shows a text and a bitmap watermark beside a page (901, whose
-// digit is blue), centred; the editors show theirs at the top left.
+// The page shows a text and a bitmap watermark beside the printer (901,
+// whose light is blue), centred; the editors show theirs at the top left.
 TEST_F(WatermarkPageTest, ThePageAndItsEditorsShowTheirPictures) {
   DriverDevmode out{};
   Prompt(Defaults(), out, [](HWND sheet) {
     const PlacedPicture page[] = {{1417, RGB(0x40, 0x4A, 0x58), 30, 40, true}, {1419, RGB(0x40, 0x4A, 0x59), 30, 40, true}};
     ExpectPicturesPlaced(sheet, "watermark_page_pictures_enus.png", page);
     const auto shown = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / "watermark_page_pictures_enus.png");
-    EXPECT_NE(std::count(shown.pixels.begin(), shown.pixels.end(), RGB(0x30, 0x60, 0xC0)), 0) << "page 901";
+    EXPECT_NE(std::count(shown.pixels.begin(), shown.pixels.end(), RGB(0x30, 0x60, 0xC0)), 0) << "printer 901";
     WorkDialog(sheet, 1185, u"New Text Watermark", [](HWND dialog) {
       const PlacedPicture text[] = {{1434, RGB(0x40, 0x4A, 0x5A), 32, 24, false},
                                     {1417, RGB(0x40, 0x4A, 0x5B), 36, 46, false},
@@ -79,6 +80,59 @@ TEST_F(WatermarkPageTest, ThePageAndItsEditorsShowTheirPictures) {
     });
     EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
   });
+}
+
+// A language read right to left mirrors the preview: a text placed at the
+// page's left shows at its right. The preview keeps its place across the
+// page and is centred vertically on the group 1192 instead of where the
+// template put it. The English page comes first, since a process keeps a
+// right-to-left language once it has chosen one.
+TEST_F(WatermarkPageTest, ARightToLeftLanguageMirrorsThePreview) {
+  SeedBuiltIns();
+  WatermarkData left = StoredEntry(3, 1, u"Left");
+  left.Size = 24;
+  left.Position = 1;
+  Store(left);
+  DriverDevmode input = Defaults();
+  input.Private.Watermark = left;
+  // Where the text's ink lies across the preview's page: 0 its left edge, 1 its right.
+  LONG previewLeft[2] = {}, previewMiddle[2] = {}, groupMiddle = 0;
+  auto inkAcross = [&](const std::string& name, int run) {
+    double across = -1;
+    DriverDevmode out{};
+    Prompt(input, out, [&](HWND sheet) {
+      const RECT placed = automation::ReadControl(sheet, 1193)->rect, group = automation::ReadControl(sheet, 1192)->rect;
+      previewLeft[run] = placed.left;
+      previewMiddle[run] = (placed.top + placed.bottom) / 2;
+      groupMiddle = (group.top + group.bottom) / 2;
+      SavePage(sheet, name);
+      const auto shown = korla::user::testing::ReadPicture(std::filesystem::path(UI_PICTURES_DIR) / name);
+      RECT frame{};
+      POINT client{};
+      ASSERT_TRUE(GetWindowRect(sheet, &frame) && ClientToScreen(sheet, &client));
+      // Inside the page's grey frame everything but the text is white.
+      const RECT control = automation::ReadControl(sheet, 1193)->rect;
+      const LONG dx = client.x - frame.left + 4, dy = client.y - frame.top + 4;
+      const RECT preview{control.left + dx, control.top + dy, control.right + dx - 8, control.bottom + dy - 8};
+      double sum = 0, count = 0;
+      for (LONG y = preview.top; y < preview.bottom; ++y)
+        for (LONG x = preview.left; x < preview.right; ++x)
+          if (shown.At(x, y) != RGB(255, 255, 255)) sum += x, ++count;
+      ASSERT_GT(count, 0) << "no text in the preview";
+      across = (sum / count - preview.left) / (preview.right - preview.left);
+      EXPECT_TRUE(automation::Click(sheet, IDCANCEL));
+    });
+    return across;
+  };
+  const double english = inkAcross("watermark_preview_left_enus.png", 0);
+  StageRightToLeftLanguage();
+  const double rightToLeft = inkAcross("watermark_preview_left_rtl.png", 1);
+  EXPECT_GE(english, 0) << "the English sheet showed";
+  EXPECT_LT(english, 0.4);
+  EXPECT_GT(rightToLeft, 0.6);
+  EXPECT_EQ(previewLeft[1], previewLeft[0]);
+  EXPECT_NE(previewMiddle[0], groupMiddle);
+  EXPECT_LE(std::abs(previewMiddle[1] - groupMiddle), 1);
 }
 
 TEST_F(WatermarkPageTest, AnEmptyStoreIsSeededAndBuiltInEntriesCannotBeEdited) {

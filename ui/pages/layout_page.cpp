@@ -263,9 +263,12 @@ int ParsedZoom(LayoutPageState& state, HWND page) {
 
 void OnZoom(LayoutPageState& state, HWND page, DriverUIData* data, int code) {
   if (code == EN_CHANGE) {
-    if (state.Zoom.CheckTyping() != 1) return;
+    // The page fills the edit itself on start, on return and while the zoom
+    // is closed (then disabled): only a new number typed there is a change.
+    if (!IsWindowEnabled(GetDlgItem(page, kZoom)) || state.Zoom.CheckTyping() != 1) return;
     const int zoom = ParsedZoom(state, page);
-    if (zoom >= 25 && zoom <= 400 && zoom != Private(data).Zoom) Private(data).Zoom = static_cast<SHORT>(zoom);
+    if (zoom < 25 || zoom > 400 || zoom == Private(data).Zoom) return;
+    Private(data).Zoom = static_cast<SHORT>(zoom);
     Redraw(page, kPreview);
     Changed(page);
   } else if (code == EN_KILLFOCUS) {

@@ -89,17 +89,22 @@ void ShowPosterWatermarkWarning(HWND window, DriverUIData* data) {
   if (data->LanguageDll) ShowLanguageBox(window, data->LanguageDll, 2067, 5004);
 }
 
-// Puts each preview at its size, centred vertically where the template
-// placed the portrait one.
-void PlacePreviews(HWND page) {
-  HWND anchor = GetDlgItem(page, ReadsRightToLeft() ? 1192 : kPortraitPreview);
-  if (!anchor) anchor = GetDlgItem(page, kPortraitPreview);
+RECT RectInPage(HWND page, HWND control) {
   RECT rect{};
-  GetWindowRect(anchor, &rect);
+  GetWindowRect(control, &rect);
   MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
-  const int middle = (rect.top + rect.bottom) / 2;
+  return rect;
+}
+
+// Puts each preview at its size where the template placed the portrait one,
+// centred vertically on it, or on control 1192 when the language reads right
+// to left.
+void PlacePreviews(HWND page) {
+  HWND portrait = GetDlgItem(page, kPortraitPreview), anchor = ReadsRightToLeft() ? GetDlgItem(page, 1192) : nullptr;
+  const RECT own = RectInPage(page, portrait), centre = anchor ? RectInPage(page, anchor) : own;
+  const int middle = (centre.top + centre.bottom) / 2;
   for (auto [id, size] : {std::pair{kPortraitPreview, kPortraitSize}, std::pair{kLandscapePreview, kLandscapeSize}})
-    SetWindowPos(GetDlgItem(page, id), nullptr, rect.left, middle - size.cy / 2, size.cx, size.cy,
+    SetWindowPos(GetDlgItem(page, id), nullptr, own.left, middle - size.cy / 2, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
