@@ -4,11 +4,11 @@ namespace korla::status_source {
 namespace {
 
 constexpr StatusCodeMeaning kCodes[] = {
-    {10001, "toner empty (the pop-up opens only once 30120 has come)"},
-    {10002, "toner empty, as 10001"},
-    {10004, "toner empty, as 10001"},
-    {10005, "toner empty, as 10001"},
-    {30120, "toner low: toner empty, and from now on the toner codes open the pop-up"},
+    {10001, "toner: the toner-low pop-up, once 30120 has come"},
+    {10002, "toner, as 10001"},
+    {10004, "toner, as 10001"},
+    {10005, "toner, as 10001"},
+    {30120, "toner low: the toner-low pop-up, and from now on the toner codes open it too"},
     {40021, "paper jam"},
     {40600, "front cover open"},
     {40601, "rear cover open"},
