@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include <goo/gmem.h>
 #include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
+#include <splash/SplashClip.h>
 #include <splash/SplashFont.h>
 #include <splash/SplashGlyphBitmap.h>
 #include <splash/SplashMath.h>
@@ -22,6 +22,13 @@ bool SimplePipe(Splash& splash, bool identityTransfer) {
   return identityTransfer && bitmap && bitmap->getMode() == splashModeMono8 && bitmap->getAlphaPtr() && pattern &&
          pattern->isStatic() && splashRound(splash.getFillAlpha() * 255) == 255 && !splash.getSoftMask() &&
          !splash.getInNonIsolatedGroup() && !splash.getBlendFunc();
+}
+
+// Whether the clip shows every pixel of the box at (left, top): it is a
+// rectangle (no path) holding the box.
+bool WhollyInside(SplashClip& clip, int left, int top, int width, int height) {
+  return clip.getNumPaths() == 0 && left >= clip.getXMin() && left + width <= clip.getXMax() && top >= clip.getYMin() &&
+         top + height <= clip.getYMax();
 }
 
 // The glyph's dots on the page at (left, top): `grey` and full coverage.
@@ -52,29 +59,26 @@ void Lay(const SplashGlyphBitmap& glyph, SplashBitmap& bitmap, int left, int top
 
 }  // namespace
 
-bool BlitGlyph(Splash& splash, SplashFont& font, double x, double y, int code, bool identityTransfer) {
-  if (!SimplePipe(splash, identityTransfer)) return false;
-  // The glyph's place in whole pixels and fractions of one, as fillChar finds it.
+GlyphPlace PlaceGlyph(Splash& splash, double x, double y) {
   const SplashCoord* matrix = splash.getMatrix();
   const SplashCoord xt = x * matrix[0] + y * matrix[2] + matrix[4];
   const SplashCoord yt = x * matrix[1] + y * matrix[3] + matrix[5];
   const int x0 = splashFloor(xt), y0 = splashFloor(yt);
-  const int xFrac = splashFloor((xt - x0) * splashFontFraction), yFrac = splashFloor((yt - y0) * splashFontFraction);
-  SplashGlyphBitmap glyph{};
-  SplashClipResult clip = splashClipAllOutside;
-  if (!font.getGlyph(code, xFrac, yFrac, &glyph, x0, y0, splash.getClip(), &clip)) return false;
+  return GlyphPlace{x0, y0, splashFloor((xt - x0) * splashFontFraction), splashFloor((yt - y0) * splashFontFraction)};
+}
+
+void DrawGlyph(Splash& splash, const SplashGlyphBitmap& glyph, double x, double y, GlyphPlace place, bool identityTransfer) {
+  const int left = place.x - glyph.x, top = place.y - glyph.y;
   SplashBitmap& bitmap = *splash.getBitmap();
-  const int left = x0 - glyph.x, top = y0 - glyph.y;
-  const bool laid = clip == splashClipAllOutside ||
-                    (clip == splashClipAllInside && !glyph.aa && left >= 0 && top >= 0 && left + glyph.w <= bitmap.getWidth() &&
-                     top + glyph.h <= bitmap.getHeight());
-  if (laid && clip == splashClipAllInside) {
+  if (SimplePipe(splash, identityTransfer) && !glyph.aa && left >= 0 && top >= 0 && left + glyph.w <= bitmap.getWidth() &&
+      top + glyph.h <= bitmap.getHeight() && WhollyInside(*splash.getClip(), left, top, glyph.w, glyph.h)) {
     SplashColor colour{};
     splash.getFillPattern()->getColor(left, top, colour);
     Lay(glyph, bitmap, left, top, colour[0]);
+    return;
   }
-  if (glyph.freeData) gfree(glyph.data);
-  return laid;
+  SplashGlyphBitmap drawn = glyph;
+  splash.fillGlyph(x, y, &drawn);
 }
 
 }  // namespace korla::print

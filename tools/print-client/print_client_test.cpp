@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -7,6 +8,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
@@ -18,6 +22,17 @@
 
 #include "platform/testing/temp_machine.h"
 #include "tools/print-client/document.h"
+
+// The glyph bitmaps FreeType has rendered in this process: poppler makes each
+// glyph it draws so, and its calls come to this definition first, which
+// counts each and hands it on to FreeType's.
+static int glyphsRendered = 0;
+extern "C" FT_Error FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode) {
+  using Render = FT_Error (*)(FT_GlyphSlot, FT_Render_Mode);
+  static const auto render = reinterpret_cast<Render>(dlsym(RTLD_NEXT, "FT_Render_Glyph"));
+  ++glyphsRendered;
+  return render(slot, mode);
+}
 
 namespace korla::print {
 namespace {
@@ -161,13 +176,13 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
 }
 
 // Text at a printer's resolution, drawn by the renderer (each glyph made once
-// into its grown glyph cache, and laid on the page by the renderer itself
+// into its own glyph cache, and laid on the page by the renderer itself
 // where poppler's pipe would do no more than that), band by band and whole,
-// is poppler's own rendering of the page with its own cache, pixel for pixel:
-// in black and grey, in the same text state again after a restore, and where
-// poppler's own pipe must draw it: half transparent, in a clip that cuts
-// glyphs, turned, through a transfer function. (No line stands on a whole
-// row: poppler may place such a line a row apart in a band.)
+// is poppler's own rendering of the page, pixel for pixel: in black and grey,
+// in the same text state again after a restore, and where poppler's own pipe
+// must lay it: half transparent, in a clip that cuts glyphs, turned, through
+// a transfer function. (No line stands on a whole row: poppler may place such
+// a line a row apart in a band.)
 TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
   const std::string line = "(ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?) Tj 0 -13 Td\n";
   const std::string content =
@@ -223,6 +238,38 @@ TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
     return true;
   }, &error)) << error;
   EXPECT_EQ(banded, 0);
+}
+
+// A page of the same ten letters over and over, in bands at a printer's
+// resolution and again, has each letter's glyph made once: more than poppler's
+// own cache keeps of a font at that size, and drawn in every band they reach.
+// (Each letter lies at the same fraction of a pixel, three eighths across and
+// down: Courier's 7.2-point advance and the 14.4-point lines are whole pixels
+// at 600 dpi.)
+TEST_F(PrintClientTest, EachGlyphIsMadeOnceAJob) {
+  std::string content = "BT /F1 12 Tf 18.045 282.045 Td\n";
+  for (int line = 0; line < 19; ++line) content += "(ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ) Tj 0 -14.4 Td\n";
+  content += "ET\n";
+  const std::string pdf =
+      "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 300 300]/Resources<</Font<</F1 5 0 R>>>>/Contents 4 0 R>> endobj\n"
+      "4 0 obj <</Length " + std::to_string(content.size()) + ">> stream\n" + content +
+      "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Courier>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  std::string error;
+  auto document = PdfDocument::Open(Write("letters.pdf", pdf), &error);
+  ASSERT_TRUE(document) << error;
+  for (int round = 0; round < 2; ++round) {
+    const int before = glyphsRendered;
+    std::size_t inked = 0;
+    ASSERT_TRUE(document->Render(0, 600, 256, [&](const PdfDocument::Band& band) {
+      for (const PdfDocument::Ink ink : band.ink) inked += ink.left < ink.right;
+      return true;
+    }, &error)) << error;
+    EXPECT_GE(inked, 19u * 50) << "round " << round;  // the lines of text are drawn
+    // Ten letters and the space, made for the first rendering; none for the second.
+    EXPECT_LE(glyphsRendered - before, round == 0 ? 11 : 0) << "round " << round;
+  }
+  EXPECT_GT(glyphsRendered, 0);  // poppler's glyphs are counted
 }
 
 // Draws a document page into a 24-bit page of 612 x 792 pixels (a letter page at 72 dpi), white unless told.
