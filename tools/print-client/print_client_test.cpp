@@ -17,11 +17,13 @@
 #include <goo/GooString.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
 #include <zlib.h>
 
 #include "platform/testing/temp_machine.h"
 #include "tools/print-client/document.h"
+#include "tools/print-client/glyph_cache.h"
 
 // The glyph bitmaps FreeType has rendered in this process: poppler makes each
 // glyph it draws so, and its calls come to this definition first, which
@@ -270,6 +272,60 @@ TEST_F(PrintClientTest, EachGlyphIsMadeOnceAJob) {
     EXPECT_LE(glyphsRendered - before, round == 0 ? 11 : 0) << "round " << round;
   }
   EXPECT_GT(glyphsRendered, 0);  // poppler's glyphs are counted
+}
+
+// The glyph cache holds no more than it was given, dropping the glyphs used
+// longest ago, and keeps no glyph larger than a sixteenth of that.
+TEST_F(PrintClientTest, TheGlyphCacheKeepsToItsSize) {
+  // Page 1 in Helvetica at 20 points, page 2 at 150.
+  std::string pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R 4 0 R]/Count 2>> endobj\n";
+  for (int page = 0; page < 2; ++page) {
+    const std::string content = std::string("BT /F1 ") + (page == 0 ? "20" : "150") + " Tf 10 10 Td (A) Tj ET\n";
+    pdf += std::to_string(3 + page) + " 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Resources<</Font<</F1 7 0 R>>>>/Contents " +
+           std::to_string(5 + page) + " 0 R>> endobj\n" + std::to_string(5 + page) + " 0 obj <</Length " + std::to_string(content.size()) +
+           ">> stream\n" + content + "endstream endobj\n";
+  }
+  pdf += "7 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  // Poppler's fonts of the two pages at 600 dpi, as the renderer has them
+  // made (with poppler's settings, which an open document holds).
+  const std::filesystem::path path = Write("sizes.pdf", pdf);
+  std::string error;
+  const auto settings = PdfDocument::Open(path, &error);
+  ASSERT_TRUE(settings) << error;
+  PDFDoc document(std::make_unique<GooString>(path.string()));
+  ASSERT_TRUE(document.isOk());
+  SplashColor white{255, 255, 255, 255};
+  SplashOutputDev output(splashModeMono8, 4, false, white, true);
+  output.setFontAntialias(false);
+  output.startDoc(&document);
+  document.displayPage(&output, 1, 600, 600, 0, false, true, false);
+  SplashFont* small = output.getCurrentFont();
+  document.displayPage(&output, 2, 600, 600, 0, false, true, false);
+  SplashFont* large = output.getCurrentFont();
+  ASSERT_TRUE(small && large && small != large);
+  SplashClip& page = *output.getSplash()->getClip();
+
+  constexpr std::size_t kSize = 64 * 1024;
+  GlyphCache cache(kSize);
+  const auto key = [](double size, int code) { return GlyphKey{FontKey{Ref{7, 0}, {1, 0, 0, 1}, size, 1, {1, 0, 0, 1}}, code, 0, 0}; };
+  // A 150-point glyph at 600 dpi takes some 100 KiB: poppler draws it.
+  cache.Keep(key(150, 'W'), *large, 800, 800, page);
+  ASSERT_TRUE(cache.Find(key(150, 'W')));
+  EXPECT_EQ(*cache.Find(key(150, 'W')), nullptr);
+  // 20-point glyphs, 2 KiB or so each, more than fit: "A" is used again
+  // before each is made, "B" never.
+  const std::string codes = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (const char code : codes) {
+    EXPECT_TRUE(code == 'A' || cache.Find(key(20, 'A'))) << code;
+    cache.Keep(key(20, code), *small, 800, 800, page);
+    EXPECT_LE(cache.bytes(), kSize) << code;
+  }
+  for (const char code : {'A', '9'}) {
+    const auto glyph = cache.Find(key(20, code));
+    ASSERT_TRUE(glyph && *glyph) << code;
+    EXPECT_GT((*glyph)->w * (*glyph)->h, 50 * 50) << code;  // a 20-point glyph at 600 dpi
+  }
+  EXPECT_FALSE(cache.Find(key(20, 'B')));
 }
 
 // Draws a document page into a 24-bit page of 612 x 792 pixels (a letter page at 72 dpi), white unless told.
