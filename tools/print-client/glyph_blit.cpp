@@ -1,5 +1,6 @@
 #include "tools/print-client/glyph_blit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <splash/Splash.h>
@@ -24,31 +25,34 @@ bool SimplePipe(Splash& splash, bool identityTransfer) {
          !splash.getInNonIsolatedGroup() && !splash.getBlendFunc();
 }
 
-// Whether the clip shows every pixel of the box at (left, top): it is a
-// rectangle (no path) holding the box.
-bool WhollyInside(SplashClip& clip, int left, int top, int width, int height) {
-  return clip.getNumPaths() == 0 && left >= clip.getXMin() && left + width <= clip.getXMax() && top >= clip.getYMin() &&
-         top + height <= clip.getYMax();
-}
-
-// The glyph's dots on the page at (left, top): `grey` and full coverage.
-void Lay(const SplashGlyphBitmap& glyph, SplashBitmap& bitmap, int left, int top, unsigned char grey) {
+// The glyph's dots on the page at (left, top) that lie in the clip's
+// rectangle (rows and columns from its least to its greatest pixel, as
+// poppler tests a pixel) and on the page: `grey` and full coverage.
+void Lay(const SplashGlyphBitmap& glyph, SplashBitmap& bitmap, SplashClip& clip, int left, int top, unsigned char grey) {
+  // The part of the glyph to lay, in its own columns and rows: [x0, x1) and [y0, y1).
+  const int x0 = std::max({0, clip.getXMinI() - left, -left});
+  const int x1 = std::min({glyph.w, clip.getXMaxI() + 1 - left, bitmap.getWidth() - left});
+  const int y0 = std::max({0, clip.getYMinI() - top, -top});
+  const int y1 = std::min({glyph.h, clip.getYMaxI() + 1 - top, bitmap.getHeight() - top});
+  if (x0 >= x1) return;
   const int rowBytes = (glyph.w + 7) / 8;
-  for (int y = 0; y < glyph.h; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const unsigned char* dots = glyph.data + static_cast<std::size_t>(y) * rowBytes;
     unsigned char* pixels = bitmap.getDataPtr() + static_cast<std::size_t>(top + y) * bitmap.getRowSize() + left;
     unsigned char* coverage = bitmap.getAlphaPtr() + static_cast<std::size_t>(top + y) * bitmap.getWidth() + left;
-    for (int byte = 0; byte < rowBytes; ++byte) {
+    for (int byte = x0 / 8; byte <= (x1 - 1) / 8; ++byte) {
       const int x = byte * 8;
+      // The byte's dots, without those left of x0 or from x1 on.
       unsigned bits = dots[byte];
+      if (x < x0) bits &= 0xFFu >> (x0 - x);
+      if (x + 8 > x1) bits &= (0xFFu << (x + 8 - x1)) & 0xFFu;
       if (bits == 0) continue;
-      const int n = glyph.w - x < 8 ? glyph.w - x : 8;
-      if (bits == 0xFF && n == 8) {
+      if (bits == 0xFF) {
         std::memset(pixels + x, grey, 8);
         std::memset(coverage + x, 255, 8);
         continue;
       }
-      for (int i = 0; i < n; ++i, bits <<= 1) {
+      for (int i = 0; i < 8; ++i, bits <<= 1) {
         if ((bits & 0x80) == 0) continue;
         pixels[x + i] = grey;
         coverage[x + i] = 255;
@@ -69,12 +73,11 @@ GlyphPlace PlaceGlyph(Splash& splash, double x, double y) {
 
 void DrawGlyph(Splash& splash, const SplashGlyphBitmap& glyph, double x, double y, GlyphPlace place, bool identityTransfer) {
   const int left = place.x - glyph.x, top = place.y - glyph.y;
-  SplashBitmap& bitmap = *splash.getBitmap();
-  if (SimplePipe(splash, identityTransfer) && !glyph.aa && left >= 0 && top >= 0 && left + glyph.w <= bitmap.getWidth() &&
-      top + glyph.h <= bitmap.getHeight() && WhollyInside(*splash.getClip(), left, top, glyph.w, glyph.h)) {
+  SplashClip& clip = *splash.getClip();
+  if (SimplePipe(splash, identityTransfer) && !glyph.aa && clip.getNumPaths() == 0) {
     SplashColor colour{};
     splash.getFillPattern()->getColor(left, top, colour);
-    Lay(glyph, bitmap, left, top, colour[0]);
+    Lay(glyph, *splash.getBitmap(), clip, left, top, colour[0]);
     return;
   }
   SplashGlyphBitmap drawn = glyph;

@@ -1,9 +1,9 @@
 // Poppler lays a glyph on a grey page one pixel at a time, each through a
 // call of its general drawing pipe. For the case that makes up a page of
-// text (a 1-bit glyph wholly inside the clip, opaque, in one grey, no blend,
+// text (a 1-bit glyph in a rectangular clip, opaque, in one grey, no blend,
 // soft mask, group or transfer function) the renderer writes the glyph's rows
-// itself, as poppler's pipe would: the grey where the glyph has a dot, and
-// full coverage.
+// itself, as poppler's pipe would: the grey where the glyph has a dot inside
+// the clip, and full coverage.
 #pragma once
 
 class Splash;
