@@ -96,6 +96,17 @@ class PrintClientTest : public korla::testing::MachineTest {
     std::fclose(file);
     return path;
   }
+  // Poppler's own grey output with the renderer's settings (no anti-aliasing
+  // of shapes or glyphs, no hinting), started on `document`: its fonts are its own.
+  static std::unique_ptr<SplashOutputDev> PopplersOutput(PDFDoc& document) {
+    SplashColor white{255, 255, 255, 255};
+    auto output = std::make_unique<SplashOutputDev>(splashModeMono8, 4, false, white, true);
+    output->setFontAntialias(false);
+    output->setFreeTypeHinting(false, false);
+    output->setVectorAntialias(false);
+    output->startDoc(&document);
+    return output;
+  }
 };
 
 TEST_F(PrintClientTest, PicturesDecodeToBgrRows) {
@@ -206,17 +217,12 @@ TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
   auto document = PdfDocument::Open(path, &error);
   ASSERT_TRUE(document) << error;
 
-  // Poppler's own rendering, with the settings of the renderer (its fonts are its own).
+  // Poppler's own rendering, with the settings of the renderer.
   PDFDoc reference(std::make_unique<GooString>(path.string()));
   ASSERT_TRUE(reference.isOk());
-  SplashColor white{255, 255, 255, 255};
-  SplashOutputDev output(splashModeMono8, 4, false, white, true);
-  output.setFontAntialias(false);
-  output.setFreeTypeHinting(false, false);
-  output.setVectorAntialias(false);
-  output.startDoc(&reference);
-  reference.displayPage(&output, 1, 600, 600, 0, false, true, false);
-  SplashBitmap* expected = output.getBitmap();
+  const auto output = PopplersOutput(reference);
+  reference.displayPage(output.get(), 1, 600, 600, 0, false, true, false);
+  SplashBitmap* expected = output->getBitmap();
   ASSERT_EQ(expected->getWidth(), 3333);
   ASSERT_EQ(expected->getHeight(), 1000);
   auto differing = [expected](LONG top, LONG rows, LONG stride, const BYTE* pixels) {
@@ -294,16 +300,13 @@ TEST_F(PrintClientTest, TheGlyphCacheKeepsToItsSize) {
   ASSERT_TRUE(settings) << error;
   PDFDoc document(std::make_unique<GooString>(path.string()));
   ASSERT_TRUE(document.isOk());
-  SplashColor white{255, 255, 255, 255};
-  SplashOutputDev output(splashModeMono8, 4, false, white, true);
-  output.setFontAntialias(false);
-  output.startDoc(&document);
-  document.displayPage(&output, 1, 600, 600, 0, false, true, false);
-  SplashFont* small = output.getCurrentFont();
-  document.displayPage(&output, 2, 600, 600, 0, false, true, false);
-  SplashFont* large = output.getCurrentFont();
+  const auto output = PopplersOutput(document);
+  document.displayPage(output.get(), 1, 600, 600, 0, false, true, false);
+  SplashFont* small = output->getCurrentFont();
+  document.displayPage(output.get(), 2, 600, 600, 0, false, true, false);
+  SplashFont* large = output->getCurrentFont();
   ASSERT_TRUE(small && large && small != large);
-  SplashClip& page = *output.getSplash()->getClip();
+  SplashClip& page = *output->getSplash()->getClip();
 
   constexpr std::size_t kSize = 64 * 1024;
   GlyphCache cache(kSize);
