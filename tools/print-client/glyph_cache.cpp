@@ -1,64 +1,66 @@
 #include "tools/print-client/glyph_cache.h"
 
-#include <cstddef>
+#include <functional>
 
 #include <goo/gmem.h>
+#include <splash/SplashClip.h>
 #include <splash/SplashFont.h>
-
-// A slot of poppler's glyph cache: the glyph's character code and its
-// fraction of a pixel across and down, whether it holds a glyph (the top bit)
-// and how recently it was used, and the glyph's bitmap offset and size.
-// Poppler keeps the layout to itself (its fonts only point to the slots).
-struct SplashFontCacheTag {
-  int c;
-  short xFrac, yFrac;
-  int mru;
-  int x, y, w, h;
-};
 
 namespace korla::print {
 namespace {
 
-// The glyphs a grown cache holds, as 32 sets of 8 (poppler's own cache for its
-// smallest glyphs), and the most memory their bitmaps may take.
-constexpr int kSets = 32;
-constexpr int kAssoc = 8;
-constexpr std::size_t kMaxCacheBytes = 1 << 20;
-
-// Poppler's cache is the font's own (protected) state: it is reached through
-// pointers to its members, which a class derived from the font may form.
-struct CacheOf : SplashFont {
-  static constexpr unsigned char* SplashFont::* kCache = &CacheOf::cache;
-  static constexpr SplashFontCacheTag* SplashFont::* kTags = &CacheOf::cacheTags;
-  static constexpr int SplashFont::* kGlyphSize = &CacheOf::glyphSize;
-  static constexpr int SplashFont::* kSets = &CacheOf::cacheSets;
-  static constexpr int SplashFont::* kAssoc = &CacheOf::cacheAssoc;
-};
+void Mix(std::size_t& hash, std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15 + (hash << 6) + (hash >> 2); }
 
 }  // namespace
 
-void GrowGlyphCache(SplashFont& font) {
-  const int glyphSize = font.*CacheOf::kGlyphSize;
-  const int sets = font.*CacheOf::kSets, assoc = font.*CacheOf::kAssoc;
-  // No cache (poppler could not have one), one as large already, or glyphs too large.
-  if (glyphSize <= 0 || assoc == 0 || sets * assoc >= kSets * kAssoc ||
-      static_cast<std::size_t>(glyphSize) * kSets * kAssoc > kMaxCacheBytes)
-    return;
-  auto* cache = static_cast<unsigned char*>(gmallocn_checkoverflow(kSets * kAssoc, glyphSize));
-  auto* tags = static_cast<SplashFontCacheTag*>(gmallocn_checkoverflow(kSets * kAssoc, sizeof(SplashFontCacheTag)));
-  if (!cache || !tags) {
-    gfree(cache);
-    gfree(tags);
-    return;
+std::size_t GlyphCache::Hash::operator()(const GlyphKey& key) const {
+  std::size_t hash = std::hash<Ref>()(key.font.id);
+  for (const double value : key.font.text) Mix(hash, std::hash<double>()(value));
+  for (const double value : key.font.page) Mix(hash, std::hash<double>()(value));
+  Mix(hash, std::hash<double>()(key.font.size));
+  Mix(hash, std::hash<double>()(key.font.scaling));
+  for (const int value : {key.code, key.xFrac, key.yFrac}) Mix(hash, std::hash<int>()(value));
+  return hash;
+}
+
+std::size_t GlyphCache::Kept::Bytes() const { return sizeof(Kept) + dots.size() + 4 * sizeof(void*); }
+
+std::optional<const SplashGlyphBitmap*> GlyphCache::Find(const GlyphKey& key) {
+  const auto found = index_.find(key);
+  if (found == index_.end()) return std::nullopt;
+  kept_.splice(kept_.begin(), kept_, found->second);
+  const Kept& kept = *found->second;
+  return kept.glyph ? &*kept.glyph : nullptr;
+}
+
+void GlyphCache::Keep(const GlyphKey& key, SplashFont& font, int x, int y, SplashClip& clip) {
+  // A key holding a NaN would never be found again.
+  if (!(key == key) || index_.contains(key)) return;
+  SplashGlyphBitmap glyph{};
+  SplashClipResult shown = splashClipAllOutside;
+  const bool made = font.getGlyph(key.code, key.xFrac, key.yFrac, &glyph, x, y, &clip, &shown);
+  // Poppler makes the whole of a glyph the clip shows at all, and none of one it hides.
+  if (made && shown == splashClipAllOutside) return;
+  Kept kept{key, std::nullopt, {}};
+  const std::size_t size = made && glyph.w > 0 && glyph.h > 0
+                               ? static_cast<std::size_t>(glyph.aa ? glyph.w : (glyph.w + 7) / 8) * static_cast<std::size_t>(glyph.h)
+                               : 0;
+  if (made && size <= maxBytes_ / 16) {
+    kept.dots.assign(glyph.data, glyph.data + size);
+    kept.glyph = glyph;
+    kept.glyph->data = kept.dots.data();
+    kept.glyph->freeData = false;
   }
-  // Empty slots, ranked in each set as poppler ranks them: the last is taken first.
-  for (int i = 0; i < kSets * kAssoc; ++i) tags[i] = SplashFontCacheTag{0, 0, 0, i & (kAssoc - 1), 0, 0, 0, 0};
-  gfree(font.*CacheOf::kCache);
-  gfree(font.*CacheOf::kTags);
-  font.*CacheOf::kCache = cache;
-  font.*CacheOf::kTags = tags;
-  font.*CacheOf::kSets = kSets;
-  font.*CacheOf::kAssoc = kAssoc;
+  if (made && glyph.freeData) gfree(glyph.data);
+
+  bytes_ += kept.Bytes();
+  kept_.push_front(std::move(kept));
+  index_.emplace(key, kept_.begin());
+  while (bytes_ > maxBytes_ && kept_.size() > 1) {
+    bytes_ -= kept_.back().Bytes();
+    index_.erase(kept_.back().key);
+    kept_.pop_back();
+  }
 }
 
 }  // namespace korla::print

@@ -3,7 +3,6 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -78,14 +77,14 @@ bool Composite16(BYTE* grey, const BYTE* coverage) {
 // Poppler's grey output for one band of a page. A page is rendered band by
 // band, each band running through the whole page: characters whose glyphs
 // cannot reach the band are passed over before their glyphs are made, which
-// is most of the work of a page of text.
+// is most of the work of a page of text. A filled character's glyph is made
+// once a job, by poppler, into the renderer's own cache, and drawn from it.
 class BandOutput : public SplashOutputDev {
  public:
   using SplashOutputDev::SplashOutputDev;
 
   void startPage(int pageNum, GfxState* state, XRef* xref) override {
     SplashOutputDev::startPage(pageNum, state, xref);
-    font_.reset();
     transferSet_ = false;
   }
 
@@ -98,19 +97,21 @@ class BandOutput : public SplashOutputDev {
                 const Unicode* u, int uLen) override {
     // Characters that add to a clip path count wherever they lie.
     if ((state->getRender() & 4) == 0 && OutsideBand(*state, x - originX, y - originY)) return;
-    // A filled character in the font poppler chose for the same text state.
-    const FontKey key = KeyOf(*state);
-    if (state->getRender() == 0 && !state->getFillColorSpace()->isNonMarking() && font_ && font_->key == key &&
-        font_->font == getCurrentFont() &&
-        BlitGlyph(*getSplash(), *font_->font, x - originX, y - originY, static_cast<int>(code), !transferSet_))
+    if (state->getRender() != 0 || state->getFillColorSpace()->isNonMarking()) {
+      SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
       return;
-    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
-    // Poppler makes the font (or takes it from its fonts) as a character is drawn in a new text state.
-    font_.reset();
-    if (SplashFont* font = getCurrentFont()) {
-      GrowGlyphCache(*font);
-      font_ = ChosenFont{key, font};
     }
+    // A filled character: its glyph as made before, else as poppler draws it.
+    const GlyphPlace place = PlaceGlyph(*getSplash(), x - originX, y - originY);
+    const GlyphKey key{KeyOf(*state), static_cast<int>(code), place.xFrac, place.yFrac};
+    const auto glyph = glyphs_.Find(key);
+    if (glyph && *glyph) {
+      DrawGlyph(*getSplash(), **glyph, x - originX, y - originY, place, !transferSet_);
+      return;
+    }
+    SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    // Poppler made the font of this text state to draw it (or took it from its fonts).
+    if (SplashFont* font = getCurrentFont(); font && !glyph) glyphs_.Keep(key, *font, place.x, place.y, *getSplash()->getClip());
   }
 
   // Lays the band on white paper by its coverage, as poppler does at the end
@@ -148,15 +149,6 @@ class BandOutput : public SplashOutputDev {
   std::span<const PdfDocument::Ink> ink() const { return ink_; }
 
  private:
-  // What poppler makes a text state's font of: the font's object, the text
-  // matrix, size and scaling, and the transformation to the page.
-  struct FontKey {
-    Ref id;
-    std::array<double, 4> text;
-    double size, scaling;
-    std::array<double, 4> page;
-    bool operator==(const FontKey&) const = default;
-  };
   FontKey KeyOf(const GfxState& state) {
     const GfxFont* font = state.getFont().get();
     const double* text = state.getTextMat();
@@ -164,12 +156,9 @@ class BandOutput : public SplashOutputDev {
     return FontKey{font ? *font->getID() : Ref::INVALID(), {text[0], text[1], text[2], text[3]}, state.getFontSize(),
                    state.getHorizScaling(), {page[0], page[1], page[2], page[3]}};
   }
-  // The font poppler chose at the last character it drew, and for what.
-  struct ChosenFont {
-    FontKey key;
-    SplashFont* font;
-  };
-  std::optional<ChosenFont> font_;
+  // The glyphs of the job: those of body text at a printer's resolution take
+  // about a kilobyte each.
+  GlyphCache glyphs_{16 << 20};
   bool transferSet_ = false;  // a transfer function was set on the page
   std::vector<PdfDocument::Ink> ink_;
 

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -8,16 +9,32 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/GooString.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
 #include <zlib.h>
 
 #include "platform/testing/temp_machine.h"
 #include "tools/print-client/document.h"
+#include "tools/print-client/glyph_cache.h"
+
+// The glyph bitmaps FreeType has rendered in this process: poppler makes each
+// glyph it draws so, and its calls come to this definition first, which
+// counts each and hands it on to FreeType's.
+static int glyphsRendered = 0;
+extern "C" FT_Error FT_Render_Glyph(FT_GlyphSlot slot, FT_Render_Mode mode) {
+  using Render = FT_Error (*)(FT_GlyphSlot, FT_Render_Mode);
+  static const auto render = reinterpret_cast<Render>(dlsym(RTLD_NEXT, "FT_Render_Glyph"));
+  ++glyphsRendered;
+  return render(slot, mode);
+}
 
 namespace korla::print {
 namespace {
@@ -78,6 +95,17 @@ class PrintClientTest : public korla::testing::MachineTest {
     jpeg_destroy_compress(&info);
     std::fclose(file);
     return path;
+  }
+  // Poppler's own grey output with the renderer's settings (no anti-aliasing
+  // of shapes or glyphs, no hinting), started on `document`: its fonts are its own.
+  static std::unique_ptr<SplashOutputDev> PopplersOutput(PDFDoc& document) {
+    SplashColor white{255, 255, 255, 255};
+    auto output = std::make_unique<SplashOutputDev>(splashModeMono8, 4, false, white, true);
+    output->setFontAntialias(false);
+    output->setFreeTypeHinting(false, false);
+    output->setVectorAntialias(false);
+    output->startDoc(&document);
+    return output;
   }
 };
 
@@ -161,13 +189,13 @@ TEST_F(PrintClientTest, PdfPagesRenderAndBadFilesAreErrors) {
 }
 
 // Text at a printer's resolution, drawn by the renderer (each glyph made once
-// into its grown glyph cache, and laid on the page by the renderer itself
+// into its own glyph cache, and laid on the page by the renderer itself
 // where poppler's pipe would do no more than that), band by band and whole,
-// is poppler's own rendering of the page with its own cache, pixel for pixel:
-// in black and grey, in the same text state again after a restore, and where
-// poppler's own pipe must draw it: half transparent, in a clip that cuts
-// glyphs, turned, through a transfer function. (No line stands on a whole
-// row: poppler may place such a line a row apart in a band.)
+// is poppler's own rendering of the page, pixel for pixel: in black and grey,
+// in the same text state again after a restore, and where poppler's own pipe
+// must lay it: half transparent, in a clip that cuts glyphs, turned, through
+// a transfer function. (No line stands on a whole row: poppler may place such
+// a line a row apart in a band.)
 TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
   const std::string line = "(ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?) Tj 0 -13 Td\n";
   const std::string content =
@@ -189,17 +217,12 @@ TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
   auto document = PdfDocument::Open(path, &error);
   ASSERT_TRUE(document) << error;
 
-  // Poppler's own rendering, with the settings of the renderer (its fonts are its own).
+  // Poppler's own rendering, with the settings of the renderer.
   PDFDoc reference(std::make_unique<GooString>(path.string()));
   ASSERT_TRUE(reference.isOk());
-  SplashColor white{255, 255, 255, 255};
-  SplashOutputDev output(splashModeMono8, 4, false, white, true);
-  output.setFontAntialias(false);
-  output.setFreeTypeHinting(false, false);
-  output.setVectorAntialias(false);
-  output.startDoc(&reference);
-  reference.displayPage(&output, 1, 600, 600, 0, false, true, false);
-  SplashBitmap* expected = output.getBitmap();
+  const auto output = PopplersOutput(reference);
+  reference.displayPage(output.get(), 1, 600, 600, 0, false, true, false);
+  SplashBitmap* expected = output->getBitmap();
   ASSERT_EQ(expected->getWidth(), 3333);
   ASSERT_EQ(expected->getHeight(), 1000);
   auto differing = [expected](LONG top, LONG rows, LONG stride, const BYTE* pixels) {
@@ -223,6 +246,89 @@ TEST_F(PrintClientTest, TextDrawnByTheRendererIsPopplersRendering) {
     return true;
   }, &error)) << error;
   EXPECT_EQ(banded, 0);
+}
+
+// A page of the same ten letters over and over, in bands at a printer's
+// resolution and again, has each letter's glyph made once: more than poppler's
+// own cache keeps of a font at that size, and drawn in every band they reach.
+// (Each letter lies at the same fraction of a pixel, three eighths across and
+// down: Courier's 7.2-point advance and the 14.4-point lines are whole pixels
+// at 600 dpi.)
+TEST_F(PrintClientTest, EachGlyphIsMadeOnceAJob) {
+  std::string content = "BT /F1 12 Tf 18.045 282.045 Td\n";
+  for (int line = 0; line < 19; ++line) content += "(ABCDEFGHIJ ABCDEFGHIJ ABCDEFGHIJ) Tj 0 -14.4 Td\n";
+  content += "ET\n";
+  const std::string pdf =
+      "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+      "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 300 300]/Resources<</Font<</F1 5 0 R>>>>/Contents 4 0 R>> endobj\n"
+      "4 0 obj <</Length " + std::to_string(content.size()) + ">> stream\n" + content +
+      "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Courier>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  std::string error;
+  auto document = PdfDocument::Open(Write("letters.pdf", pdf), &error);
+  ASSERT_TRUE(document) << error;
+  for (int round = 0; round < 2; ++round) {
+    const int before = glyphsRendered;
+    std::size_t inked = 0;
+    ASSERT_TRUE(document->Render(0, 600, 256, [&](const PdfDocument::Band& band) {
+      for (const PdfDocument::Ink ink : band.ink) inked += ink.left < ink.right;
+      return true;
+    }, &error)) << error;
+    EXPECT_GE(inked, 19u * 50) << "round " << round;  // the lines of text are drawn
+    // Ten letters and the space, made for the first rendering; none for the second.
+    EXPECT_LE(glyphsRendered - before, round == 0 ? 11 : 0) << "round " << round;
+  }
+  EXPECT_GT(glyphsRendered, 0);  // poppler's glyphs are counted
+}
+
+// The glyph cache holds no more than it was given, dropping the glyphs used
+// longest ago, and keeps no glyph larger than a sixteenth of that.
+TEST_F(PrintClientTest, TheGlyphCacheKeepsToItsSize) {
+  // Page 1 in Helvetica at 20 points, page 2 at 150.
+  std::string pdf = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R 4 0 R]/Count 2>> endobj\n";
+  for (int page = 0; page < 2; ++page) {
+    const std::string content = std::string("BT /F1 ") + (page == 0 ? "20" : "150") + " Tf 10 10 Td (A) Tj ET\n";
+    pdf += std::to_string(3 + page) + " 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Resources<</Font<</F1 7 0 R>>>>/Contents " +
+           std::to_string(5 + page) + " 0 R>> endobj\n" + std::to_string(5 + page) + " 0 obj <</Length " + std::to_string(content.size()) +
+           ">> stream\n" + content + "endstream endobj\n";
+  }
+  pdf += "7 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  // Poppler's fonts of the two pages at 600 dpi, as the renderer has them
+  // made (with poppler's settings, which an open document holds).
+  const std::filesystem::path path = Write("sizes.pdf", pdf);
+  std::string error;
+  const auto settings = PdfDocument::Open(path, &error);
+  ASSERT_TRUE(settings) << error;
+  PDFDoc document(std::make_unique<GooString>(path.string()));
+  ASSERT_TRUE(document.isOk());
+  const auto output = PopplersOutput(document);
+  document.displayPage(output.get(), 1, 600, 600, 0, false, true, false);
+  SplashFont* small = output->getCurrentFont();
+  document.displayPage(output.get(), 2, 600, 600, 0, false, true, false);
+  SplashFont* large = output->getCurrentFont();
+  ASSERT_TRUE(small && large && small != large);
+  SplashClip& page = *output->getSplash()->getClip();
+
+  constexpr std::size_t kSize = 64 * 1024;
+  GlyphCache cache(kSize);
+  const auto key = [](double size, int code) { return GlyphKey{FontKey{Ref{7, 0}, {1, 0, 0, 1}, size, 1, {1, 0, 0, 1}}, code, 0, 0}; };
+  // A 150-point glyph at 600 dpi takes some 100 KiB: poppler draws it.
+  cache.Keep(key(150, 'W'), *large, 800, 800, page);
+  ASSERT_TRUE(cache.Find(key(150, 'W')));
+  EXPECT_EQ(*cache.Find(key(150, 'W')), nullptr);
+  // 20-point glyphs, 2 KiB or so each, more than fit: "A" is used again
+  // before each is made, "B" never.
+  const std::string codes = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (const char code : codes) {
+    EXPECT_TRUE(code == 'A' || cache.Find(key(20, 'A'))) << code;
+    cache.Keep(key(20, code), *small, 800, 800, page);
+    EXPECT_LE(cache.bytes(), kSize) << code;
+  }
+  for (const char code : {'A', '9'}) {
+    const auto glyph = cache.Find(key(20, code));
+    ASSERT_TRUE(glyph && *glyph) << code;
+    EXPECT_GT((*glyph)->w * (*glyph)->h, 50 * 50) << code;  // a 20-point glyph at 600 dpi
+  }
+  EXPECT_FALSE(cache.Find(key(20, 'B')));
 }
 
 // Draws a document page into a 24-bit page of 612 x 792 pixels (a letter page at 72 dpi), white unless told.
