@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -271,48 +269,32 @@ void WriteGreyPicture(const korla::testing::TempMachine& machine, const std::u16
 
 constexpr char16_t kGreyPicture[] = u"C:\\grey.bmp";
 
-// A page prints the same whatever the pages before it left in the page
-// buffer: each drawing is printed on the sheets after those of a job's first
-// pages, once white all over and once black all over, with the sheet plain,
-// in negative, mirrored, turned for landscape, reduced into a frame, in the
-// 1200 mode, under a watermark, two pages to a sheet and as a poster of four
-// bands.
-TEST_F(PageFlowTest, APagePrintsTheSameAfterAWhiteOrABlackPage) {
-  WriteGreyPicture(machine_, kGreyPicture, 0xA0A0A0);
-  struct DrawCase {
-    const char* name;
-    void (*draw)(SURFOBJ*);
-  };
-  const DrawCase draws[] = {
-      {"nothing", DrawNothing},          {"white copy", CopyWhitePatch},      {"grey copy", CopyGreyPatch},
-      {"pattern copy", FillBlackWithPatCopy}, {"clipped paint", PaintInsideAClip}, {"stroked path", StrokeARectangle},
-      {"line", DrawALine},               {"text", WriteText},
-  };
-  struct SheetCase {
-    const char* name;
-    void (*tweak)(DriverDevmode&);
-    int pagesBefore = 1;  // the pages that fill the sheets before the drawing's
-    std::size_t drawings = std::numeric_limits<std::size_t>::max();  // the first of them it is printed with
-  };
-  const SheetCase sheets[] = {
-      {"plain", [](DriverDevmode&) {}},
-      {"negative", [](DriverDevmode& record) { record.Private.Negative = 1; }},
-      {"mirror", [](DriverDevmode& record) { record.Private.Mirror = 1; }},
-      {"landscape", [](DriverDevmode& record) { record.Public.dmOrientation = DMORIENT_LANDSCAPE; }},
-      {"reduced", [](DriverDevmode& record) { record.Private.Zoom = 50; }},
-      {"1200 mode", [](DriverDevmode& record) { record.Public.dmPrintQuality = 1200; }},
-      // The picture, slow to stretch over a page, under the drawings that leave most of the page white.
-      {"watermark",
-       [](DriverDevmode& record) {
-         record.Private.Watermark.Type = 2;
-         std::copy_n(kGreyPicture, std::char_traits<char16_t>::length(kGreyPicture), record.Private.Watermark.FileName);
-       },
-       1, 3},
-      {"two up", [](DriverDevmode& record) { record.Private.MultipleUp = 2; }, 2},
-      {"poster", [](DriverDevmode& record) { record.Private.MultipleUp = 22; }},
-  };
-  for (const SheetCase& sheet : sheets) {
-    for (const DrawCase& draw : std::span(draws).first(std::min(sheet.drawings, std::size(draws)))) {
+// A way of printing a sheet: the devmode's settings, and the pages that
+// fill the sheets before a drawing's.
+struct SheetCase {
+  const char* name;
+  void (*tweak)(DriverDevmode&);
+  int pagesBefore = 1;
+};
+
+struct DrawCase {
+  const char* name;
+  void (*draw)(SURFOBJ*);
+};
+
+const DrawCase kDraws[] = {
+    {"nothing", DrawNothing},          {"white copy", CopyWhitePatch},      {"grey copy", CopyGreyPatch},
+    {"pattern copy", FillBlackWithPatCopy}, {"clipped paint", PaintInsideAClip}, {"stroked path", StrokeARectangle},
+    {"line", DrawALine},               {"text", WriteText},
+};
+
+class PageAfterPageTest : public PageFlowTest {
+ protected:
+  // A page prints the same whatever the pages before it left in the page
+  // buffer: each drawing is printed on the sheets after those of a job's
+  // first pages, once white all over and once black all over.
+  void ExpectTheSameAfterAWhiteOrABlackPage(const SheetCase& sheet, std::span<const DrawCase> draws) {
+    for (const DrawCase& draw : draws) {
       SCOPED_TRACE(std::string(sheet.name) + ", " + draw.name);
       DriverDevmode record = DefaultDevmode();
       record.Public.dmPaperSize = kDmPaperA6;
@@ -352,6 +334,39 @@ TEST_F(PageFlowTest, APagePrintsTheSameAfterAWhiteOrABlackPage) {
       EXPECT_TRUE(printed[0] == printed[1]);
     }
   }
+};
+
+// The sheet plain, in negative, mirrored, turned for landscape, reduced into a frame and in the 1200 mode.
+TEST_F(PageAfterPageTest, APagePrintsTheSameAfterAWhiteOrABlackPage) {
+  const SheetCase sheets[] = {
+      {"plain", [](DriverDevmode&) {}},
+      {"negative", [](DriverDevmode& record) { record.Private.Negative = 1; }},
+      {"mirror", [](DriverDevmode& record) { record.Private.Mirror = 1; }},
+      {"landscape", [](DriverDevmode& record) { record.Public.dmOrientation = DMORIENT_LANDSCAPE; }},
+      {"reduced", [](DriverDevmode& record) { record.Private.Zoom = 50; }},
+      {"1200 mode", [](DriverDevmode& record) { record.Public.dmPrintQuality = 1200; }},
+  };
+  for (const SheetCase& sheet : sheets) ExpectTheSameAfterAWhiteOrABlackPage(sheet, kDraws);
+}
+
+// Two pages to a sheet, and a poster of four bands.
+TEST_F(PageAfterPageTest, ACellOrABandPrintsTheSameAfterAWhiteOrABlackPage) {
+  const SheetCase sheets[] = {
+      {"two up", [](DriverDevmode& record) { record.Private.MultipleUp = 2; }, 2},
+      {"poster", [](DriverDevmode& record) { record.Private.MultipleUp = 22; }},
+  };
+  for (const SheetCase& sheet : sheets) ExpectTheSameAfterAWhiteOrABlackPage(sheet, kDraws);
+}
+
+// A picture watermark, slow to stretch over a page, under the drawings that leave most of the page white.
+TEST_F(PageAfterPageTest, AWatermarkedPagePrintsTheSameAfterAWhiteOrABlackPage) {
+  WriteGreyPicture(machine_, kGreyPicture, 0xA0A0A0);
+  const SheetCase watermark{"watermark", [](DriverDevmode& record) {
+                              record.Private.Watermark.Type = 2;
+                              std::copy_n(kGreyPicture, std::char_traits<char16_t>::length(kGreyPicture),
+                                          record.Private.Watermark.FileName);
+                            }};
+  ExpectTheSameAfterAWhiteOrABlackPage(watermark, std::span(kDraws).first(3));
 }
 
 std::size_t BlackDots(const stream_reader::StreamPage& page) {
