@@ -1,7 +1,7 @@
 // Drawing hooks: the engine draws into the page bitmap the driver owns. Each
 // hook hands its call to the engine with the driver's surface replaced by
 // that bitmap; a few change the call first. Before it, the rows the drawing
-// can reach are made ready for it (see DrawnRows): the drawing's own bounds
+// can reach are made ready for it (see PageBuffer): the drawing's own bounds
 // where the call gives them, within its clip's bounds.
 #include <algorithm>
 #include <optional>
@@ -38,15 +38,14 @@ SURFOBJ* PageBitmap(SURFOBJ* pso, CLIPOBJ* pco, std::optional<RECTL> area, Write
   const bool clipped = pco && pco->iDComplexity != DC_TRIVIAL;
   if (clipped) reach = Intersect(reach, pco->rclBounds);
   const bool every = writes == Writes::Every && !(clipped && pco->iDComplexity == DC_COMPLEX);
-  pdev->Drawn.BeforeDrawing(pdev->PageBuffer, reach, every);
+  pdev->Page.BeforeDrawing(reach, every);
   return pdev->LockedBitmap;
 }
 
 // A drawing that reads the driver's surface as its source reads the whole page.
 void BeforeReading(SURFOBJ* psoSrc) {
   if (!psoSrc || !psoSrc->dhpdev) return;
-  DriverPDev* pdev = korla::render::PDevFromSurface(psoSrc);
-  if (pdev && pdev->PageBuffer) pdev->Drawn.Settle(pdev->PageBuffer);
+  if (DriverPDev* pdev = korla::render::PDevFromSurface(psoSrc)) pdev->Page.Whole();
 }
 
 // Whether a raster operation writes each pixel of its target from the source or brush alone.

@@ -24,8 +24,8 @@ class DrawHooksTest : public testing::DriverTest {
   }
   // A pixel of the page as it is sent: the rows no drawing reached are white.
   std::uint8_t Pixel(int x, int y) {
-    State().Drawn.Settle(State().PageBuffer);
-    return State().PageBuffer[static_cast<std::size_t>(y) * State().Setup.SurfaceWidth + x];
+    const GreyRaster page = State().Page.Whole();
+    return page.pixels[static_cast<std::size_t>(y) * page.width + x];
   }
 
   SURFOBJ* surface_ = nullptr;

@@ -1,11 +1,18 @@
 #include "driver/driver_pdev.h"
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/memory.h"
 
 namespace korla::render {
 
 bool CheckPDev(const DriverPDev* pdev) {
   return pdev && pdev->Signature == kPDevSignature && pdev->EndSignature == kPDevEndSignature;
+}
+
+void FreePageMemory(DriverPDev& pdev) {
+  if (pdev.SheetBuffer) HeapFree(GetProcessHeap(), 0, pdev.SheetBuffer);
+  if (std::uint8_t* page = pdev.Page.Detach()) HeapFree(GetProcessHeap(), 0, page);
+  pdev.SheetBuffer = nullptr;
 }
 
 StoreSettings StoreSettingsOf(const PageSetup& setup) {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/drawn_rows.h"
 #include "driver/engine_interface.h"
 #include "driver/nup.h"
+#include "driver/page_buffer.h"
 #include "driver/page_setup.h"
 #include "driver/page_store.h"
 #include "driver/page_writer.h"
@@ -28,15 +28,13 @@ struct DriverPDev {
   HDEV EngineDevice;
   HSURF BitmapSurface;
   HSURF DeviceSurface;
-  SURFOBJ* LockedBitmap;  // the locked BitmapSurface, over PageBuffer
+  SURFOBJ* LockedBitmap;  // the locked BitmapSurface, over Page
   std::int32_t PagesSent;   // physical pages written in this job
   std::int32_t PagesEnded;  // logical pages ended in this job
   SURFOBJ* LastSurface;
   std::uint32_t BitmapFormat;
-  std::uint8_t* PageBuffer;  // 8-bit grey, 0 black to 255 white, top-down
-  std::uint32_t PageBufferBytes;
-  DrawnRows Drawn;           // which rows of PageBuffer the page has reached, and where old ink may lie
-  std::uint8_t* SheetBuffer;  // equal to PageBuffer when not N-up
+  PageBuffer Page;            // the page drawn: 8-bit grey, 0 black to 255 white, top-down
+  std::uint8_t* SheetBuffer;  // the N-up sheet, of the same kind; null when each page is its own sheet
   std::vector<std::uint8_t> TurnWork;  // the work copy of quarter turns, kept for the job
   PageSetup Setup;
   Watermark Mark;  // drawn under each page, or the first page only
@@ -61,6 +59,9 @@ POINTL BandOrigin(const DriverPDev& pdev);
 // Writes the sent pages whose images are being compressed, in page order, so
 // that what the job writes next follows them; true when there are none.
 bool WritePendingPages(DriverPDev& pdev);
+
+// Frees the page buffer and the N-up sheet.
+void FreePageMemory(DriverPDev& pdev);
 
 // Both tags in place.
 bool CheckPDev(const DriverPDev* pdev);

@@ -134,15 +134,15 @@ TEST_F(EnableSurfaceTest, PageBitmapIsSizedToTheRasterAndWhiteOnceSettled) {
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(surface->dhpdev, pdev_);
   EXPECT_EQ(surface->sizlBitmap.cx, 4736);
-  const DriverPDev& state = State();
-  EXPECT_EQ(state.PageBufferBytes, 4736u * 6784u);
-  EXPECT_EQ(state.SheetBuffer, state.PageBuffer);
-  EXPECT_EQ(state.LockedBitmap->pvBits, state.PageBuffer);
+  DriverPDev& state = State();
+  EXPECT_EQ(state.Page.bytes(), 4736u * 6784u);
+  EXPECT_EQ(state.SheetBuffer, nullptr);
+  EXPECT_EQ(state.LockedBitmap->pvBits, state.Page.EngineBits());
   // No row is reached yet: each is white once the page is made whole.
-  EXPECT_TRUE(std::none_of(state.Drawn.Reached().begin(), state.Drawn.Reached().end(), [](std::uint8_t r) { return r != 0; }));
-  State().Drawn.Settle(state.PageBuffer);
-  EXPECT_TRUE(std::all_of(state.PageBuffer, state.PageBuffer + state.PageBufferBytes,
-                          [](std::uint8_t p) { return p == 255; }));
+  const DrawnRaster drawn = state.Page.Rows(4736, 6784);
+  EXPECT_TRUE(std::none_of(drawn.reachedRows.begin(), drawn.reachedRows.end(), [](std::uint8_t r) { return r != 0; }));
+  const GreyRaster page = state.Page.Whole();
+  EXPECT_TRUE(std::all_of(page.pixels, page.pixels + page.size(), [](std::uint8_t p) { return p == 255; }));
 }
 
 TEST_F(EnableSurfaceTest, BandingSurfaceIsOneBandOfPrintableSize) {

@@ -72,15 +72,17 @@ std::vector<std::uint8_t> ExpectedBand(const std::vector<RECT>& rects, POINT ori
 
 class JobPrintTest : public testing::SpooledPrinterTest {
  protected:
-  // Files in the user's temporary folder, where the job's stores and cells lie.
-  std::size_t TemporaryFiles() const {
+  std::size_t FilesIn(const std::u16string& folder) const {
     std::error_code error;
     std::size_t count = 0;
-    for (std::filesystem::directory_iterator it(machine_.Host(machine::UserTempDir()), error), end; !error && it != end;
-         it.increment(error))
+    for (std::filesystem::directory_iterator it(machine_.Host(folder), error), end; !error && it != end; it.increment(error))
       ++count;
     return count;
   }
+  // Files in the user's temporary folder, where the job's stores and cells lie.
+  std::size_t TemporaryFiles() const { return FilesIn(machine::UserTempDir()); }
+  // Files in the spooler's folder of jobs.
+  std::size_t SpoolFiles() const { return FilesIn(std::u16string(machine::kSpoolDir) + u"\\PRINTERS"); }
 
   // The page size the DC draws on.
   SIZE PageSize(const DriverDevmode& record) {
@@ -182,27 +184,35 @@ TEST_F(JobPrintTest, TemporaryFilesAreGoneAfterAbortDoc) {
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(testing::kSpooledPort)));
 }
 
-// A job deleted in the spooler while it prints: its pages fail, and its end still removes the files.
-TEST_F(JobPrintTest, TemporaryFilesAreGoneAfterTheSpoolerCancelsTheJob) {
+// A job deleted in the spooler in the middle of a page: the DC asks the
+// spooler once a step of the job, so the page's drawing goes on and its end
+// fails; nothing more reaches the spooler, and the job's temporary files go.
+TEST_F(JobPrintTest, AJobDeletedInMidPageFailsAtThePagesEnd) {
   DriverDevmode record = A6Devmode();
-  record.Private.ReverseOrder = 1;
+  record.Public.dmCopies = 2;
+  record.Public.dmCollate = DMCOLLATE_TRUE;  // the first copy goes out as it is printed, and is stored
   HDC dc = CreateDCW(u"WINSPOOL", testing::kSpooledPrinter, nullptr, &record.Public);
   ASSERT_NE(dc, nullptr);
   const DOCINFOW doc{sizeof(DOCINFOW), u"Cancelled", nullptr, nullptr, 0};
   const int job = StartDocW(dc, &doc);
   ASSERT_GT(job, 0);
   ASSERT_GT(StartPage(dc), 0);
+  DrawPageMark(dc, 1);
   EXPECT_EQ(TemporaryFiles(), 2u);  // page store, header store
+  EXPECT_EQ(SpoolFiles(), 2u);      // the job's record and its spool file
   std::u16string printerName = testing::kSpooledPrinter;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
   ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, &defaults));
-  ASSERT_TRUE(SetJobW(printer, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_CANCEL));
+  ASSERT_TRUE(SetJobW(printer, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE));
   ClosePrinter(printer);
-  DrawPageMark(dc, 1);
+  EXPECT_EQ(SpoolFiles(), 0u);
+  EXPECT_TRUE(PatBlt(dc, 0, 64, 64, 8, BLACKNESS));
   EXPECT_LE(EndPage(dc), 0);
+  EXPECT_LE(StartPage(dc), 0);
   EXPECT_LE(EndDoc(dc), 0);
   EXPECT_EQ(TemporaryFiles(), 0u);
+  EXPECT_EQ(SpoolFiles(), 0u);
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(testing::kSpooledPort)));
 }

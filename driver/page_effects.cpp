@@ -4,12 +4,16 @@
 
 namespace korla::render {
 
+bool EffectsChangeSheet(const SheetSettings& settings) {
+  return (settings.effects & (kEffectNegative | kEffectRotate180 | kEffectMirror)) != 0;
+}
+
 bool ApplyEffects(GreyRaster& sheet, const SheetSettings& settings) {
   const bool negative = settings.effects & kEffectNegative;
   const bool half = settings.effects & kEffectRotate180;
   const bool mirror = settings.effects & kEffectMirror;
   const bool mirrorTurn = mirror && settings.landscape != (settings.pagesPerSheet == 2);
-  if (!negative && !half && !mirror) return true;
+  if (!EffectsChangeSheet(settings)) return true;
   // A half turn flips both ways, a mirror across: what is left of them after
   // each other, with the negative, is one pass.
   const bool across = (half != mirror) != mirrorTurn;
@@ -17,10 +21,19 @@ bool ApplyEffects(GreyRaster& sheet, const SheetSettings& settings) {
   return FlipAndInvert(sheet, negative, across, down);
 }
 
+namespace {
+bool IsBack(const SheetSettings& settings) { return settings.pagesSent % 2 == 1; }
+}  // namespace
+
+bool TurnsForPaper(const SheetSettings& settings) {
+  return settings.printerPaperCode == kPrinterPaperA5Turned || (IsBack(settings) && settings.manualDuplexMode == 2);
+}
+
 bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& settings,
                   std::vector<std::uint8_t>& turnWork) {
   const bool duplex = settings.manualDuplexMode == 1 || settings.manualDuplexMode == 2;
-  const bool back = settings.pagesSent % 2 == 1;
+  const bool back = IsBack(settings);
+  if (!TurnsForPaper(settings)) return true;
   if (settings.printerPaperCode == kPrinterPaperA5Turned) {
     const bool portrait = !settings.landscape;
     const bool twoUp = settings.pagesPerSheet == 2;
@@ -32,8 +45,7 @@ bool TurnForPaper(GreyRaster& sheet, PaperSize& paper, const SheetSettings& sett
     std::swap(paper.width, paper.length);
     return true;
   }
-  if (back && settings.manualDuplexMode == 2) return TurnHalf(sheet);
-  return true;
+  return TurnHalf(sheet);
 }
 
 std::uint8_t DensityCode(int thickness, int tonerSavingMode) {

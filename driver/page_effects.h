@@ -33,9 +33,14 @@ struct PaperSize {
   int length = 0;
 };
 
+// Whether ApplyEffects changes the sheet.
+bool EffectsChangeSheet(const SheetSettings& settings);
 // Negative, then rotation by 180 degrees, then mirror (with a half turn where
 // needed so that the mirror runs across the page as the user sees it).
 bool ApplyEffects(GreyRaster& sheet, const SheetSettings& settings);
+
+// Whether TurnForPaper turns the sheet.
+bool TurnsForPaper(const SheetSettings& settings);
 
 // A5 fed the other way is turned a quarter (sheet and paper sizes swap); the
 // backs of manual-duplex mode 2 are turned half a turn. `turnWork` is the

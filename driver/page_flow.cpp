@@ -69,10 +69,8 @@ bool EndPage(DriverPDev& pdev) {
   ++pdev.PagesEnded;
   const bool watermarked = pdev.Mark.Kind == korla::render::kWatermarkText || pdev.Mark.Kind == korla::render::kWatermarkPicture;
   if (watermarked && (!pdev.Mark.FirstPageOnly || pdev.PagesEnded == 1)) {
-    pdev.Drawn.Settle(pdev.PageBuffer);
     korla::render::WatermarkPage page;
-    page.bitmap = setup.NUp() ? GreyRaster{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight}
-                              : GreyRaster{pdev.PageBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
+    page.bitmap = pdev.Page.Whole();
     page.scalePercent = setup.ScalePercent;
     const POINTL band = korla::render::BandOrigin(pdev);
     page.bandX = band.x;
@@ -83,13 +81,14 @@ bool EndPage(DriverPDev& pdev) {
     korla::render::ApplyWatermark(pdev.Mark, page);
   }
   if (setup.NUp()) {
-    pdev.Drawn.Settle(pdev.PageBuffer);
-    GreyRaster page{pdev.PageBuffer, setup.RasterWidth, setup.RasterHeight};
+    GreyRaster page = pdev.Page.Whole();
     return pdev.Cells.StoreCell(page, korla::render::NUpLayoutOf(setup), setup.SheetWidth, setup.SheetHeight);
   }
-  GreyRaster sheet{pdev.SheetBuffer, setup.SurfaceWidth, setup.SurfaceHeight};
-  if (setup.Orientation == 2) pdev.Drawn.Settle(pdev.PageBuffer);
-  if (setup.Orientation == 2 && !korla::render::TurnQuarter(sheet, false, pdev.TurnWork)) return false;
+  setup.SheetWidth = setup.SurfaceWidth;
+  setup.SheetHeight = setup.SurfaceHeight;
+  if (setup.Orientation != 2) return true;
+  GreyRaster sheet = pdev.Page.Whole();
+  if (!korla::render::TurnQuarter(sheet, false, pdev.TurnWork)) return false;
   setup.SheetWidth = sheet.width;
   setup.SheetHeight = sheet.height;
   return true;
@@ -110,12 +109,36 @@ void PlaceInFrame(const DriverPDev& pdev, const GreyRaster& sheet, const GreyRas
 
 enum class SheetKind { Normal, BlankBack };
 
+// The sheet being sent: the N-up sheet, or the page. The page is made whole
+// only for a step that changes or moves every pixel; else it is halftoned
+// from the rows it reached.
+class SheetPixels {
+ public:
+  explicit SheetPixels(DriverPDev& pdev)
+      : pdev_(pdev), sheet_{pdev.Setup.NUp() ? pdev.SheetBuffer : nullptr, pdev.Setup.SheetWidth, pdev.Setup.SheetHeight} {}
+  // The whole sheet, whose shape follows the turns made on it.
+  GreyRaster& Whole() {
+    if (!sheet_.pixels) sheet_.pixels = pdev_.Page.Whole().pixels;
+    return sheet_;
+  }
+  korla::render::DrawnRaster Rows() {
+    if (sheet_.pixels) return {sheet_, {}};
+    return pdev_.Page.Rows(sheet_.width, sheet_.height);
+  }
+  int width() const { return sheet_.width; }
+  int height() const { return sheet_.height; }
+
+ private:
+  DriverPDev& pdev_;
+  GreyRaster sheet_;
+};
+
 // One physical page: effects, turns and halftoning; its page record, JBIG
 // image and trailer follow once it is compressed (see PageWriter).
 bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   const PageSetup& setup = pdev.Setup;
   const bool normal = kind == SheetKind::Normal;
-  GreyRaster sheet{pdev.SheetBuffer, setup.SheetWidth, setup.SheetHeight};
+  SheetPixels sheet(pdev);
   korla::render::SheetSettings settings;
   settings.effects = setup.Effects;
   settings.landscape = setup.Orientation == 2;
@@ -124,20 +147,15 @@ bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   settings.manualDuplexMode = setup.ManualDuplexMode;
   settings.pagesSent = pdev.PagesSent;
   const bool reduced = setup.ScalePercent < 100;
-  // A sheet that is the page as drawn, neither changed nor moved, is
-  // halftoned from the rows the page reached; any other is made whole first.
-  const bool asDrawn = normal && !setup.NUp() && setup.Effects == 0 && !settings.landscape && !reduced &&
-                       setup.PrinterPaperCode != korla::render::kPrinterPaperA5Turned && setup.ManualDuplexMode == 0 &&
-                       pdev.Drawn.width() == sheet.width &&
-                       pdev.Drawn.Reached().size() == static_cast<std::size_t>(sheet.height);
-  if (!setup.NUp() && !asDrawn) pdev.Drawn.Settle(pdev.PageBuffer);
-  if (normal && setup.Effects != 0 && !korla::render::ApplyEffects(sheet, settings)) return false;
+  if (normal && korla::render::EffectsChangeSheet(settings) && !korla::render::ApplyEffects(sheet.Whole(), settings))
+    return false;
   korla::render::PaperSize paper{setup.PaperWidthPx, setup.PaperLengthPx};
-  if (!korla::render::TurnForPaper(sheet, paper, settings, pdev.TurnWork)) return false;
+  if (korla::render::TurnsForPaper(settings) && !korla::render::TurnForPaper(sheet.Whole(), paper, settings, pdev.TurnWork))
+    return false;
   if (settings.landscape) std::swap(paper.width, paper.length);
 
-  const int pixelsPerLine = reduced ? RaiseTo32(paper.width - kReducedFrameAllowance) : sheet.width;
-  const int lines = reduced ? RaiseTo32(paper.length - kReducedFrameAllowance) : sheet.height;
+  const int pixelsPerLine = reduced ? RaiseTo32(paper.width - kReducedFrameAllowance) : sheet.width();
+  const int lines = reduced ? RaiseTo32(paper.length - kReducedFrameAllowance) : sheet.height();
 
   korla::render::PageParameters page;
   // Collated copies are made by replaying the stored pages.
@@ -158,25 +176,25 @@ bool SendSheet(DriverPDev& pdev, SheetKind kind) {
   korla::render::PageImage image;
   try {
     std::vector<std::uint8_t> frame;
-    GreyRaster source = sheet;
+    korla::render::DrawnRaster source;
     if (normal && reduced) {
       frame.assign(static_cast<std::size_t>(pixelsPerLine) * lines, kWhite);
-      source = GreyRaster{frame.data(), pixelsPerLine, lines};
-      PlaceInFrame(pdev, sheet, source);
+      source.raster = GreyRaster{frame.data(), pixelsPerLine, lines};
+      PlaceInFrame(pdev, sheet.Whole(), source.raster);
+    } else if (normal) {
+      source = sheet.Rows();
     }
     const std::span<std::uint8_t> bits =
         pdev.Pages.NextRows(korla::render::HalftoneRowBytes(pixelsPerLine, setup.PrintQuality) * lines);
-    if (normal)
-      korla::render::HalftonePage(source, bits, setup.PrintQuality,
-                                  asDrawn ? pdev.Drawn.Reached() : std::span<const std::uint8_t>{});
+    if (normal) korla::render::HalftonePage(source.raster, bits, setup.PrintQuality, source.reachedRows);
     image = {static_cast<std::uint32_t>(pixelsPerLine) * (page.mode1200 ? 2 : 1), static_cast<std::uint32_t>(lines), bits};
+    // The pages before go out first as far as they are compressed, and while
+    // every worker is busy; this one is compressed while the job goes on.
+    if (!WriteCompressedPages(pdev)) return false;
+    pdev.Pages.Start(page, image);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // The pages before go out first as far as they are compressed, and while
-  // every worker is busy; this one is compressed while the job goes on.
-  if (!WriteCompressedPages(pdev)) return false;
-  pdev.Pages.Start(page, image);
   ++pdev.PagesSent;
   return true;
 }
@@ -187,23 +205,19 @@ enum class FlushMode { AfterPage = 1, EndOfDocument = 2, Reset = 3 };
 // a sheet is full and at the end whatever cells there are.
 bool FlushSheet(DriverPDev& pdev, FlushMode mode) {
   const PageSetup& setup = pdev.Setup;
-  const GreyRaster sheet{pdev.SheetBuffer, setup.SheetWidth, setup.SheetHeight};
-  if (setup.NUp()) {
-    if (!pdev.Cells.SheetDue(setup.PagesPerSheet, mode != FlushMode::AfterPage)) return true;
-    if (!pdev.Cells.ComposeSheet(korla::render::NUpLayoutOf(setup), sheet)) return false;
-  } else if (mode != FlushMode::AfterPage) {
-    return true;
-  }
-  if (!SendSheet(pdev, SheetKind::Normal)) return false;
   // A page that is its own sheet is made white row by row as the next page reaches it.
-  if (setup.NUp()) std::memset(sheet.pixels, kWhite, sheet.size());
+  if (!setup.NUp()) return mode != FlushMode::AfterPage || SendSheet(pdev, SheetKind::Normal);
+  const GreyRaster sheet{pdev.SheetBuffer, setup.SheetWidth, setup.SheetHeight};
+  if (!pdev.Cells.SheetDue(setup.PagesPerSheet, mode != FlushMode::AfterPage)) return true;
+  if (!pdev.Cells.ComposeSheet(korla::render::NUpLayoutOf(setup), sheet) || !SendSheet(pdev, SheetKind::Normal)) return false;
+  std::memset(sheet.pixels, kWhite, sheet.size());
   return true;
 }
 
 // Sends what the page just ended completes; the next page starts on rows it has not reached.
 bool SendCurrentPage(DriverPDev& pdev) {
   const bool sent = FlushSheet(pdev, FlushMode::AfterPage);
-  pdev.Drawn.NextPage();
+  pdev.Page.NextPage();
   return sent;
 }
 
@@ -269,7 +283,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
 
 BOOL DrvSendPage(SURFOBJ* pso) {
   DriverPDev* pdev = korla::render::PDevFromSurface(pso);
-  if (!pdev || !pdev->PageBuffer) return FALSE;
+  if (!pdev || !pdev->Page.IsAttached()) return FALSE;
   return EndPage(*pdev) && SendCurrentPage(*pdev);
 }
 

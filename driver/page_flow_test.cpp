@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,18 +32,14 @@ constexpr short kDmPaperA6 = 70;
 
 class PageFlowTest : public testing::DriverTest {
  protected:
-  // One job of `pages` pages, each drawn by `draw` into the page bitmap.
-  void PrintJob(const DriverDevmode& record, int pages = 1, void (*draw)(DriverPDev&) = nullptr) {
+  // One job of `pages` pages, each drawn by `draw` into the whole page (as given, the page's number from 0).
+  void PrintJob(const DriverDevmode& record, int pages = 1, void (*draw)(const GreyRaster&, int) = nullptr) {
     SURFOBJ* surface = Enable(record);
     ASSERT_NE(surface, nullptr);
     ASSERT_TRUE(DrvStartDoc(surface, nullptr, 7));
     for (int page = 0; page < pages; ++page) {
       ASSERT_TRUE(DrvStartPage(surface));
-      // The test draws straight into the page buffer, as a drawing that may reach any row.
-      if (draw) {
-        State().Drawn.Settle(State().PageBuffer);
-        draw(State());
-      }
+      if (draw) draw(State().Page.Whole(), page);
       ASSERT_TRUE(DrvSendPage(surface));
     }
     ASSERT_TRUE(DrvEndDoc(surface, 0));
@@ -124,11 +122,10 @@ TEST_F(PageFlowTest, CustomPaperCarriesItsSize) {
 }
 
 // Black and white survive halftoning unchanged, so a drawn pattern decodes exactly.
-void DrawPattern(DriverPDev& pdev) {
-  const int width = pdev.Setup.SurfaceWidth;
+void DrawPattern(const GreyRaster& page, int) {
   for (int y = 100; y < 300; ++y)
     for (int x = 64; x < 600; ++x)
-      if (((x / 8) + (y / 8)) % 2 == 0 || y < 120) pdev.PageBuffer[static_cast<std::size_t>(y) * width + x] = 0;
+      if (((x / 8) + (y / 8)) % 2 == 0 || y < 120) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 0;
 }
 
 TEST_F(PageFlowTest, DrawnPageDecodesToItsDots) {
@@ -143,10 +140,7 @@ TEST_F(PageFlowTest, DrawnPageDecodesToItsDots) {
   ASSERT_EQ(page.lines, static_cast<std::uint32_t>(height));
 
   std::vector<std::uint8_t> page8(static_cast<std::size_t>(width) * height, 255);
-  DriverPDev drawn{};
-  drawn.Setup.SurfaceWidth = width;
-  drawn.PageBuffer = page8.data();
-  DrawPattern(drawn);
+  DrawPattern({page8.data(), width, height}, 0);
   std::vector<std::uint8_t> expected(static_cast<std::size_t>(width) / 8 * height, 0);
   for (std::size_t i = 0; i < page8.size(); ++i)
     if (page8[i] == 0) expected[i / 8] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
@@ -251,58 +245,128 @@ void DrawALine(SURFOBJ* surface) {
   RECTL bounds{20, 700, 20, 900};
   ASSERT_TRUE(DrvLineTo(surface, &clip, &black, 20, 700, 20, 900, &bounds, 0x0D0D));
 }
+void WriteText(SURFOBJ* surface) {
+  gdi::engine::Font font;
+  std::vector<BYTE> rows(16 * 2);
+  for (std::size_t row = 0; row < 16; ++row) rows[2 * row] = row % 3 == 0 ? 0xFF : 0x81;
+  font.AddGlyph(1, {0, 0}, {16, 16}, rows);
+  gdi::engine::String text = gdi::engine::String::Of(font, {{1, {200, 150}}, {1, {220, 150}}, {1, {400, 620}}});
+  gdi::engine::Clip clip;
+  clip.rclBounds = {0, 0, 2000, 2000};
+  gdi::engine::Brush ink(0);
+  ASSERT_TRUE(DrvTextOut(surface, &text, &font, &clip, nullptr, nullptr, &ink, nullptr, nullptr, 0x0D0D));
+}
 
-// A page prints the same whatever the page before it left in the page
-// buffer: each drawing is printed as the second page of a job whose first
-// page is white all over, and of one whose first page is black all over,
-// with the sheet plain, in negative, turned for landscape and reduced into a
-// frame.
-TEST_F(PageFlowTest, APagePrintsTheSameAfterAWhiteOrABlackPage) {
-  struct DrawCase {
-    const char* name;
-    void (*draw)(SURFOBJ*);
-  };
-  const DrawCase draws[] = {
-      {"nothing", DrawNothing},          {"white copy", CopyWhitePatch},      {"grey copy", CopyGreyPatch},
-      {"pattern copy", FillBlackWithPatCopy}, {"clipped paint", PaintInsideAClip}, {"stroked path", StrokeARectangle},
-      {"line", DrawALine},
-  };
-  struct SheetCase {
-    const char* name;
-    void (*tweak)(DriverDevmode&);
-  };
-  const SheetCase sheets[] = {
-      {"plain", [](DriverDevmode&) {}},
-      {"negative", [](DriverDevmode& record) { record.Private.Negative = 1; }},
-      {"landscape", [](DriverDevmode& record) { record.Public.dmOrientation = DMORIENT_LANDSCAPE; }},
-      {"reduced", [](DriverDevmode& record) { record.Private.Zoom = 50; }},
-  };
-  for (const SheetCase& sheet : sheets) {
+// Writes a picture of one grey at `path`: a watermark that shows on the page's white pixels only.
+void WriteGreyPicture(const korla::testing::TempMachine& machine, const std::u16string& path, std::uint32_t grey) {
+  const auto picture = gdi::Surface::Make(2, 2, 24, false);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) picture->SetRaw(x, y, grey);
+  const std::vector<BYTE> bmp = gdi::WriteBmp(*picture);
+  std::ofstream(machine.Host(path), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+}
+
+constexpr char16_t kGreyPicture[] = u"C:\\grey.bmp";
+
+// A way of printing a sheet: the devmode's settings, and the pages that
+// fill the sheets before a drawing's.
+struct SheetCase {
+  const char* name;
+  void (*tweak)(DriverDevmode&);
+  int pagesBefore = 1;
+};
+
+struct DrawCase {
+  const char* name;
+  void (*draw)(SURFOBJ*);
+};
+
+const DrawCase kDraws[] = {
+    {"nothing", DrawNothing},          {"white copy", CopyWhitePatch},      {"grey copy", CopyGreyPatch},
+    {"pattern copy", FillBlackWithPatCopy}, {"clipped paint", PaintInsideAClip}, {"stroked path", StrokeARectangle},
+    {"line", DrawALine},               {"text", WriteText},
+};
+
+class PageAfterPageTest : public PageFlowTest {
+ protected:
+  // A page prints the same whatever the pages before it left in the page
+  // buffer: each drawing is printed on the sheets after those of a job's
+  // first pages, once white all over and once black all over.
+  void ExpectTheSameAfterAWhiteOrABlackPage(const SheetCase& sheet, std::span<const DrawCase> draws) {
     for (const DrawCase& draw : draws) {
       SCOPED_TRACE(std::string(sheet.name) + ", " + draw.name);
       DriverDevmode record = DefaultDevmode();
       record.Public.dmPaperSize = kDmPaperA6;
       sheet.tweak(record);
-      std::vector<std::vector<std::uint8_t>> printed;
+      std::vector<std::vector<std::vector<std::uint8_t>>> printed;
       for (const std::uint8_t before : {255, 0}) {
         SURFOBJ* surface = Enable(record);
         ASSERT_NE(surface, nullptr);
         ASSERT_TRUE(DrvStartDoc(surface, nullptr, 7));
-        ASSERT_TRUE(DrvStartPage(surface));
-        CopyGrey(surface, before, {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy});
-        ASSERT_TRUE(DrvSendPage(surface));
-        ASSERT_TRUE(DrvStartPage(surface));
-        draw.draw(surface);
-        ASSERT_TRUE(DrvSendPage(surface));
+        // A page as GDI sends it: band by band on a banding surface.
+        const auto sendPage = [&](const std::function<void()>& drawBand) {
+          if (!State().Setup.Banding) {
+            ASSERT_TRUE(DrvStartPage(surface));
+            drawBand();
+            ASSERT_TRUE(DrvSendPage(surface));
+            return;
+          }
+          POINTL origin{};
+          ASSERT_TRUE(DrvStartBanding(surface, &origin));
+          while (origin.x != -1) {
+            drawBand();
+            ASSERT_TRUE(DrvNextBand(surface, &origin));
+          }
+        };
+        for (int page = 0; page < sheet.pagesBefore; ++page)
+          sendPage([&] { CopyGrey(surface, before, {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy}); });
+        const auto sheetsBefore = static_cast<std::size_t>(State().PagesSent);
+        sendPage([&] { draw.draw(surface); });
         ASSERT_TRUE(DrvEndDoc(surface, 0));
         const stream_reader::StreamContents contents = Printed();
-        ASSERT_EQ(contents.pages.size(), 2u);
-        printed.push_back(contents.pages.back().bits);
+        ASSERT_GT(contents.pages.size(), sheetsBefore);
+        std::vector<std::vector<std::uint8_t>> drawn;
+        for (std::size_t n = sheetsBefore; n < contents.pages.size(); ++n) drawn.push_back(contents.pages[n].bits);
+        printed.push_back(drawn);
         DisableAll();
       }
       EXPECT_TRUE(printed[0] == printed[1]);
     }
   }
+};
+
+// The sheet plain, in negative, mirrored, turned for landscape, reduced into a frame and in the 1200 mode.
+TEST_F(PageAfterPageTest, APagePrintsTheSameAfterAWhiteOrABlackPage) {
+  const SheetCase sheets[] = {
+      {"plain", [](DriverDevmode&) {}},
+      {"negative", [](DriverDevmode& record) { record.Private.Negative = 1; }},
+      {"mirror", [](DriverDevmode& record) { record.Private.Mirror = 1; }},
+      {"landscape", [](DriverDevmode& record) { record.Public.dmOrientation = DMORIENT_LANDSCAPE; }},
+      {"reduced", [](DriverDevmode& record) { record.Private.Zoom = 50; }},
+      {"1200 mode", [](DriverDevmode& record) { record.Public.dmPrintQuality = 1200; }},
+  };
+  for (const SheetCase& sheet : sheets) ExpectTheSameAfterAWhiteOrABlackPage(sheet, kDraws);
+}
+
+// Two pages to a sheet, and a poster of four bands.
+TEST_F(PageAfterPageTest, ACellOrABandPrintsTheSameAfterAWhiteOrABlackPage) {
+  const SheetCase sheets[] = {
+      {"two up", [](DriverDevmode& record) { record.Private.MultipleUp = 2; }, 2},
+      {"poster", [](DriverDevmode& record) { record.Private.MultipleUp = 22; }},
+  };
+  for (const SheetCase& sheet : sheets) ExpectTheSameAfterAWhiteOrABlackPage(sheet, kDraws);
+}
+
+// A picture watermark, slow to stretch over a page, under the drawings that leave most of the page white.
+TEST_F(PageAfterPageTest, AWatermarkedPagePrintsTheSameAfterAWhiteOrABlackPage) {
+  WriteGreyPicture(machine_, kGreyPicture, 0xA0A0A0);
+  const SheetCase watermark{"watermark", [](DriverDevmode& record) {
+                              record.Private.Watermark.Type = 2;
+                              std::copy_n(kGreyPicture, std::char_traits<char16_t>::length(kGreyPicture),
+                                          record.Private.Watermark.FileName);
+                            }};
+  ExpectTheSameAfterAWhiteOrABlackPage(watermark, std::span(kDraws).first(3));
 }
 
 std::size_t BlackDots(const stream_reader::StreamPage& page) {
@@ -312,7 +376,7 @@ std::size_t BlackDots(const stream_reader::StreamPage& page) {
 }
 
 // Page k of a job carries a black byte at byte k of its first line.
-void MarkPageNumber(DriverPDev& pdev) { std::memset(pdev.PageBuffer + 8 * pdev.PagesEnded, 0, 8); }
+void MarkPageNumber(const GreyRaster& page, int number) { std::memset(page.pixels + 8 * number, 0, 8); }
 
 std::vector<int> PageNumbers(const stream_reader::StreamContents& contents) {
   std::vector<int> numbers;
@@ -364,7 +428,7 @@ TEST_F(PageFlowTest, NUpPagesShareASheet) {
   DriverDevmode record = DefaultDevmode();
   record.Public.dmPaperSize = kDmPaperA6;
   record.Private.MultipleUp = 4;
-  PrintJob(record, 5, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, pdev.PageBufferBytes); });
+  PrintJob(record, 5, [](const GreyRaster& page, int) { std::memset(page.pixels, 0, page.size()); });
   const stream_reader::StreamContents contents = Printed();
   ASSERT_EQ(contents.pages.size(), 2u);  // four cells, then the last one alone
   EXPECT_EQ(contents.pages[0].dotsAcross, static_cast<std::uint32_t>(State().Setup.SheetWidth));
@@ -374,12 +438,7 @@ TEST_F(PageFlowTest, NUpPagesShareASheet) {
 TEST_F(PageFlowTest, WatermarkGoesUnderTheFirstPageOnlyWhenAsked) {
   // A black picture, which needs no printer to render (the text's font does).
   const std::u16string path = u"C:\\black.bmp";
-  const auto black = gdi::Surface::Make(2, 2, 24, false);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) black->SetRaw(x, y, 0);
-  const std::vector<BYTE> bmp = gdi::WriteBmp(*black);
-  std::ofstream(machine_.Host(path), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  WriteGreyPicture(machine_, path, 0);
   for (const short firstPageOnly : {0, 1}) {
     SCOPED_TRACE(firstPageOnly);
     DriverDevmode record = DefaultDevmode();
@@ -465,8 +524,8 @@ TEST_F(PageFlowTest, LandscapePageIsTurnedToTheFeed) {
   record.Public.dmPaperSize = kDmPaperA6;
   record.Public.dmOrientation = DMORIENT_LANDSCAPE;
   // A black square at the top left of the landscape page.
-  PrintJob(record, 1, [](DriverPDev& pdev) {
-    for (int y = 0; y < 64; ++y) std::memset(pdev.PageBuffer + static_cast<std::size_t>(y) * pdev.Setup.SurfaceWidth, 0, 64);
+  PrintJob(record, 1, [](const GreyRaster& page, int) {
+    for (int y = 0; y < 64; ++y) std::memset(page.pixels + static_cast<std::size_t>(y) * page.width, 0, 64);
   });
   const DriverPDev& state = State();
   const stream_reader::StreamContents contents = Printed();
@@ -482,7 +541,7 @@ TEST_F(PageFlowTest, LandscapePageIsTurnedToTheFeed) {
 TEST_F(PageFlowTest, ReducedPageSitsInAPaperSizedFrame) {
   DriverDevmode record = DefaultDevmode();
   record.Private.Zoom = 50;
-  PrintJob(record, 1, [](DriverPDev& pdev) { std::memset(pdev.PageBuffer, 0, 8); });
+  PrintJob(record, 1, [](const GreyRaster& page, int) { std::memset(page.pixels, 0, 8); });
   const stream_reader::StreamContents contents = Printed();
     const stream_reader::StreamPage& page = contents.pages.at(0);
   EXPECT_EQ(page.dotsAcross, 4736u);  // (4960 - 236) raised to 32
@@ -559,8 +618,7 @@ TEST_F(PageFlowTest, ResetFromCollatedCopiesReplaysTheStoredPagesFirst) {
   SURFOBJ* surface = Enable(record);
   ASSERT_NE(surface, nullptr);
   ASSERT_TRUE(DrvStartPage(surface));
-  State().Drawn.Settle(State().PageBuffer);
-  MarkPageNumber(State());
+  MarkPageNumber(State().Page.Whole(), 0);
   ASSERT_TRUE(DrvSendPage(surface));
 
   DriverDevmode plain = DefaultDevmode();

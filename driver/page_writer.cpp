@@ -6,6 +6,7 @@
 #include <chrono>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "driver/jbig_encoder.h"
 #include "driver/large_pages.h"
@@ -35,7 +36,7 @@ std::size_t PageWriter::DefaultWorkers() {
   cpu_set_t processors;
   CPU_ZERO(&processors);
   if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 1;
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&processors)));
+  return std::clamp<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&processors)), 1, kMaxWorkers);
 }
 
 std::span<std::uint8_t> PageWriter::NextRows(std::size_t bytes) {
@@ -59,9 +60,16 @@ std::span<std::uint8_t> PageWriter::NextRows(std::size_t bytes) {
 }
 
 void PageWriter::Start(const PageParameters& page, const PageImage& image) {
+  const auto encode = [image] { return EncodeJbig(image.dotsAcross, image.lines, image.bits); };
+  std::future<std::vector<std::uint8_t>> jbig;
+  try {
+    jbig = std::async(std::launch::async, encode);
+  } catch (const std::system_error&) {
+    // No thread to be had: the page waits, uncompressed, for Write.
+    jbig = std::async(std::launch::deferred, encode);
+  }
+  pages_.push_back(Page{page, image, next_, std::move(jbig)});
   rowsInUse_[next_] = true;
-  pages_.push_back(Page{page, image, next_,
-                        std::async(std::launch::async, [image] { return EncodeJbig(image.dotsAcross, image.lines, image.bits); })});
 }
 
 bool PageWriter::FirstReady() const {
@@ -94,11 +102,9 @@ bool PageWriter::Write(StreamSink& sink) {
 }
 
 void PageWriter::Drop() {
-  for (Page& page : pages_) {
-    if (page.jbig.valid()) page.jbig.wait();
-    rowsInUse_[page.rows] = false;
-  }
+  // A worker's page waits for its worker as it goes; a page left to Write is never compressed.
   pages_.clear();
+  std::fill(rowsInUse_.begin(), rowsInUse_.end(), false);
 }
 
 }  // namespace korla::render

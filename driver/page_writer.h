@@ -20,7 +20,14 @@ namespace korla::render {
 
 class PageWriter {
  public:
-  // As many pages compressed at once as the processors this process may run on.
+  // Pages compressed at once beyond which more workers do not make a job
+  // faster: the page flow makes the pages on one thread, and compressing
+  // even a photograph takes at most about five times as long as making it.
+  // Each worker keeps a page's rows.
+  static constexpr std::size_t kMaxWorkers = 6;
+
+  // As many pages compressed at once as the processors this process may run
+  // on, at most kMaxWorkers.
   PageWriter() : PageWriter(DefaultWorkers()) {}
   // At most `workers` pages compressed at once (at least one).
   explicit PageWriter(std::size_t workers);
@@ -37,7 +44,10 @@ class PageWriter {
   // when first needed. Throws std::bad_alloc when they cannot be had.
   std::span<std::uint8_t> NextRows(std::size_t bytes);
   // Starts compressing `image`, whose bits are the rows NextRows gave last;
-  // `page` is its page record. There must be room (see Full).
+  // `page` is its page record. There must be room (see Full). When no worker
+  // can be started, the page is compressed on the caller's thread as it is
+  // written. Throws std::bad_alloc when the page cannot be kept; its rows
+  // are free again then.
   void Start(const PageParameters& page, const PageImage& image);
   // Whether a page waits to be written.
   bool Pending() const { return !pages_.empty(); }

@@ -1,10 +1,13 @@
 #include "driver/page_writer.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "driver/testing/capture_sink.h"
@@ -93,7 +96,62 @@ TEST(PageWriterTest, DroppedPagesAreNotWritten) {
   EXPECT_TRUE(sink.pieces().empty());
 }
 
-// By default as many workers as the processors the process may run on.
+// While it lives, the process's new threads ask for stacks larger than any
+// address space: no thread can be started.
+class NoNewThreads {
+ public:
+  NoNewThreads() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_getattr_default_np(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~NoNewThreads() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+ private:
+  pthread_attr_t saved_;
+};
+
+// Without workers the pages are compressed as they are written, on the
+// caller's thread: the stream is the same, and the rows are free again.
+TEST(PageWriterTest, PagesWithoutAWorkerAreCompressedAsTheyAreWritten) {
+  constexpr int kPages = 4;
+  PageWriter writer(2);
+  testing::CaptureSink sink;
+  std::vector<std::vector<std::uint8_t>> expected;
+  std::set<const std::uint8_t*> rowSets;
+  ASSERT_TRUE(WriteJobHeader(sink));
+  PageParameters page;
+  page.pixelsPerLine = kDots;
+  page.lines = kLines;
+  {
+    const NoNewThreads noThreads;
+    ASSERT_THROW(std::thread([] {}).join(), std::system_error);
+    for (int n = 0; n < kPages; ++n) {
+      const std::span<std::uint8_t> bits = writer.NextRows(kDots / 8 * kLines);
+      rowSets.insert(bits.data());
+      DrawPage(bits, static_cast<unsigned>(n));
+      expected.emplace_back(bits.begin(), bits.end());
+      if (writer.Full()) ASSERT_TRUE(writer.Write(sink));
+      writer.Start(page, {kDots, kLines, bits});
+    }
+    while (writer.Pending()) ASSERT_TRUE(writer.Write(sink));
+  }
+  EXPECT_EQ(rowSets.size(), 3u);
+  ASSERT_TRUE(WriteJobEnd(sink));
+  const stream_reader::StreamContents contents = stream_reader::ReadStream(sink.Stream());
+  ASSERT_EQ(contents.pages.size(), static_cast<std::size_t>(kPages));
+  for (int n = 0; n < kPages; ++n) EXPECT_TRUE(contents.pages[n].bits == expected[n]) << "page " << n;
+}
+
+// By default as many workers as the processors the process may run on, up to the cap.
 TEST(PageWriterTest, WorkersFollowTheProcessorsAllowed) {
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
@@ -106,7 +164,7 @@ TEST(PageWriterTest, WorkersFollowTheProcessorsAllowed) {
   const std::size_t pinned = PageWriter().workers();
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(pinned, 1u);
-  EXPECT_EQ(PageWriter().workers(), static_cast<std::size_t>(CPU_COUNT(&before)));
+  EXPECT_EQ(PageWriter().workers(), std::min(static_cast<std::size_t>(CPU_COUNT(&before)), PageWriter::kMaxWorkers));
 }
 
 }  // namespace

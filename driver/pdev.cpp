@@ -80,7 +80,6 @@ VOID DrvDisablePDEV(DHPDEV dhpdev) {
   auto* pdev = reinterpret_cast<DriverPDev*>(dhpdev);
   if (!korla::render::CheckPDev(pdev)) return;
   if (pdev->Palette) EngDeletePalette(pdev->Palette);
-  if (pdev->SheetBuffer && pdev->SheetBuffer != pdev->PageBuffer) HeapFree(GetProcessHeap(), 0, pdev->SheetBuffer);
-  if (pdev->PageBuffer) HeapFree(GetProcessHeap(), 0, pdev->PageBuffer);
+  korla::render::FreePageMemory(*pdev);
   FreePDev(pdev);
 }

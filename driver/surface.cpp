@@ -43,7 +43,7 @@ void ReleaseSurfaces(DriverPDev& pdev) {
 
 bool CreateSurfaces(DriverPDev& pdev, SIZEL size, LONG rowBytes) {
   pdev.BitmapSurface =
-      reinterpret_cast<HSURF>(EngCreateBitmap(size, rowBytes, BMF_8BPP, BMF_TOPDOWN, pdev.PageBuffer));
+      reinterpret_cast<HSURF>(EngCreateBitmap(size, rowBytes, BMF_8BPP, BMF_TOPDOWN, pdev.Page.EngineBits()));
   if (!pdev.BitmapSurface) return false;
   pdev.LockedBitmap = EngLockSurface(pdev.BitmapSurface);
   if (!pdev.LockedBitmap || !EngAssociateSurface(pdev.BitmapSurface, pdev.EngineDevice, 0)) return false;
@@ -64,19 +64,16 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
   const korla::render::PageSetup& setup = pdev->Setup;
   const SIZEL size = setup.Banding ? SIZEL{setup.SurfaceWidth, setup.SurfaceHeight}
                                    : SIZEL{setup.RasterWidth, setup.RasterHeight};
-  pdev->PageBufferBytes = static_cast<std::uint32_t>(size.cx) * static_cast<std::uint32_t>(size.cy);
-  pdev->PageBuffer = AllocatePageMemory(pdev->PageBufferBytes);
+  // Each page makes white the rows its drawing reaches, as it reaches them.
+  pdev->Page.Attach(AllocatePageMemory(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy)), size.cx,
+                    size.cy);
   if (setup.NUp()) {
     const std::size_t sheetBytes = static_cast<std::size_t>(setup.SheetWidth) * setup.SheetHeight;
     pdev->SheetBuffer = AllocatePageMemory(sheetBytes);
     if (!pdev->SheetBuffer) return nullptr;
     std::memset(pdev->SheetBuffer, kWhite, sheetBytes);
-  } else {
-    pdev->SheetBuffer = pdev->PageBuffer;
   }
-  if (!pdev->PageBuffer) return nullptr;
-  // Each page makes white the rows its drawing reaches, as it reaches them.
-  pdev->Drawn.Reset(size.cx, size.cy);
+  if (!pdev->Page.IsAttached()) return nullptr;
   if (!CreateSurfaces(*pdev, size, size.cx)) {
     ReleaseSurfaces(*pdev);
     return nullptr;
@@ -88,8 +85,5 @@ VOID DrvDisableSurface(DHPDEV dhpdev) {
   auto* pdev = reinterpret_cast<DriverPDev*>(dhpdev);
   if (!korla::render::CheckPDev(pdev)) return;
   ReleaseSurfaces(*pdev);
-  if (pdev->SheetBuffer && pdev->SheetBuffer != pdev->PageBuffer) HeapFree(GetProcessHeap(), 0, pdev->SheetBuffer);
-  if (pdev->PageBuffer) HeapFree(GetProcessHeap(), 0, pdev->PageBuffer);
-  pdev->SheetBuffer = nullptr;
-  pdev->PageBuffer = nullptr;
+  korla::render::FreePageMemory(*pdev);
 }

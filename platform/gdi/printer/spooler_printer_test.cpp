@@ -52,9 +52,10 @@ TEST_F(SpoolerPrinterTest, AJobDeletedInTheSpoolerIsCancelledForTheDriver) {
   EXPECT_EQ(Printed(), "");
 }
 
-// The driver's cancel check reads the job's record at every drawing call; a
-// record larger than the check first makes room for is read whole, not taken
-// for a job that is gone.
+// Whether the job was cancelled is asked of the spooler at each step of the
+// job (its start, each page's start and end, its end) by reading the job's
+// record; a record larger than the question first makes room for is read
+// whole, not taken for a job that is gone.
 TEST_F(SpoolerPrinterTest, AJobWithALargeRecordIsNotCancelled) {
   HDC dc = CreateDCW(nullptr, u"Test", nullptr, nullptr);
   ASSERT_NE(dc, nullptr) << GetLastError();
