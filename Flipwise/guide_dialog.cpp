@@ -157,7 +157,15 @@ void CGuideDialog::OnPaint() {
     DrawFrame(dc, first);
     frameCounter = 1;
     SetTimer(kFrameTimer, kFrameMs, nullptr);
-    DeleteObject(first);
+    // The picture control paints over the dialog: until the first tick gives
+    // it a frame, it takes frame 1, so that the first paint shows frame 1 and
+    // not an empty control. Later paints leave it the frame of the last tick.
+    if (!shownFrame_) {
+      picture_.SetBitmap(first);
+      shownFrame_ = first;
+    } else {
+      DeleteObject(first);
+    }
   }
 }
 

@@ -41,6 +41,8 @@ TEST_F(GuideTest, EnglishGuideAnimatesItsFramesFromEachPaint) {
   EXPECT_EQ(Text(guide, 1004), u"Manual two-sided printing");
   EXPECT_EQ(Text(guide, 1000), u"Close");
   EXPECT_EQ(GuideWindows().at(0).text, u"Two-sided printing guide");
+  // Pictured as soon as it shows, before any tick: frame 1 in the picture control.
+  EXPECT_TRUE(LooksAsExpected(guide, machine_.root(), "english-frame1.png"));
 
   // Each picture is a repaint: frame 1 is painted and the frames start over,
   // so the ones set on the next ticks run 2, 3, 1.

@@ -93,15 +93,17 @@ BOOL CSystemTray::SetTrayIcon(UINT iconId) {
   HICON icon = static_cast<HICON>(
       LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
   if (!icon) return FALSE;
-  BOOL result = FALSE;
-  if (enabled_) {
-    data_.uFlags = NIF_ICON;
-    data_.hIcon = icon;
-    result = Shell_NotifyIconW(NIM_MODIFY, &data_);
+  if (!enabled_) {
+    DestroyIcon(icon);
+    return FALSE;
   }
-  DestroyIcon(icon);
-  data_.hIcon = nullptr;
-  return result;
+  data_.uFlags = NIF_ICON;
+  data_.hIcon = icon;
+  // The shell keeps its own copy, but the data keeps the icon too: a new
+  // taskbar has none of our icons, and the add that follows it shows the
+  // icon the data holds. So the loaded icon lives until another replaces it.
+  loadedIcon_.reset(icon);
+  return Shell_NotifyIconW(NIM_MODIFY, &data_);
 }
 
 BOOL CSystemTray::RemoveTrayIcon() {

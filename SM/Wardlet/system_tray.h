@@ -4,6 +4,9 @@
 // when the shell announces a new taskbar or the work area changes.
 #pragma once
 
+#include <memory>
+#include <type_traits>
+
 #include "platform/mfc/mfc.h"
 
 namespace korla::wardlet {
@@ -47,7 +50,14 @@ class CSystemTray : public CWnd {
  private:
   void AddIcon();
 
+  struct IconDestroyer {
+    void operator()(HICON icon) const { DestroyIcon(icon); }
+  };
+
   NOTIFYICONDATAW data_{};
+  // The icon SetTrayIcon loaded last, which data_ shows; none while it shows
+  // the application's icon from Create.
+  std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer> loadedIcon_;
   bool enabled_ = false;
   bool removed_ = true;
   bool hidden_ = true;

@@ -163,6 +163,13 @@ TEST_F(WardletProcess, TrayIconTurnsToTheAlertAndADoubleClickShowsTheMonitor) {
   EXPECT_EQ(OurIcon()->picture, normal);
   ASSERT_TRUE(source_->Code(40021));
   EXPECT_TRUE(automation::WaitFor([&] { return OurIcon() && OurIcon()->picture == alert; }, kPatience));
+  // A new taskbar shows the alert again, as a picture of the tray shows.
+  shell::RestartTaskbar();
+  ASSERT_TRUE(automation::WaitFor([&] { return OurIcon().has_value(); }, kPatience));
+  EXPECT_EQ(OurIcon()->picture, alert);
+  const auto tray = machine_.root() / "tray.png";
+  ASSERT_EQ(machine_tool::testing::Tool({"picture", "tray", tray.string()}).exitCode, 0);
+  EXPECT_TRUE(user::testing::MatchesExpected(tray, "tray-alert.png"));
 
   // Hidden into the tray (the modal loop shows the 0-by-0 window at first),
   // the window comes back with a double click on the icon, with its size.

@@ -295,9 +295,18 @@ GlyphImage RealizedFont::Render(char32_t c, double angle) {
   GlyphImage image{0, 0, 0, 0, 0, {}};
   // Upright letters take the face's hand-drawn bitmap at their size when it has one.
   const FT_Int32 bitmaps = angle == 0 ? 0 : FT_LOAD_NO_BITMAP;
-  if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | bitmaps | FT_LOAD_TARGET_MONO) != 0 ||
-      FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0)
-    return image;
+  if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | bitmaps | FT_LOAD_TARGET_MONO) != 0) return image;
+  // Outlines are drawn in one bit a pixel, where a stroke thinner than a pixel
+  // can pass between pixel centres and vanish (the bar of an "e" at 11
+  // pixels). The font loader asks the rasteriser to ignore such dropouts
+  // unless the font's own instructions turn dropout control on, so it is
+  // turned on here for every face: a stroke that falls between two centres
+  // takes the nearer pixel, stubs left out.
+  if (face_->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline& outline = face_->glyph->outline;
+    outline.flags = (outline.flags & ~(FT_OUTLINE_IGNORE_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS)) | FT_OUTLINE_SMART_DROPOUTS;
+  }
+  if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) return image;
   const FT_Bitmap& b = face_->glyph->bitmap;
   image.left = face_->glyph->bitmap_left;
   image.top = face_->glyph->bitmap_top;

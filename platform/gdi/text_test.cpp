@@ -111,6 +111,56 @@ TEST(Fonts, ChineseFacesDrawTheirOwnGlyphs) {
   }
 }
 
+// The closed counters of what a DC shows: regions of background, joined side
+// to side, that do not reach the picture's edge (an "e" has one, a "B" two).
+int Counters(const DibDC& dib, COLORREF background) {
+  const LONG w = dib.surface().width(), h = dib.surface().height();
+  std::vector<int> seen(static_cast<std::size_t>(w * h), 0);
+  int closed = 0;
+  for (LONG start = 0; start < w * h; ++start) {
+    if (seen[static_cast<std::size_t>(start)] || dib.Color(start % w, start / w) != background) continue;
+    bool reachesEdge = false;
+    std::vector<LONG> todo{start};
+    seen[static_cast<std::size_t>(start)] = 1;
+    while (!todo.empty()) {
+      const LONG at = todo.back(), x = at % w, y = at / w;
+      todo.pop_back();
+      reachesEdge |= x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const LONG next = ny * w + nx;
+        if (seen[static_cast<std::size_t>(next)] || dib.Color(nx, ny) != background) continue;
+        seen[static_cast<std::size_t>(next)] = 1;
+        todo.push_back(next);
+      }
+    }
+    closed += !reachesEdge;
+  }
+  return closed;
+}
+
+// Small text keeps every stroke, whatever the face: strokes thinner than a
+// pixel still take one, so the bar of an "e" or an "A" and the inner strokes
+// of Chinese letters close their counters at dialog sizes.
+TEST(Text, SmallLettersKeepTheirThinStrokes) {
+  const struct Letter {
+    char16_t c;
+    int counters;
+  } letters[] = {{u'e', 1}, {u'A', 1}, {u'B', 2}, {u'\u53E3', 1}, {u'\u65E5', 2}, {u'\u7530', 4}};  // 口 日 田
+  DibDC dib(40, 40, 24);
+  SetBkMode(dib.dc(), TRANSPARENT);
+  for (const char16_t* face : {u"SimSun", u"NSimSun", u"MS Shell Dlg", u"Tahoma", u"Arial", u"Times New Roman", u"Courier New"})
+    for (int height : {-11, -12, -13, -15}) {
+      FontScope font(dib.dc(), MakeFont(height, face));
+      for (const Letter& letter : letters) {
+        dib.Fill(kWhite);
+        TextOutW(dib.dc(), 8, 8, &letter.c, 1);
+        EXPECT_EQ(Counters(dib, kWhite), letter.counters)
+            << text::Utf16ToUtf8(face) << " " << height << " " << text::Utf16ToUtf8(std::u16string(1, letter.c)) << "\n" << dib.Picture(kBlack);
+      }
+    }
+}
+
 TEST(Text, GlyphsLandInsideTheTextCell) {
   DibDC dib(80, 40, 24);
   dib.Fill(kWhite);

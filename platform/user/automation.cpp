@@ -130,13 +130,18 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeout) {
   }
 }
 
+bool Seen(HWND window) {
+  RECT rect{};
+  return IsWindowVisible(window) && GetWindowRect(window, &rect) && rect.right > rect.left && rect.bottom > rect.top;
+}
+
 HWND WaitForWindow(LPCWSTR className, LPCWSTR title, DWORD timeout) {
   HWND found = nullptr;
-  // A person sees a window once it is shown: a dialog after WM_INITDIALOG.
+  // A person sees a window once it is shown with a size: a dialog after WM_INITDIALOG.
   WaitFor(
       [&] {
         for (found = FindWindowW(className, title); found; found = FindWindowExW(nullptr, found, className, title))
-          if (IsWindowVisible(found)) return true;
+          if (Seen(found)) return true;
         return false;
       },
       timeout);

@@ -20,7 +20,7 @@ struct Window {
   DWORD processId = 0;
   std::u16string className;
   std::u16string text;
-  bool visible = false;
+  bool visible = false;  // shown with a size: seen by a person (Seen)
   bool enabled = false;
 };
 
@@ -69,14 +69,18 @@ inline constexpr DWORD kDefaultTimeout = 10000;
 // machine clock's pace.
 KORLA_EXPORT DWORD HangGuard();
 
+// Whether a person sees a top-level window: it is shown and has a size (a
+// window shown at 0 by 0, as a monitor kept in the tray is, shows nothing).
+KORLA_EXPORT bool Seen(HWND window);
 // Top-level windows of every process of the machine, topmost first.
 KORLA_EXPORT std::vector<Window> ListWindows();
 // The controls of a window (its descendants), in tab order.
 KORLA_EXPORT std::vector<Control> ReadControls(HWND window);
 KORLA_EXPORT std::optional<Control> ReadControl(HWND window, int id);
 
-// Waits on the machine's clock for a visible top-level window of this class
-// and title (nullptr: any), or for a condition; nullptr / false on time-out.
+// Waits on the machine's clock for a top-level window of this class and title
+// (nullptr: any) that a person sees, or for a condition; nullptr / false on
+// time-out.
 // A window waited for without a time-out is one that is to come: the wait
 // lasts as long as the hang guard, so that a window a busy machine shows late
 // is still there to be worked rather than left open by a test gone on.

@@ -169,7 +169,7 @@ std::vector<Window> ListWindows() {
         GetWindowThreadProcessId(handle, &window.processId);
         window.className = ClassOf(handle);
         window.text = TextOf(handle);
-        window.visible = IsWindowVisible(handle);
+        window.visible = Seen(handle);
         window.enabled = IsWindowEnabled(handle);
         reinterpret_cast<std::vector<Window>*>(param)->push_back(std::move(window));
         return TRUE;

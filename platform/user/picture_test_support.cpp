@@ -49,6 +49,7 @@ Picture DecodePicture(std::span<const std::uint8_t> png) {
 
 ::testing::AssertionResult LooksAsExpected(HWND window, const std::filesystem::path& folder, const std::string& name) {
   auto actual = folder / name;
+  std::filesystem::create_directories(folder);
   if (!korla::automation::SavePicture(window, actual)) return ::testing::AssertionFailure() << "no picture of the window";
   return MatchesExpected(actual, name);
 }

@@ -157,6 +157,15 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL re
 BOOL WINAPI BringWindowToTop(HWND handle) { return SetWindowPos(handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
+  if (remote::OwnerOf(handle)) {
+    auto info = remote::Info(handle);
+    if (!info || !rect) {
+      if (info) SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    *rect = info->rect;
+    return TRUE;
+  }
   std::unique_lock lock(TableLock());
   auto window = FindWindowLocked(handle);
   if (!window || !rect) {

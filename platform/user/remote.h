@@ -20,6 +20,7 @@ struct WindowInfo {
   LONG_PTR id = 0;
   bool visible = false;  // the window and all its parents
   bool enabled = false;
+  RECT rect{};  // the window's rectangle on the screen
 };
 
 // The process that owns a window of another process, or 0 for windows of

@@ -38,6 +38,7 @@ WindowInfo ReadInfo(WireReader& in, DWORD pid) {
   info.id = static_cast<LONG_PTR>(in.U64());
   info.visible = in.U32();
   info.enabled = in.U32();
+  for (LONG* edge : {&info.rect.left, &info.rect.top, &info.rect.right, &info.rect.bottom}) *edge = static_cast<LONG>(in.U32());
   return info;
 }
 

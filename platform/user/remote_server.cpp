@@ -38,6 +38,9 @@ void WriteInfo(WireWriter& out, HWND handle) {
   out.U64(reinterpret_cast<std::uint64_t>(handle)).U32(threadId).Text(std::u16string_view(name, static_cast<std::size_t>(length)));
   out.Text(text).U32(static_cast<DWORD>(GetWindowLongW(handle, GWL_STYLE))).U32(static_cast<DWORD>(GetWindowLongW(handle, GWL_EXSTYLE)));
   out.U64(static_cast<std::uint64_t>(id)).U32(IsWindowVisible(handle)).U32(IsWindowEnabled(handle));
+  RECT rect{};
+  GetWindowRect(handle, &rect);
+  for (LONG edge : {rect.left, rect.top, rect.right, rect.bottom}) out.U32(static_cast<std::uint32_t>(edge));
 }
 
 void TopLevel(WireWriter& out) {

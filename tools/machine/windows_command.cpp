@@ -339,15 +339,16 @@ void SavePicture(const Args& args, std::ostream&) {
     if (png.empty()) Failed("the notification area could not be drawn");
   } else {
     const HWND window = WindowOf(args[1]);
-    if (!IsWindowVisible(window)) {
+    if (!automation::Seen(window)) {
       const auto icons = shell::TrayIcons();
       const bool inTray = std::any_of(icons.begin(), icons.end(), [&](const shell::TrayIcon& icon) { return icon.window == window; });
-      Failed("window " + args[1] + " is hidden, so there is nothing to picture: korla-machine wait waits for it to show" +
+      Failed("window " + args[1] + (IsWindowVisible(window) ? " has no size" : " is hidden") +
+             ", so there is nothing to picture: korla-machine wait waits for it to show" +
              (inTray ? "; korla-machine picture tray FILE.png pictures its icon in the notification area" : ""));
     }
     auto picture = automation::TakePicture(window);
     if (picture.outcome == automation::PictureOutcome::kNoSize)
-      Failed("window " + args[1] + " is shown but has no size, so there is nothing to picture");
+      Failed("window " + args[1] + " has no size, so there is nothing to picture: korla-machine wait waits for it to show");
     if (picture.outcome != automation::PictureOutcome::kTaken) Failed("window " + args[1] + " gave no picture: its program did not answer");
     png = std::move(picture.png);
   }

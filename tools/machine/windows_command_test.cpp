@@ -191,7 +191,7 @@ class PictureCommandTest : public korla::testing::MachineTest {
   }
 };
 
-TEST_F(PictureCommandTest, APictureLongerThanADatagramComesWholeAndAWindowOfNoSizeIsSaidToHaveNone) {
+TEST_F(PictureCommandTest, APictureLongerThanADatagramComesWholeAndAWindowOfNoSizeIsSaidToHaveNoneAndListedHidden) {
   HWND noisy = nullptr, empty = nullptr;
   korla::user::testing::InterfaceThread windows([&] {
     WNDCLASSEXW info{};
@@ -222,6 +222,12 @@ TEST_F(PictureCommandTest, APictureLongerThanADatagramComesWholeAndAWindowOfNoSi
   EXPECT_EQ(sizeless.exitCode, 1);
   EXPECT_TRUE(Says(sizeless.err, {"has no size"})) << sizeless.err;
   EXPECT_FALSE(std::filesystem::exists(none));
+  // Listed as a person sees them: the window of no size among the hidden ones, as wait passes it by.
+  const std::string listed = Tool({"windows"}).out;
+  EXPECT_NE(listed.find("\"Noise\"\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("\"Empty\"  hidden\n"), std::string::npos) << listed;
+  EXPECT_EQ(korla::automation::WaitForWindow(u"KorlaNoise", u"Empty", 0), nullptr);
+  EXPECT_EQ(korla::automation::WaitForWindow(u"KorlaNoise", u"Noise", 0), noisy);
 }
 
 // The notification area is no window: its icons are pictured as a person
