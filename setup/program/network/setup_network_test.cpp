@@ -613,6 +613,7 @@ void ExpectNetworkMultifunctionParts(const korla::testing::TempMachine& machine,
   const auto fax = PrinterPortAndDriver(faxName);
   ASSERT_TRUE(fax);
   EXPECT_EQ(fax->second, kFaxPrinter);
+  EXPECT_EQ(DriverVersionOf(faxName), 0x0001'0000'0000'0000u) << "the fax INF's DriverVer 1.0.0.0";
   EXPECT_NE(fax->first, road.port);
   const auto faxPort = korla::spooler::LoadTcpPort(road.monitor, fax->first);
   ASSERT_TRUE(faxPort);
