@@ -200,8 +200,9 @@ TEST_F(ConfiguredRemovalTest, CopiedAndTwainFilesGo) {
 
 // Configured files go only where the package put them: a path with "/" or
 // ".." parts, a link on the way, a folder the machine keeps outside the
-// Windows folder, or a file the install did not put there (the machine's
-// own, another product's, one it found in place) keeps the file there.
+// Windows folder, or, outside the product's own folders, a file the install
+// did not put there (the machine's own, another product's, one it found in
+// place) keeps the file there.
 TEST_F(ConfiguredRemovalTest, DangerousConfiguredFilesStay) {
   WCHAR documents[MAX_PATH] = {};
   ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents), S_OK);
@@ -228,6 +229,8 @@ TEST_F(ConfiguredRemovalTest, DangerousConfiguredFilesStay) {
        u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\other.dll", Origin::kElsewhere, false},
       {"another product's twain source", true, u"\\Windows\\twain_64\\", u"Twain\\other.ds", u"C:\\Windows\\twain_64\\other.ds", Origin::kElsewhere, false},
       {"a file the install copied over", false, u"\\Windows\\System32", u"Driver\\shared.dll", u"C:\\Windows\\System32\\shared.dll", Origin::kFoundByInstall, false},
+      {"the product's own folder", false, u"\\Windows\\System32\\KORLA\\KVT30", u"Driver\\old.dll",
+       u"C:\\Windows\\System32\\KORLA\\KVT30\\old.dll", Origin::kElsewhere, true},
       {"another product's folder", false, u"\\Program Files\\Vendor", u"app.dll", u"C:\\Program Files\\Vendor\\app.dll", Origin::kElsewhere, false},
       {"documents", false, inDocuments, u"letter.doc", letter, Origin::kInstall, false},
       {"climbing folder", false, u"\\Windows\\System32\\..\\.." + inDocuments, u"letter.doc", letter, Origin::kInstall, false},

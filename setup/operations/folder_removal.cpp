@@ -13,11 +13,6 @@ namespace setup {
 namespace {
 
 constexpr std::size_t kParentWalkChars = 511;
-// The name the product gives its folder wherever it makes one in the Windows
-// folder (System32\KORLA, Windows\KORLA, the printer-driver folder's
-// 3\KORLA). Nothing else there is the product's, whatever the configuration
-// names.
-constexpr std::u16string_view kProductFolderName = u"KORLA";
 
 // Whether the canonical `path` is the canonical `folder` or lies below it.
 bool IsAtOrBelow(std::u16string_view path, std::u16string_view folder) {
@@ -76,15 +71,10 @@ MachineFolders ReadMachineFolders() {
 }
 
 // Whether a canonical path below the Windows folder lies in the product's
-// named folder, or is that folder.
+// named folder, or is that folder. Nothing else there is the product's,
+// whatever the configuration names.
 bool IsInProductFolder(std::u16string_view path, std::u16string_view windows) {
-  const std::u16string name = korla::text::ToUpper(kProductFolderName);
-  for (std::size_t start = windows.size() + 1; start < path.size();) {
-    const std::size_t end = std::min(path.find(u'\\', start), path.size());
-    if (path.substr(start, end - start) == name) return true;
-    start = end + 1;
-  }
-  return false;
+  return NamesProductFolder(path.substr(windows.size()));
 }
 
 // Whether a canonical path below the profiles' folder is a profile, or a
@@ -201,9 +191,11 @@ bool IsRemovableFile(std::u16string_view file) {
 
 bool DeleteGuardedFile(PCWSTR file) {
   const std::u16string path = file ? file : u"";
-  // Only what the install recorded as put there goes, as spelt and where the
-  // links on its way lead.
-  auto mayDelete = [](const std::u16string& spelt) { return IsRemovableFile(spelt) && IsRecordedFile(spelt); };
+  // Outside the product's own folders only what the install recorded as put
+  // there goes, as spelt and where the links on its way lead.
+  auto mayDelete = [](const std::u16string& spelt) {
+    return IsRemovableFile(spelt) && (NamesProductFolder(spelt.substr(0, spelt.rfind(u'\\') + 1)) || IsRecordedFile(spelt));
+  };
   const bool removable = mayDelete(path);
   const std::optional<std::u16string> location = removable ? ResolvedLocation(ComparablePath(path)) : std::nullopt;
   if (removable && !location) return false;  // no folder holds it: nothing to delete

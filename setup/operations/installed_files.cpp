@@ -1,5 +1,6 @@
 #include "setup/operations/installed_files.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/kernel/text.h"
@@ -35,6 +36,16 @@ bool DeleteKeyIfEmpty(const std::u16string& path) {
 
 }  // namespace
 
+bool NamesProductFolder(std::u16string_view path) {
+  const std::u16string comparable = ComparablePath(path), name = ComparablePath(kProductFolderName);
+  for (std::size_t start = 0; start < comparable.size();) {
+    const std::size_t end = std::min(comparable.find(u'\\', start), comparable.size());
+    if (std::u16string_view(comparable).substr(start, end - start) == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::u16string ComparablePath(std::u16string_view path) {
   std::u16string out;
   for (char16_t c : path) {
@@ -46,7 +57,8 @@ std::u16string ComparablePath(std::u16string_view path) {
 }
 
 void CopyRecordedFile(const std::u16string& source, const std::u16string& target) {
-  const bool ours = !ExistsAt(target) || IsRecordedFile(target);
+  const bool inProductFolder = NamesProductFolder(target.substr(0, target.rfind(u'\\') + 1));
+  const bool ours = !inProductFolder && (!ExistsAt(target) || IsRecordedFile(target));
   CopyWithRetry(source, target);
   const std::optional<std::u16string> keyPath = RecordKeyPath();
   if (!ours || !keyPath || !ExistsAt(target)) return;
