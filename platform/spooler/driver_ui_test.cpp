@@ -231,6 +231,18 @@ TEST_F(DriverUi, PerUserAndDefaultSettings) {
   EXPECT_EQ(reinterpret_cast<PRINTER_INFO_8W*>(buffer.data())->pDevMode->dmCopies, 5);
   EXPECT_FALSE(SetPrinterW(admin, 5, reinterpret_cast<LPBYTE>(&global), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  // The printer deleted, the user's own settings for it go too; another
+  // printer's stay.
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&perUser), 0));
+  HKEY perUserKey = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, KEY_ALL_ACCESS, &perUserKey), ERROR_SUCCESS);
+  const DWORD other = 1;
+  ASSERT_EQ(RegSetValueExW(perUserKey, u"Other printer", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&other), sizeof other), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExW(perUserKey, name_.c_str(), nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  ASSERT_TRUE(DeletePrinter(admin));
+  EXPECT_EQ(RegQueryValueExW(perUserKey, name_.c_str(), nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExW(perUserKey, u"Other printer", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  RegCloseKey(perUserKey);
   ClosePrinter(admin);
 }
 

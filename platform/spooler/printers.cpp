@@ -186,6 +186,13 @@ WINAPI_EXPORT BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     RegistryKey key(HKEY_CURRENT_USER, kWindowsKey, true);
     if (key.ok()) RegDeleteValueW(key.handle(), u"Device");
   }
+  // The user's own settings for the printer go with it: a printer added
+  // later under the same name starts from its own defaults.
+  HKEY perUser = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, std::u16string(kPerUserDevmodeKey).c_str(), 0, KEY_SET_VALUE, &perUser) == ERROR_SUCCESS) {
+    RegDeleteValueW(perUser, state->name.c_str());
+    RegCloseKey(perUser);
+  }
   return TRUE;
 }
 

@@ -346,7 +346,9 @@ void PaintRow(HWND list, const ListViewState& state, HDC dc, int index, bool ask
       cell.left += 4;
       SetTextColor(dc, draw.clrText);
       const auto& text = row.Cell(column);
-      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      // A text too wide for its column ends in an ellipsis.
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     RestoreDC(dc, saved);
   }

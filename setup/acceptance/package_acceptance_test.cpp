@@ -323,12 +323,11 @@ TEST_P(InstalledPackageTest, EachProgramRunsFromWhereSetupPutItAndRemoveAllUndoe
   RemoveAll();
 }
 
-// The user's printing preferences, which OK on the preferences stored for
-// the user under the printer's name: no removal step takes them.
+// The keys of the user's printing preferences, which OK on the preferences
+// made; the printer's own value goes with the printer.
 const testing::Items kUserPreferences = {
     "key HKU\\User\\Printers",
     "key HKU\\User\\Printers\\DevModePerUser",
-    "value HKU\\User\\Printers\\DevModePerUser\\=KORLA QX-T7730N Series*",
 };
 // On the network road the printer is plugged in on USB for the Wi-Fi tool
 // after the install: plug and play keeps the device it found, and it stays plugged in.

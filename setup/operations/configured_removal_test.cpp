@@ -185,7 +185,7 @@ TEST_F(ConfiguredRemovalTest, CopiedAndTwainFilesGo) {
   for (const char16_t* file : {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\one.dll", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\two.dll",
                                u"C:\\Windows\\System32\\KVT30lm.dll", u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kept.dll",
                                u"C:\\Windows\\twain_32\\KORLA\\ds.ds", u"C:\\Windows\\twain_64\\ds.ds"})
-    WriteFile(file, "x");
+    WriteInstalledFile(file, "x");
   DeleteCopyGroupFiles(u"/W7STYLE", u"/x64", 0, 0);
   EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\KVT30lm.dll"));
   EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\one.dll"));
@@ -198,9 +198,11 @@ TEST_F(ConfiguredRemovalTest, CopiedAndTwainFilesGo) {
   EXPECT_FALSE(Exists(u"C:\\Windows\\twain_64\\ds.ds"));
 }
 
-// Configured files go only where the package may have put them: a path with
-// "/" or ".." parts, a link on the way, or a folder the machine keeps
-// outside the Windows folder keeps the file there.
+// Configured files go only where the package put them: a path with "/" or
+// ".." parts, a link on the way, a folder the machine keeps outside the
+// Windows folder, or, outside the product's own folders, a file the install
+// did not put there (the machine's own, another product's, one it found in
+// place) keeps the file there.
 TEST_F(ConfiguredRemovalTest, DangerousConfiguredFilesStay) {
   WCHAR documents[MAX_PATH] = {};
   ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents), S_OK);
@@ -208,29 +210,46 @@ TEST_F(ConfiguredRemovalTest, DangerousConfiguredFilesStay) {
   const std::u16string inDocuments = std::u16string(documents).substr(2);  // without "C:"
   WriteFile(u"C:\\Windows\\System32\\KORLA\\keep.txt", "x");
   ASSERT_TRUE(CreateSymbolicLinkW(u"C:\\Windows\\System32\\KORLA\\docs", documents, SYMBOLIC_LINK_FLAG_DIRECTORY));
+  // How the file came there: the product's install copied it, the machine
+  // or another product had it, or it was there when the install copied over it.
+  enum class Origin { kInstall, kElsewhere, kFoundByInstall };
   const struct {
     const char* name;
     bool twain;
     std::u16string folder, source, victim;
+    Origin origin;
     bool deleted;
   } cases[] = {
-      {"system folder", false, u"\\Windows\\System32", u"Driver\\KVT30lm.dll", u"C:\\Windows\\System32\\KVT30lm.dll", true},
-      {"product folder", false, u"\\Program Files\\KORLA\\KVT30", u"app.dll", u"C:\\Program Files\\KORLA\\KVT30\\app.dll", true},
-      {"documents", false, inDocuments, u"letter.doc", letter, false},
-      {"climbing folder", false, u"\\Windows\\System32\\..\\.." + inDocuments, u"letter.doc", letter, false},
-      {"slashed name", false, u"\\Windows\\System32", u"x/../../../Program Files/data.txt", u"C:\\Program Files\\data.txt", false},
-      {"program files", false, u"\\Program Files", u"data.txt", u"C:\\Program Files\\data.txt", false},
-      {"common data", false, u"\\ProgramData", u"settings.ini", u"C:\\ProgramData\\settings.ini", false},
-      {"linked folder", false, u"\\Windows\\System32\\KORLA\\docs", u"letter.doc", letter, false},
-      {"twain in documents", true, inDocuments + u"\\", u"Twain\\letter.doc", letter, false},
-      {"twain climbing", true, u"\\Windows\\twain_32\\..\\.." + inDocuments + u"\\", u"letter.doc", letter, false},
+      {"system folder", false, u"\\Windows\\System32", u"Driver\\KVT30lm.dll", u"C:\\Windows\\System32\\KVT30lm.dll", Origin::kInstall, true},
+      {"product folder", false, u"\\Program Files\\KORLA\\KVT30", u"app.dll", u"C:\\Program Files\\KORLA\\KVT30\\app.dll", Origin::kInstall, true},
+      {"twain folder", true, u"\\Windows\\twain_64\\", u"Twain\\ds.ds", u"C:\\Windows\\twain_64\\ds.ds", Origin::kInstall, true},
+      {"the machine's program", false, u"\\Windows\\System32", u"Driver\\cmd.exe", u"C:\\Windows\\System32\\cmd.exe", Origin::kElsewhere, false},
+      {"another product's monitor", false, u"\\Windows\\System32", u"Driver\\otherlm.dll", u"C:\\Windows\\System32\\otherlm.dll", Origin::kElsewhere, false},
+      {"another product's driver file", false, u"\\Windows\\System32\\spool\\drivers\\x64\\3", u"other.dll",
+       u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\other.dll", Origin::kElsewhere, false},
+      {"another product's twain source", true, u"\\Windows\\twain_64\\", u"Twain\\other.ds", u"C:\\Windows\\twain_64\\other.ds", Origin::kElsewhere, false},
+      {"a file the install copied over", false, u"\\Windows\\System32", u"Driver\\shared.dll", u"C:\\Windows\\System32\\shared.dll", Origin::kFoundByInstall, false},
+      {"the product's own folder", false, u"\\Windows\\System32\\KORLA\\KVT30", u"Driver\\old.dll",
+       u"C:\\Windows\\System32\\KORLA\\KVT30\\old.dll", Origin::kElsewhere, true},
+      {"another product's folder", false, u"\\Program Files\\Vendor", u"app.dll", u"C:\\Program Files\\Vendor\\app.dll", Origin::kElsewhere, false},
+      {"documents", false, inDocuments, u"letter.doc", letter, Origin::kInstall, false},
+      {"climbing folder", false, u"\\Windows\\System32\\..\\.." + inDocuments, u"letter.doc", letter, Origin::kInstall, false},
+      {"slashed name", false, u"\\Windows\\System32", u"x/../../../Program Files/data.txt", u"C:\\Program Files\\data.txt", Origin::kInstall, false},
+      {"program files", false, u"\\Program Files", u"data.txt", u"C:\\Program Files\\data.txt", Origin::kInstall, false},
+      {"common data", false, u"\\ProgramData", u"settings.ini", u"C:\\ProgramData\\settings.ini", Origin::kInstall, false},
+      {"linked folder", false, u"\\Windows\\System32\\KORLA\\docs", u"letter.doc", letter, Origin::kInstall, false},
+      {"twain in documents", true, inDocuments + u"\\", u"Twain\\letter.doc", letter, Origin::kInstall, false},
+      {"twain climbing", true, u"\\Windows\\twain_32\\..\\.." + inDocuments + u"\\", u"letter.doc", letter, Origin::kInstall, false},
   };
+  const std::string chain = "<CreateFolder><Folder><Dir>\\KORLA</Dir><Dir>\\KVT30</Dir></Folder></CreateFolder>";
   for (const auto& c : cases) {
     const std::string folder = korla::text::Utf16ToUtf8(c.folder), source = korla::text::Utf16ToUtf8(c.source);
-    LoadConfig(c.twain ? "<SERTUP_INFO><TwainFile><DstName>" + folder + "</DstName><sourcefile>" + source + "</sourcefile></TwainFile></SERTUP_INFO>"
-                       : "<SERTUP_INFO><COPYFILES><W7STYLE><x64 ID=\"G\">" + folder + "</x64></W7STYLE><sourcefile ID=\"G\">" + source +
-                             "</sourcefile></COPYFILES></SERTUP_INFO>");
-    WriteFile(c.victim, "x");
+    LoadConfig(c.twain ? "<SERTUP_INFO>" + chain + "<TwainFile><DstName>" + folder + "</DstName><sourcefile>" + source +
+                             "</sourcefile></TwainFile></SERTUP_INFO>"
+                       : "<SERTUP_INFO>" + chain + "<COPYFILES><W7STYLE><x64 ID=\"G\">" + folder + "</x64></W7STYLE><sourcefile ID=\"G\">" +
+                             source + "</sourcefile></COPYFILES></SERTUP_INFO>");
+    if (c.origin != Origin::kInstall) WriteFile(c.victim, "x");
+    if (c.origin != Origin::kElsewhere) WriteInstalledFile(c.victim, "x");
     if (c.twain)
       DeleteTwainFiles();
     else
@@ -238,6 +257,22 @@ TEST_F(ConfiguredRemovalTest, DangerousConfiguredFilesStay) {
     EXPECT_EQ(Exists(c.victim), !c.deleted) << c.name;
   }
   EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\KORLA\\keep.txt"));
+}
+
+// The record goes with the last file it names, and with it the product's
+// keys it alone held; what else they hold keeps them.
+TEST_F(ConfiguredRemovalTest, TheRecordGoesWithTheLastFile) {
+  WriteInstalledFile(u"C:\\Windows\\System32\\KVT30lm.dll", "x");
+  ASSERT_TRUE(KeyExists(u"SOFTWARE\\KORLA\\KVT30\\Installed files"));
+  Key(u"SOFTWARE\\KORLA\\Other Product");
+  DeleteCopyGroupFiles(u"/W7STYLE", u"/x64", 0, 0);
+  EXPECT_FALSE(Exists(u"C:\\Windows\\System32\\KVT30lm.dll"));
+  EXPECT_FALSE(KeyExists(u"SOFTWARE\\KORLA\\KVT30"));
+  EXPECT_TRUE(KeyExists(u"SOFTWARE\\KORLA\\Other Product"));
+  // A file put back by hand after the removal is no longer the product's.
+  WriteFile(u"C:\\Windows\\System32\\KVT30lm.dll", "x");
+  DeleteCopyGroupFiles(u"/W7STYLE", u"/x64", 0, 0);
+  EXPECT_TRUE(Exists(u"C:\\Windows\\System32\\KVT30lm.dll"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kernel/text.h"
+#include "setup/operations/installed_files.h"
 #include "setup/operations/package_paths.h"
 
 namespace setup {
@@ -12,23 +13,6 @@ namespace setup {
 namespace {
 
 constexpr std::size_t kParentWalkChars = 511;
-// The name the product gives its folder wherever it makes one in the Windows
-// folder (System32\KORLA, Windows\KORLA, the printer-driver folder's
-// 3\KORLA). Nothing else there is the product's, whatever the configuration
-// names.
-constexpr std::u16string_view kProductFolderName = u"KORLA";
-
-// The path in one spelling for comparisons: folded as the file system
-// matches names, runs of backslashes one, no backslash at the end.
-std::u16string Canonical(std::u16string_view path) {
-  std::u16string out;
-  for (char16_t c : path) {
-    if (c == u'\\' && !out.empty() && out.back() == u'\\') continue;
-    out += korla::text::ToUpper(c);
-  }
-  while (!out.empty() && out.back() == u'\\') out.pop_back();
-  return out;
-}
 
 // Whether the canonical `path` is the canonical `folder` or lies below it.
 bool IsAtOrBelow(std::u16string_view path, std::u16string_view folder) {
@@ -58,28 +42,28 @@ MachineFolders ReadMachineFolders() {
   MachineFolders machine;
   for (int csidl : {CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_COMMON_APPDATA,
                     CSIDL_COMMON_STARTMENU, CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_DOCUMENTS})
-    machine.kept.push_back(Canonical(KnownFolder(csidl)));
+    machine.kept.push_back(ComparablePath(KnownFolder(csidl)));
   // Program Files' shared folders, both.
   for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86}) {
     const std::u16string programs = KnownFolder(csidl);
-    machine.kept.push_back(programs.empty() ? u"" : Canonical(programs + u"\\Common Files"));
+    machine.kept.push_back(programs.empty() ? u"" : ComparablePath(programs + u"\\Common Files"));
   }
   BYTE driverDir[MAX_PATH * sizeof(WCHAR)];
   DWORD needed = 0;
   if (GetPrinterDriverDirectoryW(nullptr, nullptr, 1, driverDir, sizeof driverDir, &needed)) {
-    const std::u16string drivers = Canonical(reinterpret_cast<PCWSTR>(driverDir));
+    const std::u16string drivers = ComparablePath(reinterpret_cast<PCWSTR>(driverDir));
     machine.kept.push_back(drivers);
     for (const char16_t* version : {u"\\0", u"\\1", u"\\2", u"\\3", u"\\4"}) machine.kept.push_back(drivers + version);
   }
-  machine.windows = Canonical(KnownFolder(CSIDL_WINDOWS));
+  machine.windows = ComparablePath(KnownFolder(CSIDL_WINDOWS));
   // Every profile lives beside the current user's.
-  const std::u16string profile = Canonical(KnownFolder(CSIDL_PROFILE));
+  const std::u16string profile = ComparablePath(KnownFolder(CSIDL_PROFILE));
   const std::size_t slash = profile.rfind(u'\\');
   machine.profiles = slash == std::u16string::npos ? u"" : profile.substr(0, slash);
   machine.kept.push_back(machine.profiles);
   for (int csidl : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY,
                     CSIDL_PERSONAL}) {
-    const std::u16string own = Canonical(KnownFolder(csidl));
+    const std::u16string own = ComparablePath(KnownFolder(csidl));
     machine.kept.push_back(own);
     if (own.size() > profile.size() && IsAtOrBelow(own, profile)) machine.inEveryProfile.push_back(own.substr(profile.size() + 1));
   }
@@ -87,15 +71,10 @@ MachineFolders ReadMachineFolders() {
 }
 
 // Whether a canonical path below the Windows folder lies in the product's
-// named folder, or is that folder.
+// named folder, or is that folder. Nothing else there is the product's,
+// whatever the configuration names.
 bool IsInProductFolder(std::u16string_view path, std::u16string_view windows) {
-  const std::u16string name = korla::text::ToUpper(kProductFolderName);
-  for (std::size_t start = windows.size() + 1; start < path.size();) {
-    const std::size_t end = std::min(path.find(u'\\', start), path.size());
-    if (path.substr(start, end - start) == name) return true;
-    start = end + 1;
-  }
-  return false;
+  return NamesProductFolder(path.substr(windows.size()));
 }
 
 // Whether a canonical path below the profiles' folder is a profile, or a
@@ -137,7 +116,7 @@ std::optional<std::u16string> ResolvedLocation(const std::u16string& canonical) 
 // lead (a text can name a folder it does not spell).
 bool MayRemove(const std::u16string& folder) {
   if (!IsRemovableFolder(folder)) return false;
-  const std::optional<std::u16string> location = ResolvedLocation(Canonical(folder));
+  const std::optional<std::u16string> location = ResolvedLocation(ComparablePath(folder));
   return location && IsRemovableFolder(*location);
 }
 
@@ -171,7 +150,7 @@ std::optional<std::u16string> PlainCanonical(std::u16string_view path) {
   const char16_t drive = path.empty() ? 0 : path[0];
   if (path.size() < 4 || !((drive >= u'A' && drive <= u'Z') || (drive >= u'a' && drive <= u'z')) || path[1] != u':' || path[2] != u'\\' || path.find(u'/') != std::u16string_view::npos)
     return std::nullopt;
-  std::u16string canonical = Canonical(path);
+  std::u16string canonical = ComparablePath(path);
   if (canonical.size() <= 3) return std::nullopt;  // a drive root
   for (std::size_t start = 3; start <= canonical.size();) {
     const std::size_t end = std::min(canonical.find(u'\\', start), canonical.size());
@@ -212,14 +191,21 @@ bool IsRemovableFile(std::u16string_view file) {
 
 bool DeleteGuardedFile(PCWSTR file) {
   const std::u16string path = file ? file : u"";
-  const bool removable = IsRemovableFile(path);
-  const std::optional<std::u16string> location = removable ? ResolvedLocation(Canonical(path)) : std::nullopt;
+  // Outside the product's own folders only what the install recorded as put
+  // there goes, as spelt and where the links on its way lead.
+  auto mayDelete = [](const std::u16string& spelt) {
+    return IsRemovableFile(spelt) && (NamesProductFolder(spelt.substr(0, spelt.rfind(u'\\') + 1)) || IsRecordedFile(spelt));
+  };
+  const bool removable = mayDelete(path);
+  const std::optional<std::u16string> location = removable ? ResolvedLocation(ComparablePath(path)) : std::nullopt;
   if (removable && !location) return false;  // no folder holds it: nothing to delete
-  if (!removable || !IsRemovableFile(*location)) {
+  if (!removable || !mayDelete(*location)) {
     Debug(u"DeleteFile: not removed: " + path);
     return false;
   }
-  return DeleteFileW(file) != FALSE;
+  const bool deleted = DeleteFileW(file) != FALSE;
+  ForgetRemovedFile(path);
+  return deleted;
 }
 
 DWORD DeleteFolderTree(PCWSTR folder) {

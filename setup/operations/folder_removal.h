@@ -35,8 +35,9 @@ bool IsRemovableFolder(std::u16string_view folder);
 // Windows folder (where the package copies its files) or in a folder that
 // may be removed.
 bool IsRemovableFile(std::u16string_view file);
-// Deletes the file when it may be deleted both as spelt and where the links
-// on its way lead; whether it was deleted.
+// Deletes the file when it may be deleted (IsRemovableFile) and the install
+// recorded it as put there (IsRecordedFile), both as spelt and where the
+// links on its way lead; a file gone leaves the record. Whether it was deleted.
 bool DeleteGuardedFile(PCWSTR file);
 // Removes base + text with everything below it (DeleteFolderTree), then,
 // when asked, its empty parents below the base that may be removed (the

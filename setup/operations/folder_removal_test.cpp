@@ -105,6 +105,8 @@ TEST_F(FolderRemovalTest, WhatTheMachineKeepsStaysAndTheProductsFoldersGo) {
       {u"C:\\Program Files (x86)\\Common Files", false},
       {u"C:\\ProgramData", false},
       {u"C:\\ProgramData\\Microsoft", false},  // holds the common Start menu
+      {u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu", false},
+      {u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", false},  // every user's programs
       {u"C:\\Users", false},
       {u"C:\\Users\\Public", false},
       {u"C:\\Users\\Public\\Desktop", false},
@@ -113,12 +115,14 @@ TEST_F(FolderRemovalTest, WhatTheMachineKeepsStaysAndTheProductsFoldersGo) {
       {user + u"\\AppData\\Local", false},
       {user + u"\\Desktop", false},
       {user + u"\\Documents", false},
+      {user + u"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs", false},  // the user's own programs
       {u"C:\\Users\\Other", false},  // another user's profile, and what it keeps
       {u"C:\\Users\\Other\\AppData", false},
       {u"C:\\Users\\Other\\AppData\\Roaming", false},
       {u"C:\\Users\\Other\\AppData\\Local", false},
       {u"C:\\Users\\Other\\AppData\\Roaming\\Microsoft", false},  // holds the user's Start menu
       {u"C:\\Users\\Other\\Documents", false},
+      {u"C:\\Users\\Other\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs", false},
       // The product's folders.
       {u"C:\\Windows\\KORLA", true},
       {u"C:\\Windows\\System32\\KORLA", true},

@@ -4,6 +4,7 @@
 
 #include "platform/win32.h"
 #include "setup/operations/config_paths.h"
+#include "setup/operations/installed_files.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/setup_config.h"
 #include "setup/operations/string_text.h"
@@ -23,11 +24,14 @@ constexpr std::size_t kRootCapacity = 512;
 constexpr UINT IDS_COPY_FAILED = 203;
 constexpr UINT IDS_PRINTER_SERIES = 156;
 
+using FileCopy = void (*)(const std::u16string& source, const std::u16string& target);
+
 // Copies a file named relative to the program folder into a folder under the
 // name the file system gives it; nothing when it is missing.
-void CopyFoundFile(const std::u16string& programFolder, const std::u16string& relative, const std::u16string& targetFolder) {
+void CopyFoundFile(const std::u16string& programFolder, const std::u16string& relative, const std::u16string& targetFolder,
+                   FileCopy copy = CopyWithRetry) {
   if (relative.empty()) return;
-  if (const auto name = FoundFileName(programFolder + relative)) CopyWithRetry(programFolder + relative, targetFolder + u"\\" + *name);
+  if (const auto name = FoundFileName(programFolder + relative)) copy(programFolder + relative, targetFolder + u"\\" + *name);
 }
 
 // Copies each group of one COPYFILES group list into its folder on the
@@ -42,7 +46,8 @@ void CopyGroups(const std::u16string& programFolder, const std::u16string& group
     const std::u16string target = driveBase + group.szText;
     if (!Fits(target)) continue;
     CreateDirectoryTree(target.c_str());
-    for (const ConfigEntry& file : files) CopyFoundFile(programFolder, ReplaceSystembit(file.szText), target);
+    // The removal takes back only what this copy records as put there.
+    for (const ConfigEntry& file : files) CopyFoundFile(programFolder, ReplaceSystembit(file.szText), target, setup::CopyRecordedFile);
   }
 }
 

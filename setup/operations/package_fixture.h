@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/testing/temp_machine.h"
+#include "setup/operations/installed_files.h"
 #include "setup/operations/setup_config.h"
 
 namespace setup::testing {
@@ -41,6 +42,15 @@ class PackageTest : public korla::testing::MachineTest {
     LoadSetupConfig();
   }
   bool Exists(std::u16string_view path) { return std::filesystem::exists(machine_.Host(path)); }
+  // Puts a file where the install's configured copy puts one, through that
+  // copy: recorded as the product's unless a file was there before. The
+  // loaded configuration's folder chain names the record.
+  void WriteInstalledFile(std::u16string_view path, std::string_view bytes) {
+    const std::u16string source = std::u16string(kTestProgramFolder) + u"\\Package source\\file";
+    WriteFile(source, bytes);
+    std::filesystem::create_directories(machine_.Host(path).parent_path());
+    CopyRecordedFile(source, std::u16string(path));
+  }
 };
 
 }  // namespace setup::testing

@@ -26,6 +26,7 @@ constexpr char kConfig[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <MODEL><Model_Info type="3">Model A</Model_Info><Model_Info type="3">Model B</Model_Info></MODEL>
   <FaxName><FaxModel ID="Model B">Model B Fax</FaxModel></FaxName>
   <PONEMENT><lmmonitor>KORLA Language Monitor</lmmonitor><tcpmonitor>KORLA TCP/IP Port</tcpmonitor></PONEMENT>
+  <CreateFolder><Folder><Dir>\KORLA</Dir><Dir>\KVT30</Dir></Folder></CreateFolder>
   <COPYFILES>
     <W7STYLE>
       <Common ID="DRV">\Windows\System32\spool\drivers\x64\3</Common>
@@ -64,7 +65,7 @@ class PrintingPartsTest : public testing::PackageTest {
     MONITOR_INFO_2W languageInfo{language.data(), nullptr, languageDll.data()}, portInfo{port.data(), nullptr, portDll.data()};
     ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&languageInfo)));
     ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&portInfo)));
-    for (const auto& file : kFiles) WriteFile(file, "x");
+    for (const auto& file : kFiles) WriteInstalledFile(file, "x");
   }
   std::vector<std::u16string> Drivers() {
     DWORD needed = 0, count = 0;
@@ -184,6 +185,7 @@ TEST_F(PrintingPartsTest, TheCopiedFilesGoWithTheirPauses) {
   LoadConfig(R"(<?xml version="1.0" encoding="utf-8"?>
 <SERTUP_INFO>
   <MODEL><Model_Info type="3">Model A</Model_Info></MODEL>
+  <CreateFolder><Folder><Dir>\KORLA</Dir><Dir>\KVT30</Dir></Folder></CreateFolder>
   <COPYFILES>
     <W7STYLE>
       <Common ID="DRV">\Windows\System32\spool\drivers\x64\3</Common>
@@ -211,7 +213,7 @@ TEST_F(PrintingPartsTest, TheCopiedFilesGoWithTheirPauses) {
   std::filesystem::create_directories(links);
   std::vector<std::filesystem::path> secondLinks;
   for (const auto& f : files) {
-    WriteFile(f.file, "x");
+    WriteInstalledFile(f.file, "x");
     secondLinks.push_back(links / std::to_string(secondLinks.size()));
     std::filesystem::create_hard_link(machine_.Host(f.file), secondLinks.back());
   }

@@ -108,6 +108,21 @@ inline std::optional<std::pair<std::u16string, std::u16string>> PrinterPortAndDr
   return found;
 }
 
+// The version the spooler keeps with a printer's driver (DRIVER_INFO_6), or
+// nothing when there is no such printer.
+inline std::optional<DWORDLONG> DriverVersionOf(std::u16string name) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return std::nullopt;
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 6, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  std::optional<DWORDLONG> version;
+  if (needed && GetPrinterDriverW(printer, nullptr, 6, buffer.data(), needed, &needed))
+    version = reinterpret_cast<const DRIVER_INFO_6W*>(buffer.data())->dwlDriverVersion;
+  ClosePrinter(printer);
+  return version;
+}
+
 inline std::vector<std::u16string> MonitorNames() {
   DWORD needed = 0, count = 0;
   EnumMonitorsW(nullptr, 1, nullptr, 0, &needed, &count);

@@ -27,8 +27,6 @@ constexpr UINT IDB_LIST_BACKGROUND = 153;
 constexpr UINT IDS_CAPTION = 156;
 constexpr UINT IDS_FIREWALL_HINT = 247;
 constexpr int kAddressLimit = 48;
-// Where a list view cell's text begins, from the cell's left edge.
-constexpr int kCellTextIndent = 4;
 
 constexpr ControlText kTexts[] = {{1029, 189}, {1030, 190}, {1022, 191}, {1019, 159}, {1020, 158}, {1021, 160}, {1053, 246}};
 
@@ -182,21 +180,10 @@ void CDlg_NetPrintInfo::OnListDraw(NMHDR* notify, LRESULT* result) {
     return;
   }
   if (stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return;
-  const int row = static_cast<int>(draw->nmcd.dwItemSpec);
-  const HDC dc = draw->nmcd.hdc;
-  if (const CLinkItem* link = m_list.GetCellItem(row, draw->iSubItem)) {
-    draw->clrText = m_list.TextColourOf(*link);
-    SelectObject(dc, m_list.FontOf(*link));
-  }
-  // The cell's text where the list puts it, ending in an ellipsis when the
-  // column is too narrow for it, as a list view column shows it.
-  RECT cell{LVIR_LABEL, draw->iSubItem, 0, 0};
-  if (!m_list.SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell))) return;
-  cell.left += kCellTextIndent;
-  const CString text = m_list.GetItemText(row, draw->iSubItem);
-  SetTextColor(dc, draw->clrText);
-  DrawTextW(dc, text, text.GetLength(), &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-  *result = CDRF_SKIPDEFAULT;
+  const CLinkItem* link = m_list.GetCellItem(static_cast<int>(draw->nmcd.dwItemSpec), draw->iSubItem);
+  if (!link) return;
+  draw->clrText = m_list.TextColourOf(*link);
+  SelectObject(draw->nmcd.hdc, m_list.FontOf(*link));
 }
 
 void CDlg_NetPrintInfo::OnListChanged(NMHDR*, LRESULT* result) {

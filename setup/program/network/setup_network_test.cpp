@@ -283,7 +283,7 @@ FrameAndPage MeasureFrame(HWND frame) {
 }
 
 // The printer list page is larger than the search page: the frame grows to
-// it when it shows, and fits it still after the user has moved the frame.
+// it when it shows, and fits it again when the user has moved the frame.
 TEST_F(SetupNetworkTest, TheFrameGrowsToThePrinterListWhenShownAndAfterAMove) {
   UseSnmp();
   HWND frame = StartSearch();
@@ -297,7 +297,15 @@ TEST_F(SetupNetworkTest, TheFrameGrowsToThePrinterListWhenShownAndAfterAMove) {
   EXPECT_EQ(listing.Extra(true), searching.Extra(true));
   EXPECT_EQ(listing.Extra(false), searching.Extra(false));
 
-  // Dragged by its caption, above the client area.
+  // Another program shrinks the frame around the page; then the user drags
+  // it by its caption, above the client area, and the frame fits its page
+  // again when the move ends.
+  ASSERT_TRUE(SetWindowPos(frame, nullptr, 0, 0, listing.frameWidth - 40, listing.frameHeight - 30,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  ASSERT_TRUE(automation::Settle(frame));
+  const FrameAndPage shrunk = MeasureFrame(frame);
+  ASSERT_EQ(shrunk.Extra(true), searching.Extra(true) - 40);
+  ASSERT_EQ(shrunk.Extra(false), searching.Extra(false) - 30);
   ASSERT_TRUE(automation::Drag(frame, POINT{60, -8}, POINT{90, 12}));
   ASSERT_TRUE(WaitForDebugText("OnExitSizeMove"));
   ASSERT_TRUE(automation::Settle(frame));
@@ -605,6 +613,7 @@ void ExpectNetworkMultifunctionParts(const korla::testing::TempMachine& machine,
   const auto fax = PrinterPortAndDriver(faxName);
   ASSERT_TRUE(fax);
   EXPECT_EQ(fax->second, kFaxPrinter);
+  EXPECT_EQ(DriverVersionOf(faxName), 0x0001'0000'0000'0000u) << "the fax INF's DriverVer 1.0.0.0";
   EXPECT_NE(fax->first, road.port);
   const auto faxPort = korla::spooler::LoadTcpPort(road.monitor, fax->first);
   ASSERT_TRUE(faxPort);
@@ -642,6 +651,7 @@ TEST_P(SetupNetworkRoadTest, InstallsThePrinterOnItsPortAndPrints) {
   ASSERT_TRUE(printer);
   EXPECT_EQ(printer->first, road.port);
   EXPECT_EQ(printer->second, kModel);
+  EXPECT_EQ(DriverVersionOf(printerName), 0x0001'0000'0000'0000u) << "the INF's DriverVer 1.0.0.0, as on the USB road";
   EXPECT_EQ(DefaultPrinter(), printerName);
   EXPECT_EQ(RegistryText(u"Software\\KORLA QX-T7730N Series", u"IP"), address);
   const auto port = korla::spooler::LoadTcpPort(road.monitor, road.port);

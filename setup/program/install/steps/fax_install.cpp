@@ -128,6 +128,8 @@ void InstallSequence::CreateNetworkFaxPrinters() {
   driver.dependentFiles = setup::DependentFileList(dependentFiles);
   driver.driverPath = driverDirectory + u"\\" + faxDriverDll;
   driver.uiPath = driverDirectory + u"\\" + faxUiDll;
+  // The fax INF's date and version, as for the printer's driver.
+  if (infPath) driver.stamp = setup::InfDriverVer(*infPath);
   const bool driverFits = Fits(driverDirectory, kDriverDirectoryCapacity) && Fits(driver.driverPath, kFaxDllPathCapacity) &&
                           Fits(driver.uiPath, kFaxDllPathCapacity);
   const std::u16string processor = ConfigText(paths::kPrintProcessor);

@@ -5,6 +5,7 @@
 
 #include "setup/operations/config_paths.h"
 #include "setup/operations/config_texts.h"
+#include "setup/operations/installed_files.h"
 #include "setup/operations/package_copy.h"
 #include "setup/operations/package_paths.h"
 #include "setup/operations/string_text.h"
@@ -29,7 +30,7 @@ constexpr std::size_t kTwainCapacity = 512;
 // Copies each source (relative to the program folder) that exists into the
 // target folder under the name the file system gives it.
 void CopySourcesInto(const std::u16string& programFolder, const ConfigList& sources, const std::u16string& targetFolder,
-                     bool announce) {
+                     bool announce, void (*copy)(const std::u16string&, const std::u16string&)) {
   for (const ConfigEntry& source : sources) {
     if (announce) OutputDebugStringW(u"Files is checking to copy...");
     const std::u16string path = programFolder + ReplaceSystembit(source.szText);
@@ -41,7 +42,7 @@ void CopySourcesInto(const std::u16string& programFolder, const ConfigList& sour
     const std::u16string target = targetFolder + *name;
     if (!Fits(target, kTwainCapacity)) continue;
     if (announce) OutputDebugStringW(u"files is coping....");
-    CopyWithRetry(path, target);
+    copy(path, target);
   }
 }
 
@@ -107,7 +108,8 @@ void InstallSequence::CopyTwainFiles() {
     const std::u16string folder = windowsParent + target.szText;
     if (!Fits(folder, kTwainCapacity)) continue;
     CreateDirectoryTree(folder.c_str());
-    CopySourcesInto(programFolder, sources, folder, false);
+    // The removal takes back only what this copy records as put there.
+    CopySourcesInto(programFolder, sources, folder, false, setup::CopyRecordedFile);
   }
 }
 
@@ -122,6 +124,6 @@ void InstallSequence::CopyProgramFiles() {
     const std::u16string folder = std::u16string(m_choice.programFiles) + target.szText;
     if (!Fits(folder, kTwainCapacity)) continue;
     CreateDirectoryTree(folder.c_str());
-    CopySourcesInto(programFolder, sources, folder, true);
+    CopySourcesInto(programFolder, sources, folder, true, CopyWithRetry);
   }
 }

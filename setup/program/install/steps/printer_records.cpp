@@ -13,7 +13,8 @@ constexpr DWORD kDriverVersion = 3;
 }  // namespace
 
 BOOL AddDriver(DriverRecord& driver) {
-  DRIVER_INFO_3W info{};
+  // Level 6 begins as level 3 does; the INF's date and version follow.
+  DRIVER_INFO_6W info{};
   info.cVersion = kDriverVersion;
   info.pName = driver.name.data();
   info.pEnvironment = driver.environment.data();
@@ -23,7 +24,11 @@ BOOL AddDriver(DriverRecord& driver) {
   info.pDependentFiles = driver.dependentFiles.data();
   info.pMonitorName = driver.monitor.data();
   info.pDefaultDataType = driver.datatype.data();
-  return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
+  if (driver.stamp) {
+    info.ftDriverDate = driver.stamp->date;
+    info.dwlDriverVersion = driver.stamp->version;
+  }
+  return AddPrinterDriverW(nullptr, driver.stamp ? 6 : 3, reinterpret_cast<LPBYTE>(&info));
 }
 
 HANDLE AddPrinterOn(std::u16string name, std::u16string port, std::u16string driver, std::u16string processor) {

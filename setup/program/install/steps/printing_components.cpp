@@ -78,6 +78,9 @@ void InstallSequence::InstallPrintingComponents() {
   driver.dependentFiles = setup::DependentFileList(ConfigText(paths::kDependentFiles).substr(0, 1023));
   driver.driverPath = driverDirectory + u"\\" + ConfigTextById(paths::kNormalDll, u"DRV");
   driver.uiPath = driverDirectory + u"\\" + ConfigTextById(paths::kNormalDll, u"UI");
+  // The spooler keeps the INF's date and version with the driver on either
+  // road, as the printer class installer gives them on the USB one.
+  if (infPath) driver.stamp = setup::InfDriverVer(*infPath);
   m_report.PostProgress(40);
 
   if (m_choice.connection == CONNECTION_NETWORK) {
