@@ -108,7 +108,7 @@ void CheckMark(HDC dc, const RECT& box) {
 // before it, aligned to the box for WS_EX_RIGHT.
 void Box(HDC dc, RECT r, const ButtonLook& look, const std::u16string& text, bool radio, HBRUSH background, bool boxRight,
          UINT textFormat) {
-  FillRect(dc, &r, background);
+  if (background) FillRect(dc, &r, background);
   LONG boxLeft = boxRight ? r.right - kBoxSize : r.left;
   RECT box{boxLeft, r.top + (r.bottom - r.top - kBoxSize) / 2, boxLeft + kBoxSize, 0};
   box.bottom = box.top + kBoxSize;
@@ -149,7 +149,7 @@ void GroupBox(HDC dc, RECT r, const std::u16string& text, HBRUSH background, UIN
   SIZE extent{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
   RECT label{r.left + 8, r.top, r.left + 8 + extent.cx + 4, r.top + metrics.tmHeight};
-  FillRect(dc, &label, background);
+  if (background) FillRect(dc, &label, background);
   label.left += 2;
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_LEFT | DT_SINGLELINE | reading);
 }
@@ -187,8 +187,12 @@ void PaintButton(HWND button, const ButtonLook& look) {
     EndPaint(button, &paint);
     return;
   }
-  HBRUSH background = ParentColors(button, dc, WM_CTLCOLORBTN);
-  if (!background) background = GetSysColorBrush(COLOR_BTNFACE);
+  // Check boxes, radio buttons and group boxes ask for a static's colours and,
+  // like a static, paint no background where the parent gives no brush; push
+  // buttons ask for a button's.
+  bool pushButton = type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_3STATE && type != BS_AUTO3STATE &&
+                    type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON && type != BS_GROUPBOX;
+  HBRUSH background = ParentColors(button, dc, pushButton ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(look.font));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(button) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));

@@ -103,8 +103,8 @@ void Paint(HWND control, const LinkState& state) {
   HDC dc = BeginPaint(control, &paint);
   RECT client{};
   GetClientRect(control, &client);
-  HBRUSH background = ParentColors(control, dc, WM_CTLCOLORSTATIC);
-  FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+  // As a static: no background where the parent gives no brush.
+  if (HBRUSH background = ParentColors(control, dc, WM_CTLCOLORSTATIC)) FillRect(dc, &client, background);
   HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
   SetBkMode(dc, TRANSPARENT);
   auto rects = Layout(control, state);
