@@ -193,39 +193,52 @@ TEST_F(AddPortWizardTest, ARecognisedPrinterGoesStraightToFinishAndGetsTheCatalo
   ExpectRecords(Wide(printer), config, testing::PortExtension(Wide(printer), mac));
 }
 
-// Every page of the wizard, in each language, as a person sees it: a printer
-// that does not say what it is leads through all five.
+// Every page of the wizard, and the configure-port dialog, in each language,
+// as a person sees them: a printer that does not say what it is leads
+// through all five pages. The Chinese dialogs ask for SimSun at 8 points,
+// where the letters' thin strokes are narrower than a pixel.
 class WizardPicturesTest : public AddPortWizardTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(WizardPicturesTest, EachPageLooksAsExpected) {
+TEST_P(WizardPicturesTest, EachPageAndTheConfigureDialogLookAsExpected) {
   const std::string language = GetParam();
-  ASSERT_TRUE(SetProductText(u"Language", language == "zhcn" ? u"Simplified_Chinese" : u"English"));
+  const bool chinese = language == "zhcn";
+  ASSERT_TRUE(SetProductText(u"Language", chinese ? u"Simplified_Chinese" : u"English"));
   StartAgent({"--malformed", "silent", "--community", "marrow"});
-  const auto looks = [&](HWND window, const char* page) {
-    return korla::user::testing::LooksAsExpected(window, KORLA_PICTURE_DIR,
-                                                 "wizard-" + std::string(page) + "-" + language + ".png");
+  const auto looks = [&](HWND window, const char* picture) {
+    return korla::user::testing::LooksAsExpected(window, KORLA_PICTURE_DIR, std::string(picture) + "-" + language + ".png");
   };
-  HWND sheet = StartWizard("", language == "zhcn" ? u"\u6DFB\u52A0\u7F51\u7EDC\u6253\u5370\u673A\u7AEF\u53E3" : kCaption);
+  HWND sheet = StartWizard("", chinese ? u"\u6DFB\u52A0\u7F51\u7EDC\u6253\u5370\u673A\u7AEF\u53E3" : kCaption);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_TRUE(looks(sheet, "welcome"));
+  EXPECT_TRUE(looks(sheet, "wizard-welcome"));
   Next(sheet);
   HWND address = Shows(sheet, 1010);
   ASSERT_NE(address, nullptr);
-  EXPECT_TRUE(looks(sheet, "address"));
+  EXPECT_TRUE(looks(sheet, "wizard-address"));
   EnterAddress(sheet, TestHosts::PrinterAddress(1));
   HWND deviceType = Shows(sheet, 1026);
   ASSERT_NE(deviceType, nullptr);
-  EXPECT_TRUE(looks(sheet, "device-type"));
+  EXPECT_TRUE(looks(sheet, "wizard-device-type"));
   ASSERT_TRUE(automation::Click(deviceType, 1026));
   ASSERT_TRUE(automation::ChooseItem(deviceType, 1028, u"KORLA QX"));
   Next(sheet);
   ASSERT_NE(Shows(sheet, 1051), nullptr);
-  EXPECT_TRUE(looks(sheet, "port-choice"));
+  EXPECT_TRUE(looks(sheet, "wizard-port-choice"));
   Next(sheet);
   ASSERT_NE(Shows(sheet, 1020), nullptr);
-  EXPECT_TRUE(looks(sheet, "finish"));
+  EXPECT_TRUE(looks(sheet, "wizard-finish"));
   ASSERT_TRUE(automation::Click(sheet, IDCANCEL));
   EXPECT_EQ(WaitForCaller(), 1);
+
+  // An existing port's settings, opened as a printer's Ports page does.
+  ASSERT_EQ(UNI_CreateNetworkPort(testing::kMonitorXcv, testing::PortRecord(u"IP_192.0.2.20", u"192.0.2.20", u"192.0.2.20"),
+                                  nullptr),
+            0u);
+  pid_ = hosts().Start("pc", testing::PortUiCommand("configure", "IP_192.0.2.20"), false);
+  HWND settings = automation::WaitForWindow(nullptr, chinese ? u"\u914D\u7F6E\u7AEF\u53E3" : u"Configure Port");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(looks(settings, "configure-port"));
+  ASSERT_TRUE(automation::Click(settings, IDCANCEL));
+  EXPECT_EQ(WaitForCaller(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WizardPicturesTest, ::testing::Values("enus", "zhcn"),
