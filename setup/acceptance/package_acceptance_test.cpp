@@ -329,6 +329,9 @@ const testing::Items kUserPreferences = {
     "key HKU\\User\\Printers",
     "key HKU\\User\\Printers\\DevModePerUser",
 };
+// The status source, a stand-in for the printer's own, keeps the output of the
+// monitor it started in the machine's temporary folder.
+const testing::Items kStatusSourceOutput = {"file c/Windows/Temp/status-monitor.log "};
 // On the network road the printer is plugged in on USB for the Wi-Fi tool
 // after the install: plug and play keeps the device it found, and it stays plugged in.
 const testing::Items kUsbPrinterPluggedIn = {
@@ -347,9 +350,9 @@ const testing::Items kUsbPrinterPluggedIn = {
 
 const Road kUsb{"Usb", false, testing::Joined({testing::kPrinterDeviceUnflagged, testing::kUninstalledUsbDevice}),
                 testing::Joined({testing::kCommonRemains, testing::kPrinterDeviceClassKey, testing::kPrinterOnlyRegistryCopy,
-                        testing::kPrinterDeviceFlagged, testing::kEmptiedDriverStore, testing::kStatusMonitorData, kUserPreferences})};
+                        testing::kPrinterDeviceFlagged, testing::kEmptiedDriverStore, testing::kStatusMonitorData, kUserPreferences, kStatusSourceOutput})};
 const Road kSlp{"Slp", true, {}, testing::Joined({testing::kCommonRemains, testing::kSystemKeyParents, testing::kPrintProcessor, testing::kPrinterOnlyRegistryCopy,
-                                                 testing::kStatusMonitorData, kUserPreferences, kUsbPrinterPluggedIn})};
+                                                 testing::kStatusMonitorData, kUserPreferences, kStatusSourceOutput, kUsbPrinterPluggedIn})};
 
 const Language kEnglish{"English", 0x0409, u"English", u"Two-sided printing guide",
                         {u"Basic", u"Paper/Quality", u"Layout", u"Watermark"}, {u"Device Settings"}, u"Paper jam", u"Status Monitor"};
