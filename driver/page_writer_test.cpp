@@ -139,10 +139,14 @@ TEST(PageWriterTest, PagesWithoutAWorkerAreCompressedAsTheyAreWritten) {
       rowSets.insert(bits.data());
       DrawPage(bits, static_cast<unsigned>(n));
       expected.emplace_back(bits.begin(), bits.end());
-      if (writer.Full()) ASSERT_TRUE(writer.Write(sink));
+      if (writer.Full()) {
+        ASSERT_TRUE(writer.Write(sink));
+      }
       writer.Start(page, {kDots, kLines, bits});
     }
-    while (writer.Pending()) ASSERT_TRUE(writer.Write(sink));
+    while (writer.Pending()) {
+      ASSERT_TRUE(writer.Write(sink));
+    }
   }
   EXPECT_EQ(rowSets.size(), 3u);
   ASSERT_TRUE(WriteJobEnd(sink));
