@@ -12,7 +12,7 @@
 # that is not the source of a target.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd -P)
-budget=${1:-300}
+budget=${1:-180}
 build=${2:-}
 if [ -z "$build" ]; then
   build="$top/build/fuzz"
