@@ -65,11 +65,16 @@ std::optional<std::u16string> AnswerSave(HWND dialog, int answer) {
     EXPECT_TRUE(automation::Click(dialog, kSave));
     clicked = true;
   });
-  // A box holds the click until it is answered: the click's return without
-  // one shows at once that none came.
+  // The click returns once the dialog's thread waits for messages, which a
+  // box's own loop may do before the box is shown: only a click back with no
+  // box made at all shows that none came.
   HWND box = nullptr;
-  automation::WaitFor([&] { return (box = automation::WaitForWindow(nullptr, u"Warning", 0)) != nullptr || clicked; },
-                      automation::HangGuard());
+  automation::WaitFor(
+      [&] {
+        if ((box = automation::WaitForWindow(nullptr, u"Warning", 0))) return true;
+        return clicked && !FindWindowW(nullptr, u"Warning");
+      },
+      automation::HangGuard());
   std::optional<std::u16string> text;
   if (box) {
     if (const auto content = automation::ReadMessageBox(box)) text = content->text;
