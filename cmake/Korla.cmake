@@ -53,11 +53,77 @@ function(korla_exe target windows_name)
   target_link_libraries(${target} PRIVATE korla_warnings)
 endfunction()
 
+# Precompiled headers. Nearly every source of the tree starts with the same
+# standard headers, and nearly every test source with GoogleTest as well;
+# each set is precompiled once, by a target of its own, and reused by every
+# target whose compile options it shares: -fPIC for libraries and modules,
+# -fPIE for programs, and GoogleTest only for test programs.
+get_filename_component(korla_top "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(korla_standard_headers
+  <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
+  <optional> <span> <sstream> <string> <string_view> <vector>)
+
+function(korla_headers_target name type)
+  if(TARGET ${name})
+    return()
+  endif()
+  if(type STREQUAL "EXECUTABLE")
+    add_executable(${name} ${korla_top}/cmake/precompiled_headers_main.cpp)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/precompiled)
+  else()
+    add_library(${name} OBJECT ${korla_top}/cmake/precompiled_headers_main.cpp)
+  endif()
+  target_link_libraries(${name} PRIVATE korla_warnings ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${korla_standard_headers})
+endfunction()
+
+function(korla_test_headers)
+  if(TARGET korla_test_headers)
+    return()
+  endif()
+  korla_headers_target(korla_test_headers EXECUTABLE GTest::gtest)
+  target_precompile_headers(korla_test_headers PRIVATE <gtest/gtest.h>)
+endfunction()
+
+# The C++ targets defined in a folder and the folders below it.
+function(korla_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    korla_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once every folder is read: each library, module and program that
+# compiles C++ and has no precompiled header yet takes its kind's.
+function(korla_share_precompiled_headers)
+  korla_headers_target(korla_library_headers OBJECT)
+  korla_headers_target(korla_program_headers EXECUTABLE)
+  korla_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    if(reused OR own OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      target_precompile_headers(${target} REUSE_FROM korla_program_headers)
+    else()
+      target_precompile_headers(${target} REUSE_FROM korla_library_headers)
+    endif()
+  endforeach()
+endfunction()
+
 # A GoogleTest executable whose tests are each registered with CTest.
 # korla_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 function(korla_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  korla_test_headers()
   add_executable(${name} ${T_SOURCES})
+  target_precompile_headers(${name} REUSE_FROM korla_test_headers)
   target_link_libraries(${name} PRIVATE korla_warnings korla_testing GTest::gtest_main ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
