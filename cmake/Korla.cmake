@@ -5,6 +5,12 @@ target_compile_options(korla_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-un
 if(KORLA_WERROR)
   target_compile_options(korla_warnings INTERFACE -Werror)
 endif()
+# GCC 12 optimizing reports its own standard library's string concatenation
+# (the copy in char_traits.h, inlined into `std::u16string(a) + u"\\" + b`)
+# as reading or writing out of bounds; GCC 13 no longer does.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(korla_warnings INTERFACE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
 
 # The fuzz targets are built beside everything else, in the same sanitized
 # build: the whole project is compiled once with the fuzzer's coverage
