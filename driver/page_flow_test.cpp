@@ -510,7 +510,9 @@ TEST_F(PageFlowTest, RefusalsBeyondTheRetriesFailThePage) {
     ASSERT_TRUE(DrvSendPage(surface));
     Engine().refuseWrites = 1000;
     if (nextPage) {
-      EXPECT_FALSE(DrvStartPage(surface) && DrvSendPage(surface));
+      // The sent page is written once its workers have compressed it: while
+      // the next page is sent, or at the job's end when they are slow.
+      EXPECT_FALSE(DrvStartPage(surface) && DrvSendPage(surface) && DrvEndDoc(surface, 0));
     } else {
       EXPECT_FALSE(DrvEndDoc(surface, 0));
     }
