@@ -19,7 +19,4 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_FUZZ=ON -D
 export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 cmake --build "$build"
 "$top/scripts/fuzz.sh" "${KORLA_FUZZ_SECONDS:-180}" "$build"
-# Many tests spend much of their time waiting on other processes (a
-# machine's programs, peers on the network): twice as many tests as there
-# are processors keep the processors busy.
-"$top/scripts/run-tests.sh" "$build" -j "$(( $(nproc) * 2 ))"
+"$top/scripts/run-tests.sh" "$build" -j "$(nproc)"
