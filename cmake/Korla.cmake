@@ -69,26 +69,21 @@ set(korla_standard_headers
   <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
   <optional> <span> <sstream> <string> <string_view> <vector>)
 
+# korla_headers_target(name EXECUTABLE|OBJECT [LIBS lib...] [HEADERS header...]):
+# the standard headers, and the further headers given, precompiled once.
 function(korla_headers_target name type)
   if(TARGET ${name})
     return()
   endif()
+  cmake_parse_arguments(H "" "" "LIBS;HEADERS" ${ARGN})
   if(type STREQUAL "EXECUTABLE")
     add_executable(${name} ${korla_top}/cmake/precompiled_headers_main.cpp)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/precompiled)
   else()
     add_library(${name} OBJECT ${korla_top}/cmake/precompiled_headers_main.cpp)
   endif()
-  target_link_libraries(${name} PRIVATE korla_warnings ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${korla_standard_headers})
-endfunction()
-
-function(korla_test_headers)
-  if(TARGET korla_test_headers)
-    return()
-  endif()
-  korla_headers_target(korla_test_headers EXECUTABLE GTest::gtest)
-  target_precompile_headers(korla_test_headers PRIVATE <gtest/gtest.h>)
+  target_link_libraries(${name} PRIVATE korla_warnings ${H_LIBS})
+  target_precompile_headers(${name} PRIVATE ${korla_standard_headers} ${H_HEADERS})
 endfunction()
 
 # The C++ targets defined in a folder and the folders below it.
@@ -127,7 +122,7 @@ endfunction()
 # korla_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 function(korla_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  korla_test_headers()
+  korla_headers_target(korla_test_headers EXECUTABLE LIBS GTest::gtest HEADERS <gtest/gtest.h>)
   add_executable(${name} ${T_SOURCES})
   target_precompile_headers(${name} REUSE_FROM korla_test_headers)
   target_link_libraries(${name} PRIVATE korla_warnings korla_testing GTest::gtest_main ${T_LIBS})
