@@ -194,7 +194,7 @@ bool DeleteGuardedFile(PCWSTR file) {
   // Outside the product's own folders only what the install recorded as put
   // there goes, as spelt and where the links on its way lead.
   auto mayDelete = [](const std::u16string& spelt) {
-    return IsRemovableFile(spelt) && (NamesProductFolder(spelt.substr(0, spelt.rfind(u'\\') + 1)) || IsRecordedFile(spelt));
+    return IsRemovableFile(spelt) && (LiesInProductFolder(spelt) || IsRecordedFile(spelt));
   };
   const bool removable = mayDelete(path);
   const std::optional<std::u16string> location = removable ? ResolvedLocation(ComparablePath(path)) : std::nullopt;

@@ -46,6 +46,8 @@ bool NamesProductFolder(std::u16string_view path) {
   return false;
 }
 
+bool LiesInProductFolder(std::u16string_view file) { return NamesProductFolder(file.substr(0, file.rfind(u'\\') + 1)); }
+
 std::u16string ComparablePath(std::u16string_view path) {
   std::u16string out;
   for (char16_t c : path) {
@@ -57,8 +59,7 @@ std::u16string ComparablePath(std::u16string_view path) {
 }
 
 void CopyRecordedFile(const std::u16string& source, const std::u16string& target) {
-  const bool inProductFolder = NamesProductFolder(target.substr(0, target.rfind(u'\\') + 1));
-  const bool ours = !inProductFolder && (!ExistsAt(target) || IsRecordedFile(target));
+  const bool ours = !LiesInProductFolder(target) && (!ExistsAt(target) || IsRecordedFile(target));
   CopyWithRetry(source, target);
   const std::optional<std::u16string> keyPath = RecordKeyPath();
   if (!ours || !keyPath || !ExistsAt(target)) return;

@@ -19,6 +19,8 @@ inline constexpr std::u16string_view kProductFolderName = u"KORLA";
 // Whether a part of the path is the product's folder name, as the file
 // system matches names.
 bool NamesProductFolder(std::u16string_view path);
+// Whether a part of the file's folder is the product's folder name.
+bool LiesInProductFolder(std::u16string_view file);
 // The path in one spelling for comparisons: folded as the file system
 // matches names (korla::text::ToUpper), runs of backslashes one, no
 // backslash at the end.
