@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/wait.h"
 #include "platform/user/automation.h"
+#include "platform/user/dialog.h"
+#include "platform/user/window.h"
 
 namespace korla::automation::testing {
 
@@ -68,14 +71,30 @@ inline std::optional<Window> WindowOfProcess(HANDLE process, LPCWSTR className =
 }
 
 // Does `act`, which brings up the message box `caption`, and answers the box
-// with `answer`; the box's text, or nullopt when no box came within `timeout`.
+// with `answer` (a box without that button fails the test and is closed by
+// another); the box's text, or nullopt when `act` came back without a box or
+// none came within `timeout`.
 inline std::optional<std::u16string> AnswerBoxOf(const std::function<void()>& act, const char16_t* caption, int answer,
-                                                 DWORD timeout = kDefaultTimeout) {
-  std::thread actor(act);
+                                                 DWORD timeout = HangGuard()) {
+  std::atomic<bool> back{false};
+  std::thread actor([&act, &back] {
+    act();
+    back = true;
+  });
+  // `act` comes back once the dialog's thread waits for messages, which a
+  // box's own loop may do before the box is shown: only `act` back with no box
+  // made at all shows that none came.
+  HWND box = nullptr;
+  WaitFor([&] { return (box = WaitForWindow(nullptr, caption, 0)) || (back && !FindWindowW(nullptr, caption)); },
+          timeout);
   std::optional<std::u16string> text;
-  if (HWND box = WaitForWindow(nullptr, caption, timeout)) {
+  if (box) {
     if (const auto content = ReadMessageBox(box)) text = content->text;
-    EXPECT_TRUE(AnswerMessageBox(box, answer));
+    if (!AnswerMessageBox(box, answer)) {
+      ADD_FAILURE() << "the box has no button " << answer;
+      for (int other : {IDOK, IDCANCEL, IDNO})
+        if (AnswerMessageBox(box, other)) break;
+    }
   }
   actor.join();
   return text;

@@ -3,12 +3,10 @@
 // taken, the name rules, Defaults and deleting papers.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/user/automation.h"
@@ -56,36 +54,9 @@ bool Enabled(HWND dialog, int id) { return automation::ReadControl(dialog, id)->
 std::u16string Text(HWND window, int id) { return automation::ReadControl(window, id)->text; }
 
 // Clicks Save, which is to bring up a warning box, and answers the box with
-// `answer`; a box without that button gets another of its answers, so that
-// a wrong box fails the test without holding the dialog. The box's text;
-// none when the click came back without a box.
+// `answer`; the box's text, none when the click came back without a box.
 std::optional<std::u16string> AnswerSave(HWND dialog, int answer) {
-  std::atomic<bool> clicked{false};
-  std::thread saving([dialog, &clicked] {
-    EXPECT_TRUE(automation::Click(dialog, kSave));
-    clicked = true;
-  });
-  // The click returns once the dialog's thread waits for messages, which a
-  // box's own loop may do before the box is shown: only a click back with no
-  // box made at all shows that none came.
-  HWND box = nullptr;
-  automation::WaitFor(
-      [&] {
-        if ((box = automation::WaitForWindow(nullptr, u"Warning", 0))) return true;
-        return clicked && !FindWindowW(nullptr, u"Warning");
-      },
-      automation::HangGuard());
-  std::optional<std::u16string> text;
-  if (box) {
-    if (const auto content = automation::ReadMessageBox(box)) text = content->text;
-    if (!automation::AnswerMessageBox(box, answer)) {
-      ADD_FAILURE() << "the box has no button " << answer;
-      for (int other : {IDOK, IDNO})
-        if (automation::AnswerMessageBox(box, other)) break;
-    }
-  }
-  saving.join();
-  return text;
+  return automation::testing::AnswerBoxOf([dialog] { EXPECT_TRUE(automation::Click(dialog, kSave)); }, u"Warning", answer);
 }
 
 // Sixteen papers fill the store: Save refuses another, and refuses as well
