@@ -19,4 +19,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORLA_FUZZ=ON -D
 export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 cmake --build "$build"
 "$top/scripts/fuzz.sh" "${KORLA_FUZZ_SECONDS:-180}" "$build"
-"$top/scripts/run-tests.sh" "$build" -j "$(nproc)"
+# Three tests for every two processors: the tests wait for one another's
+# windows, timers and peers a fifth of their time, which one a processor
+# leaves idle.
+"$top/scripts/run-tests.sh" "$build" -j "$(( ($(nproc) * 3 + 1) / 2 ))"
