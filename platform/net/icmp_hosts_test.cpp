@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/clock.h"
 #include "platform/net/icmpapi.h"
 #include "platform/net/testing/winsock_network_test.h"
 
@@ -119,7 +120,9 @@ TEST_F(IcmpTest, RawSocketEchoSignalsAnOverlappedReceipt) {
   printer.sin_family = AF_INET;
   printer.sin_addr.s_addr = inet_addr(TestHosts::PrinterAddress(1).c_str());
   ASSERT_EQ(sendto(s, reinterpret_cast<char*>(request), 40, 0, reinterpret_cast<sockaddr*>(&printer), sizeof printer), 40);
-  ASSERT_EQ(WaitForSingleObject(event, 1000), static_cast<DWORD>(WAIT_OBJECT_0));
+  // The printer answers at once; the bound only guards against a hang, as the
+  // receipt may be signalled late on a busy host.
+  ASSERT_EQ(WaitForSingleObject(event, korla::clock::AtLeastHostMs(60000)), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD received = 0;
   ASSERT_TRUE(WSAGetOverlappedResult(s, &overlapped, &received, FALSE, &flags));
   EXPECT_EQ(received, 60u);  // IP header and the echoed 40 bytes
