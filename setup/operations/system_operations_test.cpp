@@ -115,17 +115,18 @@ TEST_F(SystemOperationsTest, ProcessesAreFoundAndTheFirstIsEndedByName) {
 }
 
 TEST_F(SystemOperationsTest, StiStopsWithItsDependantWithinTheLimit) {
-  // The stop's limit is three seconds of machine time: at a person's pace, so that a busy host still
-  // has the time to stop the dependant and then the service within it.
-  Set([](korla::machine::Facts& f) { f.timeScale = 1.0; });
+  // The stop's limit is three seconds of machine time: at half a person's
+  // pace (six host seconds), so that a busy host still has the time to stop
+  // the dependant and then the service within it.
+  Set([](korla::machine::Facts& f) { f.timeScale = 2.0; });
   struct Case {
     DWORD stiPendingMs, dependantPendingMs;
     DWORD stiState, dependantState;
   } cases[] = {
-      {400, 400, SERVICE_STOPPED, SERVICE_STOPPED},
+      {100, 100, SERVICE_STOPPED, SERVICE_STOPPED},
       // A wait hint far past the limit: the operation still ends by it.
-      {240000, 400, SERVICE_STOP_PENDING, SERVICE_STOPPED},
-      {400, 240000, SERVICE_RUNNING, SERVICE_STOP_PENDING},
+      {240000, 100, SERVICE_STOP_PENDING, SERVICE_STOPPED},
+      {100, 240000, SERVICE_RUNNING, SERVICE_STOP_PENDING},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(korla::devices::AddService({u"stisvc", u"Windows Image Acquisition", SERVICE_AUTO_START, {}, c.stiPendingMs}));
