@@ -285,13 +285,18 @@ FrameAndPage MeasureFrame(HWND frame) {
 // The printer list page is larger than the search page: the frame grows to
 // it when it shows, and fits it again when the user has moved the frame.
 TEST_F(SetupNetworkTest, TheFrameGrowsToThePrinterListWhenShownAndAfterAMove) {
+  // A person's clock: the search page stays its six seconds, long enough to
+  // be measured on a busy host, and shows a moment after its progress bar.
+  auto facts = Facts();
+  facts.timeScale = 1;
+  SetFacts(facts);
   UseSnmp();
   HWND frame = StartSearch();
   ASSERT_NE(frame, nullptr);
-  const FrameAndPage searching = MeasureFrame(frame);
+  FrameAndPage searching;
+  ASSERT_TRUE(automation::WaitFor([&] { return (searching = MeasureFrame(frame)).pageWidth > 0; }, automation::HangGuard()));
   ListedPrinters(frame);
   const FrameAndPage listing = MeasureFrame(frame);
-  ASSERT_GT(searching.pageWidth, 0);
   ASSERT_GT(listing.pageWidth, searching.pageWidth);
   ASSERT_GT(listing.pageHeight, searching.pageHeight);
   EXPECT_EQ(listing.Extra(true), searching.Extra(true));
